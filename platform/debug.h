@@ -1,0 +1,27 @@
+// Debug output: printf-style messages handed to one replaceable sink. The
+// running game installs none, so the texts are dropped; the sinks here are
+// for diagnosis.
+#pragma once
+
+#include <string>
+
+using DebugFunc = int (*)(const char* text);
+
+int debug_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int debug_puts(const char* text);
+void debug_register_func(DebugFunc func);
+// Opens a log file (mode "wt" or "at") and makes it the sink.
+void debug_register_log(const char* file_name, const char* mode);
+void debug_register_screen();
+void debug_register_mono();
+// Chooses the sink from the environment variable DEBUGACTIVE: "mono", "log",
+// "screen" or "vkx" (the library's debug window).
+void debug_register_env();
+void debug_init();
+void debug_exit();
+
+// The monochrome text page: 80 x 25 cells of {character, attribute}.
+constexpr int kMonoColumns = 80;
+constexpr int kMonoRows = 25;
+// The text of row `row` of the monochrome page, trailing blanks kept.
+std::string debug_mono_row(int row);

@@ -1,0 +1,187 @@
+// The host layer: the few services of the operating system and its display,
+// input and sound devices that the platform library stands on. It is the only
+// code that talks to SDL; everything above it calls the operations here.
+//
+// It offers what the platform library expects of a display and input
+// devices: a main window, a primary surface of 8-bit pixels with a 256-entry
+// palette, a buffered keyboard device reporting PC scan codes, a mouse
+// device reporting relative motion and two buttons, a millisecond clock,
+// single-instance guards, message boxes and a periodic timer thread.
+//
+// Headless runs (tests) use SDL's dummy or offscreen video driver and the
+// dummy audio driver; everything here works the same there, and tests can
+// read the primary surface and the palette back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Start-up and shut-down.
+
+// Starts SDL's video and event subsystems (the display and input "libraries").
+bool host_video_init();
+// Starts SDL's audio subsystem (the sound "library").
+bool host_audio_init();
+// Stops whatever of SDL was started. Safe to call more than once.
+void host_shutdown();
+// The last SDL error text, for messages.
+const char* host_last_error();
+
+// ---------------------------------------------------------------------------
+// The main window and the screen surface.
+
+// Makes the main window once (later calls do nothing and succeed). It is
+// full-screen on the desktop unless the environment variable VL_WINDOWED is
+// set to a value other than "0", or host_set_windowed(true) was called first.
+bool host_window_create(const char* title);
+bool host_window_exists();
+void host_window_set_title(const char* title);
+void host_set_windowed(bool windowed);
+
+// Sets a screen mode: a primary surface of width x height pixels at 8 or 16
+// bits per pixel, shown scaled into the window with its aspect kept and
+// nearest-neighbour filtering. Returns false on failure.
+bool host_screen_set_mode(int width, int height, int bits_per_pixel);
+// Releases the surface (the display mode is "restored").
+void host_screen_close();
+bool host_screen_ready();
+
+struct HostSurface {
+  uint8_t* pixels;  // first pixel of the first row
+  int pitch;        // bytes per row
+  int width;
+  int height;
+  int bits_per_pixel;
+};
+
+// Locks the primary surface for writing. Returns false when there is none.
+bool host_screen_lock(HostSurface* out);
+// Unlocks the surface; the change is shown at the next display refresh.
+void host_screen_unlock();
+
+// Sets `count` palette entries from `first` with 8-bit components
+// (r, g, b triples, as a hardware palette takes them). The change is shown at
+// once and takes about one display refresh, as a hardware palette change did.
+void host_palette_set(int first, int count, const uint8_t* rgb);
+// Reads `count` entries back as 8-bit triples.
+void host_palette_get(int first, int count, uint8_t* rgb);
+
+// Shows any pending change now (normally done by the event pump and unlock).
+void host_present();
+// Presents made so far (for tests and benchmarks).
+uint64_t host_present_count();
+
+// Where the screen lands in a window of window_w x window_h: the largest
+// rectangle of the screen's aspect that fits, centred.
+struct HostViewport {
+  int x;
+  int y;
+  int w;
+  int h;
+};
+HostViewport host_letterbox(int window_w, int window_h, int screen_w, int screen_h);
+// Maps a window position to a screen position through a viewport, clamped to
+// the screen.
+void host_window_to_screen(const HostViewport& view, int screen_w, int screen_h, int wx, int wy,
+                           int* sx, int* sy);
+
+// Copies the primary surface (8-bit only) into out, width x height bytes
+// with pitch width. Returns false without a surface.
+bool host_screen_read(uint8_t* out, size_t size);
+// Writes the primary surface as a binary PPM file through the current palette.
+bool host_screen_write_ppm(const char* path);
+
+// ---------------------------------------------------------------------------
+// Events and activation.
+
+// Handles every waiting SDL event: keys and mouse go to the devices below,
+// focus changes to the activation handler, a close request to the quit
+// handler. Also shows a pending screen change when a refresh is due.
+void host_pump_events();
+// True when an event is waiting.
+bool host_events_waiting();
+
+// Called with 1 when the program becomes the active application, 0 when it
+// stops being it.
+using HostActivateFunc = void (*)(int active);
+void host_set_activate_handler(HostActivateFunc func);
+// Called when the window is closed. The default ends the program with
+// exit(0), so that the exit handlers run.
+using HostQuitFunc = void (*)();
+void host_set_quit_handler(HostQuitFunc func);
+// Refuses (or allows) the screen saver and display power-off.
+void host_set_screensaver(bool allowed);
+
+// ---------------------------------------------------------------------------
+// Keyboard device: a buffer of up to 32 key events in PC scan codes, with
+// extended keys as 0x80 | code (the DirectInput numbering: Up 200, Left 203,
+// Right 205, Down 208, right Ctrl 157, keypad Enter 156 ...).
+
+struct HostKeyEvent {
+  uint8_t code;     // scan code as above
+  uint8_t pressed;  // 1 press, 0 release
+  uint32_t time;    // host_ticks() when it happened
+};
+
+constexpr int kHostKeyBufferSize = 32;
+
+bool host_keyboard_acquire();
+void host_keyboard_unacquire();
+// Takes up to max buffered events, oldest first; returns how many.
+int host_keyboard_read(HostKeyEvent* out, int max);
+void host_keyboard_flush();
+// The scan code for an SDL scancode (0 for none). Exposed for tests.
+uint8_t host_scan_code_from_sdl(int sdl_scancode);
+
+// The system's lock key states: 0x01 Num Lock, 0x02 Caps Lock, 0x04 Scroll Lock.
+int host_lock_states();
+
+// ---------------------------------------------------------------------------
+// Mouse device: relative motion since the last read, and two buttons.
+
+struct HostMouseState {
+  int dx;
+  int dy;
+  bool left;
+  bool right;
+};
+
+bool host_mouse_acquire();
+void host_mouse_unacquire();
+// Takes the motion gathered since the last read and the buttons now.
+bool host_mouse_read(HostMouseState* out);
+
+// ---------------------------------------------------------------------------
+// Time.
+
+// Milliseconds since start, wrapping like a 32-bit count.
+uint32_t host_ticks();
+// Replaces the clock (tests); null restores the real one.
+using HostTickFunc = uint32_t (*)();
+void host_set_tick_func(HostTickFunc func);
+void host_delay(uint32_t ms);
+
+// A periodic timer on its own thread. Returns an id > 0, or 0 on failure.
+using HostTimerFunc = void (*)(void* data);
+int host_timer_start(uint32_t period_ms, HostTimerFunc func, void* data);
+void host_timer_stop(int id);
+
+// ---------------------------------------------------------------------------
+// The rest of the system.
+
+// A single-instance guard named `name`: a lock file in the user's runtime
+// folder. Returns a handle > 0, 0 when another process holds it, -1 when the
+// file cannot be made.
+int host_lock_acquire(const char* name);
+void host_lock_release(int handle);
+
+// A message box with an error icon, also written to standard error.
+void host_message_box(const char* caption, const char* text);
+
+// The full path of the program file, cut to size - 1 characters; returns its
+// length (0 on failure).
+size_t host_program_path(char* out, size_t size);
+
+// Free bytes on the file system holding path, or -1.
+int64_t host_free_disk_space(const char* path);
