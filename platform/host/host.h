@@ -153,6 +153,34 @@ void host_mouse_unacquire();
 bool host_mouse_read(HostMouseState* out);
 
 // ---------------------------------------------------------------------------
+// Input injection: real SDL events pushed onto SDL's queue, so that they
+// travel the same road as a person's input (tests and recorded runs).
+
+// A key by SDL scancode number, pressed or released.
+void host_inject_key(int sdl_scancode, bool pressed);
+// The mouse moved to a position on the 640x480 screen (window mode) or by a
+// relative amount.
+void host_inject_mouse_move(int screen_x, int screen_y);
+void host_inject_mouse_motion(int dx, int dy);
+// Button 1 left, 2 right.
+void host_inject_mouse_button(int button, bool pressed);
+void host_inject_focus(bool gained);
+void host_inject_quit();
+
+// When the environment variable VL_HOST_EVENTS names a file, the event pump
+// replays it: one command a line, "<ms> key <scancode> down|up",
+// "<ms> move <x> <y>", "<ms> button <1|2> down|up", "<ms> dump <file>"
+// (writes the 8-bit screen, see host_screen_write_dump), "<ms> quit",
+// each at or after <ms> milliseconds since the window was made. Lines
+// starting with '#' are comments.
+bool host_event_script_load(const char* path);
+
+// Writes the 8-bit screen and palette to a file: "VLSCREEN" width height
+// as two 32-bit little-endian numbers, 768 palette bytes (8-bit components),
+// then width x height pixel bytes.
+bool host_screen_write_dump(const char* path);
+
+// ---------------------------------------------------------------------------
 // Time.
 
 // Milliseconds since start, wrapping like a 32-bit count.
