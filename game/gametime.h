@@ -1,0 +1,15 @@
+// Game time: the game's own clock in tenths of a second (600 a minute,
+// 864000 a day). A new game starts at 302400 (08:24 on day 0).
+#pragma once
+
+#include <cstdint>
+
+using GameTime = uint32_t;
+
+constexpr GameTime kGameTimeStart = 302400;
+constexpr GameTime kGameTimeTicksPerDay = 864000;
+
+// The current game time.
+GameTime game_time_ticks();
+// Sets the time; 0 becomes 1.
+void game_time_set(GameTime ticks);
