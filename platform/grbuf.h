@@ -1,0 +1,77 @@
+// Drawing over 8-bit pixel buffers. A buffer is the address of its first
+// pixel and a pitch (bytes from one row to the next); every operation takes
+// coordinates inside it and clips nothing, so callers pass rectangles that lie
+// inside the buffer. Colours are palette indices (only the low byte counts).
+// Palette index 0 is the transparent colour of every "trans" operation.
+#pragma once
+
+#include <cstdint>
+
+// A rectangle copier: source, width, height, source pitch, destination,
+// destination pitch. buf_to_buf and trans_buf_to_buf have this shape.
+using BufBlitFunc = void (*)(const uint8_t* src, int width, int height, int src_pitch,
+                             uint8_t* dst, int dst_pitch);
+
+// Lines and shapes.
+// A vertical line includes both ends; a horizontal one leaves out the pixel
+// at the larger x; other lines are symmetric Bresenham lines.
+void draw_line(uint8_t* buf, int pitch, int x1, int y1, int x2, int y2, int color);
+// Outline of the box with inclusive corners: top, bottom, left, right.
+void draw_box(uint8_t* buf, int pitch, int ulx, int uly, int lrx, int lry, int color);
+// Top and left edges in color1, bottom and right in color2.
+void draw_shaded_box(uint8_t* buf, int pitch, int ulx, int uly, int lrx, int lry, int color1,
+                     int color2);
+// Circle outline centred on (x, y).
+void draw_circle(uint8_t* buf, int pitch, int x, int y, int radius, int color);
+
+// Rectangle copies.
+void buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                int dst_pitch);
+// As buf_to_buf, leaving the destination alone where the source is 0.
+void trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                      int dst_pitch);
+// Copies where the mask byte is non-zero.
+void mask_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch,
+                     const uint8_t* mask, int mask_pitch, uint8_t* dst, int dst_pitch);
+// As mask_buf_to_buf, also skipping source pixels of 0.
+void mask_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch,
+                           const uint8_t* mask, int mask_pitch, uint8_t* dst, int dst_pitch);
+// Each row copied right to left (destination x = width - 1 - source x),
+// skipping source pixels of 0.
+void mirror_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch,
+                             uint8_t* dst, int dst_pitch);
+
+// Nearest-pixel scaled copy of width x height to new_width x new_height
+// (both new sizes below 32768).
+void buf_scale(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+               int new_width, int new_height, int dst_pitch);
+// As buf_scale, leaving blocks of source pixels 0 alone.
+void trans_buf_scale(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                     int new_width, int new_height, int dst_pitch);
+
+// Fills.
+void buf_fill(uint8_t* buf, int width, int height, int pitch, int color);
+// A texture is {u16 width, u16 height (native byte order), then width x height
+// palette indices}; the rectangle is tiled with it, starting at texture
+// column tex_x and row tex_y (both taken modulo the texture's size).
+void buf_texture(uint8_t* buf, int width, int height, int pitch, const void* texture, int tex_x,
+                 int tex_y);
+// Each pixel p becomes intensity_table[p][147]: lightened by 19/128 toward white.
+void buf_intensity(uint8_t* buf, int width, int height, int pitch);
+// Every a becomes b and every b becomes a.
+void buf_swap_colors(uint8_t* buf, int width, int height, int pitch, int color_a, int color_b);
+// Outlines the opaque (non-zero) shape in the rectangle with the colour: the
+// transparent pixels next to it along rows and columns get the colour.
+void buf_outline(uint8_t* buf, int width, int height, int pitch, int color);
+
+// Row copiers behind buf_to_buf and trans_buf_to_buf. Both honour
+// mmx_enabled (platform/svga.h): with it the middle of each row moves in
+// aligned 8-byte blocks; the result is the same either way.
+void copy_rows(uint8_t* dst, int dst_pitch, const uint8_t* src, int src_pitch, int width,
+               int height);
+void copy_rows_trans(uint8_t* dst, int dst_pitch, const uint8_t* src, int src_pitch, int width,
+                     int height);
+// Another opaque copier with the same result as copy_rows: head to an 8-byte
+// boundary, 8-byte body, tail.
+void aligned_copy(uint8_t* dst, int dst_pitch, const uint8_t* src, int src_pitch, int width,
+                  int height);
