@@ -1,0 +1,603 @@
+// Colour tables and the palette: the colour-table file, the inverse colour
+// map, the intensity, mix and blend tables, the palette stack, and the
+// system palette with its gamma table and fades.
+#include "platform/color.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/debug.h"
+#include "platform/svga.h"
+
+uint8_t color_used[256];
+uint8_t color_palette[kPaletteSize] = {63, 63, 63};
+uint8_t color_table[kColorTableSize];
+uint8_t intensity_table[65536];
+uint8_t mix_add_table[65536];
+uint8_t mix_mul_table[65536];
+uint8_t gamma_table[64];
+
+namespace {
+
+constexpr const char* kErrNone = "color: No errors\n";
+constexpr const char* kErrNotFound = "color: color table not found\n";
+constexpr const char* kErrOverflow = "color: colorpalettestack overflow\n";
+constexpr const char* kErrUnderflow = "color: colorpalettestack underflow";
+
+constexpr size_t kStackBlockSize = 256 + kPaletteSize + kColorTableSize;  // 33792
+
+struct BlendTable {
+  int count;
+  uint8_t rows[kBlendRows][256];
+};
+
+uint8_t system_palette[kPaletteSize];
+double current_gamma = 1.0;
+const char* error_text = kErrNone;
+bool initialised = false;
+
+ColorOpenFunc open_hook = nullptr;
+ColorReadFunc read_hook = nullptr;
+ColorCloseFunc close_hook = nullptr;
+ColorMallocFunc malloc_hook = std::malloc;
+ColorReallocFunc realloc_hook = std::realloc;
+ColorFreeFunc free_hook = std::free;
+ColorNameMangler name_mangler = nullptr;
+ColorFadeFunc fade_callback = nullptr;
+
+BlendTable* blend_tables[256];
+uint8_t* palette_stack[kColorStackMax];
+int stack_depth = 0;
+
+// The 6-bit component sent to the display for a component. Components are
+// 0-63; anything larger is sent as 63 rather than read past the table.
+inline uint8_t gamma_of(uint8_t component) {
+  return gamma_table[component > 63 ? 63 : component];
+}
+
+inline void rgb555_parts(int index, int* r, int* g, int* b) {
+  const int rgb = color_to_rgb555(index);
+  *r = (rgb >> 10) & 31;
+  *g = (rgb >> 5) & 31;
+  *b = rgb & 31;
+}
+
+inline int rgb555(int r, int g, int b) { return (r << 10) | (g << 5) | b; }
+
+void build_blend_table(BlendTable* table, int color) {
+  for (int i = 0; i < 256; i++) table->rows[0][i] = static_cast<uint8_t>(i);
+  int cr;
+  int cg;
+  int cb;
+  rgb555_parts(color, &cr, &cg, &cb);
+  for (int k = 1; k <= 7; k++) {
+    for (int p = 0; p < 256; p++) {
+      int pr;
+      int pg;
+      int pb;
+      rgb555_parts(p, &pr, &pg, &pb);
+      const int r = (k * cr + (7 - k) * pr) / 7;
+      const int g = (k * cg + (7 - k) * pg) / 7;
+      const int b = (k * cb + (7 - k) * pb) / 7;
+      table->rows[k][p] = color_table[rgb555(r, g, b)];
+    }
+  }
+  for (int k = 0; k < 8; k++) {
+    const int level = (k * 65536 / 7 + 65535) >> 9;
+    std::memset(table->rows[8 + k], intensity_table[(color << 8) | level], 256);
+  }
+}
+
+void rebuild_blend_tables() {
+  for (int c = 0; c < 256; c++) {
+    if (blend_tables[c] != nullptr) build_blend_table(blend_tables[c], c);
+  }
+}
+
+void build_derived_tables() {
+  color_build_intensity_table();
+  color_build_mix_tables();
+  rebuild_blend_tables();
+}
+
+// Reads up to size bytes through the read hook; returns the count read.
+size_t read_some(intptr_t file, void* buffer, size_t size) {
+  const intptr_t n = color_file_read(file, buffer, size);
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+// The incremental inverse colour map search (Spencer W. Thomas, Graphics
+// Gems II) for one colour, over 32 cells per axis of 8 levels each.
+struct InverseSearch {
+  uint32_t* dist;
+  uint8_t index;
+  int rcenter, gcenter, bcenter;
+  int64_t crinc, cginc, cbinc;
+
+  static constexpr int kCells = 32;
+  static constexpr int64_t kStep = 2 * 64;  // the increment grows by 2 x xsqr per cell
+
+  // One blue row starting at cell offset `base` with distance d at bcenter.
+  bool blue_row(int base, int64_t d) {
+    bool detect = false;
+    int64_t bdist = d;
+    int64_t inc = cbinc;
+    for (int b = bcenter; b < kCells; b++, bdist += inc, inc += kStep) {
+      if (bdist < static_cast<int64_t>(dist[base + b])) {
+        dist[base + b] = static_cast<uint32_t>(bdist);
+        color_table[base + b] = index;
+        detect = true;
+      } else if (detect) {
+        break;
+      }
+    }
+    inc = cbinc - kStep;
+    bdist = d - inc;
+    for (int b = bcenter - 1; b >= 0; b--) {
+      if (bdist < static_cast<int64_t>(dist[base + b])) {
+        dist[base + b] = static_cast<uint32_t>(bdist);
+        color_table[base + b] = index;
+        detect = true;
+      } else if (detect) {
+        break;
+      }
+      inc -= kStep;
+      bdist -= inc;
+    }
+    return detect;
+  }
+
+  bool green_slice(int r, int64_t d) {
+    bool detect = false;
+    int64_t gdist = d;
+    int64_t inc = cginc;
+    for (int g = gcenter; g < kCells; g++, gdist += inc, inc += kStep) {
+      if (blue_row(r * 1024 + g * 32, gdist)) {
+        detect = true;
+      } else if (detect) {
+        break;
+      }
+    }
+    inc = cginc - kStep;
+    gdist = d - inc;
+    for (int g = gcenter - 1; g >= 0; g--) {
+      if (blue_row(r * 1024 + g * 32, gdist)) {
+        detect = true;
+      } else if (detect) {
+        break;
+      }
+      inc -= kStep;
+      gdist -= inc;
+    }
+    return detect;
+  }
+
+  void run(int64_t start) {
+    bool detect = false;
+    int64_t rdist = start;
+    int64_t inc = crinc;
+    for (int r = rcenter; r < kCells; r++, rdist += inc, inc += kStep) {
+      if (green_slice(r, rdist)) {
+        detect = true;
+      } else if (detect) {
+        break;
+      }
+    }
+    inc = crinc - kStep;
+    rdist = start - inc;
+    for (int r = rcenter - 1; r >= 0; r--) {
+      if (green_slice(r, rdist)) {
+        detect = true;
+      } else if (detect) {
+        break;
+      }
+      inc -= kStep;
+      rdist -= inc;
+    }
+  }
+};
+
+void inverse_map_color(uint32_t* dist, int index, int red, int green, int blue) {
+  InverseSearch s;
+  s.dist = dist;
+  s.index = static_cast<uint8_t>(index);
+  s.rcenter = red >> 3;
+  s.gcenter = green >> 3;
+  s.bcenter = blue >> 3;
+  const int rd = red - (8 * s.rcenter + 4);
+  const int gd = green - (8 * s.gcenter + 4);
+  const int bd = blue - (8 * s.bcenter + 4);
+  // The start is weighted (red 1/9, green 1/36); the steps are not.
+  const int64_t start = static_cast<unsigned>(rd * rd) / 9u + static_cast<unsigned>(gd * gd) / 36u +
+                        static_cast<unsigned>(bd * bd);
+  s.crinc = 2 * (64 * (s.rcenter + 1) - 8 * red);
+  s.cginc = 2 * (64 * (s.gcenter + 1) - 8 * green);
+  s.cbinc = 2 * (64 * (s.bcenter + 1) - 8 * blue);
+  s.run(start);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Hooks.
+
+void color_set_file_hooks(ColorOpenFunc open, ColorReadFunc read, ColorCloseFunc close) {
+  open_hook = open;
+  read_hook = read;
+  close_hook = close;
+}
+
+void color_set_memory_hooks(ColorMallocFunc malloc_fn, ColorReallocFunc realloc_fn,
+                            ColorFreeFunc free_fn) {
+  malloc_hook = malloc_fn;
+  realloc_hook = realloc_fn;
+  free_hook = free_fn;
+}
+
+void color_set_name_mangler(ColorNameMangler mangler) { name_mangler = mangler; }
+
+intptr_t color_file_open(const char* name, int mode) {
+  return open_hook != nullptr ? open_hook(name, mode) : -1;
+}
+
+intptr_t color_file_read(intptr_t file, void* buffer, size_t size) {
+  return read_hook != nullptr ? read_hook(file, buffer, size) : -1;
+}
+
+int color_file_close(intptr_t file) { return close_hook != nullptr ? close_hook(file) : -1; }
+
+// ---------------------------------------------------------------------------
+// Loading and building.
+
+int color_init() {
+  if (initialised) return 1;
+  initialised = true;
+  color_set_gamma(1.0);
+  if (color_load_table("color.pal") == 0) return 0;
+  color_set_system_palette(color_palette);
+  return 1;
+}
+
+void color_exit() {
+  for (int c = 0; c < 256; c++) {
+    if (blend_tables[c] != nullptr) color_free_blend_table(c);
+  }
+  for (int i = 0; i < stack_depth; i++) {
+    free_hook(palette_stack[i]);
+    palette_stack[i] = nullptr;
+  }
+  stack_depth = 0;
+}
+
+int color_load_table(const char* name) {
+  if (name_mangler != nullptr) name = name_mangler(name);
+  const intptr_t file = open_hook != nullptr ? open_hook(name, kColorModeBinary) : -1;
+  if (file == -1) {
+    error_text = kErrNotFound;
+    return 0;
+  }
+
+  size_t got = 0;
+  for (int i = 0; i < 256; i++) {
+    uint8_t rgb[3] = {color_palette[i * 3], color_palette[i * 3 + 1], color_palette[i * 3 + 2]};
+    for (int k = 0; k < 3; k++) got += read_some(file, &rgb[k], 1);
+    if (rgb[0] > 63 || rgb[1] > 63 || rgb[2] > 63) {
+      std::memset(&color_palette[i * 3], 0, 3);
+      color_used[i] = 0;
+    } else {
+      std::memcpy(&color_palette[i * 3], rgb, 3);
+      color_used[i] = 1;
+    }
+  }
+  got += read_some(file, color_table, sizeof(color_table));
+
+  uint8_t tag_bytes[4] = {0, 0, 0, 0};
+  got += read_some(file, tag_bytes, 4);
+  uint32_t tag = static_cast<uint32_t>(tag_bytes[0]) | static_cast<uint32_t>(tag_bytes[1]) << 8 |
+                 static_cast<uint32_t>(tag_bytes[2]) << 16 |
+                 static_cast<uint32_t>(tag_bytes[3]) << 24;
+  size_t expected = kColorFilePaletteOnlySize;
+  if (tag == kColorFileTag) {
+    expected = kColorFileTaggedSize;
+    got += read_some(file, intensity_table, sizeof(intensity_table));
+    got += read_some(file, mix_add_table, sizeof(mix_add_table));
+    got += read_some(file, mix_mul_table, sizeof(mix_mul_table));
+    if (got < expected) {
+      debug_printf("color: %s is short: %zu of %zu bytes, the rest keeps its old contents\n",
+                   name, got, expected);
+    }
+  } else {
+    if (got < expected) {
+      debug_printf("color: %s is short: %zu of %zu bytes, the rest keeps its old contents\n",
+                   name, got, expected);
+    }
+    color_build_intensity_table();
+    color_build_mix_tables();
+  }
+  if (got == expected) {
+    uint8_t extra;
+    if (read_some(file, &extra, 1) != 0) {
+      debug_printf("color: %s holds bytes past its %zu bytes of tables; they are ignored\n", name,
+                   expected);
+    }
+  }
+  rebuild_blend_tables();
+  color_file_close(file);
+  return 1;
+}
+
+void color_fill_distances(uint32_t* distances, int n) {
+  const size_t count = static_cast<size_t>(n) * n * n;
+  for (size_t i = 0; i < count; i++) distances[i] = 0xFFFFFFFFu;
+}
+
+int color_build_table(const uint8_t* palette, const uint8_t* mask) {
+  uint32_t* dist = static_cast<uint32_t*>(malloc_hook(kColorTableSize * sizeof(uint32_t)));
+  if (dist == nullptr) return 1;
+  color_fill_distances(dist, 32);
+  std::memset(color_table, 0, sizeof(color_table));
+  for (int i = 0; i < 256; i++) {
+    if (mask != nullptr && mask[i] != 0) {
+      color_used[i] = 0;
+      continue;
+    }
+    inverse_map_color(dist, i, palette[i * 3], palette[i * 3 + 1], palette[i * 3 + 2]);
+    color_palette[i * 3] = palette[i * 3] >> 2;
+    color_palette[i * 3 + 1] = palette[i * 3 + 1] >> 2;
+    color_palette[i * 3 + 2] = palette[i * 3 + 2] >> 2;
+    color_used[i] = 1;
+  }
+  free_hook(dist);
+  build_derived_tables();
+  return 0;
+}
+
+int color_build_table_and_show(const uint8_t* palette, const uint8_t* mask) {
+  if (color_build_table(palette, mask) != 0) return 1;
+  color_set_system_palette(color_palette);
+  return 0;
+}
+
+void color_set_palette(const uint8_t* palette) { std::memcpy(color_palette, palette, kPaletteSize); }
+
+void color_set_entry(int index, int r, int g, int b) {
+  if (index < 0 || index > 255) return;
+  color_palette[index * 3] = static_cast<uint8_t>(r);
+  color_palette[index * 3 + 1] = static_cast<uint8_t>(g);
+  color_palette[index * 3 + 2] = static_cast<uint8_t>(b);
+}
+
+void color_get_entry(int index, int* r, int* g, int* b) {
+  index &= 0xFF;
+  *r = color_palette[index * 3];
+  *g = color_palette[index * 3 + 1];
+  *b = color_palette[index * 3 + 2];
+}
+
+uint8_t* color_get_palette() { return color_palette; }
+
+int color_is_used(int index) { return color_used[index & 0xFF]; }
+
+int color_push() {
+  if (stack_depth >= kColorStackMax) {
+    error_text = kErrOverflow;
+    return 0;
+  }
+  uint8_t* block = static_cast<uint8_t*>(malloc_hook(kStackBlockSize));
+  if (block == nullptr) return 0;
+  std::memcpy(block, color_used, 256);
+  std::memcpy(block + 256, color_palette, kPaletteSize);
+  std::memcpy(block + 256 + kPaletteSize, color_table, kColorTableSize);
+  palette_stack[stack_depth++] = block;
+  return 1;
+}
+
+int color_pop() {
+  if (stack_depth == 0) {
+    error_text = kErrUnderflow;
+    return 0;
+  }
+  uint8_t* block = palette_stack[--stack_depth];
+  palette_stack[stack_depth] = nullptr;
+  std::memcpy(color_used, block, 256);
+  std::memcpy(color_palette, block + 256, kPaletteSize);
+  std::memcpy(color_table, block + 256 + kPaletteSize, kColorTableSize);
+  free_hook(block);
+  build_derived_tables();
+  return 1;
+}
+
+const char* color_error() { return error_text; }
+
+void color_build_intensity_table() {
+  for (int c = 0; c < 256; c++) {
+    uint8_t* row = &intensity_table[c << 8];
+    if (color_used[c] == 0) {
+      std::memset(row, 0, 256);
+      continue;
+    }
+    int r;
+    int g;
+    int b;
+    rgb555_parts(c, &r, &g, &b);
+    for (int i = 0; i < 128; i++) {
+      const int f = i * 512;
+      row[i] = color_table[rgb555((r * f) >> 16, (g * f) >> 16, (b * f) >> 16)];
+      row[128 + i] = color_table[rgb555(r + (((31 - r) * f) >> 16), g + (((31 - g) * f) >> 16),
+                                        b + (((31 - b) * f) >> 16))];
+    }
+  }
+}
+
+void color_build_mix_row(int color) {
+  const int a = color & 0xFF;
+  uint8_t* add_row = &mix_add_table[a << 8];
+  uint8_t* mul_row = &mix_mul_table[a << 8];
+  int r1;
+  int g1;
+  int b1;
+  rgb555_parts(a, &r1, &g1, &b1);
+  for (int b = 0; b < 256; b++) {
+    if (color_used[a] == 0) {
+      const uint8_t v = static_cast<uint8_t>(color_used[b] != 0 ? b : a);
+      add_row[b] = v;
+      mul_row[b] = v;
+      continue;
+    }
+    if (color_used[b] == 0) {
+      add_row[b] = static_cast<uint8_t>(a);
+      mul_row[b] = static_cast<uint8_t>(a);
+      continue;
+    }
+    int r2;
+    int g2;
+    int b2;
+    rgb555_parts(b, &r2, &g2, &b2);
+    int r = r1 + r2;
+    int g = g1 + g2;
+    int bl = b1 + b2;
+    int m = r;
+    if (g > m) m = g;
+    if (bl > m) m = bl;
+    if (m <= 31) {
+      add_row[b] = color_table[rgb555(r, g, bl)];
+    } else {
+      const int o = m - 31;
+      r = r > o ? r - o : 0;
+      g = g > o ? g - o : 0;
+      bl = bl > o ? bl - o : 0;
+      const int base = color_table[rgb555(r, g, bl)];
+      const int level = static_cast<int>(((m - 31) * 0.0078125 + 1.0) * 65536.0) >> 9;
+      add_row[b] = intensity_table[(base << 8) | level];
+    }
+    mul_row[b] = color_table[rgb555((r1 * r2) >> 5, (g1 * g2) >> 5, (b1 * b2) >> 5)];
+  }
+}
+
+void color_build_mix_tables() {
+  for (int c = 0; c < 256; c++) color_build_mix_row(c);
+}
+
+// ---------------------------------------------------------------------------
+// Lookups.
+
+int color_to_rgb555(int index) {
+  index &= 0xFF;
+  return ((color_palette[index * 3] >> 1) << 10) | ((color_palette[index * 3 + 1] >> 1) << 5) |
+         (color_palette[index * 3 + 2] >> 1);
+}
+
+int color_index_of(int rgb555) { return color_table[rgb555 & 0x7FFF]; }
+
+int color_intensity(int intensity, int color) {
+  int level = intensity >> 9;
+  if (level < 0) level = 0;
+  if (level > 255) level = 255;
+  return intensity_table[((color & 0xFF) << 8) | level];
+}
+
+int color_mix_add(int a, int b) { return mix_add_table[((a & 0xFF) << 8) | (b & 0xFF)]; }
+
+int color_mix_mul(int a, int b) { return mix_mul_table[((a & 0xFF) << 8) | (b & 0xFF)]; }
+
+uint8_t* color_get_blend_table(int color) {
+  color &= 0xFF;
+  BlendTable* table = blend_tables[color];
+  if (table == nullptr) {
+    table = static_cast<BlendTable*>(malloc_hook(sizeof(BlendTable)));
+    if (table == nullptr) return nullptr;
+    table->count = 1;
+    build_blend_table(table, color);
+    blend_tables[color] = table;
+  }
+  table->count++;
+  return &table->rows[0][0];
+}
+
+void color_free_blend_table(int color) {
+  color &= 0xFF;
+  BlendTable* table = blend_tables[color];
+  if (table == nullptr) return;
+  if (--table->count <= 0) {
+    free_hook(table);
+    blend_tables[color] = nullptr;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The display palette.
+
+void color_set_system_palette(const uint8_t* palette) {
+  uint8_t out[kPaletteSize];
+  for (int i = 0; i < kPaletteSize; i++) {
+    system_palette[i] = palette[i];
+    out[i] = gamma_of(palette[i]);
+  }
+  svga_set_palette(out);
+}
+
+void color_set_system_palette_range(const uint8_t* entries, int first, int last) {
+  if (first < 0 || last > 255 || first > last) return;
+  const int count = last - first + 1;
+  uint8_t out[kPaletteSize];
+  for (int i = 0; i < count * 3; i++) {
+    system_palette[first * 3 + i] = entries[i];
+    out[i] = gamma_of(entries[i]);
+  }
+  svga_set_palette_range(out, first, count);
+}
+
+void color_set_system_entry(int index, int r, int g, int b) {
+  if (index < 0 || index > 255) return;
+  system_palette[index * 3] = static_cast<uint8_t>(r);
+  system_palette[index * 3 + 1] = static_cast<uint8_t>(g);
+  system_palette[index * 3 + 2] = static_cast<uint8_t>(b);
+  svga_set_palette_entry(index, gamma_of(static_cast<uint8_t>(r)),
+                         gamma_of(static_cast<uint8_t>(g)), gamma_of(static_cast<uint8_t>(b)));
+}
+
+void color_get_system_entry(int index, int* r, int* g, int* b) {
+  index &= 0xFF;
+  *r = system_palette[index * 3];
+  *g = system_palette[index * 3 + 1];
+  *b = system_palette[index * 3 + 2];
+}
+
+uint8_t* color_get_system_palette() { return system_palette; }
+
+void color_set_black() {
+  static const uint8_t black[kPaletteSize] = {};
+  svga_set_palette(black);
+}
+
+void color_fade_to(const uint8_t* from, const uint8_t* to, int steps) {
+  uint8_t step_palette[kPaletteSize];
+  for (int i = 0; i < steps; i++) {
+    for (int j = 0; j < kPaletteSize; j++) {
+      step_palette[j] = static_cast<uint8_t>(from[j] - i * (from[j] - to[j]) / steps);
+    }
+    if (i % 128 == 0 && fade_callback != nullptr) fade_callback(i / 128);
+    color_set_system_palette(step_palette);
+  }
+  color_set_system_palette(to);
+}
+
+void color_set_fade_callback(ColorFadeFunc func) { fade_callback = func; }
+
+void color_set_gamma(double gamma) {
+  current_gamma = gamma;
+  for (int i = 0; i < 64; i++) {
+    const double v = std::pow(static_cast<double>(i), gamma);
+    if (v > 63.0) {
+      gamma_table[i] = 63;
+    } else if (v > 0.0) {
+      gamma_table[i] = static_cast<uint8_t>(v);
+    } else {
+      gamma_table[i] = 0;
+    }
+  }
+  color_set_system_palette(system_palette);
+}
+
+double color_get_gamma() { return current_gamma; }

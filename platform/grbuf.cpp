@@ -1,0 +1,445 @@
+// Drawing over 8-bit pixel buffers: lines, boxes, circles, copies, scaled
+// copies, fills, textures and outlines.
+#include "platform/grbuf.h"
+
+#include <cstring>
+
+#include "platform/color.h"
+#include "platform/svga.h"
+
+namespace {
+
+inline void put(uint8_t* buf, int pitch, int x, int y, uint8_t color) {
+  buf[static_cast<ptrdiff_t>(y) * pitch + x] = color;
+}
+
+inline uint64_t load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+inline void store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+inline uint32_t load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+inline void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// A walker of the four-point line: one position moving along the line.
+struct LinePoint {
+  int x;
+  int y;
+};
+
+}  // namespace
+
+void draw_line(uint8_t* buf, int pitch, int x1, int y1, int x2, int y2, int color) {
+  const uint8_t c = static_cast<uint8_t>(color);
+  if (x1 == x2) {
+    int top = y1 < y2 ? y1 : y2;
+    int bottom = y1 < y2 ? y2 : y1;
+    // From both ends toward the middle.
+    while (top <= bottom) {
+      put(buf, pitch, x1, top, c);
+      put(buf, pitch, x1, bottom, c);
+      top++;
+      bottom--;
+    }
+    return;
+  }
+  if (x1 > x2) {
+    int t = x1;
+    x1 = x2;
+    x2 = t;
+    t = y1;
+    y1 = y2;
+    y2 = t;
+  }
+  if (y1 == y2) {
+    std::memset(buf + static_cast<ptrdiff_t>(y1) * pitch + x1, c, static_cast<size_t>(x2 - x1));
+    return;
+  }
+
+  // Four walkers: from the start forward, from the end backward, and from
+  // the middle outward both ways. They meet, so the line is symmetric.
+  const int dx = x2 - x1;
+  const int dy = y2 >= y1 ? y2 - y1 : y1 - y2;
+  const int sy = y2 >= y1 ? 1 : -1;
+  const int mx = x1 + (dx >> 1);
+  const int my = y2 >= y1 ? y1 + ((y2 - y1) >> 1) : y1 - ((y1 - y2) >> 1);
+  LinePoint start{x1, y1};
+  LinePoint end{x2, y2};
+  LinePoint fwd{mx, my};
+  LinePoint back{mx, my};
+
+  if (dy < dx) {
+    int h = dy - (dx >> 1);
+    const int steps = (dx >> 2) + 1;
+    for (int i = 0; i < steps; i++) {
+      put(buf, pitch, start.x, start.y, c);
+      put(buf, pitch, end.x, end.y, c);
+      put(buf, pitch, fwd.x, fwd.y, c);
+      put(buf, pitch, back.x, back.y, c);
+      if (h >= 0) {
+        start.y += sy;
+        fwd.y += sy;
+        end.y -= sy;
+        back.y -= sy;
+        h -= dx;
+      }
+      h += dy;
+      start.x++;
+      fwd.x++;
+      end.x--;
+      back.x--;
+    }
+    // With a length of 3 modulo 4 the four quarters leave one pixel between
+    // the forward middle walker and the end walker: the walker's next one.
+    if ((dx & 3) == 3) put(buf, pitch, fwd.x, fwd.y, c);
+  } else {
+    int h = dx - (dy >> 1);
+    const int steps = (dy >> 2) + 1;
+    for (int i = 0; i < steps; i++) {
+      put(buf, pitch, start.x, start.y, c);
+      put(buf, pitch, end.x, end.y, c);
+      put(buf, pitch, fwd.x, fwd.y, c);
+      put(buf, pitch, back.x, back.y, c);
+      if (h >= 0) {
+        start.x++;
+        fwd.x++;
+        end.x--;
+        back.x--;
+        h -= dy;
+      }
+      h += dx;
+      start.y += sy;
+      fwd.y += sy;
+      end.y -= sy;
+      back.y -= sy;
+    }
+    if ((dy & 3) == 3) put(buf, pitch, fwd.x, fwd.y, c);
+  }
+}
+
+void draw_box(uint8_t* buf, int pitch, int ulx, int uly, int lrx, int lry, int color) {
+  draw_line(buf, pitch, ulx, uly, lrx, uly, color);
+  draw_line(buf, pitch, ulx, lry, lrx, lry, color);
+  draw_line(buf, pitch, ulx, uly, ulx, lry, color);
+  draw_line(buf, pitch, lrx, uly, lrx, lry, color);
+}
+
+void draw_shaded_box(uint8_t* buf, int pitch, int ulx, int uly, int lrx, int lry, int color1,
+                     int color2) {
+  draw_line(buf, pitch, ulx, uly, lrx, uly, color1);
+  draw_line(buf, pitch, ulx, lry, lrx, lry, color2);
+  draw_line(buf, pitch, ulx, uly, ulx, lry, color1);
+  draw_line(buf, pitch, lrx, uly, lrx, lry, color2);
+}
+
+void draw_circle(uint8_t* buf, int pitch, int x, int y, int radius, int color) {
+  const uint8_t c = static_cast<uint8_t>(color);
+  int dx = 0;
+  int dy = radius;
+  int err = 2 * (1 - radius);
+  while (dy >= 0) {
+    put(buf, pitch, x + dx, y + dy, c);
+    put(buf, pitch, x - dx, y + dy, c);
+    put(buf, pitch, x + dx, y - dy, c);
+    put(buf, pitch, x - dx, y - dy, c);
+    // err is the distance error of the diagonal neighbour (dx + 1, dy - 1).
+    if (err < 0) {
+      if (2 * err + 2 * dy - 1 <= 0) {
+        dx++;
+        err += 2 * dx + 1;
+        continue;
+      }
+    } else if (err > 0) {
+      if (2 * err - 2 * dx - 1 > 0) {
+        dy--;
+        err += 1 - 2 * dy;
+        continue;
+      }
+    }
+    dx++;
+    dy--;
+    err += 2 * dx - 2 * dy + 2;
+  }
+}
+
+void copy_rows(uint8_t* dst, int dst_pitch, const uint8_t* src, int src_pitch, int width,
+               int height) {
+  if (width <= 0) return;
+  const bool blocks64 = mmx_enabled != 0;
+  for (int row = 0; row < height; row++) {
+    uint8_t* d = dst + static_cast<ptrdiff_t>(row) * dst_pitch;
+    const uint8_t* s = src + static_cast<ptrdiff_t>(row) * src_pitch;
+    int n = width;
+    // Head: 1, 2 and 4 bytes until the destination is 8-byte aligned.
+    uintptr_t mis = reinterpret_cast<uintptr_t>(d) & 7;
+    if (mis != 0) {
+      int head = static_cast<int>(8 - mis);
+      if (head > n) head = n;
+      if ((head & 1) && n > 0) {
+        *d++ = *s++;
+        n--;
+      }
+      if ((head & 2) && n >= 2) {
+        std::memcpy(d, s, 2);
+        d += 2;
+        s += 2;
+        n -= 2;
+      }
+      if ((head & 4) && n >= 4) {
+        store32(d, load32(s));
+        d += 4;
+        s += 4;
+        n -= 4;
+      }
+    }
+    // Body: whole 8-byte blocks.
+    if (blocks64) {
+      for (; n >= 8; n -= 8, d += 8, s += 8) store64(d, load64(s));
+    } else {
+      for (; n >= 8; n -= 8, d += 8, s += 8) {
+        store32(d, load32(s));
+        store32(d + 4, load32(s + 4));
+      }
+    }
+    // Tail.
+    if (n >= 4) {
+      store32(d, load32(s));
+      d += 4;
+      s += 4;
+      n -= 4;
+    }
+    while (n-- > 0) *d++ = *s++;
+  }
+}
+
+void copy_rows_trans(uint8_t* dst, int dst_pitch, const uint8_t* src, int src_pitch, int width,
+                     int height) {
+  if (width <= 0) return;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  const bool blocks64 = mmx_enabled != 0;
+  for (int row = 0; row < height; row++) {
+    uint8_t* d = dst + static_cast<ptrdiff_t>(row) * dst_pitch;
+    const uint8_t* s = src + static_cast<ptrdiff_t>(row) * src_pitch;
+    int n = width;
+    if (blocks64) {
+      while (n > 0 && (reinterpret_cast<uintptr_t>(d) & 7) != 0) {
+        if (*s != 0) *d = *s;
+        d++;
+        s++;
+        n--;
+      }
+      for (; n >= 8; n -= 8, d += 8, s += 8) {
+        const uint64_t v = load64(s);
+        // High bit of each byte set exactly where the source byte is not 0.
+        const uint64_t nz = (((v & kLow7) + kLow7) | v) & kHigh;
+        if (nz == 0) continue;
+        const uint64_t keep = (nz >> 7) * 0xFF;
+        store64(d, (v & keep) | (load64(d) & ~keep));
+      }
+    } else {
+      for (; n >= 4; n -= 4, d += 4, s += 4) {
+        if (s[0] != 0) d[0] = s[0];
+        if (s[1] != 0) d[1] = s[1];
+        if (s[2] != 0) d[2] = s[2];
+        if (s[3] != 0) d[3] = s[3];
+      }
+    }
+    for (; n > 0; n--, d++, s++) {
+      if (*s != 0) *d = *s;
+    }
+  }
+}
+
+void aligned_copy(uint8_t* dst, int dst_pitch, const uint8_t* src, int src_pitch, int width,
+                  int height) {
+  if (width <= 0) return;
+  for (int row = 0; row < height; row++) {
+    std::memcpy(dst + static_cast<ptrdiff_t>(row) * dst_pitch,
+                src + static_cast<ptrdiff_t>(row) * src_pitch, static_cast<size_t>(width));
+  }
+}
+
+void buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                int dst_pitch) {
+  copy_rows(dst, dst_pitch, src, src_pitch, width, height);
+}
+
+void trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                      int dst_pitch) {
+  copy_rows_trans(dst, dst_pitch, src, src_pitch, width, height);
+}
+
+void mask_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch,
+                     const uint8_t* mask, int mask_pitch, uint8_t* dst, int dst_pitch) {
+  for (int y = 0; y < height; y++) {
+    const uint8_t* s = src + static_cast<ptrdiff_t>(y) * src_pitch;
+    const uint8_t* m = mask + static_cast<ptrdiff_t>(y) * mask_pitch;
+    uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dst_pitch;
+    for (int x = 0; x < width; x++) {
+      if (m[x] != 0) d[x] = s[x];
+    }
+  }
+}
+
+void mask_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch,
+                           const uint8_t* mask, int mask_pitch, uint8_t* dst, int dst_pitch) {
+  for (int y = 0; y < height; y++) {
+    const uint8_t* s = src + static_cast<ptrdiff_t>(y) * src_pitch;
+    const uint8_t* m = mask + static_cast<ptrdiff_t>(y) * mask_pitch;
+    uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dst_pitch;
+    for (int x = 0; x < width; x++) {
+      if (m[x] != 0 && s[x] != 0) d[x] = s[x];
+    }
+  }
+}
+
+void mirror_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch,
+                             uint8_t* dst, int dst_pitch) {
+  for (int y = 0; y < height; y++) {
+    const uint8_t* s = src + static_cast<ptrdiff_t>(y) * src_pitch;
+    uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dst_pitch;
+    for (int x = 0; x < width; x++) {
+      if (s[x] != 0) d[width - 1 - x] = s[x];
+    }
+  }
+}
+
+namespace {
+
+void scale_copy(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                int new_width, int new_height, int dst_pitch, bool trans) {
+  if (width <= 0 || height <= 0) return;
+  // 16.16 fixed-point steps, as 32-bit values: the new sizes stay below 32768.
+  const int64_t sx = static_cast<int32_t>(static_cast<int64_t>(new_width) * 65536 / width);
+  const int64_t sy = static_cast<int32_t>(static_cast<int64_t>(new_height) * 65536 / height);
+  for (int i = 0; i < height; i++) {
+    const int row0 = static_cast<int>((i * sy) >> 16);
+    const int row1 = static_cast<int>(((i + 1) * sy) >> 16);
+    const uint8_t* s = src + static_cast<ptrdiff_t>(i) * src_pitch;
+    for (int j = 0; j < width; j++) {
+      const uint8_t p = s[j];
+      if (trans && p == 0) continue;
+      const int col0 = static_cast<int>((j * sx) >> 16);
+      const int col1 = static_cast<int>(((j + 1) * sx) >> 16);
+      if (col1 <= col0) continue;
+      for (int r = row0; r < row1; r++) {
+        std::memset(dst + static_cast<ptrdiff_t>(r) * dst_pitch + col0, p,
+                    static_cast<size_t>(col1 - col0));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void buf_scale(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+               int new_width, int new_height, int dst_pitch) {
+  scale_copy(src, width, height, src_pitch, dst, new_width, new_height, dst_pitch, false);
+}
+
+void trans_buf_scale(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                     int new_width, int new_height, int dst_pitch) {
+  scale_copy(src, width, height, src_pitch, dst, new_width, new_height, dst_pitch, true);
+}
+
+void buf_fill(uint8_t* buf, int width, int height, int pitch, int color) {
+  if (width <= 0) return;
+  const uint8_t c = static_cast<uint8_t>(color);
+  const uint32_t word = 0x01010101u * c;
+  for (int y = 0; y < height; y++) {
+    uint8_t* d = buf + static_cast<ptrdiff_t>(y) * pitch;
+    int n = width;
+    for (; n >= 4; n -= 4, d += 4) store32(d, word);
+    while (n-- > 0) *d++ = c;
+  }
+}
+
+void buf_texture(uint8_t* buf, int width, int height, int pitch, const void* texture, int tex_x,
+                 int tex_y) {
+  const uint8_t* t = static_cast<const uint8_t*>(texture);
+  uint16_t tw;
+  uint16_t th;
+  std::memcpy(&tw, t, 2);
+  std::memcpy(&th, t + 2, 2);
+  if (tw == 0 || th == 0 || width <= 0) return;
+  const uint8_t* pixels = t + 4;
+  // Offsets wrap into the texture, negative ones too.
+  const int x0 = ((tex_x % tw) + tw) % tw;
+  int ty = ((tex_y % th) + th) % th;
+  for (int y = 0; y < height; y++) {
+    const uint8_t* trow = pixels + static_cast<ptrdiff_t>(ty) * tw;
+    uint8_t* d = buf + static_cast<ptrdiff_t>(y) * pitch;
+    int tx = x0;
+    int left = width;
+    while (left > 0) {
+      int run = tw - tx;
+      if (run > left) run = left;
+      std::memcpy(d, trow + tx, static_cast<size_t>(run));
+      d += run;
+      left -= run;
+      tx = 0;
+    }
+    if (++ty == th) ty = 0;
+  }
+}
+
+void buf_intensity(uint8_t* buf, int width, int height, int pitch) {
+  for (int y = 0; y < height; y++) {
+    uint8_t* d = buf + static_cast<ptrdiff_t>(y) * pitch;
+    for (int x = 0; x < width; x++) d[x] = intensity_table[(d[x] << 8) | 147];
+  }
+}
+
+void buf_swap_colors(uint8_t* buf, int width, int height, int pitch, int color_a, int color_b) {
+  const uint8_t a = static_cast<uint8_t>(color_a);
+  const uint8_t b = static_cast<uint8_t>(color_b);
+  for (int y = 0; y < height; y++) {
+    uint8_t* d = buf + static_cast<ptrdiff_t>(y) * pitch;
+    for (int x = 0; x < width; x++) {
+      if (d[x] == a) {
+        d[x] = b;
+      } else if (d[x] == b) {
+        d[x] = a;
+      }
+    }
+  }
+}
+
+namespace {
+
+// One line of the outline pass: count pixels `step` bytes apart.
+void outline_line(uint8_t* p, ptrdiff_t step, int count, uint8_t color) {
+  bool prev_transparent = true;
+  uint8_t* prev = nullptr;
+  for (int i = 0; i < count; i++, p += step) {
+    if (*p != 0) {
+      if (prev_transparent) {
+        if (prev != nullptr) *prev = color;
+        prev_transparent = false;
+      }
+    } else if (!prev_transparent) {
+      *p = color;
+      prev_transparent = true;
+    }
+    prev = p;
+  }
+}
+
+}  // namespace
+
+void buf_outline(uint8_t* buf, int width, int height, int pitch, int color) {
+  const uint8_t c = static_cast<uint8_t>(color);
+  for (int y = 1; y < height - 1; y++) {
+    outline_line(buf + static_cast<ptrdiff_t>(y) * pitch, 1, width, c);
+  }
+  for (int x = 0; x < width; x++) outline_line(buf + x, pitch, height, c);
+}
