@@ -1,0 +1,6 @@
+// The death screen shown after the player died.
+#pragma once
+
+// Shows the death screen with the chosen narration and waits for the
+// player.
+void ShowDeath();

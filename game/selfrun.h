@@ -1,0 +1,15 @@
+// Self-running demos: recorded input under "selfrun\\" played back over a
+// map, and the recorder that makes them.
+#pragma once
+
+// The demo files: a list of names and its count. 0 on success, -1 when
+// listing failed.
+int selfrun_get_list(char*** names, int* count);
+// Frees a list from selfrun_get_list. 0.
+int selfrun_free_list(char*** names);
+// Plays the next demo of the main routine's list; returns which of demo and
+// intro movie the next idle time-out shows.
+int main_selfrun_play();
+// Records a demo from the main menu; returns the result of listing the
+// demos again.
+int main_selfrun_record();

@@ -1,0 +1,10 @@
+#include "rules/combat_ai.h"
+
+// interim: the module has no tables yet, so there is nothing to load.
+int combat_ai_init() { return 0; }
+
+// interim: the module keeps no game state yet.
+void combat_ai_reset() {}
+
+// interim: the module holds nothing to free yet.
+void combat_ai_exit() {}

@@ -1,0 +1,10 @@
+#include "screens/endgame.h"
+
+// interim: the death-ending table is not read yet.
+int endgameDeathEndingInit() { return 0; }
+
+// interim: no table was read.
+void endgameDeathEndingExit() {}
+
+// interim: no narration exists yet to choose from.
+void endgameSetupDeathEnding(int reason) {}

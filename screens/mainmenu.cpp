@@ -1,0 +1,94 @@
+#include "screens/mainmenu.h"
+
+#include <cctype>
+#include <cstddef>
+
+#include "game/version.h"
+#include "platform/input.h"
+#include "platform/text.h"
+#include "platform/win.h"
+
+namespace {
+
+int menu_window = -1;
+bool menu_shown = false;
+
+struct MenuLine {
+  int key;
+  const char* text;
+  int choice;
+};
+
+// The keys of the menu: the first letter of each entry.
+constexpr MenuLine kMenuLines[] = {
+    {'i', "I  Intro", MAIN_MENU_INTRO},
+    {'n', "N  New game", MAIN_MENU_NEW_GAME},
+    {'l', "L  Load game", MAIN_MENU_LOAD_GAME},
+    {'o', "O  Options", MAIN_MENU_OPTIONS},
+    {'c', "C  Credits", MAIN_MENU_CREDITS},
+    {'e', "E  Exit", MAIN_MENU_EXIT},
+};
+
+void draw_menu() {
+  win_fill(menu_window, 0, 0, 640, 480, 0);
+  int y = 160;
+  int line = text_height != nullptr ? text_height() + 8 : 16;
+  for (const MenuLine& entry : kMenuLines) {
+    win_print(menu_window, entry.text, 0, 260, y, kColorSchemeText);
+    y += line;
+  }
+  char version[kVersionStringSize];
+  win_print(menu_window, version_string(version), 0, 8, 480 - line, kColorSchemeText);
+}
+
+}  // namespace
+
+// interim: a plain window with one text line per choice until the real main menu lands.
+int main_menu_create() {
+  if (menu_window != -1) return 0;
+  menu_window = win_add(0, 0, 640, 480, 0, kWinHidden | kWinOnTop);
+  if (menu_window == -1) return -1;
+  draw_menu();
+  menu_shown = false;
+  return 0;
+}
+
+// interim: the plain menu window goes.
+void main_menu_destroy() {
+  if (menu_window == -1) return;
+  win_delete(menu_window);
+  menu_window = -1;
+  menu_shown = false;
+}
+
+// interim: hides without a fade.
+void main_menu_hide(int fade) {
+  if (menu_window == -1) return;
+  win_hide(menu_window);
+  menu_shown = false;
+}
+
+// interim: shows without a fade.
+void main_menu_show(int fade) {
+  if (menu_window == -1) return;
+  win_show(menu_window);
+  win_draw(menu_window);
+  menu_shown = true;
+}
+
+// interim: the window's state.
+int main_menu_is_shown() { return menu_window != -1 && menu_shown ? 1 : 0; }
+
+// interim: waits for one of the menu's keys; Esc exits.
+int main_menu_loop() {
+  if (menu_window == -1) return -1;
+  while (true) {
+    int key = get_input();
+    if (key == kKeyEsc) return MAIN_MENU_EXIT;
+    if (key < 0 || key > 255) continue;
+    int c = tolower(key);
+    for (const MenuLine& entry : kMenuLines) {
+      if (entry.key == c) return entry.choice;
+    }
+  }
+}

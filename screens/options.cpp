@@ -1,0 +1,7 @@
+#include "screens/options.h"
+
+// interim: the preferences stay in the configuration until the options screen exists.
+int init_options_menu() { return 0; }
+
+// interim: the options screen is not built yet; it closes at once.
+int options_menu_run(int first_key) { return 0; }

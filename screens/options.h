@@ -1,0 +1,8 @@
+// The options menu, the pause window and the preferences.
+#pragma once
+
+// Start-up and new-game step: loads the preferences from the configuration;
+// 0, non-zero ends start-up.
+int init_options_menu();
+// Runs the options menu; a first key of 'p' opens the preferences at once.
+int options_menu_run(int first_key);

@@ -1,0 +1,13 @@
+#include "screens/worldmap/worldmap.h"
+
+// interim: the world-map tables are not read yet; start-up goes on.
+int wmWorldMap_init() { return 0; }
+
+// interim: no world-map state is kept yet.
+void wmWorldMap_reset() {}
+
+// interim: no world-map state is kept yet.
+void wmWorldMap_exit() {}
+
+// interim: maps have no music until the world map and the sound layer exist.
+void wmMapMusicStart() {}

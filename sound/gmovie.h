@@ -1,0 +1,23 @@
+// Game movies: the numbered movies of the game (0 the maker's logo, 1 the
+// intro, 2 the first game movie, 16 the credits movie ...), played modally
+// with fades, and the flags of the movies already played.
+#pragma once
+
+constexpr int kGameMovieCount = 17;
+
+// Option bits of gmovie_play.
+constexpr int kGameMovieFadeOut = 0x01;   // fade to black before
+constexpr int kGameMovieFadeIn = 0x02;    // fade in after
+constexpr int kGameMovieStopMusic = 0x04;
+constexpr int kGameMoviePauseMusic = 0x08;
+
+// Start-up step: 0 on success; non-zero ends start-up.
+int gmovie_init();
+// New-game step: the played flags cleared.
+void gmovie_reset();
+// Shutdown step.
+void gmovie_exit();
+// Plays a movie until it ends or a key or click comes, and marks it played.
+int gmovie_play(int movie, int flags);
+// 1 when that movie has been played.
+int gmovie_played(int movie);

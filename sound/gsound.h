@@ -1,0 +1,21 @@
+// The game sound layer: background music, speech, sound effects and ambient
+// sounds over the sound library, set up from the "sound" section of the
+// configuration.
+#pragma once
+
+// Start-up step: 0 on success. A failure leaves the game without sound.
+int gsound_init();
+// New-game step: every sound and the music stopped.
+void gsound_reset();
+// Shutdown step.
+void gsound_exit();
+
+// Plays a named music track, streamed and looping (the main menu uses
+// "07desert" with flags 11).
+void gsound_background_play_music(const char* name, int flags);
+// Stops and deletes the background music.
+void gsound_background_stop();
+// Non-zero while background music is on.
+int gsound_background_is_enabled();
+// Non-zero while speech is on.
+int gsound_speech_is_enabled();

@@ -1,0 +1,19 @@
+// The map mouse: cursors, mouse modes, hover, clicks and edge scrolling on
+// the map screen.
+#pragma once
+
+// Cursor indexes of gmouse_set_cursor.
+constexpr int kMouseCursorNone = 0;
+constexpr int kMouseCursorArrow = 1;
+constexpr int kMouseCursorWait = 25;
+
+// Start-up step: 0, or -1 (which ends start-up).
+int gmouse_init();
+// New-game step: move mode, arrow cursor.
+void gmouse_reset();
+// Shutdown step.
+void gmouse_exit();
+// Sets the mouse cursor image (0..26); 0, or -1.
+int gmouse_set_cursor(int cursor);
+// The current cursor index.
+int gmouse_get_cursor();

@@ -1,0 +1,5 @@
+// The inventory, loot, barter and item-transfer screens.
+#pragma once
+
+// Makes the player the owner shown by the inventory screens.
+void inven_set_owner_to_player();

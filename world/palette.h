@@ -1,0 +1,21 @@
+// The game's palette: the palette last set or faded to, fades to a target
+// palette, and the black and white target palettes.
+#pragma once
+
+#include <cstdint>
+
+// 256 entries of {r, g, b}, each 0..63.
+extern uint8_t black_palette[768];
+extern uint8_t white_palette[768];
+
+// Start-up step: fills the black and white palettes and takes the
+// platform's current palette as the current one.
+void palette_init();
+// Reset and exit step; does nothing.
+void palette_reset();
+// Fades from the current palette to `palette`, which becomes current.
+void palette_fade_to(const uint8_t* palette);
+// Makes `palette` current and shows it at once.
+void palette_set(const uint8_t* palette);
+// The current palette.
+const uint8_t* palette_current();

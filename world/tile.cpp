@@ -1,0 +1,7 @@
+#include "world/tile.h"
+
+// interim: there is no map view to redraw until the tile module is built.
+void tile_disable_refresh() {}
+
+// interim: there is no map view to redraw until the tile module is built.
+void tile_enable_refresh() {}
