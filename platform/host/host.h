@@ -38,6 +38,11 @@ bool host_window_create(const char* title);
 bool host_window_exists();
 void host_window_set_title(const char* title);
 void host_set_windowed(bool windowed);
+// True when the main window was made full-screen.
+bool host_window_fullscreen();
+// Shows or hides the system's mouse cursor over the window (the program
+// draws its own). Kept until the window exists when called before.
+void host_show_system_cursor(bool shown);
 
 // Sets a screen mode: a primary surface of width x height pixels at 8 or 16
 // bits per pixel, shown scaled into the window with its aspect kept and
@@ -46,6 +51,9 @@ bool host_screen_set_mode(int width, int height, int bits_per_pixel);
 // Releases the surface (the display mode is "restored").
 void host_screen_close();
 bool host_screen_ready();
+// The pixel format of a 16-bit surface (5-6-5): its red, green and blue bit
+// masks. False when the surface is not 16-bit.
+bool host_screen_masks(uint32_t* red, uint32_t* green, uint32_t* blue);
 
 struct HostSurface {
   uint8_t* pixels;  // first pixel of the first row
@@ -68,9 +76,19 @@ void host_palette_set(int first, int count, const uint8_t* rgb);
 void host_palette_get(int first, int count, uint8_t* rgb);
 
 // Shows any pending change now (normally done by the event pump and unlock).
+// Unlocks present at most once per refresh (about 16 ms); a change left
+// pending is shown by the next unlock or the event pump.
 void host_present();
+// Presents the surface now, whether it changed or not (benchmarks).
+void host_present_force();
 // Presents made so far (for tests and benchmarks).
 uint64_t host_present_count();
+// The display colour (0xRRGGBB) that palette index `index` shows as.
+uint32_t host_display_color(int index);
+// The window's pixels as they were last presented: w x h RGB triples.
+// False when there is no renderer or out is too small (w and h are still
+// set when they can be read).
+bool host_window_read_rgb(uint8_t* out, size_t size, int* w, int* h);
 
 // Where the screen lands in a window of window_w x window_h: the largest
 // rectangle of the screen's aspect that fits, centred.
@@ -173,7 +191,16 @@ void host_inject_quit();
 // (writes the 8-bit screen, see host_screen_write_dump), "<ms> quit",
 // each at or after <ms> milliseconds since the window was made. Lines
 // starting with '#' are comments.
+// Also: "<ms> motion <dx> <dy>" (relative motion), "<ms> focus in|out"; the
+// scancode of "key" may be an SDL scancode name ("Escape", "Up", "A").
+// A dump runs in a pump of its own, after the events of earlier lines have
+// been handed out, so it shows the screen after the program had a chance to
+// act on them. The file is read by host_video_init; a load replaces the
+// script. Returns false (and loads nothing) for a missing file or a bad
+// line, which is named on standard error.
 bool host_event_script_load(const char* path);
+// True while script lines remain to be run.
+bool host_event_script_pending();
 
 // Writes the 8-bit screen and palette to a file: "VLSCREEN" width height
 // as two 32-bit little-endian numbers, 768 palette bytes (8-bit components),
@@ -207,8 +234,9 @@ void host_lock_release(int handle);
 // A message box with an error icon, also written to standard error.
 void host_message_box(const char* caption, const char* text);
 
-// The full path of the program file, cut to size - 1 characters; returns its
-// length (0 on failure).
+// The full path of the program file, cut to size - 1 characters; returns the
+// length of the whole path (0 on failure), so that a caller sees when its
+// buffer was too small.
 size_t host_program_path(char* out, size_t size);
 
 // Free bytes on the file system holding path, or -1.

@@ -1,0 +1,70 @@
+// State shared by the host layer's own files (video, input, system). Only
+// the host layer includes this header; it is the one place besides the
+// host's .cpp files that sees SDL.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/host/host.h"
+
+namespace hostimpl {
+
+struct Video {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  bool windowed_request = false;  // host_set_windowed(true) was called
+  bool fullscreen = false;        // the window was made full-screen
+  bool vsync = false;             // presents wait for the display refresh
+  bool cursor_hidden = false;
+  char title[256] = {0};
+
+  // The primary surface.
+  std::vector<uint8_t> pixels;
+  int width = 0;
+  int height = 0;
+  int bits = 0;
+  int pitch = 0;
+  bool locked = false;
+  bool dirty = false;  // the surface changed since the last present
+
+  uint8_t palette[256 * 3] = {0};
+  uint32_t display[256] = {0};  // palette as ARGB8888 display colours
+
+  uint64_t last_present_us = 0;
+  uint64_t present_count = 0;
+  uint64_t window_made_us = 0;
+};
+
+Video& video();
+
+// Microseconds of a steady clock (not replaceable, unlike host_ticks).
+uint64_t now_us();
+
+// Presents when the surface changed and the last present is at least one
+// refresh old. Called by the event pump.
+void present_if_due();
+// The window was exposed or resized: show the last picture again.
+void video_window_event(const SDL_WindowEvent& event);
+// The screen area of the window (for mouse mapping).
+HostViewport current_viewport();
+
+// Input side: each SDL event the pump takes goes here.
+void input_handle_event(const SDL_Event& event);
+// Event script: runs the lines that are due. Called by the pump first.
+void script_run_due();
+// Releases the relative mouse mode and anything else input keeps in SDL.
+void input_shutdown();
+
+// The marker in SDL_MouseMotionEvent.which of injected motion: the
+// coordinates are screen positions (absolute) or screen deltas (relative).
+constexpr Uint32 kInjectAbsolute = 0x564C4D41;  // "VLMA"
+constexpr Uint32 kInjectRelative = 0x564C4D52;  // "VLMR"
+
+// True when SDL runs on a driver without a display (dummy, offscreen).
+bool headless_driver();
+
+}  // namespace hostimpl

@@ -1,0 +1,258 @@
+// Start-up and shut-down of SDL, the clock, the timer thread, the
+// single-instance lock files, message boxes and a few facts of the system.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/host/host_internal.h"
+
+namespace hostimpl {
+
+uint64_t now_us() {
+  static const auto start = std::chrono::steady_clock::now();
+  return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count());
+}
+
+}  // namespace hostimpl
+
+namespace {
+
+bool exit_hook_installed = false;
+void stop_all_timers();
+
+void at_exit_host() {
+  stop_all_timers();
+  host_shutdown();
+}
+
+void install_exit_hook() {
+  if (exit_hook_installed) return;
+  exit_hook_installed = true;
+  std::atexit(at_exit_host);
+}
+
+}  // namespace
+
+bool host_video_init() {
+  install_exit_hook();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  const char* events = std::getenv("VL_HOST_EVENTS");
+  if (events != nullptr && *events != 0 && !host_event_script_pending()) {
+    host_event_script_load(events);
+  }
+  return true;
+}
+
+bool host_audio_init() {
+  install_exit_hook();
+  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+void host_shutdown() {
+  hostimpl::Video& v = hostimpl::video();
+  hostimpl::input_shutdown();
+  host_screen_close();
+  if (v.renderer != nullptr) SDL_DestroyRenderer(v.renderer);
+  v.renderer = nullptr;
+  if (v.window != nullptr) SDL_DestroyWindow(v.window);
+  v.window = nullptr;
+  if (SDL_WasInit(0) != 0) SDL_Quit();
+}
+
+const char* host_last_error() { return SDL_GetError(); }
+
+// --- Time ------------------------------------------------------------------
+
+namespace {
+
+HostTickFunc tick_func = nullptr;
+
+uint32_t real_ticks() { return uint32_t(hostimpl::now_us() / 1000); }
+
+}  // namespace
+
+uint32_t host_ticks() { return tick_func != nullptr ? tick_func() : real_ticks(); }
+
+void host_set_tick_func(HostTickFunc func) { tick_func = func; }
+
+void host_delay(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// --- Timers ----------------------------------------------------------------
+
+namespace {
+
+struct Timer {
+  std::thread thread;
+  std::mutex lock;
+  std::condition_variable wake;
+  bool stop = false;
+};
+
+std::mutex timers_lock;
+// Never destroyed, so that no joinable thread is left to a static destructor.
+auto* timers = new std::map<int, std::unique_ptr<Timer>>();
+int next_timer_id = 1;
+
+void timer_loop(Timer* t, uint32_t period_ms, HostTimerFunc func, void* data) {
+  auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(period_ms);
+  std::unique_lock<std::mutex> hold(t->lock);
+  while (!t->stop) {
+    if (t->wake.wait_until(hold, next, [t] { return t->stop; })) break;
+    hold.unlock();
+    func(data);
+    hold.lock();
+    next += std::chrono::milliseconds(period_ms);
+    auto now = std::chrono::steady_clock::now();
+    if (next < now) next = now;  // a slow callback does not cause a burst
+  }
+}
+
+void stop_timer(std::unique_ptr<Timer> t) {
+  {
+    std::lock_guard<std::mutex> hold(t->lock);
+    t->stop = true;
+  }
+  t->wake.notify_all();
+  if (t->thread.get_id() == std::this_thread::get_id()) {
+    t->thread.detach();  // stopped from its own callback
+    t.release();         // the thread still uses it; it ends at its next check
+    return;
+  }
+  if (t->thread.joinable()) t->thread.join();
+}
+
+void stop_all_timers() {
+  std::map<int, std::unique_ptr<Timer>> all;
+  {
+    std::lock_guard<std::mutex> hold(timers_lock);
+    all.swap(*timers);
+  }
+  for (auto& [id, t] : all) stop_timer(std::move(t));
+}
+
+}  // namespace
+
+int host_timer_start(uint32_t period_ms, HostTimerFunc func, void* data) {
+  if (func == nullptr || period_ms == 0) return 0;
+  install_exit_hook();
+  auto t = std::make_unique<Timer>();
+  Timer* raw = t.get();
+  try {
+    raw->thread = std::thread(timer_loop, raw, period_ms, func, data);
+  } catch (...) {
+    return 0;
+  }
+  std::lock_guard<std::mutex> hold(timers_lock);
+  int id = next_timer_id++;
+  (*timers)[id] = std::move(t);
+  return id;
+}
+
+void host_timer_stop(int id) {
+  std::unique_ptr<Timer> t;
+  {
+    std::lock_guard<std::mutex> hold(timers_lock);
+    auto it = timers->find(id);
+    if (it == timers->end()) return;
+    t = std::move(it->second);
+    timers->erase(it);
+  }
+  stop_timer(std::move(t));
+}
+
+// --- Single-instance guards ------------------------------------------------
+
+namespace {
+
+std::string lock_folder() {
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st;
+  if (dir != nullptr && *dir != 0 && stat(dir, &st) == 0 && S_ISDIR(st.st_mode)) return dir;
+  return "/tmp";
+}
+
+}  // namespace
+
+int host_lock_acquire(const char* name) {
+  if (name == nullptr) return -1;
+  // The name is a title and may hold anything: only safe characters reach
+  // the file name.
+  std::string file = lock_folder() + "/vorlane2-";
+  for (const char* p = name; *p != 0 && file.size() < 200; ++p) {
+    char c = *p;
+    bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                c == '-' || c == '_' || c == '.';
+    file += safe ? c : '_';
+  }
+  file += ".lock";
+  int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    close(fd);
+    return err == EWOULDBLOCK ? 0 : -1;
+  }
+  return fd + 1;
+}
+
+void host_lock_release(int handle) {
+  if (handle <= 0) return;
+  // Closing drops the lock; the file stays, so that no second copy races a
+  // removal.
+  close(handle - 1);
+}
+
+// --- Messages and system facts ---------------------------------------------
+
+void host_message_box(const char* caption, const char* text) {
+  if (caption == nullptr) caption = "";
+  if (text == nullptr) text = "";
+  std::fprintf(stderr, "%s: %s\n", caption, text);
+  std::fflush(stderr);
+  // Headless runs have nobody to click the box away.
+  if (hostimpl::headless_driver()) return;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, hostimpl::video().window);
+}
+
+size_t host_program_path(char* out, size_t size) {
+  std::string path(256, '\0');
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0) return 0;
+    if (size_t(n) < path.size()) {
+      path.resize(size_t(n));
+      break;
+    }
+    if (path.size() > (1u << 20)) return 0;
+    path.resize(path.size() * 2);
+  }
+  if (out != nullptr && size > 0) {
+    size_t copy = std::min(path.size(), size - 1);
+    std::memcpy(out, path.data(), copy);
+    out[copy] = 0;
+  }
+  return path.size();
+}
+
+int64_t host_free_disk_space(const char* path) {
+  struct statvfs st;
+  if (path == nullptr || statvfs(path, &st) != 0) return -1;
+  return int64_t(st.f_bavail) * int64_t(st.f_frsize);
+}

@@ -1,0 +1,37 @@
+// The program entry: guards against a second copy, starts the host's
+// display, input and sound, splits the command line and runs main_entry.
+// Also the main window's behaviour: activation, close, the screen saver.
+#pragma once
+
+// 1 while the program is the active application. The input pump waits while
+// it is 0, and the screen blits draw nothing.
+extern int program_active;
+
+// The argument vector handed to main_entry.
+struct ArgList {
+  int argc;
+  char** argv;
+};
+
+// Runs the program on a command line (the arguments joined by blanks).
+// Returns 1 after main_entry has returned, 0 when start-up was refused
+// (another copy runs, the host's libraries cannot start, the arguments
+// cannot be split).
+int WinMain(const char* command_line);
+// True when the last WinMain refused because another copy runs.
+bool winmain_refused_second_copy();
+
+int winmain_check_version();
+int winmain_load_directx();
+void winmain_unload_directx();
+int winmain_split_args(ArgList& list, const char* command_line);
+void winmain_free_args(ArgList& list);
+void winmain_signal_handler(int signal_number);
+
+// Closes the single-instance guard "YRN57DISDK" (win_init does, once the
+// guard named after the title has taken over).
+void winmain_close_instance_mutex();
+
+// The main window's reactions, installed on the host by WinMain.
+void winmain_on_activate(int active);
+void winmain_on_close();
