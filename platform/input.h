@@ -1,0 +1,96 @@
+// The input pump: one stream of key codes and mouse-button events made from
+// the keyboard, the mouse, the windows' buttons and posted codes, and the
+// list of background processes that every pass of the pump runs.
+#pragma once
+
+#include <cstdint>
+
+// KeyCode: the int that get_input returns. -1 nothing, -2 a mouse-button
+// change (read with mouse_get_buttons), 1..255 a character, 256 + the PC
+// BIOS extended code for other keys; buttons and menus may post any int.
+constexpr int kKeyNone = -1;
+constexpr int kKeyMouse = -2;
+
+// A few key codes the library itself uses.
+constexpr int kKeyEsc = 27;
+constexpr int kKeyEnter = 13;
+constexpr int kKeyAltC = 302;
+constexpr int kKeyAltP = 281;
+constexpr int kKeyF12 = 390;
+
+// MouseButtons: the bits of mouse_get_buttons.
+enum MouseButtons : int {
+  kMouseLeftPress = 0x01,
+  kMouseRightPress = 0x02,
+  kMouseLeftHeld = 0x04,
+  kMouseRightHeld = 0x08,
+  kMouseLeftRelease = 0x10,
+  kMouseRightRelease = 0x20,
+};
+// Bits that make get_input report -2.
+constexpr int kMouseEventBits = 0x33;
+
+constexpr int kInputRingSize = 40;
+
+using BkFunc = void (*)();
+struct BkProcess {
+  int flags;  // bit 0: removed
+  BkFunc func;
+  BkProcess* next;
+};
+
+using PauseWindowFunc = int (*)(int key_code);
+using ScreenDumpFunc = int (*)(int width, int height, uint8_t* pixels, uint8_t* palette);
+using FocusFunc = void (*)(int active);
+using IdleFunc = void (*)();
+
+int input_init(int flags);
+void input_exit();
+int get_input();
+void process_input();
+void enqueue_input(int key_code);
+void flush_input_buffer();
+void get_input_position(int* x, int* y);
+
+BkProcess* add_bk_process(BkFunc func);
+void remove_bk_process(BkFunc func);
+void enable_bk();
+void disable_bk();
+// Runs the background processes once (also used by the window drag loop).
+void process_bk();
+// Reads the keyboard device and the key repeats, then handles every waiting
+// host event (the first step of get_input).
+void pump_events();
+
+void register_pause(int key_code, PauseWindowFunc func);
+void register_screendump(int key_code, ScreenDumpFunc func);
+void dump_screen();
+int default_screendump(int width, int height, uint8_t* pixels, uint8_t* palette);
+int default_pause_window(int key_code);
+
+uint32_t get_time();
+uint32_t elapsed_time(uint32_t earlier);
+uint32_t elapsed_between(uint32_t later, uint32_t earlier);
+uint32_t get_bk_time();
+uint32_t pause_for_ms(uint32_t ms);
+uint32_t busy_wait_ms(uint32_t ms);
+
+void set_repeat_rate(uint32_t ms);
+uint32_t get_repeat_rate();
+void set_repeat_delay(uint32_t ms);
+uint32_t get_repeat_delay();
+void set_focus_func(FocusFunc func);
+FocusFunc get_focus_func();
+void set_idle_func(IdleFunc func);
+IdleFunc get_idle_func();
+
+void input_activate(int on);
+void input_reset();
+void unhook_keyboard();
+
+// The scan-code map: DirectInput key code -> keyboard scan code.
+extern uint8_t scan_code_map[256];
+// Forgets every held key of the repeat generator (the keyboard calls it).
+void input_clear_repeat();
+// 1 while the pause window is open.
+int input_paused();
