@@ -317,19 +317,20 @@ namespace {
 
 void scale_copy(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
                 int new_width, int new_height, int dst_pitch, bool trans) {
-  if (width <= 0 || height <= 0) return;
-  // 16.16 fixed-point steps, as 32-bit values: the new sizes stay below 32768.
-  const int64_t sx = static_cast<int32_t>(static_cast<int64_t>(new_width) * 65536 / width);
-  const int64_t sy = static_cast<int32_t>(static_cast<int64_t>(new_height) * 65536 / height);
+  if (width <= 0 || height <= 0 || new_width <= 0 || new_height <= 0) return;
+  // Source pixel (j, i) fills the destination columns j x W / w up to
+  // (j + 1) x W / w - 1, and likewise for rows. The exact quotients (rather
+  // than a truncated 16.16 step) reach the last column and row.
   for (int i = 0; i < height; i++) {
-    const int row0 = static_cast<int>((i * sy) >> 16);
-    const int row1 = static_cast<int>(((i + 1) * sy) >> 16);
+    const int row0 = static_cast<int>(static_cast<int64_t>(i) * new_height / height);
+    const int row1 = static_cast<int>(static_cast<int64_t>(i + 1) * new_height / height);
+    if (row1 <= row0) continue;
     const uint8_t* s = src + static_cast<ptrdiff_t>(i) * src_pitch;
     for (int j = 0; j < width; j++) {
       const uint8_t p = s[j];
       if (trans && p == 0) continue;
-      const int col0 = static_cast<int>((j * sx) >> 16);
-      const int col1 = static_cast<int>(((j + 1) * sx) >> 16);
+      const int col0 = static_cast<int>(static_cast<int64_t>(j) * new_width / width);
+      const int col1 = static_cast<int>(static_cast<int64_t>(j + 1) * new_width / width);
       if (col1 <= col0) continue;
       for (int r = row0; r < row1; r++) {
         std::memset(dst + static_cast<ptrdiff_t>(r) * dst_pitch + col0, p,

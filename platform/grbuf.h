@@ -41,8 +41,9 @@ void mask_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pi
 void mirror_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch,
                              uint8_t* dst, int dst_pitch);
 
-// Nearest-pixel scaled copy of width x height to new_width x new_height
-// (both new sizes below 32768).
+// Nearest-pixel scaled copy of width x height to new_width x new_height:
+// source pixel (j, i) fills the block of columns j * W / w .. (j + 1) * W / w - 1
+// and the matching rows; on reduction later pixels overwrite earlier ones.
 void buf_scale(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
                int new_width, int new_height, int dst_pitch);
 // As buf_scale, leaving blocks of source pixels 0 alone.
