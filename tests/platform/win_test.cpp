@@ -1,0 +1,447 @@
+// The window manager: the stack, refresh through visible pieces, the cursor
+// cut out, transparency, targets, clamping, drawing calls and the scheme.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "files/db.h"
+#include "platform/color.h"
+#include "platform/input.h"
+#include "platform/mouse.h"
+#include "platform/win.h"
+#include "win_fixture.h"
+
+using wintest::kH;
+using wintest::kW;
+using wintest::Picture;
+
+namespace {
+
+class WinTest : public wintest::WinFixture {};
+
+class WinBufferedTest : public wintest::WinFixture {
+ protected:
+  int init_flags() override { return kWinInitOffscreen; }
+};
+
+// A cursor image of 6 x 5 with a transparent corner.
+const uint8_t kCursor[30] = {
+    0,   200, 200, 200, 200, 0,    //
+    200, 201, 201, 201, 201, 200,  //
+    200, 201, 0,   0,   201, 200,  //
+    200, 201, 201, 201, 201, 200,  //
+    0,   200, 200, 200, 200, 0,
+};
+
+void set_cursor(int hot_x, int hot_y) {
+  ASSERT_EQ(mouse_set_shape(const_cast<uint8_t*>(kCursor), 6, 5, 6, 2, 2, 0), 0);
+  mouse_set_position(hot_x, hot_y);
+}
+
+}  // namespace
+
+TEST_F(WinTest, StackedWindowsShowOnlyTheirVisibleParts) {
+  const int a = win_add(0, 0, kW, kH, 5, 0);
+  const int b = win_add(100, 80, 200, 150, 7, 0);
+  const int c = win_add(250, 150, 200, 120, 9, 0);
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  ASSERT_GT(c, 0);
+  for (int id : {a, b, c}) pattern(id);
+  win_draw(a);
+  win_draw(b);
+  win_draw(c);
+
+  Picture want;
+  want.paint(a, false);
+  want.paint(b, false);
+  want.paint(c, false);
+  EXPECT_EQ(first_difference(screen(), want.px, kW), "");
+
+  // Redrawing the bottom window leaves the ones above alone.
+  win_draw(a);
+  EXPECT_EQ(first_difference(screen(), want.px, kW), "");
+
+  // Raising b puts it over c.
+  win_show(b);
+  Picture raised;
+  raised.paint(a, false);
+  raised.paint(c, false);
+  raised.paint(b, false);
+  EXPECT_EQ(first_difference(screen(), raised.px, kW), "");
+
+  // Moving c uncovers what lay under it.
+  win_move(c, 420, 330);
+  Picture moved;
+  moved.paint(a, false);
+  moved.paint(b, false);
+  moved.paint(c, false);
+  EXPECT_EQ(first_difference(screen(), moved.px, kW), "");
+
+  // Hiding and deleting restore the screen below.
+  win_hide(b);
+  Picture hidden;
+  hidden.paint(a, false);
+  hidden.paint(c, false);
+  EXPECT_EQ(first_difference(screen(), hidden.px, kW), "");
+  win_delete(c);
+  Picture only;
+  only.paint(a, false);
+  EXPECT_EQ(first_difference(screen(), only.px, kW), "");
+  win_delete(a);
+  // The screen window shows screen_color (0).
+  EXPECT_EQ(first_difference(screen(), std::vector<uint8_t>(kW * kH, 0), kW), "");
+}
+
+TEST_F(WinTest, TransparentWindowIsCopiedWholeWithoutBuffering) {
+  const int a = win_add(0, 0, 300, 200, 5, 0);
+  const int t = win_add(50, 40, 100, 80, 0, kWinTransparent);
+  pattern(a);
+  pattern(t, true);
+  win_draw(a);
+  win_draw(t);
+  Picture want;
+  want.paint(a, false);
+  want.paint(t, false);
+  EXPECT_EQ(first_difference(screen(), want.px, kW), "");
+}
+
+TEST_F(WinBufferedTest, TransparentWindowShowsTheWindowsBelow) {
+  win_set_buffering(1);
+  ASSERT_EQ(win_buffering_on(), 1);
+  const int a = win_add(0, 0, kW, kH, 5, 0);
+  const int b = win_add(60, 50, 200, 100, 7, 0);
+  const int t = win_add(150, 90, 160, 120, 0, kWinTransparent);
+  const int top = win_add(280, 180, 100, 60, 9, 0);
+  for (int id : {a, b, top}) pattern(id);
+  pattern(t, true);
+  win_draw(a);
+  win_draw(b);
+  win_draw(t);
+  win_draw(top);
+
+  Picture want;
+  want.paint(a, false);
+  want.paint(b, false);
+  want.paint(t, true);
+  want.paint(top, false);
+  EXPECT_EQ(first_difference(screen(), want.px, kW), "");
+
+  // Redrawing a window under the transparent one keeps the composite.
+  uint8_t* buf = win_get_buf(b);
+  std::fill(buf, buf + 200 * 100, 33);
+  win_draw(b);
+  Picture again;
+  again.paint(a, false);
+  again.paint(b, false);
+  again.paint(t, true);
+  again.paint(top, false);
+  EXPECT_EQ(first_difference(screen(), again.px, kW), "");
+
+  // And a whole-screen refresh gives the same picture.
+  win_refresh_all(&scr_size);
+  EXPECT_EQ(first_difference(screen(), again.px, kW), "");
+}
+
+TEST_F(WinTest, CursorStaysOnTopOfRefreshedWindows) {
+  const int a = win_add(0, 0, kW, kH, 5, 0);
+  const int b = win_add(100, 100, 120, 90, 7, 0);
+  pattern(a);
+  pattern(b);
+  win_draw(a);
+  win_draw(b);
+  set_cursor(150, 120);
+  mouse_show();
+  ASSERT_EQ(mouse_hidden(), 0);
+
+  Picture want;
+  want.paint(a, false);
+  want.paint(b, false);
+  want.cursor(kCursor, 6, 5, 148, 118, 0);
+  EXPECT_EQ(first_difference(screen(), want.px, kW), "");
+
+  // A redraw of the window under the cursor does not wipe the cursor.
+  uint8_t* buf = win_get_buf(b);
+  std::fill(buf, buf + 120 * 90, 77);
+  win_draw(b);
+  Picture redrawn;
+  redrawn.paint(a, false);
+  redrawn.paint(b, false);
+  redrawn.cursor(kCursor, 6, 5, 148, 118, 0);
+  EXPECT_EQ(first_difference(screen(), redrawn.px, kW), "");
+
+  // Moving the cursor restores what lay under it.
+  mouse_simulate_input(200, 40, 0);
+  Picture moved;
+  moved.paint(a, false);
+  moved.paint(b, false);
+  moved.cursor(kCursor, 6, 5, 348, 158, 0);
+  EXPECT_EQ(first_difference(screen(), moved.px, kW), "");
+
+  // A cursor at the right edge is drawn clipped; the hot spot stays on the
+  // last column.
+  mouse_simulate_input(1000, 0, 0);
+  int x, y;
+  mouse_get_position(&x, &y);
+  EXPECT_EQ(x, kW - 1);
+  Picture edge;
+  edge.paint(a, false);
+  edge.paint(b, false);
+  edge.cursor(kCursor, 6, 5, kW - 1 - 2, 158, 0);
+  EXPECT_EQ(first_difference(screen(), edge.px, kW), "");
+
+  // Hidden, the cursor leaves the windows' pixels.
+  mouse_hide();
+  Picture bare;
+  bare.paint(a, false);
+  bare.paint(b, false);
+  EXPECT_EQ(first_difference(screen(), bare.px, kW), "");
+}
+
+TEST_F(WinTest, RefreshIntoATargetBuffer) {
+  const int a = win_add(10, 10, 300, 200, 5, 0);
+  const int b = win_add(200, 100, 150, 150, 7, 0);
+  pattern(a);
+  pattern(b);
+  // The cursor over the area is not part of a target's picture.
+  set_cursor(250, 150);
+  mouse_show();
+  // The rectangle runs over the screen window (colour 0), a and b.
+  const Rect r = {0, 5, 399, 299};
+  std::vector<uint8_t> target((r.lrx - r.ulx + 1) * (r.lry - r.uly + 1), 0xEE);
+  refresh_all(&r, target.data());
+  Picture want;
+  want.paint(a, false);
+  want.paint(b, false);
+  EXPECT_EQ(first_difference(target, want.crop(r), r.lrx - r.ulx + 1), "");
+}
+
+TEST_F(WinTest, FiftyWindowsAtMostAndLowestFreeId) {
+  std::vector<int> ids;
+  for (int i = 0; i < 49; ++i) {
+    const int id = win_add(i, i, 20, 20, 3, 0);
+    ASSERT_EQ(id, i + 1);
+    ids.push_back(id);
+  }
+  EXPECT_EQ(win_count_windows(), 50);
+  EXPECT_EQ(win_add(0, 0, 10, 10, 3, 0), -1);
+  win_delete(17);
+  EXPECT_EQ(win_add(0, 0, 10, 10, 3, 0), 17);
+  EXPECT_EQ(win_add(0, 0, 10, 10, 3, 0), -1);
+  // Too big for the screen, or empty.
+  win_delete(3);
+  EXPECT_EQ(win_add(0, 0, kW + 1, 10, 3, 0), -1);
+  EXPECT_EQ(win_add(0, 0, 10, kH + 1, 3, 0), -1);
+  EXPECT_EQ(win_add(0, 0, 0, 10, 3, 0), -1);
+  EXPECT_EQ(win_add(0, 0, 10, 10, 3, 0), 3);
+}
+
+TEST_F(WinTest, MoveClampsToTheScreen) {
+  struct Case {
+    int flags, x, y, want_x, want_y;
+  };
+  const Case cases[] = {
+      {0, -10, -10, 0, 0},       {0, 100, 50, 100, 50},    {0, 1000, 1000, kW - 40, kH - 30},
+      {0, 601, 451, 600, 450},   {kWinAlign4, 6, 0, 8, 0}, {kWinAlign4, 5, 0, 4, 0},
+      {kWinAlign4, 598, 0, 600, 0}, {kWinAlign4, -3, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const int id = win_add(0, 0, 40, 30, 3, c.flags);
+    win_move(id, c.x, c.y);
+    Rect r;
+    ASSERT_EQ(win_get_rect(id, &r), 0);
+    EXPECT_EQ(r.ulx, c.want_x) << c.flags << " " << c.x;
+    EXPECT_EQ(r.uly, c.want_y) << c.flags << " " << c.y;
+    EXPECT_EQ(r.lrx, r.ulx + 39);
+    EXPECT_EQ(r.lry, r.uly + 29);
+    win_delete(id);
+  }
+}
+
+TEST_F(WinTest, OnTopWindowsStayAbove) {
+  const int top = win_add(0, 0, 10, 10, 3, kWinOnTop);
+  const int a = win_add(0, 0, 10, 10, 3, 0);
+  const int b = win_add(0, 0, 10, 10, 3, 0);
+  // New windows go under the 0x04 window.
+  EXPECT_EQ(win_position(top), 3);
+  EXPECT_EQ(win_position(a), 1);
+  EXPECT_EQ(win_position(b), 2);
+  // Raising a stops below it.
+  win_show(a);
+  EXPECT_EQ(win_position(a), 2);
+  EXPECT_EQ(win_position(b), 1);
+  EXPECT_EQ(win_position(top), 3);
+  // A 0x02 window is not raised.
+  const int still = win_add(0, 0, 10, 10, 3, kWinDontRaise);
+  EXPECT_EQ(win_position(still), 3);
+  win_show(b);
+  win_show(still);
+  EXPECT_EQ(win_position(still), 2);
+  EXPECT_EQ(win_position(top), 4);
+  // Deleting closes the gap.
+  win_delete(a);
+  EXPECT_EQ(win_position(a), -1);
+  EXPECT_EQ(win_position(top), 3);
+  EXPECT_EQ(win_at_position(3)->id, top);
+}
+
+TEST_F(WinTest, AtPointCountsHiddenWindows) {
+  const int a = win_add(10, 10, 50, 50, 3, 0);
+  const int h = win_add(30, 30, 50, 50, 3, kWinHidden);
+  EXPECT_EQ(win_at_point(40, 40), h);
+  EXPECT_EQ(win_at_point(15, 15), a);
+  EXPECT_EQ(win_at_point(300, 300), 0);
+}
+
+TEST_F(WinTest, FillAndPrintAreClippedToTheWindow) {
+  const int id = win_add(0, 0, 40, 20, 3, 0);
+  uint8_t* buf = win_get_buf(id);
+  std::vector<uint8_t> want(40 * 20, 3);
+  auto fill_model = [&](int x, int y, int w, int h, uint8_t c) {
+    for (int j = y; j < y + h; ++j)
+      for (int i = x; i < x + w; ++i)
+        if (i >= 0 && j >= 0 && i < 40 && j < 20) want[j * 40 + i] = c;
+  };
+  // Rectangles running off every edge.
+  win_fill(id, -5, -5, 10, 10, 11);
+  fill_model(-5, -5, 10, 10, 11);
+  win_fill(id, 35, 15, 100, 100, 12);
+  fill_model(35, 15, 100, 100, 12);
+  win_fill(id, -100, 8, 1000, 2, 13);
+  fill_model(-100, 8, 1000, 2, 13);
+  win_fill(id, 50, 50, 5, 5, 14);  // wholly outside: nothing
+  EXPECT_EQ(first_difference(std::vector<uint8_t>(buf, buf + 800), want, 40), "");
+
+  // "ABCDEFGH" is 40 pixels wide in the box font: it fits exactly at x 0.
+  std::fill(buf, buf + 800, 3);
+  std::fill(want.begin(), want.end(), 3);
+  auto text_model = [&](int x, int y, int chars, int width, uint8_t c, uint8_t back) {
+    fill_model(x, y, width, 10, back);
+    for (int k = 0; k < chars; ++k)
+      for (int r = 0; r < 10; ++r)
+        for (int i = 0; i < 4; ++i) {
+          const bool on = r == 0 || r == 9 || i == 0 || i == 3;
+          if (on && x + k * 5 + i < x + width) want[(y + r) * 40 + x + k * 5 + i] = c;
+        }
+  };
+  win_print(id, "ABCDEFGH", 0, 0, 2, 20);
+  text_model(0, 2, 8, 40, 20, 3);
+  EXPECT_EQ(first_difference(std::vector<uint8_t>(buf, buf + 800), want, 40), "");
+
+  // One pixel further it does not fit and nothing is drawn...
+  std::fill(buf, buf + 800, 3);
+  std::fill(want.begin(), want.end(), 3);
+  win_print(id, "ABCDEFGH", 0, 1, 2, 20);
+  EXPECT_EQ(first_difference(std::vector<uint8_t>(buf, buf + 800), want, 40), "");
+  // ...unless the text is clipped to the window (width 39: 7 characters).
+  win_print(id, "ABCDEFGH", 0, 1, 2, 20 | kTextClip);
+  text_model(1, 2, 7, 39, 20, 3);
+  EXPECT_EQ(first_difference(std::vector<uint8_t>(buf, buf + 800), want, 40), "");
+
+  // Negative places, or too low for the line, draw nothing.
+  std::fill(buf, buf + 800, 3);
+  std::fill(want.begin(), want.end(), 3);
+  win_print(id, "AB", 0, -3, 2, 20);
+  win_print(id, "AB", 0, 2, -1, 20);
+  win_print(id, "AB", 0, 2, 11, 20);
+  win_print(id, "AB", 0, -1000000, 0, 20 | kTextClip);
+  win_print(id, "AB", 0, 2000000000, 0, 20 | kTextClip);
+  EXPECT_EQ(first_difference(std::vector<uint8_t>(buf, buf + 800), want, 40), "");
+  // The last line that fits; without fill the background stays.
+  win_print(id, "AB", 0, 0, 10, 20 | kTextNoFill);
+  text_model(0, 10, 2, 10, 20, 3);
+  EXPECT_EQ(first_difference(std::vector<uint8_t>(buf, buf + 800), want, 40), "");
+
+  // Lines and boxes outside the window are not drawn.
+  win_line(id, -5, 0, 50, 0, 40);  // horizontal: clipped to the row
+  for (int i = 0; i < 40; ++i) want[i] = 40;
+  win_box(id, -1, -1, 10, 10, 41);
+  win_line(id, -3, -3, 20, 19, 42);
+  EXPECT_EQ(first_difference(std::vector<uint8_t>(buf, buf + 800), want, 40), "");
+}
+
+TEST_F(WinTest, SchemeCodesResolveThroughTheColourTable) {
+  EXPECT_EQ(win_resolve_color(kColorScheme0), color_table[0x294A]);
+  EXPECT_EQ(win_resolve_color(kColorSchemeWarning), color_table[0x7C00]);
+  EXPECT_EQ(win_resolve_color(kColorBackground), color_table[0x294A]);
+  EXPECT_EQ(win_resolve_color(kColorSchemeText | 0x10000), color_table[0x5294] | 0x10000);
+  EXPECT_EQ(win_resolve_color(17), 17);
+  // A window made with a scheme colour is filled with its index.
+  const int id = win_add(0, 0, 4, 4, kColorSchemeLight, 0);
+  EXPECT_EQ(win_get_buf(id)[5], color_table[0x3DEF]);
+}
+
+TEST_F(WinTest, SchemeFileAndIffTexture) {
+  // A 3 x 2 IFF picture, ByteRun1: a literal run of 3, then 3 repeats.
+  std::vector<uint8_t> iff = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'I', 'L', 'B', 'M'};
+  auto tag = [&](const char* t, uint32_t len) {
+    iff.insert(iff.end(), t, t + 4);
+    for (int i = 3; i >= 0; --i) iff.push_back(static_cast<uint8_t>(len >> (8 * i)));
+  };
+  tag("BMHD", 20);
+  const uint8_t bmhd[20] = {0, 3, 0, 2, 0, 0, 0, 0, 8, 0, 1 /* compression */, 0};
+  iff.insert(iff.end(), bmhd, bmhd + 20);
+  tag("CMAP", 768);
+  for (int i = 0; i < 256; ++i) {
+    iff.push_back(static_cast<uint8_t>(i));  // r
+    iff.push_back(static_cast<uint8_t>(255 - i));
+    iff.push_back(static_cast<uint8_t>(i * 3));
+  }
+  tag("BODY", 6);
+  const uint8_t body[] = {2, 10, 20, 30, 254, 40, 128, 0};  // 128 does nothing
+  iff.insert(iff.end(), body, body + sizeof(body));
+  ASSERT_TRUE(sample::write_file(dir_.path() / "tex.iff", iff));
+  ASSERT_TRUE(sample::write_file(dir_.path() / "scheme.txt",
+                                 "tex.iff\n0 0 0\n100 100 100\n50 25 10\n1 2 3\n200 -5 100\n0 0 100\n"));
+  ASSERT_EQ(win_load_scheme("scheme.txt"), 0);
+  const WinTexture* tex = win_get_texture();
+  ASSERT_NE(tex, nullptr);
+  EXPECT_EQ(tex->width, 3);
+  EXPECT_EQ(tex->height, 2);
+  auto mapped = [](int i) {
+    const int r = i, g = 255 - i, b = (i * 3) & 0xFF;
+    return color_table[(r >> 3) << 10 | (g >> 3) << 5 | (b >> 3)];
+  };
+  const int order[6] = {10, 20, 30, 40, 40, 40};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(tex->pixels[i], mapped(order[i])) << i;
+
+  // Percentages: (p * 32 - 1) / 100; out-of-range values are held to 0-100.
+  auto five = [](int p) { return (p * 32 - 1) / 100; };
+  EXPECT_EQ(win_resolve_color(257), color_table[0]);
+  EXPECT_EQ(win_resolve_color(258), color_table[31 << 10 | 31 << 5 | 31]);
+  EXPECT_EQ(win_resolve_color(259), color_table[five(50) << 10 | five(25) << 5 | five(10)]);
+  EXPECT_EQ(win_resolve_color(261), color_table[31 << 10 | 0 << 5 | 31]);
+
+  // Colour 256 windows tile the texture from their offsets.
+  const int id = win_add(0, 0, 7, 5, kColorBackground, 0);
+  const Window* w = win_find(id);
+  const uint8_t* buf = win_get_buf(id);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) {
+      const int tx = (w->tex_x + x) % 3;
+      const int ty = (w->tex_y + y) % 2;
+      EXPECT_EQ(buf[y * 7 + x], tex->pixels[ty * 3 + tx]) << x << "," << y;
+    }
+  EXPECT_EQ(w->tex_x % 2, 0);
+  EXPECT_EQ(w->tex_y % 2, 0);
+
+  // A damaged picture is refused; the defaults come back.
+  ASSERT_TRUE(sample::write_file(dir_.path() / "short.iff", std::vector<uint8_t>(iff.begin(), iff.end() - 5)));
+  EXPECT_EQ(load_iff_texture("short.iff"), nullptr);
+  win_default_scheme();
+  EXPECT_EQ(win_get_texture(), nullptr);
+  EXPECT_EQ(win_resolve_color(257), color_table[0x294A]);
+}
+
+TEST(WinInitTest, RefusesWithoutTitleAndForASecondCopy) {
+  EXPECT_EQ(win_init(init_mode_640_480, svga_exit, 0), WIN_INIT_NO_TITLE);
+  EXPECT_EQ(win_add(0, 0, 10, 10, 0, 0), -1);  // nothing works before win_init
+  // Another holder of the title's guard makes this copy a second one.
+  const std::string title = "vl-wintest-second-" + std::to_string(getpid());
+  const int held = host_lock_acquire(title.c_str());
+  ASSERT_GT(held, 0);
+  win_set_title(title.c_str());
+  EXPECT_EQ(win_init(init_mode_640_480, svga_exit, 0), WIN_INIT_ALREADY_RUNNING);
+  host_lock_release(held);
+}
