@@ -1,0 +1,87 @@
+// Sample message files, the bad-word list, and the patch folder's
+// overriding copy of one message file. The fuzz seeds of the .msg parser
+// come from the same records.
+#include "tools/sample/messages.h"
+
+#include <algorithm>
+
+namespace sample {
+
+namespace {
+
+fs::path native(const fs::path& root, std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return root / path;
+}
+
+// The game's general texts. Other modules add their numbers here.
+const std::vector<MsgRecord>& misc_records() {
+  static const std::vector<MsgRecord> records = {
+      {0, "", "Vorlane II"},
+      {1, "", "Are you sure you want to quit?"},
+      {2, "", "Yes"},
+      {3, "", "No"},
+      {4, "", "Done"},
+      {5, "", "Cancel"},
+  };
+  return records;
+}
+
+// A file of the file layer itself: the archive copy and the patch folder's
+// copy differ, so that the search order shows.
+const std::vector<MsgRecord>& archive_records() {
+  static const std::vector<MsgRecord> records = {
+      {100, "", "From the master archive."},
+      {101, "", "Only in the master archive."},
+  };
+  return records;
+}
+
+const std::vector<MsgRecord>& patch_records() {
+  static const std::vector<MsgRecord> records = {
+      {100, "", "From the patch folder."},
+  };
+  return records;
+}
+
+}  // namespace
+
+std::string msg_text(const std::vector<MsgRecord>& records) {
+  std::string out;
+  for (const MsgRecord& r : records) {
+    out += "{" + std::to_string(r.number) + "}{" + r.audio + "}{" + r.text + "}\n";
+  }
+  return out;
+}
+
+bool write_msg(const fs::path& root, const std::string& path, const std::vector<MsgRecord>& records) {
+  return write_file(native(root, path), msg_text(records));
+}
+
+const std::vector<std::string>& sample_bad_words() {
+  static const std::vector<std::string> words = {"blarg", "frotz", "zounds"};
+  return words;
+}
+
+}  // namespace sample
+
+SAMPLE_WRITER(messages, sample::kRankLoose) {
+  using namespace sample;
+  if (!write_msg(root, "text\\english\\game\\misc.msg", misc_records())) return false;
+  if (!write_msg(root, "text\\english\\game\\files.msg", archive_records())) return false;
+  // The patch folder "data" overrides the archive's copy.
+  if (!write_msg(root, "data\\text\\english\\game\\files.msg", patch_records())) return false;
+  std::string words;
+  for (const std::string& w : sample_bad_words()) words += w + "\n";
+  if (!write_file(native(root, "data\\badwords.txt"), words)) return false;
+
+  fs::path seeds = seed_dir(root, "msg_parse");
+  std::string misc = msg_text(misc_records());
+  if (!write_file(seeds / "misc.msg", misc)) return false;
+  std::string tricky =
+      "# a comment between records\n{1}{sound1}{first line\ncontinued}\r\n"
+      "{+2}{}{with { inside}\n{-3}{}{negative}\n{2}{}{replaced}\n";
+  if (!write_file(seeds / "tricky.msg", tricky)) return false;
+  if (!write_file(seeds / "damaged.msg", std::string("{1}{}{fine}\n} {2}{}{after}\n"))) return false;
+  return write_file(seeds / "long.msg", "{7}{}{" + std::string(1024, 'x') + "}\n");
+}
