@@ -4,9 +4,11 @@
 #include <cstddef>
 
 #include "game/version.h"
+#include "platform/color.h"
 #include "platform/input.h"
 #include "platform/text.h"
 #include "platform/win.h"
+#include "world/palette.h"
 
 namespace {
 
@@ -68,9 +70,10 @@ void main_menu_hide(int fade) {
   menu_shown = false;
 }
 
-// interim: shows without a fade.
+// interim: shows without a fade; with the fade flag the colour table's palette comes back at once.
 void main_menu_show(int fade) {
   if (menu_window == -1) return;
+  if (fade != 0 && color_load_table("color.pal") == 1) palette_set(color_get_palette());
   win_show(menu_window);
   win_draw(menu_window);
   menu_shown = true;

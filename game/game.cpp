@@ -1,0 +1,682 @@
+#include "game/game.h"
+
+#include <bit>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <unistd.h>
+
+#include "files/assoc.h"
+#include "files/db.h"
+#include "game/anim.h"
+#include "game/loadsave.h"
+#include "game/main.h"
+#include "game/queue.h"
+#include "game/roll.h"
+#include "game/scripts.h"
+#include "game/selfrun.h"
+#include "game/trap.h"
+#include "int/memdbg.h"
+#include "int/window.h"
+#include "platform/debug.h"
+#include "platform/fontmgr.h"
+#include "platform/host/host.h"
+#include "platform/input.h"
+#include "platform/kb.h"
+#include "platform/mem.h"
+#include "platform/svga.h"
+#include "platform/text.h"
+#include "platform/win.h"
+#include "rules/combat.h"
+#include "rules/combat_ai.h"
+#include "rules/critter.h"
+#include "rules/item.h"
+#include "rules/party_member.h"
+#include "rules/perk.h"
+#include "rules/skill.h"
+#include "rules/stat.h"
+#include "rules/trait.h"
+#include "screens/charedit.h"
+#include "screens/endgame.h"
+#include "screens/options.h"
+#include "screens/vex.h"
+#include "screens/worldmap/automap.h"
+#include "screens/worldmap/worldmap.h"
+#include "sound/gmovie.h"
+#include "sound/gsound.h"
+#include "sound/movie.h"
+#include "sound/moviefx.h"
+#include "ui/gdialog.h"
+#include "ui/gmouse.h"
+#include "ui/intface.h"
+#include "ui/inven.h"
+#include "world/map.h"
+#include "world/palette.h"
+#include "world/proto.h"
+#include "world/tile.h"
+
+Config game_config;
+int game_mapper_mode = 0;
+MessageList game_misc_messages;
+
+namespace {
+
+bool game_config_loaded = false;
+char game_config_file_path[4096] = "vorlane2.cfg";
+// The title given to game_init, the caption of the start-up error boxes.
+std::string game_title = "VORLANE II";
+int game_patch_opened = -1;
+
+constexpr const char* kMasterMissing =
+    "Could not find the master datafile. Please make sure the VORLANE CD is in the drive and that "
+    "you are running VORLANE from the directory you installed it to.";
+constexpr const char* kCritterMissing =
+    "Could not find the critter datafile. Please make sure the VORLANE CD is in the drive and that "
+    "you are running VORLANE from the directory you installed it to.";
+
+// The game folder of the message files.
+constexpr const char* kGameMessageFolder = "game\\";
+
+// The default of text_line_delay: the double whose high word is 0x3FF66660
+// and whose low word is 0.
+const double kTextLineDelay = std::bit_cast<double>(uint64_t{0x3FF6666000000000});
+
+enum class ConfigType { kText, kInt, kDouble };
+
+struct ConfigDefault {
+  const char* section;
+  const char* key;
+  ConfigType type;
+  const char* text;
+  int number;
+  double real;
+};
+
+// The defaults, in the order in which they are stored.
+const ConfigDefault kConfigDefaults[] = {
+    {"system", "executable", ConfigType::kText, "game", 0, 0},
+    {"system", "master_dat", ConfigType::kText, "master.dat", 0, 0},
+    {"system", "master_patches", ConfigType::kText, "data", 0, 0},
+    {"system", "critter_dat", ConfigType::kText, "critter.dat", 0, 0},
+    {"system", "critter_patches", ConfigType::kText, "data", 0, 0},
+    {"system", "language", ConfigType::kText, "english", 0, 0},
+    {"system", "scroll_lock", ConfigType::kInt, nullptr, 0, 0},
+    {"system", "interrupt_walk", ConfigType::kInt, nullptr, 1, 0},
+    {"system", "art_cache_size", ConfigType::kInt, nullptr, 8, 0},
+    {"system", "color_cycling", ConfigType::kInt, nullptr, 1, 0},
+    {"system", "hashing", ConfigType::kInt, nullptr, 1, 0},
+    {"system", "splash", ConfigType::kInt, nullptr, 0, 0},
+    {"system", "free_space", ConfigType::kInt, nullptr, 20480, 0},
+    {"preferences", "game_difficulty", ConfigType::kInt, nullptr, 1, 0},
+    {"preferences", "combat_difficulty", ConfigType::kInt, nullptr, 1, 0},
+    {"preferences", "violence_level", ConfigType::kInt, nullptr, 3, 0},
+    {"preferences", "target_highlight", ConfigType::kInt, nullptr, 2, 0},
+    {"preferences", "item_highlight", ConfigType::kInt, nullptr, 1, 0},
+    {"preferences", "combat_looks", ConfigType::kInt, nullptr, 0, 0},
+    {"preferences", "combat_messages", ConfigType::kInt, nullptr, 1, 0},
+    {"preferences", "combat_taunts", ConfigType::kInt, nullptr, 1, 0},
+    {"preferences", "language_filter", ConfigType::kInt, nullptr, 0, 0},
+    {"preferences", "running", ConfigType::kInt, nullptr, 0, 0},
+    {"preferences", "subtitles", ConfigType::kInt, nullptr, 0, 0},
+    {"preferences", "combat_speed", ConfigType::kInt, nullptr, 0, 0},
+    {"preferences", "player_speedup", ConfigType::kInt, nullptr, 0, 0},
+    {"preferences", "text_base_delay", ConfigType::kDouble, nullptr, 0, 3.5},
+    {"preferences", "text_line_delay", ConfigType::kDouble, nullptr, 0, 0},  // kTextLineDelay
+    {"preferences", "brightness", ConfigType::kDouble, nullptr, 0, 1.0},
+    {"preferences", "mouse_sensitivity", ConfigType::kDouble, nullptr, 0, 1.0},
+    {"sound", "initialize", ConfigType::kInt, nullptr, 1, 0},
+    {"sound", "device", ConfigType::kInt, nullptr, -1, 0},
+    {"sound", "port", ConfigType::kInt, nullptr, -1, 0},
+    {"sound", "irq", ConfigType::kInt, nullptr, -1, 0},
+    {"sound", "dma", ConfigType::kInt, nullptr, -1, 0},
+    {"sound", "sounds", ConfigType::kInt, nullptr, 1, 0},
+    {"sound", "music", ConfigType::kInt, nullptr, 1, 0},
+    {"sound", "speech", ConfigType::kInt, nullptr, 1, 0},
+    {"sound", "master_volume", ConfigType::kInt, nullptr, 22281, 0},
+    {"sound", "music_volume", ConfigType::kInt, nullptr, 22281, 0},
+    {"sound", "sndfx_volume", ConfigType::kInt, nullptr, 22281, 0},
+    {"sound", "speech_volume", ConfigType::kInt, nullptr, 22281, 0},
+    {"sound", "cache_size", ConfigType::kInt, nullptr, 448, 0},
+    {"sound", "music_path1", ConfigType::kText, "sound\\music\\", 0, 0},
+    {"sound", "music_path2", ConfigType::kText, "sound\\music\\", 0, 0},
+    {"debug", "mode", ConfigType::kText, "environment", 0, 0},
+    {"debug", "show_tile_num", ConfigType::kInt, nullptr, 0, 0},
+    {"debug", "show_script_messages", ConfigType::kInt, nullptr, 0, 0},
+    {"debug", "show_load_info", ConfigType::kInt, nullptr, 0, 0},
+    {"debug", "output_map_data_info", ConfigType::kInt, nullptr, 0, 0},
+};
+
+// The map editor's own keys, stored only with the editor flag.
+struct MapperDefault {
+  const char* key;
+  int value;
+};
+const MapperDefault kMapperDefaults[] = {
+    {"override_librarian", 0}, {"librarian", 0},          {"use_art_not_protos", 0},
+    {"rebuild_protos", 0},     {"fix_map_objects", 0},    {"fix_map_inventory", 0},
+    {"ignore_rebuild_errors", 0}, {"show_pid_numbers", 0}, {"save_text_maps", 0},
+    {"run_mapper_as_game", 0}, {"default_f8_as_game", 1}, {"sort_script_list", 0},
+};
+
+void store_defaults(int mapper) {
+  for (const ConfigDefault& entry : kConfigDefaults) {
+    switch (entry.type) {
+      case ConfigType::kText: {
+        const char* text = entry.text;
+        if (mapper == 1 && strcmp(entry.key, "executable") == 0) text = "mapper";
+        config_set_string(&game_config, entry.section, entry.key, text);
+        break;
+      }
+      case ConfigType::kInt:
+        config_set_value(&game_config, entry.section, entry.key, entry.number);
+        break;
+      case ConfigType::kDouble: {
+        double value = strcmp(entry.key, "text_line_delay") == 0 ? kTextLineDelay : entry.real;
+        config_set_double(&game_config, entry.section, entry.key, value);
+        break;
+      }
+    }
+  }
+  if (mapper == 1) {
+    for (const MapperDefault& entry : kMapperDefaults) {
+      config_set_value(&game_config, kGameConfigMapper, entry.key, entry.value);
+    }
+  }
+}
+
+// A text key of the system section, null when missing or empty.
+const char* system_text(const char* key) {
+  char* value = nullptr;
+  if (config_get_string(&game_config, kGameConfigSystem, key, &value) != 1) return nullptr;
+  if (value == nullptr || value[0] == '\0') return nullptr;
+  return value;
+}
+
+void select_keyboard_layout() {
+  char* language = nullptr;
+  if (config_get_string(&game_config, kGameConfigSystem, "language", &language) != 1 || language == nullptr) {
+    return;
+  }
+  struct Layout {
+    const char* name;
+    int layout;
+  };
+  const Layout layouts[] = {
+      {"french", kKbFrench}, {"german", kKbGerman}, {"italian", kKbItalian}, {"spanish", kKbSpanish}};
+  for (const Layout& entry : layouts) {
+    if (strcasecmp(language, entry.name) == 0) {
+      kb_set_layout(entry.layout);
+      return;
+    }
+  }
+}
+
+void* gmemory_int_malloc(size_t size) { return internal_malloc(size); }
+void* gmemory_int_realloc(void* ptr, size_t size) { return internal_realloc(ptr, size); }
+void gmemory_int_free(void* ptr) { internal_free(ptr); }
+
+// Shuts down what a failed start-up made, without saving the configuration.
+void game_shutdown_after_failure();
+
+// Shutdown steps shared by game_exit and a failed start-up.
+void shutdown_modules() {
+  tile_disable_refresh();
+  message_exit(&game_misc_messages);
+  combat_exit();
+  gdialogReset();
+  scr_game_exit();
+  game_unload_info();
+  scr_exit();
+  anim_exit();
+  proto_exit();
+  gmouse_exit();
+  iso_exit();
+  moviefx_exit();
+  gmovie_exit();
+  movieExit();
+  gsound_exit();
+  combat_ai_exit();
+  critter_exit();
+  item_exit();
+  queue_reset();
+  perk_exit();
+  stat_exit();
+  skill_exit();
+  trait_exit();
+  random_reset();
+  badwords_exit();
+  automap_exit();
+  palette_reset();
+  wmWorldMap_exit();
+  partyMember_exit();
+  endgameDeathEndingExit();
+  fontmgr_exit();
+  trap_init();
+  windowExit();
+  db_exit();
+}
+
+void game_shutdown_after_failure() {
+  shutdown_modules();
+  game_config_exit(0);
+}
+
+// A required step's failure: logs the text and undoes the start-up.
+int fail_step(const char* text) {
+  debug_printf("%s", text);
+  game_shutdown_after_failure();
+  return -1;
+}
+
+}  // namespace
+
+// Configuration ---------------------------------------------------------------
+
+void game_config_make_path(const char* program_path, char* out, size_t size) {
+  if (size == 0) return;
+  const char* slash = program_path != nullptr ? strrchr(program_path, '/') : nullptr;
+  const char* backslash = program_path != nullptr ? strrchr(program_path, '\\') : nullptr;
+  const char* last = slash > backslash ? slash : backslash;
+  size_t folder = last != nullptr ? static_cast<size_t>(last - program_path) + 1 : 0;
+  size_t name = strlen(kGameConfigFileName);
+  if (folder + name + 1 > size) folder = 0;  // a folder that does not fit: the name alone
+  memcpy(out, program_path, folder);
+  memcpy(out + folder, kGameConfigFileName, name + 1);
+}
+
+const char* game_config_path() { return game_config_file_path; }
+
+int game_config_init(int mapper, int argc, char** argv) {
+  if (game_config_loaded) return 0;
+  if (config_init(&game_config) != 1) return 0;
+  store_defaults(mapper);
+  game_config_make_path(argc > 0 && argv != nullptr ? argv[0] : nullptr, game_config_file_path,
+                        sizeof(game_config_file_path));
+  config_load(&game_config, game_config_file_path, 0);
+  config_cmd_line_parse(&game_config, argc, argv);
+  game_config_loaded = true;
+  return 1;
+}
+
+int game_config_save() {
+  if (!game_config_loaded) return 0;
+  return config_save(&game_config, game_config_file_path, 0) == 1 ? 1 : 0;
+}
+
+int game_config_exit(int save) {
+  if (!game_config_loaded) return 0;
+  int result = 1;
+  if (save != 0 && config_save(&game_config, game_config_file_path, 0) != 1) result = 0;
+  config_exit(&game_config);
+  game_config_loaded = false;
+  return result;
+}
+
+// Data files ------------------------------------------------------------------
+
+int game_open_data_files() {
+  int hashing = 0;
+  if (config_get_value(&game_config, kGameConfigSystem, "hashing", &hashing) == 1 && hashing != 0) {
+    db_enable_hashing();
+  }
+
+  const char* master = system_text("master_dat");
+  const char* master_patches = system_text("master_patches");
+  if (master == nullptr || db_init(master, nullptr, master_patches, 1) == -1) {
+    host_message_box(game_title.c_str(), kMasterMissing);
+    return -1;
+  }
+
+  const char* critter = system_text("critter_dat");
+  const char* critter_patches = system_text("critter_patches");
+  if (critter == nullptr || db_init(critter, nullptr, critter_patches, 1) == -1) {
+    db_select(0);
+    host_message_box(game_title.c_str(), kCritterMissing);
+    return -1;
+  }
+
+  game_patch_opened = -1;
+  for (int n = 0; n < 1000; n += 2) {
+    char name[16];
+    snprintf(name, sizeof(name), "patch%03d.dat", n);
+    if (access(name, F_OK) != 0) continue;
+    if (db_init(name, nullptr, nullptr, 1) != -1) {
+      game_patch_opened = n;
+      break;
+    }
+  }
+
+  db_select(0);
+  return 0;
+}
+
+int game_patch_number() { return game_patch_opened; }
+
+// Splash picture --------------------------------------------------------------
+
+void game_splash() {
+  constexpr int kWidth = 640;
+  constexpr int kHeight = 480;
+  constexpr int kTries = 10;
+
+  int splash = 0;
+  if (config_get_value(&game_config, kGameConfigSystem, "splash", &splash) != 1) splash = 0;
+  char* language = nullptr;
+  config_get_string(&game_config, kGameConfigSystem, "language", &language);
+
+  char folder[300];
+  if (language != nullptr && language[0] != '\0' && strcasecmp(language, "english") != 0 &&
+      strlen(language) < 200) {
+    snprintf(folder, sizeof(folder), "art\\%s\\splash\\", language);
+  } else {
+    snprintf(folder, sizeof(folder), "art\\splash\\");
+  }
+
+  XFile* stream = nullptr;
+  for (int i = 0; i < kTries; ++i) {
+    char name[360];
+    snprintf(name, sizeof(name), "%ssplash%d.rix", folder, splash);
+    stream = db_fopen(name, "rb");
+    if (stream != nullptr) break;
+    splash++;
+    if (splash >= 10) splash = 0;
+  }
+  if (stream == nullptr) return;
+
+  auto* palette = static_cast<uint8_t*>(internal_malloc(768));
+  auto* pixels = static_cast<uint8_t*>(internal_malloc(kWidth * kHeight));
+  if (palette == nullptr || pixels == nullptr) {
+    if (palette != nullptr) internal_free(palette);
+    if (pixels != nullptr) internal_free(pixels);
+    db_fclose(stream);
+    return;
+  }
+
+  palette_set(black_palette);
+  // A short file leaves the rest black rather than undefined.
+  memset(palette, 0, 768);
+  memset(pixels, 0, kWidth * kHeight);
+  db_fseek(stream, 10, 0);
+  db_fread(palette, 1, 768, stream);
+  db_fread(pixels, 1, kWidth * kHeight, stream);
+  db_fclose(stream);
+  // Palette entries are 6-bit; the file's are taken as such.
+  for (int i = 0; i < 768; ++i) palette[i] &= 63;
+
+  if (scr_blit != nullptr) scr_blit(pixels, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 0);
+  palette_fade_to(palette);
+
+  internal_free(pixels);
+  internal_free(palette);
+  config_set_value(&game_config, kGameConfigSystem, "splash", splash + 1);
+}
+
+// Memory hooks -----------------------------------------------------------------
+
+int gmemory_init() {
+  assoc_register_mem(internal_malloc, internal_realloc, internal_free);
+  db_register_mem(internal_malloc, internal_strdup, internal_free);
+  intmemSetAllocators(gmemory_int_malloc, gmemory_int_realloc, gmemory_int_free);
+  return 0;
+}
+
+void* gmemory_malloc(size_t size) { return intmemMalloc(size, "gmemory", 22); }
+void* gmemory_realloc(void* ptr, size_t size) { return intmemRealloc(ptr, size, "gmemory", 26); }
+void gmemory_free(void* ptr) { intmemFree(ptr, "gmemory", 30); }
+char* gmemory_strdup(const char* text) { return intmemStrdup(text, "gmemory", 34); }
+
+// Fatal errors -----------------------------------------------------------------
+
+void game_fatal_error(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  debug_printf("\n");
+  debug_printf("%s", text);
+  win_exit();
+  printf("\n\n\n\n\n   %s\n\n\n\n\n", text);
+  fflush(stdout);
+  win_error_box(text);
+  exit(1);
+}
+
+// Start-up, reset and shutdown ---------------------------------------------------
+
+int game_init(const char* title, int mapper, int font, int video_flags, int argc, char** argv) {
+  if (gmemory_init() == -1) return -1;
+
+  game_config_init(mapper, argc, argv);
+  game_mapper_mode = mapper == 1 ? 1 : 0;
+  if (title != nullptr) game_title = title;
+
+  if (game_open_data_files() == -1) {
+    game_config_exit(0);
+    return -1;
+  }
+
+  win_set_title(title);
+  windowInit(kWindowMode640x480, video_flags);
+  palette_init();
+  select_keyboard_layout();
+  if (game_mapper_mode != 1) game_splash();
+  trap_init();
+
+  fontmgr_init();
+  text_add_manager(&aaf_font_manager);
+  text_set_font(font);
+
+  register_screendump(kKeyF12, game_screenshot_key);
+  register_pause(-1, nullptr);
+
+  tile_disable_refresh();
+
+  random_init();
+  badwords_init();
+  skill_init();
+  stat_init();
+
+  if (partyMember_init() != 0) return fail_step("Failed on partyMember_init\n");
+  debug_printf(">partyMember_init\t");
+
+  perk_init();
+  trait_init();
+  item_init();
+  queue_init();
+  critter_init();
+  combat_ai_init();
+  inven_set_owner_to_player();
+
+  if (gsound_init() != 0) debug_printf("Sound initialization failed.\n");
+  debug_printf(">gsound_init\t");
+
+  initMovie(1);
+  debug_printf(">initMovie\t\t");
+
+  if (gmovie_init() != 0) return fail_step("Failed on gmovie_init\n");
+  debug_printf(">gmovie_init\t");
+
+  if (moviefx_init() != 0) return fail_step("Failed on moviefx_init\n");
+  debug_printf(">moviefx_init\t");
+
+  if (iso_init() != 0) return fail_step("Failed on iso_init\n");
+  debug_printf(">iso_init\t\t");
+
+  if (gmouse_init() != 0) return fail_step("Failed on gmouse_init\n");
+  debug_printf(">gmouse_init\t");
+
+  if (proto_init() != 0) return fail_step("Failed on proto_init\n");
+  debug_printf(">proto_init\t\t");
+
+  anim_init();
+  debug_printf(">anim_init\t\t");
+
+  if (scr_init() != 0) return fail_step("Failed on scr_init\n");
+  debug_printf(">scr_init\t\t");
+
+  if (game_load_info() != 0) return fail_step("Failed on game_load_info\n");
+  debug_printf(">game_load_info\t");
+
+  if (scr_game_init() != 0) return fail_step("Failed on scr_game_init\n");
+  debug_printf(">scr_game_init\t");
+
+  if (wmWorldMap_init() != 0) return fail_step("Failed on wmWorldMap_init\n");
+  debug_printf(">wmWorldMap_init\t");
+
+  CharEditInit();
+  debug_printf(">CharEditInit\t");
+
+  vex_init();
+  debug_printf(">vex_init\t\t");
+
+  InitLoadSave();
+  DeleteMapSaves();
+  debug_printf(">InitLoadSave\t");
+
+  if (gdialog_init() != 0) return fail_step("Failed on gdialog_init\n");
+  debug_printf(">gdialog_init\t");
+
+  if (combat_init() != 0) return fail_step("Failed on combat_init\n");
+  debug_printf(">combat_init\t");
+
+  if (automap_init() != 0) return fail_step("Failed on automap_init\n");
+  debug_printf(">automap_init\t");
+
+  if (message_init(&game_misc_messages) != 1) return fail_step("Failed on message_init\n");
+  debug_printf(">message_init\t");
+
+  char path[64];
+  snprintf(path, sizeof(path), "%s%s", kGameMessageFolder, "misc.msg");
+  if (message_load(&game_misc_messages, path) != 1) return fail_step("Failed on message_load\n");
+  debug_printf(">message_load\t");
+
+  if (scr_disable() != 0) return fail_step("Failed on scr_disable\n");
+  debug_printf(">scr_disable\t");
+
+  if (init_options_menu() != 0) return fail_step("Failed on init_options_menu\n");
+  debug_printf(">init_options_menu\n");
+
+  if (endgameDeathEndingInit() != 0) return fail_step("Failed on endgameDeathEndingInit");
+  debug_printf(">endgameDeathEndingInit\n");
+
+  return 0;
+}
+
+void game_reset() {
+  tile_disable_refresh();
+  palette_reset();
+  random_reset();
+  skill_reset();
+  stat_reset();
+  perk_reset();
+  trait_reset();
+  item_reset();
+  queue_reset();
+  anim_reset();
+  DeleteMapSaves();
+  critter_reset();
+  combat_ai_reset();
+  inven_set_owner_to_player();
+  gsound_reset();
+  movieStop();
+  moviefx_reset();
+  gmovie_reset();
+  iso_reset();
+  gmouse_reset();
+  proto_reset();
+  scr_reset();
+  game_load_info();
+  scr_game_reset();
+  wmWorldMap_reset();
+  partyMember_reset();
+  CharEditInit();
+  vex_init();
+  ResetLoadSave();
+  gdialogReset();
+  combat_reset();
+  game_quit_state = 0;
+  automap_reset();
+  init_options_menu();
+}
+
+void game_exit() {
+  debug_printf("\nGame Exit\n");
+  shutdown_modules();
+  game_config_exit(1);
+}
+
+// Main routine's start-up ------------------------------------------------------
+
+int main_init(int argc, char** argv) {
+  if (game_init("VORLANE II", 0, 0, 0, argc, argv) == -1) return 0;
+  main_selfrun_list_free();
+  main_selfrun_list_rebuild();
+  return 1;
+}
+
+int main_reset() {
+  game_reset();
+  return 1;
+}
+
+void main_exit() {
+  gsound_background_stop();
+  main_selfrun_list_free();
+  game_exit();
+}
+
+// Input handler and hot keys -------------------------------------------------
+
+namespace {
+int* game_global_vars = nullptr;
+int num_game_global_vars = 0;
+}  // namespace
+
+// interim: only Esc, which ends the game without the quit box, until the hot-key table is built.
+int game_handle_input(int key, int in_combat) {
+  if (key == kKeyEsc) game_quit_state = kGameQuitOver;
+  return 0;
+}
+
+// interim: no global variables are read until the input handler's module is built.
+int game_load_info() {
+  game_unload_info();
+  return 0;
+}
+
+// interim: frees what game_load_info holds.
+void game_unload_info() {
+  if (game_global_vars != nullptr) internal_free(game_global_vars);
+  game_global_vars = nullptr;
+  num_game_global_vars = 0;
+}
+
+// interim: the variables kept by game_load_info.
+int game_get_global_var(int n) {
+  if (n < 0 || n >= num_game_global_vars) {
+    debug_printf("ERROR: attempt to reference global var out of range: %d\n", n);
+    return 0;
+  }
+  return game_global_vars[n];
+}
+
+// interim: the variables kept by game_load_info.
+int game_set_global_var(int n, int value) {
+  if (n < 0 || n >= num_game_global_vars) return -1;
+  game_global_vars[n] = value;
+  return 0;
+}
+
+int game_screenshot_key(int width, int height, uint8_t* pixels, uint8_t* palette) {
+  MessageListItem item;
+  if (default_screendump(width, height, pixels, palette) != 0) {
+    monitor_print(getmsg(&game_misc_messages, &item, 8));
+    return -1;
+  }
+  monitor_print(getmsg(&game_misc_messages, &item, 3));
+  return 0;
+}

@@ -1,0 +1,6 @@
+// The interface bar at the bottom of the map screen, with the message
+// monitor and the indicator boxes.
+#pragma once
+
+// Appends a message to the monitor of the interface bar.
+void monitor_print(const char* text);
