@@ -1,0 +1,484 @@
+// The opcode table, the run list, the execution loop and the ways a host or
+// a trigger starts a procedure.
+#include <strings.h>
+
+#include <cstring>
+
+#include "int/export.h"
+#include "int/inthandle.h"
+#include "int/intlib.h"
+#include "int/intrpret.h"
+#include "int/memdbg.h"
+#include "platform/debug.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char kModule[] = "intrpret_run.cpp";
+
+OpcodeHandler g_opcodes[kOpcodeSlots];
+int g_enabled = 1;
+Program* g_current = nullptr;
+int g_sliceSize = 10;
+int g_pauseCount = 0;
+uint32_t g_pauseStart = 0;
+int g_inWaitCallback = 0;
+RunListNode* g_runList = nullptr;
+
+void pushIntCell(Program* p, int32_t v) { programPushArg(p, {uint32_t(v), VT_INT}); }
+void pushReturnIntCell(Program* p, int32_t v) {
+  programReturnPushValue(p, uint32_t(v));
+  programReturnPushType(p, VT_INT);
+}
+
+// A frame is pushed whole or not at all.
+bool frameFits(Program* p, int returnBytes, int dataBytes) {
+  if (p->returnPos + returnBytes < kStackSize && p->dataPos + dataBytes < kStackSize) return true;
+  interpRuntimeError("pushShortStack: Stack overflow.");
+  return false;
+}
+
+// Restores the current program when a run ends, also by an exception.
+struct CurrentProgramScope {
+  Program* previous;
+  explicit CurrentProgramScope(Program* p) : previous(g_current) { g_current = p; }
+  ~CurrentProgramScope() { g_current = previous; }
+  CurrentProgramScope(const CurrentProgramScope&) = delete;
+  CurrentProgramScope& operator=(const CurrentProgramScope&) = delete;
+};
+
+struct WaitCallbackScope {
+  WaitCallbackScope() { g_inWaitCallback = 1; }
+  ~WaitCallbackScope() { g_inWaitCallback = 0; }
+  WaitCallbackScope(const WaitCallbackScope&) = delete;
+  WaitCallbackScope& operator=(const WaitCallbackScope&) = delete;
+};
+
+}  // namespace
+
+Program* interpCurrentProgram() { return g_current; }
+
+void interpRegisterOpcode(uint16_t opcode, OpcodeHandler handler) {
+  unsigned slot = opcode & 0x3FF;
+  if (slot >= unsigned(kOpcodeSlots)) {
+    std::printf("Too many opcodes!\n");
+    std::exit(1);
+  }
+  g_opcodes[slot] = handler;
+}
+
+void interpInit() {
+  g_enabled = 1;
+  interpRegisterCoreOpcodes();
+  interpRegisterExpressionOpcodes();
+  intlibInit();
+  exportInit();
+}
+
+void interpClose() {
+  exportClose();
+  intlibClose();
+}
+
+void interpSetEnabled(int flag) {
+  g_enabled = flag;
+  if (flag != 0) {
+    interpResume();
+  } else {
+    interpPause();
+  }
+}
+
+void interpSetSliceSize(int n) { g_sliceSize = n < 1 ? 1 : n; }
+
+void interpPause() {
+  if (g_pauseCount++ == 0) g_pauseStart = interpRawTime();
+}
+
+void interpResume() {
+  if (g_pauseCount == 0) return;
+  if (--g_pauseCount != 0) return;
+  uint64_t raw = uint32_t(interpRawTime() - g_pauseStart);
+  uint32_t paused = uint32_t(raw * 1000u / uint64_t(interpTimeUnits()));
+  for (RunListNode* n = g_runList; n != nullptr; n = n->next) {
+    Program* p = n->program;
+    for (uint32_t i = 0; i < p->procCount; ++i) {
+      if (programProcField(p, i, kProcFlags) & kProcTimed) {
+        programSetProcField(p, i, kProcTime, programProcField(p, i, kProcTime) + paused);
+      }
+    }
+  }
+}
+
+bool interpClockPaused() { return g_pauseCount != 0; }
+uint32_t interpPauseStartTime() {
+  return uint32_t(uint64_t(g_pauseStart) * 1000u / uint64_t(interpTimeUnits()));
+}
+
+// ---- handles ----------------------------------------------------------------------
+
+int32_t interpWaitFuncHandle(WaitFunc func) {
+  if (func == nullptr) return 0;
+  void* record = reinterpret_cast<void*>(func);
+  int32_t h = intHandleFind(kHandleWaitFunc, record);
+  return h != 0 ? h : intHandleAdd(kHandleWaitFunc, record);
+}
+
+WaitFunc interpWaitFuncFromHandle(int32_t handle) {
+  if (handle == 0) return nullptr;
+  void* record = intHandleGet(kHandleWaitFunc, handle);
+  if (record == nullptr) {
+    interpRuntimeError("Invalid wait callback handle %d", handle);
+    return nullptr;
+  }
+  return reinterpret_cast<WaitFunc>(record);
+}
+
+Program* interpProgramFromHandle(int32_t handle) {
+  Program* p = static_cast<Program*>(intHandleGet(kHandleProgram, handle));
+  if (p == nullptr) interpRuntimeError("Invalid program handle %d", handle);
+  return p;
+}
+
+// ---- run list ----------------------------------------------------------------------
+
+RunListNode* interpRunList() { return g_runList; }
+
+void programAddToRunList(Program* program) {
+  program->flags |= kProgInRunList;
+  RunListNode* node = static_cast<RunListNode*>(intmemMalloc(sizeof(RunListNode), kModule, __LINE__));
+  node->program = program;
+  node->prev = nullptr;
+  node->next = g_runList;
+  if (g_runList != nullptr) g_runList->prev = node;
+  g_runList = node;
+}
+
+void interpRemoveProgram(RunListNode* node) {
+  if (node->prev != nullptr) {
+    node->prev->next = node->next;
+  } else {
+    g_runList = node->next;
+  }
+  if (node->next != nullptr) node->next->prev = node->prev;
+  programFree(node->program);
+  intmemFree(node, kModule, __LINE__);
+}
+
+void interpFreeAllPrograms() {
+  while (g_runList != nullptr) interpRemoveProgram(g_runList);
+}
+
+Program* interpStartProgram(const char* name) {
+  Program* p = programLoad(interpMapFileName(name));
+  if (p == nullptr) return nullptr;
+  programAddToRunList(p);
+  programExecute(p, 24);
+  return p;
+}
+
+void interpRemoveFirstProgram() {
+  if (g_runList != nullptr) interpRemoveProgram(g_runList);
+}
+
+char** interpListPrograms(int* count) {
+  int n = 0;
+  for (RunListNode* node = g_runList; node != nullptr; node = node->next) ++n;
+  char** list = static_cast<char**>(intmemMalloc(sizeof(char*) * size_t(n > 0 ? n : 1), kModule, __LINE__));
+  int i = 0;
+  for (RunListNode* node = g_runList; node != nullptr; node = node->next) {
+    list[i++] = intmemStrdup(node->program->name, kModule, __LINE__);
+  }
+  *count = n;
+  return list;
+}
+
+void interpFreeProgramList(char** list, int count) {
+  for (int i = 0; i < count; ++i) intmemFree(list[i], kModule, __LINE__);
+  intmemFree(list, kModule, __LINE__);
+}
+
+// ---- execution loop ------------------------------------------------------------------
+
+void programExecute(Program* p, int n) {
+  if (!g_enabled || g_inWaitCallback || p->deleted || (p->flags & (kProgBlocked | kProgWaitChild))) return;
+  if (p->startTime == 0xFFFFFFFFu) p->startTime = interpTime();
+  {
+    CurrentProgramScope scope(p);
+    try {
+      if ((p->flags & kProgCritical) && n < 3) n = 3;
+      for (;;) {
+        if (!(p->flags & kProgCritical)) {
+          if (n == 0) break;
+          if (n > 0) --n;
+        }
+        if ((p->flags & kProgStopMask) || p->deleted) break;
+        if (p->flags & kProgWaiting) {
+          int keepWaiting;
+          {
+            WaitCallbackScope waiting;
+            keepWaiting = p->waitFunc != nullptr && p->waitFunc(p) != 0;
+          }
+          if (keepWaiting) continue;
+          p->waitFunc = nullptr;
+          p->flags &= ~kProgWaiting;
+        }
+        if (p->pc < 0 || uint32_t(p->pc) + 2 > p->imageSize) interpFail("Invalid address %d", p->pc);
+        uint16_t op = interpReadShort(p->image, size_t(p->pc));
+        p->pc += 2;
+        p->opcode = op;
+        if (!(op & 0x8000)) interpFail("Bad opcode %x %c %d.", op, op & 0xFF, op);
+        unsigned slot = op & 0x3FF;
+        if (slot >= unsigned(kOpcodeSlots) || g_opcodes[slot] == nullptr) interpFail("Undefined opcode %x.", op);
+        g_opcodes[slot](p);
+      }
+    } catch (const ScriptRuntimeError&) {
+      p->flags |= kProgExited | kProgError;
+      return;
+    }
+    if ((p->flags & kProgExited) && p->parent != nullptr && (p->parent->flags & kProgBlocked)) {
+      p->parent->flags &= ~kProgBlocked;
+      p->parent->child = nullptr;
+      p->parent = nullptr;
+    }
+    p->flags &= ~kProgStopRun;
+  }
+  programCollectStrings(p);
+}
+
+int programFindProcedure(Program* p, const char* name) {
+  for (uint32_t i = 0; i < p->procCount; ++i) {
+    if (strcasecmp(programProcName(p, i), name) == 0) return int(i);
+  }
+  return -1;
+}
+
+// ---- frames and host calls ---------------------------------------------------------------
+
+void programPushCallFrame(Program* p, int32_t body, int32_t marker) {
+  if (!frameFits(p, 12, 18 + 6)) return;
+  pushReturnIntCell(p, p->pc);
+  pushReturnIntCell(p, marker);
+  pushIntCell(p, p->flags);
+  pushIntCell(p, interpWaitFuncHandle(p->waitFunc));
+  pushIntCell(p, p->window);
+  p->flags = 0;
+  p->pc = body;
+}
+
+void programPushExternalCallFrame(Program* caller, Program* exporter, int32_t body, int32_t marker) {
+  if (!frameFits(exporter, 30, 18 + 6)) return;
+  pushReturnIntCell(exporter, exporter->pc);
+  pushReturnIntCell(exporter, caller->flags);
+  pushReturnIntCell(exporter, interpWaitFuncHandle(caller->waitFunc));
+  pushReturnIntCell(exporter, caller->handle);
+  pushReturnIntCell(exporter, marker);
+  pushIntCell(exporter, exporter->flags);
+  pushIntCell(exporter, interpWaitFuncHandle(exporter->waitFunc));
+  pushIntCell(exporter, exporter->window);
+  exporter->flags = 0;
+  exporter->pc = body;
+  exporter->window = caller->window;
+  caller->flags |= kProgBlocked;
+}
+
+namespace {
+
+// The export behind an imported entry, with the checks of an event start.
+Program* findImport(Program* p, uint32_t index, int32_t* body, int32_t* argc) {
+  const char* name = programProcName(p, index);
+  Program* exporter = exportFindProcedure(name, body, argc);
+  if (exporter == nullptr) interpOutput("External procedure %s not found\n", name);
+  return exporter;
+}
+
+}  // namespace
+
+void programRunEvent(Program* p, int index) {
+  if (!programCheckProcedure(p, index)) return;
+  uint32_t flags = programProcField(p, uint32_t(index), kProcFlags);
+  if (flags & kProcImported) {
+    int32_t body = 0, argc = 0;
+    Program* exporter = findImport(p, uint32_t(index), &body, &argc);
+    if (exporter == nullptr) return;
+    if (argc != 0) {
+      interpOutput("External procedure cannot take arguments in interrupt context");
+      return;
+    }
+    programPushExternalCallFrame(p, exporter, body, kMarkerExternEvent);
+    pushIntCell(exporter, 0);
+    if (flags & kProcCritical) {
+      exporter->flags |= kProgCritical;
+      programExecute(exporter, 0);
+    }
+    return;
+  }
+  programPushCallFrame(p, int32_t(programProcField(p, uint32_t(index), kProcBody)), kMarkerEvent);
+  pushIntCell(p, 0);
+  if (flags & kProcCritical) {
+    p->flags |= kProgCritical;
+    programExecute(p, 0);
+  }
+}
+
+void programRunProcedure(Program* p, int index) {
+  if (!programCheckProcedure(p, index)) return;
+  uint32_t flags = programProcField(p, uint32_t(index), kProcFlags);
+  if (flags & kProcImported) {
+    int32_t body = 0, argc = 0;
+    Program* exporter = findImport(p, uint32_t(index), &body, &argc);
+    if (exporter == nullptr) return;
+    if (argc != 0) {
+      interpOutput("External procedure cannot take arguments in interrupt context");
+      return;
+    }
+    programPushExternalCallFrame(p, exporter, body, kMarkerExternRun);
+    pushIntCell(exporter, 0);
+    programExecute(exporter, -1);
+    return;
+  }
+  programPushCallFrame(p, int32_t(programProcField(p, uint32_t(index), kProcBody)), kMarkerRun);
+  pushIntCell(p, 0);
+  programExecute(p, -1);
+}
+
+void programPushArgs(Program* p, int count, const ProcArg* args) {
+  for (int i = 0; i < count; ++i) {
+    switch (args[i].kind) {
+      case kArgString:
+        programPushString(p, args[i].text != nullptr ? args[i].text : "");
+        break;
+      case kArgFloat:
+        programPushFloat(p, args[i].floatValue);
+        break;
+      case kArgInt:
+        pushIntCell(p, args[i].intValue);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+namespace {
+
+// Pushes the frame and the arguments of a host call with arguments; returns
+// the program that will run it, or null when the call is refused.
+Program* pushArgsCall(Program* p, int index, const ProcArg* args, int count, int32_t localMarker,
+                      int32_t externMarker) {
+  if (!programCheckProcedure(p, index)) return nullptr;
+  uint32_t flags = programProcField(p, uint32_t(index), kProcFlags);
+  Program* target;
+  if (flags & kProcImported) {
+    int32_t body = 0, argc = 0;
+    target = findImport(p, uint32_t(index), &body, &argc);
+    if (target == nullptr) return nullptr;
+    if (argc != count) {
+      interpOutput("Wrong number of arguments given to %s\n", programProcName(p, uint32_t(index)));
+      return nullptr;
+    }
+    if (!frameFits(target, 30, 18 + 6 * (count + 1))) return nullptr;
+    programPushExternalCallFrame(p, target, body, externMarker);
+  } else {
+    if (uint32_t(count) != programProcField(p, uint32_t(index), kProcArgs)) {
+      const char* name = programProcName(p, uint32_t(index));
+      debug_printf("Wrong number of args to procedure %s\n", name);
+      interpOutput("Wrong number of args to procedure %s\n", name);
+      return nullptr;
+    }
+    target = p;
+    if (!frameFits(target, 12, 18 + 6 * (count + 1))) return nullptr;
+    programPushCallFrame(p, int32_t(programProcField(p, uint32_t(index), kProcBody)), localMarker);
+  }
+  programPushArgs(target, count, args);
+  pushIntCell(target, count);
+  return target;
+}
+
+}  // namespace
+
+void programCallWithArgs(Program* p, int index, ProcArg* result, const ProcArg* args, int count) {
+  if (count < 0) count = 0;
+  Program* target = pushArgsCall(p, index, args, count, kMarkerArgs, kMarkerExternArgs);
+  if (target == nullptr) return;
+  programExecute(target, -1);
+  // A run that failed leaves its frame half unwound: there is no result.
+  if (target->flags & kProgError) return;
+  ScriptValue r = programPopArg(target);
+  if (result == nullptr) return;
+  switch (valueKind(r.tag)) {
+    case VT_STRING:
+      result->kind = kArgString;
+      result->text = programGetString(target, r.tag, r.value);
+      break;
+    case VT_FLOAT:
+      result->kind = kArgFloat;
+      result->floatValue = valueAsFloat(r);
+      break;
+    case VT_INT:
+      result->kind = kArgInt;
+      result->intValue = int32_t(r.value);
+      break;
+    default:
+      break;
+  }
+}
+
+void programRunEventWithArgs(Program* p, int index, const ProcArg* args, int count) {
+  if (count < 0) count = 0;
+  Program* target = pushArgsCall(p, index, args, count, kMarkerEvent, kMarkerExternEvent);
+  if (target != nullptr) programExecute(target, 0);
+}
+
+void programRunProcedureWithArgs(Program* p, int index, const ProcArg* args, int count) {
+  if (count < 0) count = 0;
+  Program* target = pushArgsCall(p, index, args, count, kMarkerRun, kMarkerExternRun);
+  if (target != nullptr) programExecute(target, -1);
+}
+
+// ---- update and triggers -----------------------------------------------------------------
+
+void interpUpdate() {
+  for (RunListNode* node = g_runList; node != nullptr;) {
+    RunListNode* next = node->next;
+    programExecute(node->program, g_sliceSize);
+    if (node->program->deleted) interpRemoveProgram(node);
+    node = next;
+  }
+  interpCheckTimedProcedures();
+  intlibUpdate();
+}
+
+void interpCheckTimedProcedures() {
+  if (g_pauseCount != 0) return;
+  uint32_t now = interpTime();
+  for (RunListNode* node = g_runList; node != nullptr; node = node->next) {
+    Program* p = node->program;
+    if (p->deleted) continue;
+    for (uint32_t i = 0; i < p->procCount; ++i) {
+      uint32_t flags = programProcField(p, i, kProcFlags);
+      if (flags & kProcConditional) {
+        // A condition can only be asked while programs may run.
+        if (!g_enabled || g_inWaitCallback) continue;
+        uint16_t savedFlags = p->flags;
+        int32_t savedPc = p->pc;
+        p->flags = 0;
+        p->pc = int32_t(programProcField(p, i, kProcCondition));
+        programExecute(p, -1);
+        if (p->flags & kProgError) continue;
+        ScriptValue v = programPopArg(p);
+        p->flags = savedFlags;
+        p->pc = savedPc;
+        if (v.value != 0) {
+          programSetProcField(p, i, kProcFlags, 0);
+          programRunEvent(p, int(i));
+        }
+      } else if ((flags & kProcTimed) && programProcField(p, i, kProcTime) < now) {
+        programSetProcField(p, i, kProcFlags, 0);
+        programRunEvent(p, int(i));
+      }
+    }
+  }
+}

@@ -1,0 +1,528 @@
+// Programs assembled here load and run: variables, calls, loops, host calls,
+// children, waits, timed procedures and the slice of the execution loop.
+#include <fstream>
+
+#include "int/inthandle.h"
+#include "script_fixture.h"
+
+using namespace scripttest;
+
+namespace {
+
+class Interp : public ScriptTest {};
+
+TEST_F(Interp, LoopWithLocalCallSumsIntoAGlobal) {
+  std::string src = std::string(R"(
+.proc start
+.proc add2 args=2
+start:
+  set_global
+  push 0          ; global 0: the sum
+  push 1          ; global 1: i
+loop:
+  push @done
+  push 1
+  fetch_global
+  push 10
+  less_equal
+  if
+  push @back
+  d_to_a
+  push 0
+  fetch_global
+  push 1
+  fetch_global
+  push 2
+  push &add2
+  call
+back:
+  push 0
+  store_global
+  push 1
+  fetch_global
+  push 1
+  add
+  push 1
+  store_global
+  push @loop
+  jmp
+done:
+  exit
+add2:
+  push_base
+  push 0
+  fetch
+  push 1
+  fetch
+  add
+)") + kReturnValue;
+  Program* p = load(src);
+  programExecute(p, -1);
+  EXPECT_EQ(p->flags & (kProgExited | kProgError), kProgExited) << debug.text();
+  EXPECT_EQ(global(p, 0).tag, VT_INT);
+  EXPECT_EQ(int32_t(global(p, 0).value), 55);
+  EXPECT_EQ(int32_t(global(p, 1).value), 11);
+  EXPECT_EQ(p->dataPos, 12);
+  EXPECT_EQ(p->returnPos, 0);
+}
+
+TEST_F(Interp, FreshProgramStateAndEmptyImage) {
+  // 54 bytes: N = 0, L = 0, S = 0.
+  std::vector<uint8_t> bytes(54, 0);
+  Program* p = programLoadImage("empty.int", bytes.data(), bytes.size());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->identifiers - p->image, 46);
+  EXPECT_EQ(p->staticStrings - p->image, 50);
+  EXPECT_EQ(p->procedures - p->image, 42);
+  EXPECT_EQ(p->pc, 0);
+  EXPECT_EQ(p->frameBase, -1);
+  EXPECT_EQ(p->globalsBase, -1);
+  EXPECT_EQ(p->startTime, 0xFFFFFFFFu);
+  EXPECT_EQ(p->stringHeap, nullptr);
+  EXPECT_EQ(p->window, 0);
+  EXPECT_EQ(p->parent, nullptr);
+  EXPECT_GE(p->handle, kIntHandleBase);
+  EXPECT_EQ(intHandleGet(kHandleProgram, p->handle), p);
+  int32_t handle = p->handle;
+  programFree(p);
+  EXPECT_EQ(intHandleGet(kHandleProgram, handle), nullptr);
+}
+
+TEST_F(Interp, LoadsFromAFileAndReportsAMissingOne) {
+  testsupport::TempDir dir;
+  std::vector<uint8_t> bytes = assembleOrDie(".proc start\nstart:\n  exit\n");
+  std::string path = (dir.path() / "prog.int").string();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  Program* p = programLoad(path.c_str());
+  ASSERT_NE(p, nullptr);
+  EXPECT_STREQ(p->name, path.c_str());
+  EXPECT_EQ(p->procCount, 1u);
+  programFree(p);
+
+  std::string missing = (dir.path() / "nothing.int").string();
+  EXPECT_EQ(programLoad(missing.c_str()), nullptr);
+  EXPECT_NE(debug.text().find("Couldn't open " + missing + " for read"), std::string::npos);
+  EXPECT_NE(debug.text().find("No current script"), std::string::npos);
+}
+
+TEST_F(Interp, ScriptTimeUsesTheHookWithA64BitProduct) {
+  static uint32_t raw = 0;
+  interpSetTimeFunc([] { return raw; }, 1000);
+  raw = 0xFFFFFFFFu;
+  EXPECT_EQ(interpTime(), 0xFFFFFFFFu);
+  raw = 5000000;  // 5000000 x 1000 does not fit in 32 bits
+  EXPECT_EQ(interpTime(), 5000000u);
+  interpSetTimeFunc([] { return raw; }, 100);
+  raw = 50;
+  EXPECT_EQ(interpTime(), 500u);
+}
+
+TEST_F(Interp, TenOpcodesPerUpdateAndNoneForZero) {
+  std::string src = ".proc start\nstart:\n";
+  for (int i = 0; i < 60; ++i) src += "  nop\n";
+  src += "  exit\n";
+  Program* p = load(src);
+  int32_t start = int32_t(programProcField(p, 0, kProcBody));
+  interpUpdate();  // push, jmp, then 8 no-ops
+  EXPECT_EQ(p->pc, start + 16);
+  interpUpdate();
+  EXPECT_EQ(p->pc, start + 36);
+  programExecute(p, 0);
+  EXPECT_EQ(p->pc, start + 36);
+  interpSetSliceSize(3);
+  interpUpdate();
+  EXPECT_EQ(p->pc, start + 42);
+  interpSetSliceSize(10);
+}
+
+int g_polls = 0;
+int alwaysWaiting(Program*) {
+  ++g_polls;
+  return 1;
+}
+
+TEST_F(Interp, AWaitingProgramPollsItsCallbackOncePerSliceStep) {
+  Program* p = load(".proc start\nstart:\n  nop\n  exit\n");
+  g_polls = 0;
+  p->waitFunc = alwaysWaiting;
+  p->flags |= kProgWaiting;
+  interpUpdate();
+  EXPECT_EQ(g_polls, 10);
+  EXPECT_EQ(p->pc, 0);
+}
+
+TEST_F(Interp, AProgramInErrorOrExitedNeverRunsAgain) {
+  Program* bad = load(".proc start\nstart:\n  push 1\n  push 0\n  div\n  nop\n  nop\n");
+  Program* done = load(".proc start\nstart:\n  exit\n  nop\n  nop\n", "done.int");
+  interpUpdate();
+  EXPECT_EQ(bad->flags & (kProgExited | kProgError), kProgExited | kProgError);
+  EXPECT_EQ(done->flags & (kProgExited | kProgError), kProgExited);
+  EXPECT_NE(debug.text().find("\nError during execution: Division (DIV) by zero\n"), std::string::npos);
+  EXPECT_NE(debug.text().find("Current script: test.int, procedure"), std::string::npos);
+  int32_t badPc = bad->pc, donePc = done->pc;
+  runUpdates(5);
+  EXPECT_EQ(bad->pc, badPc);
+  EXPECT_EQ(done->pc, donePc);
+}
+
+TEST_F(Interp, ProcedureNamesIgnoreCaseAndNameThePc) {
+  Program* p = load(".proc start\n.proc other\n.proc last\nstart:\n  nop\nother:\n  nop\nlast:\n  exit\n");
+  EXPECT_EQ(programFindProcedure(p, "OTHER"), 1);
+  EXPECT_EQ(programFindProcedure(p, "Start"), 0);
+  EXPECT_EQ(programFindProcedure(p, "nothing"), -1);
+  p->pc = int32_t(programProcField(p, 0, kProcBody));
+  EXPECT_STREQ(programProcedureNameAt(p), "start");
+  p->pc = int32_t(programProcField(p, 1, kProcBody));
+  EXPECT_STREQ(programProcedureNameAt(p), "other");
+  p->pc = int32_t(programProcField(p, 2, kProcBody));
+  EXPECT_STREQ(programProcedureNameAt(p), "<couldn't find proc>");
+}
+
+const char* kHostProcs = R"(
+.proc start
+.proc twice args=1
+.proc half args=1
+.proc greet args=1
+.proc setg
+start:
+  set_global
+  push 0
+  stop
+twice:
+  push_base
+  push 0
+  fetch
+  push 2
+  mul
+  d_to_a
+  pop_to_base
+  swapa
+  pop_base
+  a_to_d
+  pop_return
+half:
+  push_base
+  push 0
+  fetch
+  push 2.0
+  div
+  d_to_a
+  pop_to_base
+  swapa
+  pop_base
+  a_to_d
+  pop_return
+greet:
+  push_base
+  push "hi "
+  push 0
+  fetch
+  add
+  d_to_a
+  pop_to_base
+  swapa
+  pop_base
+  a_to_d
+  pop_return
+setg:
+  push_base
+  push 42
+  push 0
+  store_global
+  pop_to_base
+  pop_base
+  pop_return
+)";
+
+TEST_F(Interp, HostCallsReturnIntFloatAndHeapStringResults) {
+  Program* p = load(kHostProcs);
+  programExecute(p, -1);
+  ASSERT_EQ(p->flags, kProgInRunList | kProgStopped);
+
+  ProcArg result{};
+  ProcArg seven{};
+  seven.kind = kArgInt;
+  seven.intValue = 7;
+  programCallWithArgs(p, programFindProcedure(p, "twice"), &result, &seven, 1);
+  EXPECT_EQ(result.kind, kArgInt);
+  EXPECT_EQ(result.intValue, 14);
+
+  programCallWithArgs(p, programFindProcedure(p, "half"), &result, &seven, 1);
+  EXPECT_EQ(result.kind, kArgFloat);
+  EXPECT_FLOAT_EQ(result.floatValue, 3.5f);
+
+  ProcArg name{};
+  name.kind = kArgString;
+  name.text = "bob";
+  programCallWithArgs(p, programFindProcedure(p, "greet"), &result, &name, 1);
+  EXPECT_EQ(result.kind, kArgString);
+  EXPECT_STREQ(result.text, "hi bob");
+
+  // The state before each call is back, and nothing is left on the stacks.
+  EXPECT_EQ(p->flags, kProgInRunList | kProgStopped);
+  EXPECT_EQ(p->dataPos, 6);
+  EXPECT_EQ(p->returnPos, 0);
+
+  // A wrong count runs nothing.
+  ProcArg unchanged{};
+  unchanged.kind = 99;
+  programCallWithArgs(p, programFindProcedure(p, "twice"), &unchanged, nullptr, 0);
+  EXPECT_EQ(unchanged.kind, 99);
+  EXPECT_NE(debug.text().find("Wrong number of args to procedure twice\n"), std::string::npos);
+
+  programRunProcedure(p, programFindProcedure(p, "setg"));
+  EXPECT_EQ(int32_t(global(p, 0).value), 42);
+  EXPECT_EQ(p->flags, kProgInRunList | kProgStopped);
+  EXPECT_EQ(p->dataPos, 6);
+}
+
+TEST_F(Interp, TimedProcedureFiresOnlyAfterItsTime) {
+  std::string src = std::string(R"(
+.proc start
+.proc tick
+start:
+  set_global
+  push 0
+  push 2
+  push &tick
+  call_at
+  stop
+tick:
+  push_base
+  push 0
+  fetch_global
+  push 1
+  add
+  push 0
+  store_global
+)") + kReturn;
+  Program* p = load(src);
+  g_now = 5000;
+  programExecute(p, -1);
+  EXPECT_EQ(programProcField(p, 1, kProcTime), 7000u);
+  EXPECT_EQ(programProcField(p, 1, kProcFlags), kProcTimed);
+  g_now = 7000;
+  runUpdates(3);
+  EXPECT_EQ(int32_t(global(p, 0).value), 0);
+  g_now = 7001;
+  runUpdates(3);
+  EXPECT_EQ(int32_t(global(p, 0).value), 1);
+  EXPECT_EQ(programProcField(p, 1, kProcFlags), 0u);
+  g_now = 9000;
+  runUpdates(3);
+  EXPECT_EQ(int32_t(global(p, 0).value), 1);
+  EXPECT_EQ(p->flags, kProgInRunList | kProgStopped);
+}
+
+TEST_F(Interp, ConditionalProcedureFiresWhenItsConditionHolds) {
+  std::string src = std::string(R"(
+.proc start
+.proc fire
+start:
+  set_global
+  push 0          ; global 0: the count of runs
+  push 0          ; global 1: the condition's input
+  push @cond
+  push &fire
+  call_condition
+  stop
+cond:
+  push 1
+  fetch_global
+  stop
+fire:
+  push_base
+  push 0
+  fetch_global
+  push 1
+  add
+  push 0
+  store_global
+)") + kReturn;
+  Program* p = load(src);
+  programExecute(p, -1);
+  EXPECT_EQ(programProcField(p, 1, kProcFlags), kProcConditional);
+  runUpdates(3);
+  EXPECT_EQ(int32_t(global(p, 0).value), 0);
+  EXPECT_EQ(p->dataPos, 12);
+  interpWriteLong(p->dataStack, size_t(p->globalsBase + 6), 1);  // make it true
+  runUpdates(3);
+  EXPECT_EQ(int32_t(global(p, 0).value), 1);
+  EXPECT_EQ(programProcField(p, 1, kProcFlags), 0u);
+  EXPECT_EQ(p->flags, kProgInRunList | kProgStopped);
+}
+
+TEST_F(Interp, CriticalEventRunsAtOnce) {
+  std::string src = std::string(R"(
+.proc start
+.proc now critical
+start:
+  set_global
+  push 0
+  stop
+now:
+  push_base
+  push 5
+  push 0
+  store_global
+)") + kReturn;
+  Program* p = load(src);
+  programExecute(p, -1);
+  programRunEvent(p, 1);
+  EXPECT_EQ(int32_t(global(p, 0).value), 5);
+  EXPECT_EQ(p->flags & kProgCritical, 0);
+}
+
+// Children: the file-name hook maps the names scripts give to the test folder.
+std::string g_folder;
+std::string g_mapped;
+const char* mapToFolder(const char* name) {
+  g_mapped = g_folder + "/" + name;
+  return g_mapped.c_str();
+}
+
+class Children : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    g_folder = dir.str();
+    interpSetFileNameFunc(mapToFolder);
+  }
+  void write(const char* name, const std::string& src) {
+    std::vector<uint8_t> bytes = assembleOrDie(src);
+    std::ofstream(dir.path() / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  static int listed() {
+    int n = 0;
+    for (RunListNode* node = interpRunList(); node != nullptr; node = node->next) ++n;
+    return n;
+  }
+  testsupport::TempDir dir;
+};
+
+const char* kWaitingChild = R"(
+.proc start
+start:
+  push 100
+  wait
+  exit
+)";
+
+const char* kParent = R"(
+.proc start
+start:
+  set_global
+  push 0
+  push "child.int"
+  %s
+  push 7
+  push 0
+  store_global
+  stop
+)";
+
+std::string parentWith(const char* op) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof(buffer), kParent, op);
+  return buffer;
+}
+
+TEST_F(Children, CallstartBlocksUntilTheChildExitsAndWaitSleeps) {
+  write("child.int", kWaitingChild);
+  Program* parent = load(parentWith("callstart"));
+  g_now = 1000;
+  programExecute(parent, -1);
+  ASSERT_NE(parent->child, nullptr) << debug.text();
+  Program* child = parent->child;
+  EXPECT_EQ(child->parent, parent);
+  EXPECT_TRUE(parent->flags & kProgBlocked);
+  EXPECT_TRUE(child->flags & kProgWaiting);
+  EXPECT_EQ(child->wakeTime, 1100u);
+  g_now = 1100;  // not above the wake time yet
+  runUpdates(3);
+  EXPECT_EQ(int32_t(global(parent, 0).value), 0);
+  EXPECT_EQ(child->flags & kProgExited, 0);
+  g_now = 1101;
+  runUpdates(2);
+  EXPECT_TRUE(child->flags & kProgExited);
+  EXPECT_EQ(parent->child, nullptr);
+  EXPECT_EQ(int32_t(global(parent, 0).value), 7);
+}
+
+TEST_F(Children, SpawnWaitsForExitProgAndTheChildIsFreed) {
+  write("child.int", ".proc start\nstart:\n  push 100\n  wait\n  exit_prog\n");
+  Program* parent = load(parentWith("spawn"));
+  programExecute(parent, -1);
+  ASSERT_NE(parent->child, nullptr) << debug.text();
+  EXPECT_TRUE(parent->flags & kProgWaitChild);
+  EXPECT_EQ(listed(), 2);
+  runUpdates(3);
+  EXPECT_EQ(int32_t(global(parent, 0).value), 0);
+  g_now += 200;
+  runUpdates(3);
+  EXPECT_EQ(int32_t(global(parent, 0).value), 7);
+  EXPECT_EQ(listed(), 1);  // the deleted child was freed by an update
+  EXPECT_EQ(parent->child, nullptr);
+}
+
+TEST_F(Children, ForkRunsBesideItsStarter) {
+  write("child.int", ".proc start\nstart:\n  push 1\n  push $shared\n  store_external\n  stop\n");
+  exportDeclareVariable("host", "shared");
+  Program* parent = load(parentWith("fork"));
+  parent->window = 3;
+  programExecute(parent, -1);
+  EXPECT_EQ(int32_t(global(parent, 0).value), 7);
+  EXPECT_EQ(parent->child, nullptr);
+  ASSERT_EQ(listed(), 2);
+  Program* fork = interpRunList()->program;
+  EXPECT_EQ(fork->parent, nullptr);
+  EXPECT_EQ(fork->window, 3);
+  ValueType tag = 0;
+  uint32_t value = 0;
+  EXPECT_EQ(exportGetVariableRaw("shared", &tag, &value, nullptr), 1);
+  EXPECT_EQ(value, 1u);
+}
+
+TEST_F(Children, ForkInPlaceHandsTheParentToTheNewProgram) {
+  write("child.int", kWaitingChild);
+  write("middle.int", ".proc start\nstart:\n  push \"child.int\"\n  exec\n  nop\n");
+  Program* parent = load(parentWith("spawn").replace(parentWith("spawn").find("child.int"), 9, "middle.int"));
+  programExecute(parent, -1);
+  Program* replaced = nullptr;
+  for (RunListNode* n = interpRunList(); n != nullptr; n = n->next) {
+    if (std::string(n->program->name).find("middle") != std::string::npos) replaced = n->program;
+  }
+  ASSERT_NE(replaced, nullptr) << debug.text();
+  EXPECT_TRUE(replaced->deleted);
+  ASSERT_NE(parent->child, nullptr);
+  EXPECT_NE(std::string(parent->child->name).find("child.int"), std::string::npos);
+  EXPECT_EQ(parent->child->parent, parent);
+  EXPECT_TRUE(parent->flags & kProgWaitChild);
+  interpUpdate();
+  EXPECT_EQ(listed(), 2);
+}
+
+TEST_F(Children, ASecondChildIsRefusedAndAMissingFileIsAnError) {
+  write("child.int", kWaitingChild);
+  Program* other = load(".proc start\nstart:\n  stop\n", "other.int");
+  Program* parent = load(parentWith("callstart"));
+  parent->child = other;
+  programExecute(parent, -1);
+  EXPECT_NE(debug.text().find("Error, already have a child process\n"), std::string::npos);
+  EXPECT_TRUE(parent->flags & kProgError);
+  parent->child = nullptr;
+
+  Program* lost = load(parentWith("callstart").replace(parentWith("callstart").find("child.int"), 9, "gone.int"));
+  programExecute(lost, -1);
+  EXPECT_NE(debug.text().find("Couldn't open " + g_folder + "/gone.int for read"), std::string::npos);
+  EXPECT_TRUE(lost->flags & kProgError);
+
+  std::ofstream(dir.path() / "broken.int", std::ios::binary).write("\x80\x10\x00", 3);
+  Program* broken =
+      load(parentWith("callstart").replace(parentWith("callstart").find("child.int"), 9, "broken.int"));
+  programExecute(broken, -1);
+  EXPECT_NE(debug.text().find("Error spawning child broken.int"), std::string::npos);
+}
+
+}  // namespace
