@@ -195,7 +195,9 @@ const char* system_text(const char* key) {
   return value;
 }
 
-void select_keyboard_layout() {
+}  // namespace
+
+void game_select_keyboard_layout() {
   char* language = nullptr;
   if (config_get_string(&game_config, kGameConfigSystem, "language", &language) != 1 || language == nullptr) {
     return;
@@ -213,6 +215,8 @@ void select_keyboard_layout() {
     }
   }
 }
+
+namespace {
 
 void* gmemory_int_malloc(size_t size) { return internal_malloc(size); }
 void* gmemory_int_realloc(void* ptr, size_t size) { return internal_realloc(ptr, size); }
@@ -462,7 +466,7 @@ int game_init(const char* title, int mapper, int font, int video_flags, int argc
   win_set_title(title);
   windowInit(kWindowMode640x480, video_flags);
   palette_init();
-  select_keyboard_layout();
+  game_select_keyboard_layout();
   if (game_mapper_mode != 1) game_splash();
   trap_init();
 

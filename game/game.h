@@ -60,6 +60,9 @@ int game_open_data_files();
 int game_patch_number();
 // Shows the next splash picture.
 void game_splash();
+// Selects the keyboard layout that the configured language names (french,
+// german, italian, spanish, in any case); other languages keep the layout.
+void game_select_keyboard_layout();
 
 // Hands the platform's allocator to the libraries. 0.
 int gmemory_init();
