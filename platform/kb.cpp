@@ -631,6 +631,8 @@ void build_scan_code_map() {
 namespace {
 
 bool dx_created;
+bool keyboard_acquired;
+bool mouse_acquired;
 HostKeyEvent key_buffer[kHostKeyBufferSize];
 int key_buffer_count;
 int key_buffer_next;
@@ -647,32 +649,38 @@ int dxinput_init() {
 
 void dxinput_exit() {
   if (!dx_created) return;
-  host_keyboard_unacquire();
-  host_mouse_unacquire();
+  dxinput_unacquire_keyboard();
+  dxinput_unacquire_mouse();
   key_buffer_count = 0;
   key_buffer_next = 0;
   dx_created = false;
 }
 
+// Acquiring a device that is already acquired succeeds and changes nothing
+// (the host's acquire would drop the motion gathered so far).
 int dxinput_acquire_keyboard() {
   if (!dx_created) return 0;
-  return host_keyboard_acquire() ? 1 : 0;
+  if (!keyboard_acquired) keyboard_acquired = host_keyboard_acquire();
+  return keyboard_acquired ? 1 : 0;
 }
 
 int dxinput_unacquire_keyboard() {
   if (!dx_created) return 0;
   host_keyboard_unacquire();
+  keyboard_acquired = false;
   return 1;
 }
 
 int dxinput_acquire_mouse() {
   if (!dx_created) return 0;
-  return host_mouse_acquire() ? 1 : 0;
+  if (!mouse_acquired) mouse_acquired = host_mouse_acquire();
+  return mouse_acquired ? 1 : 0;
 }
 
 int dxinput_unacquire_mouse() {
   if (!dx_created) return 0;
   host_mouse_unacquire();
+  mouse_acquired = false;
   return 1;
 }
 
