@@ -43,25 +43,33 @@ std::vector<uint8_t> sample_palette() {
 }
 
 std::vector<uint8_t> nearest_color_table(const std::vector<uint8_t>& palette) {
+  // The used entries in index order, as 8-bit components.
+  int pr[256], pg[256], pb[256], pi[256];
+  int n = 0;
+  for (int i = 0; i < 256; i++) {
+    if (!used(palette, i)) continue;
+    pr[n] = palette[i * 3] * 4;
+    pg[n] = palette[i * 3 + 1] * 4;
+    pb[n] = palette[i * 3 + 2] * 4;
+    pi[n++] = i;
+  }
   std::vector<uint8_t> table(32768, 0);
+  uint8_t* out = table.data();
   for (int c = 0; c < 32768; c++) {
     const int r = ((c >> 10) & 31) * 8 + 4;
     const int g = ((c >> 5) & 31) * 8 + 4;
     const int b = (c & 31) * 8 + 4;
-    long best = -1;
+    int best = -1;
     int best_i = 0;
-    for (int i = 0; i < 256; i++) {
-      if (!used(palette, i)) continue;
-      const long dr = r - palette[i * 3] * 4;
-      const long dg = g - palette[i * 3 + 1] * 4;
-      const long db = b - palette[i * 3 + 2] * 4;
-      const long d = dr * dr + dg * dg + db * db;
+    for (int k = 0; k < n; k++) {
+      const int dr = r - pr[k], dg = g - pg[k], db = b - pb[k];
+      const int d = dr * dr + dg * dg + db * db;
       if (best < 0 || d < best) {
         best = d;
-        best_i = i;
+        best_i = pi[k];
       }
     }
-    table[c] = uint8_t(best_i);
+    out[c] = uint8_t(best_i);
   }
   return table;
 }
