@@ -178,7 +178,17 @@ std::string resolve(const char* name, bool* whole) {
     return path;
   }
   bool absolute = !path.empty() && path[0] == '/';
-  std::vector<std::string> parts = split_components(path);
+  // ".." takes back the folder before it, as the names of Windows do, also
+  // when that folder does not exist.
+  std::vector<std::string> parts;
+  for (std::string& part : split_components(path)) {
+    if (part == ".") continue;
+    if (part == ".." && !parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+      continue;
+    }
+    parts.push_back(std::move(part));
+  }
   std::string cur = absolute ? "/" : "";
   size_t i = 0;
   bool all = true;
