@@ -20,6 +20,8 @@ struct ArgList {
 int WinMain(const char* command_line);
 // True when the last WinMain refused because another copy runs.
 bool winmain_refused_second_copy();
+// The result of main_entry in the last WinMain (0 when it did not run).
+int winmain_main_result();
 
 int winmain_check_version();
 int winmain_load_directx();

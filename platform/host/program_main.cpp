@@ -1,6 +1,13 @@
 // The program's entry on the host: hands the command line to the platform
 // library's entry point.
+//
+// The entry returns 1 when the program ran and 0 when start-up was refused.
+// The process ends with the game's result when it ran (0 after a normal
+// end), with 0 when another copy was already running (that copy ends
+// silently), and with 1 when start-up failed.
 #include <string>
+
+#include "platform/winmain.h"
 
 int main(int argc, char** argv) {
   std::string command_line;
@@ -8,5 +15,6 @@ int main(int argc, char** argv) {
     if (i > 1) command_line += ' ';
     command_line += argv[i];
   }
-  return 0;
+  if (WinMain(command_line.c_str()) == 1) return winmain_main_result();
+  return winmain_refused_second_copy() ? 0 : 1;
 }

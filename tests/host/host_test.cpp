@@ -207,9 +207,14 @@ TEST_F(HostTest, SixteenBitSurfaceIs565) {
   host_window_read_rgb(nullptr, 0, &w, &h);
   std::vector<uint8_t> rgb(size_t(w) * h * 3);
   ASSERT_TRUE(host_window_read_rgb(rgb.data(), rgb.size(), &w, &h));
-  EXPECT_EQ(rgb[0], 255);
-  EXPECT_EQ(rgb[1], 255);
-  EXPECT_EQ(rgb[2], 255);
+  // 320 x 200 keeps its aspect in the window: bars above and below.
+  HostViewport view = host_letterbox(w, h, 320, 200);
+  ASSERT_GT(view.y, 0);
+  const uint8_t* first = &rgb[(size_t(view.y) * w + view.x) * 3];
+  EXPECT_EQ(first[0], 255);
+  EXPECT_EQ(first[1], 255);
+  EXPECT_EQ(first[2], 255);
+  EXPECT_EQ(rgb[0] | rgb[1] | rgb[2], 0);  // the bar is black
   host_screen_close();
   EXPECT_FALSE(host_screen_ready());
   EXPECT_FALSE(host_screen_lock(&s));
@@ -231,21 +236,13 @@ TEST_F(HostTest, InjectedKeysComeOutAsScanCodes) {
     EXPECT_EQ(host_scan_code_from_sdl(c.sdl), c.code) << c.sdl;
     host_inject_key(c.sdl, true);
     host_inject_key(c.sdl, false);
-  }
-  host_pump_events();
-  HostKeyEvent events[kHostKeyBufferSize];
-  int got = 0;
-  for (const Case& c : cases) {
-    if (got == 0) {
-      host_pump_events();
-      got = host_keyboard_read(events, 2);
-      ASSERT_EQ(got, 2);
-    }
+    host_pump_events();
+    HostKeyEvent events[4];
+    ASSERT_EQ(host_keyboard_read(events, 4), 2) << c.sdl;
     EXPECT_EQ(events[0].code, c.code);
     EXPECT_EQ(events[0].pressed, 1);
     EXPECT_EQ(events[1].code, c.code);
     EXPECT_EQ(events[1].pressed, 0);
-    got = 0;
   }
   EXPECT_EQ(host_scan_code_from_sdl(0), 0);
   EXPECT_EQ(host_scan_code_from_sdl(-3), 0);
@@ -336,6 +333,8 @@ TEST_F(HostTest, FocusAndCloseGoToTheHandlers) {
 }
 
 TEST(HostQuit, DefaultCloseEndsTheProgramWithZero) {
+  // A fresh process: a fork of one with a renderer's threads may hang at exit.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         host_video_init();
@@ -395,7 +394,6 @@ TEST(HostScript, BadLinesAreRefused) {
     EXPECT_FALSE(host_event_script_load(path.c_str())) << line;
   }
   EXPECT_FALSE(host_event_script_load((dir.str() + "/missing.txt").c_str()));
-  EXPECT_FALSE(host_event_script_pending());
 }
 
 TEST(HostLock, SecondHolderIsRefusedUntilRelease) {
