@@ -1,20 +1,360 @@
 #include "platform/vcr.h"
 
-// interim: the recorder stays idle until the keyboard, mouse and file layers land.
-int vcr_record(const char* file_name) { return 0; }
-int vcr_play(const char* file_name, int stop_flags, VcrDoneFunc done) { return 0; }
-int vcr_stop() { return 1; }
-int vcr_status() { return VCR_STATE_IDLE; }
-int vcr_update() { return 0; }
-void vcr_record_key(int code) {}
-void vcr_record_mouse(int dx, int dy, int buttons) {}
-int vcr_stop_flags() { return 0; }
-void vcr_stop_by_input() {}
-int vcr_create_buffer() { return 0; }
-void vcr_destroy_buffer() {}
-int vcr_clear_buffer() { return 0; }
-int vcr_dump_buffer() { return 0; }
-int vcr_load_buffer() { return 0; }
-int vcr_save_record(const VcrEvent* event, XFile* stream) { return 0; }
-int vcr_load_record(VcrEvent* event, XFile* stream) { return 0; }
-int vcr_buffer_count() { return 0; }
+#include <cstdlib>
+#include <cstring>
+
+#include "files/db.h"
+#include "platform/host/host.h"
+#include "platform/input.h"
+#include "platform/kb.h"
+#include "platform/mem.h"
+#include "platform/mouse.h"
+
+namespace {
+
+constexpr int kBufferFlushAt = kVcrBufferCapacity - 1;  // 4095
+
+int g_state = VCR_STATE_IDLE;
+VcrEvent* g_buffer = nullptr;
+int g_index = 0;   // next event (recording: events stored)
+int g_loaded = 0;  // playback: events loaded
+XFile* g_file = nullptr;
+
+uint32_t g_start_time = 0;
+uint32_t g_elapsed = 0;  // recording: ms since the start at this step
+uint32_t g_counter = 0;  // step number
+
+int g_stop_flags_in_force = 0;
+int g_stop_flags_asked = 0;
+int g_stop_reason = VCR_STOP_END_OF_RECORDING;
+VcrDoneFunc g_done = nullptr;
+int g_restore_layout = kKbEnglish;
+VcrEvent g_last{};
+
+bool g_exit_registered = false;
+
+void stop_at_exit() {
+  // Only asks for the stop; the events still buffered are not written, since
+  // the file layer may be gone by now.
+  if (g_state == VCR_STATE_RECORDING || g_state == VCR_STATE_PLAYING) g_state |= kVcrStopPending;
+}
+
+// Waits until neither mouse button is down, reading the real mouse.
+void wait_for_mouse_release() {
+  while (mouse_get_buttons() & (kMouseLeftPress | kMouseRightPress | kMouseLeftHeld |
+                                kMouseRightHeld)) {
+    host_pump_events();
+    mouse_poll();
+  }
+}
+
+void finish_stop() {
+  int state = g_state & ~kVcrStopPending;
+  if (state == VCR_STATE_RECORDING) {
+    vcr_dump_buffer();
+    db_fclose(g_file);
+    g_file = nullptr;
+    vcr_destroy_buffer();
+    g_state = VCR_STATE_IDLE;
+  } else if (state == VCR_STATE_PLAYING) {
+    db_fclose(g_file);
+    g_file = nullptr;
+    vcr_destroy_buffer();
+    kb_set_layout(g_restore_layout);
+    g_state = VCR_STATE_IDLE;
+    g_stop_flags_in_force = 0;
+    if (g_done != nullptr) g_done(g_stop_reason);
+  } else {
+    g_state = VCR_STATE_IDLE;
+  }
+}
+
+uint32_t since_start() { return get_time() - g_start_time; }
+
+// The time the step `counter` stands for, between the last replayed event and
+// the next one: their gap spread evenly over the steps between them. The
+// product is taken in 64 bits: a gap of a minute over a few thousand steps
+// would overflow 32.
+uint32_t step_target(const VcrEvent& last, const VcrEvent& next, uint32_t counter) {
+  uint64_t gap = next.time - last.time;
+  uint64_t steps = next.counter - last.counter;
+  uint64_t done = counter - last.counter;
+  return last.time + static_cast<uint32_t>(gap * done / steps);
+}
+
+void replay(const VcrEvent& event, int* result) {
+  switch (event.type) {
+    case VCR_EVENT_INIT: {
+      g_restore_layout = kb_get_layout();
+      kb_set_layout(event.init.keyboard_layout);
+      // A button held in the replayed input is let go first.
+      while (mouse_get_buttons() & (kMouseLeftPress | kMouseRightPress | kMouseLeftHeld |
+                                    kMouseRightHeld)) {
+        mouse_simulate_input(0, 0, 0);
+      }
+      mouse_hide();
+      mouse_set_position(event.init.mouse_x, event.init.mouse_y);
+      mouse_show();
+      kb_clear();
+      g_stop_flags_in_force = g_stop_flags_asked;
+      g_start_time = get_time();
+      g_counter = 0;
+      break;
+    }
+    case VCR_EVENT_KEY:
+      kb_event(event.key.code);
+      break;
+    case VCR_EVENT_MOUSE:
+      mouse_simulate_input(event.mouse.dx, event.mouse.dy, event.mouse.buttons);
+      *result = 3;
+      break;
+    default:
+      break;
+  }
+}
+
+int update_playback() {
+  if (g_index >= g_loaded) {
+    if (!vcr_load_buffer()) {
+      vcr_stop();
+      return 0;
+    }
+  }
+
+  const VcrEvent& next = g_buffer[g_index];
+  if (g_last.counter < next.counter && g_last.time < next.time) {
+    uint32_t target = step_target(g_last, next, g_counter);
+    while (since_start() < target) {
+    }
+  }
+
+  ++g_counter;
+
+  int result = 0;
+  while (g_index < g_loaded && g_buffer[g_index].counter <= g_counter) {
+    const VcrEvent& event = g_buffer[g_index];
+    uint32_t now = since_start();
+    uint32_t drift = now > event.time ? now - event.time : event.time - now;
+    if (drift > 5) g_start_time = get_time() - event.time;
+    VcrEvent copy = event;
+    ++g_index;
+    replay(copy, &result);
+    g_last = copy;
+  }
+  return result;
+}
+
+}  // namespace
+
+int vcr_create_buffer() {
+  if (g_buffer == nullptr) {
+    g_buffer = static_cast<VcrEvent*>(internal_malloc(sizeof(VcrEvent) * kVcrBufferCapacity));
+    if (g_buffer == nullptr) return 0;
+  }
+  vcr_clear_buffer();
+  return 1;
+}
+
+void vcr_destroy_buffer() {
+  if (g_buffer != nullptr) {
+    internal_free(g_buffer);
+    g_buffer = nullptr;
+  }
+  g_index = 0;
+  g_loaded = 0;
+}
+
+int vcr_clear_buffer() {
+  if (g_buffer == nullptr) return 0;
+  g_index = 0;
+  g_loaded = 0;
+  return 1;
+}
+
+int vcr_buffer_count() { return g_state == VCR_STATE_PLAYING ? g_loaded : g_index; }
+
+int vcr_save_record(const VcrEvent* event, XFile* stream) {
+  if (db_fwrite_int(stream, event->type) != 0) return 0;
+  if (db_fwrite_int(stream, static_cast<int>(event->time)) != 0) return 0;
+  if (db_fwrite_int(stream, static_cast<int>(event->counter)) != 0) return 0;
+  switch (event->type) {
+    case VCR_EVENT_INIT:
+      return db_fwrite_int(stream, event->init.mouse_x) == 0 &&
+             db_fwrite_int(stream, event->init.mouse_y) == 0 &&
+             db_fwrite_int(stream, event->init.keyboard_layout) == 0;
+    case VCR_EVENT_KEY:
+      return db_fwrite_short(stream, static_cast<uint16_t>(event->key.code)) == 0;
+    case VCR_EVENT_MOUSE:
+      return db_fwrite_int(stream, event->mouse.dx) == 0 &&
+             db_fwrite_int(stream, event->mouse.dy) == 0 &&
+             db_fwrite_int(stream, event->mouse.buttons) == 0;
+    default:
+      return 0;
+  }
+}
+
+int vcr_load_record(VcrEvent* event, XFile* stream) {
+  int type, time, counter;
+  if (db_fread_int(stream, &type) != 0 || db_fread_int(stream, &time) != 0 ||
+      db_fread_int(stream, &counter) != 0) {
+    return 0;
+  }
+  event->type = type;
+  event->time = static_cast<uint32_t>(time);
+  event->counter = static_cast<uint32_t>(counter);
+  switch (type) {
+    case VCR_EVENT_INIT:
+      return db_fread_int(stream, &event->init.mouse_x) == 0 &&
+             db_fread_int(stream, &event->init.mouse_y) == 0 &&
+             db_fread_int(stream, &event->init.keyboard_layout) == 0;
+    case VCR_EVENT_KEY: {
+      uint16_t code;
+      if (db_fread_short(stream, &code) != 0) return 0;
+      event->key.code = static_cast<int16_t>(code);
+      return 1;
+    }
+    case VCR_EVENT_MOUSE:
+      return db_fread_int(stream, &event->mouse.dx) == 0 &&
+             db_fread_int(stream, &event->mouse.dy) == 0 &&
+             db_fread_int(stream, &event->mouse.buttons) == 0;
+    default:
+      return 0;
+  }
+}
+
+int vcr_dump_buffer() {
+  if (g_buffer == nullptr || g_file == nullptr) return 0;
+  for (int i = 0; i < g_index; ++i) {
+    if (!vcr_save_record(&g_buffer[i], g_file)) return 0;
+  }
+  g_index = 0;
+  return 1;
+}
+
+int vcr_load_buffer() {
+  if (g_buffer == nullptr || g_file == nullptr) return 0;
+  g_index = 0;
+  g_loaded = 0;
+  while (g_loaded < kVcrBufferCapacity && vcr_load_record(&g_buffer[g_loaded], g_file)) {
+    ++g_loaded;
+  }
+  return g_loaded > 0 ? 1 : 0;
+}
+
+int vcr_record(const char* file_name) {
+  if (g_state != VCR_STATE_IDLE || file_name == nullptr) return 0;
+  if (!vcr_create_buffer()) return 0;
+  g_file = db_fopen(file_name, "wb");
+  if (g_file == nullptr) {
+    vcr_destroy_buffer();
+    return 0;
+  }
+  if (!g_exit_registered) {
+    atexit(stop_at_exit);
+    g_exit_registered = true;
+  }
+
+  VcrEvent& init = g_buffer[0];
+  memset(&init, 0, sizeof(init));
+  init.type = VCR_EVENT_INIT;
+  init.time = 0;
+  init.counter = 0;
+  init.init.keyboard_layout = kb_get_layout();
+  wait_for_mouse_release();
+  mouse_get_position(&init.init.mouse_x, &init.init.mouse_y);
+  g_index = 1;
+
+  g_counter = 1;
+  g_elapsed = 0;
+  g_start_time = get_time();
+  kb_clear();
+  g_state = VCR_STATE_RECORDING;
+  return 1;
+}
+
+int vcr_play(const char* file_name, int stop_flags, VcrDoneFunc done) {
+  if (g_state != VCR_STATE_IDLE || file_name == nullptr) return 0;
+  if (!vcr_create_buffer()) return 0;
+  g_file = db_fopen(file_name, "rb");
+  if (g_file == nullptr) {
+    vcr_destroy_buffer();
+    return 0;
+  }
+  if (!vcr_load_buffer()) {
+    db_fclose(g_file);
+    g_file = nullptr;
+    vcr_destroy_buffer();
+    return 0;
+  }
+  wait_for_mouse_release();
+  kb_clear();
+  g_stop_flags_asked = stop_flags;
+  g_done = done;
+  g_stop_reason = VCR_STOP_END_OF_RECORDING;
+  g_stop_flags_in_force = 0;
+  g_restore_layout = kb_get_layout();
+  g_counter = 0;
+  g_elapsed = 0;
+  g_start_time = get_time();
+  g_state = VCR_STATE_PLAYING;
+  memset(&g_last, 0, sizeof(g_last));
+  return 1;
+}
+
+int vcr_stop() {
+  if (g_state == VCR_STATE_RECORDING || g_state == VCR_STATE_PLAYING) g_state |= kVcrStopPending;
+  kb_clear();
+  return 1;
+}
+
+int vcr_status() { return g_state; }
+
+int vcr_update() {
+  if (g_state & kVcrStopPending) {
+    finish_stop();
+    return 0;
+  }
+  switch (g_state) {
+    case VCR_STATE_RECORDING:
+      ++g_counter;
+      g_elapsed = since_start();
+      if (g_index >= kBufferFlushAt) vcr_dump_buffer();
+      return 0;
+    case VCR_STATE_PLAYING:
+      return update_playback();
+    default:
+      return 0;
+  }
+}
+
+void vcr_record_key(int code) {
+  if (g_state != VCR_STATE_RECORDING || g_buffer == nullptr || g_index >= kBufferFlushAt) return;
+  VcrEvent& event = g_buffer[g_index++];
+  memset(&event, 0, sizeof(event));
+  event.type = VCR_EVENT_KEY;
+  event.time = g_elapsed;
+  event.counter = g_counter;
+  event.key.code = static_cast<int16_t>(code);
+}
+
+void vcr_record_mouse(int dx, int dy, int buttons) {
+  if (g_state != VCR_STATE_RECORDING || g_buffer == nullptr) return;
+  if (g_index >= kBufferFlushAt) vcr_dump_buffer();
+  if (g_index >= kBufferFlushAt) return;
+  VcrEvent& event = g_buffer[g_index++];
+  memset(&event, 0, sizeof(event));
+  event.type = VCR_EVENT_MOUSE;
+  event.time = g_elapsed;
+  event.counter = g_counter;
+  event.mouse.dx = dx;
+  event.mouse.dy = dy;
+  event.mouse.buttons = buttons;
+}
+
+int vcr_stop_flags() { return g_state == VCR_STATE_PLAYING ? g_stop_flags_in_force : 0; }
+
+void vcr_stop_by_input() {
+  if (g_state != VCR_STATE_PLAYING) return;
+  g_stop_reason = VCR_STOP_BY_INPUT;
+  vcr_stop();
+}
