@@ -313,7 +313,7 @@ std::vector<uint8_t> expected_bmp(int w, int h, const uint8_t* pixels, const uin
   le(h, 4);
   le(1, 2);
   le(8, 2);
-  le(0, 24);
+  for (int i = 0; i < 6; i++) le(0, 4);
   for (int i = 0; i < 256; i++) {
     b.push_back(static_cast<uint8_t>(palette[3 * i + 2] * 4));
     b.push_back(static_cast<uint8_t>(palette[3 * i + 1] * 4));

@@ -3,7 +3,6 @@
 // scan-code bytes the input pump hands it.
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <vector>
 
 #include "platform/input.h"
@@ -37,7 +36,7 @@ std::vector<int> drain() {
 }
 
 // Presses the key with the modifiers held, releases all, returns the codes.
-std::vector<int> type(int scan, std::initializer_list<int> mods = {}) {
+std::vector<int> type(int scan, const std::vector<int>& mods = {}) {
   for (int m : mods) press(m);
   press(scan);
   release(scan);
@@ -46,7 +45,7 @@ std::vector<int> type(int scan, std::initializer_list<int> mods = {}) {
 }
 
 // The first code, or -1 when the combination gives none.
-int code_of(int scan, std::initializer_list<int> mods = {}) {
+int code_of(int scan, const std::vector<int>& mods = {}) {
   std::vector<int> codes = type(scan, mods);
   return codes.empty() ? -1 : codes[0];
 }
@@ -69,16 +68,15 @@ class Kb : public ::testing::Test {
 
 struct Case {
   int scan;
-  std::initializer_list<int> mods;
+  std::vector<int> mods;
   int expected;
 };
 
 void check_cases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    std::vector<int> mods(c.mods);
     EXPECT_EQ(code_of(c.scan, c.mods), c.expected)
-        << "layout " << kb_get_layout() << " scan " << c.scan << " with " << mods.size()
-        << " modifiers" << (mods.empty() ? 0 : mods[0]);
+        << "layout " << kb_get_layout() << " scan " << c.scan << " with modifier "
+        << (c.mods.empty() ? 0 : c.mods[0]);
   }
 }
 
