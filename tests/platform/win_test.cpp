@@ -10,6 +10,7 @@
 #include "platform/input.h"
 #include "platform/mouse.h"
 #include "platform/win.h"
+#include "platform/winmain.h"
 #include "win_fixture.h"
 
 using wintest::kH;
@@ -444,4 +445,75 @@ TEST(WinInitTest, RefusesWithoutTitleAndForASecondCopy) {
   win_set_title(title.c_str());
   EXPECT_EQ(win_init(init_mode_640_480, svga_exit, 0), WIN_INIT_ALREADY_RUNNING);
   host_lock_release(held);
+}
+
+namespace {
+
+// The drag loop reads the mouse device directly; this background process
+// plays the person's hand: one motion per pass, then the release.
+int drag_pass = 0;
+void drag_hand() {
+  ++drag_pass;
+  if (drag_pass == 2) host_inject_mouse_motion(37, 21);
+  if (drag_pass == 3) host_inject_mouse_motion(900, 0);  // far past the right edge
+  if (drag_pass == 4) host_inject_mouse_button(1, false);
+  host_pump_events();
+}
+
+}  // namespace
+
+TEST_F(WinTest, DragFollowsTheMouseAndStaysOnScreen) {
+  host_set_activate_handler(winmain_on_activate);
+  const int a = win_add(0, 0, kW, kH, 5, 0);
+  const int d = win_add(100, 100, 100, 80, 7, kWinDraggable | kWinAlign4);
+  pattern(a);
+  pattern(d);
+  win_draw(a);
+  win_draw(d);
+  mouse_set_position(150, 140);
+  mouse_show();
+  // The left button is down on the window's background.
+  host_inject_mouse_button(1, true);
+  host_pump_events();
+  mouse_poll();
+  ASSERT_EQ(mouse_get_buttons(), kMouseLeftPress);
+  drag_pass = 0;
+  add_bk_process(drag_hand);
+  // The press on the background of a 0x80 window starts the drag.
+  win_check_all_buttons();
+  remove_bk_process(drag_hand);
+  EXPECT_EQ(drag_pass, 4);
+  Rect r;
+  ASSERT_EQ(win_get_rect(d, &r), 0);
+  // (100 + 37, 100 + 21), then flush with the right edge.
+  EXPECT_EQ(r.ulx, kW - 100);
+  EXPECT_EQ(r.uly, 121);
+  mouse_hide();
+  Picture want;
+  want.paint(a, false);
+  want.paint(d, false);
+  EXPECT_EQ(first_difference(screen(), want.px, kW), "");
+}
+
+TEST_F(WinTest, ReinitKeepsTheWindowsOrRefusesOversizedOnes) {
+  const int a = win_add(500, 400, 100, 60, 5, 0);
+  ASSERT_EQ(win_reinit(init_mode_800_600), 0);
+  EXPECT_EQ(scr_size.lrx, 799);
+  EXPECT_EQ(win_width(0), 800);
+  Rect r;
+  win_get_rect(a, &r);
+  EXPECT_EQ(r.ulx, 500);
+  // Back to 640 x 480; a window of 700 does not fit 640 and the mode returns.
+  ASSERT_EQ(win_reinit(init_mode_640_480), 0);
+  const int wide = win_add(0, 0, 640, 100, 5, 0);
+  win_get_rect(a, &r);
+  EXPECT_EQ(r.lrx, 599);
+  ASSERT_GT(wide, 0);
+  EXPECT_EQ(win_reinit(init_mode_320_200), WIN_INIT_TOO_BIG);
+  EXPECT_EQ(scr_size.lrx, 639);
+  // And win_exit then win_init again works after a set title.
+  win_exit();
+  EXPECT_EQ(win_active(), 0);
+  win_set_title(title_.c_str());
+  EXPECT_EQ(win_init(init_mode_640_480, svga_exit, 0), 0);
 }
