@@ -143,6 +143,22 @@ TEST_F(WinBufferedTest, TransparentWindowShowsTheWindowsBelow) {
   // And a whole-screen refresh gives the same picture.
   win_refresh_all(&scr_size);
   EXPECT_EQ(first_difference(screen(), again.px, kW), "");
+
+  // The transparent window redrawn under the cursor: composed off screen,
+  // the cursor's rectangle left out of the copy.
+  set_cursor(200, 120);
+  mouse_show();
+  buf = win_get_buf(t);
+  for (int i = 0; i < 160 * 120; ++i)
+    if (buf[i] != 0) buf[i] = 99;
+  win_draw(t);
+  Picture cursor;
+  cursor.paint(a, false);
+  cursor.paint(b, false);
+  cursor.paint(t, true);
+  cursor.paint(top, false);
+  cursor.cursor(kCursor, 6, 5, 198, 118, 0);
+  EXPECT_EQ(first_difference(screen(), cursor.px, kW), "");
 }
 
 TEST_F(WinTest, CursorStaysOnTopOfRefreshedWindows) {
