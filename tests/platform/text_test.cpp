@@ -286,3 +286,25 @@ TEST_F(TextTest, DamagedFontFilesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The generated sample set holds fonts 0-3; font 0 covers printable ASCII.
+TEST(SampleFonts, LoadFromTheSampleSet) {
+  const fs::path saved = fs::current_path();
+  fs::current_path(VL_SAMPLE_DIR);
+  ASSERT_EQ(text_init(), 0);
+  fs::current_path(saved);
+  EXPECT_EQ(text_get_font(), 0);
+  EXPECT_EQ(text_height(), 8);
+  for (int c = 33; c < 127; c++) EXPECT_GT(text_char_width(c), 0) << c;
+  EXPECT_EQ(text_char_width(' '), 3);
+  const int heights[sample::kSampleFontCount] = {8, 16, 9, 6};
+  for (int n = 0; n < sample::kSampleFontCount; n++) {
+    text_set_font(n);
+    EXPECT_EQ(text_height(), heights[n]) << n;
+  }
+  text_exit();
+}
+
+}  // namespace
