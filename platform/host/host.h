@@ -89,6 +89,10 @@ uint32_t host_display_color(int index);
 // False when there is no renderer or out is too small (w and h are still
 // set when they can be read).
 bool host_window_read_rgb(uint8_t* out, size_t size, int* w, int* h);
+// Shows any pending change, then writes the window's pixels as a binary PPM.
+bool host_window_write_ppm(const char* path);
+// The main window's id (0 when there is none): a new window gets a new id.
+uint32_t host_window_id();
 
 // Where the screen lands in a window of window_w x window_h: the largest
 // rectangle of the screen's aspect that fits, centred.
@@ -191,7 +195,9 @@ void host_inject_quit();
 // (writes the 8-bit screen, see host_screen_write_dump), "<ms> quit",
 // each at or after <ms> milliseconds since the window was made. Lines
 // starting with '#' are comments.
-// Also: "<ms> motion <dx> <dy>" (relative motion), "<ms> focus in|out"; the
+// Also: "<ms> motion <dx> <dy>" (relative motion), "<ms> focus in|out",
+// "<ms> shot <file>" (the window's pixels as shown, see
+// host_window_write_ppm); the
 // scancode of "key" may be an SDL scancode name ("Escape", "Up", "A").
 // A dump runs in a pump of its own, after the events of earlier lines have
 // been handed out, so it shows the screen after the program had a chance to
@@ -230,6 +236,9 @@ void host_timer_stop(int id);
 // file cannot be made.
 int host_lock_acquire(const char* name);
 void host_lock_release(int handle);
+// True when some guard was refused because another process held it (the
+// program then ends as a second copy).
+bool host_lock_refused();
 
 // A message box with an error icon, also written to standard error.
 void host_message_box(const char* caption, const char* text);

@@ -188,7 +188,7 @@ void set_relative_mode(bool on) {
 
 // --- Event script ------------------------------------------------------------
 
-enum class Cmd { kKey, kMove, kMotion, kButton, kDump, kQuit, kFocus };
+enum class Cmd { kKey, kMove, kMotion, kButton, kDump, kShot, kQuit, kFocus };
 
 struct ScriptLine {
   uint32_t ms;
@@ -255,8 +255,8 @@ bool parse_line(char* text, ScriptLine* out, bool* skip) {
     return parse_int(a1, &out->a) && (out->a == 1 || out->a == 2) &&
            parse_updown(a2, &out->flag) && extra == nullptr;
   }
-  if (std::strcmp(cmd, "dump") == 0) {
-    out->cmd = Cmd::kDump;
+  if (std::strcmp(cmd, "dump") == 0 || std::strcmp(cmd, "shot") == 0) {
+    out->cmd = cmd[0] == 'd' ? Cmd::kDump : Cmd::kShot;
     if (a1 == nullptr || a2 != nullptr) return false;
     out->file = a1;
     return true;
@@ -366,6 +366,11 @@ void script_run_due() {
       case Cmd::kDump:
         if (!host_screen_write_dump(line.file.c_str())) {
           std::fprintf(stderr, "host: cannot write screen dump %s\n", line.file.c_str());
+        }
+        break;
+      case Cmd::kShot:
+        if (!host_window_write_ppm(line.file.c_str())) {
+          std::fprintf(stderr, "host: cannot write window picture %s\n", line.file.c_str());
         }
         break;
     }

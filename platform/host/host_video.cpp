@@ -311,6 +311,25 @@ bool host_window_read_rgb(uint8_t* out, size_t size, int* w, int* h) {
   return rc == 0;
 }
 
+bool host_window_write_ppm(const char* path) {
+  host_present();
+  int w = 0, h = 0;
+  host_window_read_rgb(nullptr, 0, &w, &h);
+  if (w <= 0 || h <= 0 || path == nullptr) return false;
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  if (!host_window_read_rgb(rgb.data(), rgb.size(), &w, &h)) return false;
+  FILE* f = std::fopen(path, "wb");
+  if (f == nullptr) return false;
+  std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+  bool ok = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+uint32_t host_window_id() {
+  SDL_Window* w = video().window;
+  return w != nullptr ? SDL_GetWindowID(w) : 0;
+}
+
 HostViewport host_letterbox(int window_w, int window_h, int screen_w, int screen_h) {
   if (window_w <= 0 || window_h <= 0 || screen_w <= 0 || screen_h <= 0) return {0, 0, 0, 0};
   int w, h;

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "support.h"
+#include "support/support.h"
 
 namespace {
 

@@ -1,0 +1,61 @@
+// The program entry's argument split.
+#include "platform/winmain.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+
+namespace {
+
+std::vector<std::string> split(const char* line) {
+  ArgList list{-1, nullptr};
+  EXPECT_EQ(winmain_split_args(list, line), 1) << line;
+  std::vector<std::string> out;
+  for (int i = 0; i < list.argc; ++i) out.push_back(list.argv[i]);
+  winmain_free_args(list);
+  EXPECT_EQ(list.argc, 0);
+  EXPECT_EQ(list.argv, nullptr);
+  return out;
+}
+
+TEST(WinMainArgs, SplitAtBlanksAndTabsWithQuotesOrdinary) {
+  char path[4096];
+  size_t length = host_program_path(path, sizeof path);
+  ASSERT_GT(length, 0u);
+  ASSERT_LT(length, sizeof path);
+  struct Case {
+    const char* line;
+    std::vector<std::string> tokens;  // after argv[0]
+  } cases[] = {
+      {"", {}},
+      {"   \t ", {}},
+      {"a", {"a"}},
+      {"one two", {"one", "two"}},
+      {"  lead and trail  ", {"lead", "and", "trail"}},
+      {"tab\tsplit\t\tdouble", {"tab", "split", "double"}},
+      {"\"quoted blank\"", {"\"quoted", "blank\""}},
+      {"say=\"a\\ b\"", {"say=\"a\\", "b\""}},
+      {"preferences.violence_level=0", {"preferences.violence_level=0"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> got = split(c.line);
+    ASSERT_EQ(got.size(), c.tokens.size() + 1) << "\"" << c.line << "\"";
+    EXPECT_EQ(got[0], std::string(path)) << "argv[0] is the program file";
+    for (size_t i = 0; i < c.tokens.size(); ++i) EXPECT_EQ(got[i + 1], c.tokens[i]) << c.line;
+  }
+  EXPECT_EQ(split(nullptr).size(), 1u);
+}
+
+TEST(WinMainArgs, LongTokensAreKeptWhole) {
+  std::string longer(5000, 'x');
+  std::vector<std::string> got = split((longer + " y").c_str());
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1], longer);
+}
+
+TEST(WinMainArgs, VersionIsAccepted) { EXPECT_EQ(winmain_check_version(), 1); }
+
+}  // namespace
