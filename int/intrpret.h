@@ -224,6 +224,8 @@ constexpr int kOpcodeSlots = 342;
 void interpInit();
 void interpClose();
 void interpRegisterOpcode(uint16_t opcode, OpcodeHandler handler);
+// The handler in the slot of an opcode word, or null.
+OpcodeHandler interpGetOpcode(uint16_t opcode);
 void interpSetEnabled(int flag);
 void interpSetSliceSize(int n);
 void interpPause();

@@ -69,6 +69,11 @@ void interpRegisterOpcode(uint16_t opcode, OpcodeHandler handler) {
   g_opcodes[slot] = handler;
 }
 
+OpcodeHandler interpGetOpcode(uint16_t opcode) {
+  unsigned slot = opcode & 0x3FF;
+  return slot < unsigned(kOpcodeSlots) ? g_opcodes[slot] : nullptr;
+}
+
 void interpInit() {
   g_enabled = 1;
   interpRegisterCoreOpcodes();

@@ -12,7 +12,6 @@
 
 namespace {
 
-const char kModule[] = "nevs.cpp";
 
 NamedEvent* g_events = nullptr;
 uint32_t g_anyhits = 0;
