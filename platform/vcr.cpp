@@ -71,17 +71,6 @@ void finish_stop() {
 
 uint32_t since_start() { return get_time() - g_start_time; }
 
-// The time the step `counter` stands for, between the last replayed event and
-// the next one: their gap spread evenly over the steps between them. The
-// product is taken in 64 bits: a gap of a minute over a few thousand steps
-// would overflow 32.
-uint32_t step_target(const VcrEvent& last, const VcrEvent& next, uint32_t counter) {
-  uint64_t gap = next.time - last.time;
-  uint64_t steps = next.counter - last.counter;
-  uint64_t done = counter - last.counter;
-  return last.time + static_cast<uint32_t>(gap * done / steps);
-}
-
 void replay(const VcrEvent& event, int* result) {
   switch (event.type) {
     case VCR_EVENT_INIT: {
@@ -123,7 +112,7 @@ int update_playback() {
 
   const VcrEvent& next = g_buffer[g_index];
   if (g_last.counter < next.counter && g_last.time < next.time) {
-    uint32_t target = step_target(g_last, next, g_counter);
+    uint32_t target = vcr_step_time(&g_last, &next, g_counter);
     while (since_start() < target) {
     }
   }
@@ -145,6 +134,16 @@ int update_playback() {
 }
 
 }  // namespace
+
+uint32_t vcr_step_time(const VcrEvent* last, const VcrEvent* next, uint32_t step) {
+  // The product is taken in 64 bits: a gap of a few minutes over some
+  // thousand steps would overflow 32.
+  uint64_t gap = next->time - last->time;
+  uint64_t steps = next->counter - last->counter;
+  uint64_t done = step - last->counter;
+  if (steps == 0) return next->time;
+  return last->time + static_cast<uint32_t>(gap * done / steps);
+}
 
 int vcr_create_buffer() {
   if (g_buffer == nullptr) {

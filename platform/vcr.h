@@ -96,5 +96,8 @@ int vcr_dump_buffer();
 int vcr_load_buffer();
 int vcr_save_record(const VcrEvent* event, XFile* stream);
 int vcr_load_record(VcrEvent* event, XFile* stream);
+// The time step `step` stands for between the last replayed event and the
+// next one: their gap spread evenly over the steps between them.
+uint32_t vcr_step_time(const VcrEvent* last, const VcrEvent* next, uint32_t step);
 // Events now held in the buffer (recording: written so far in this block).
 int vcr_buffer_count();
