@@ -933,20 +933,30 @@ WinTexture* load_iff_texture(const char* file_name) {
   int compression = 0;
   bool ok = find_tag(f, "BMHD") && skip(f, 4) && read_u16_be(f, &width) &&
             read_u16_be(f, &height);
+  if (ok) ok = skip(f, 6);
+  if (ok) {
+    compression = db_fgetc(f);
+    ok = compression != -1;
+  }
   size_t count = 0;
   if (ok) {
     count = static_cast<size_t>(width) * height;
+    // The size comes from the file: a picture the file cannot hold (one
+    // byte a pixel plain, at most 64 pixels a byte packed) is refused before
+    // anything is allocated for it.
+    const long length = db_filelength(f);
+    if (length > 0) {
+      const size_t most = static_cast<size_t>(length) * (compression == 0 ? 1 : 64);
+      if (count > most) ok = false;
+    }
+  }
+  if (ok) {
     tex = static_cast<WinTexture*>(internal_malloc(count + 4));
     ok = tex != nullptr;
   }
   if (ok) {
     tex->width = static_cast<uint16_t>(width);
     tex->height = static_cast<uint16_t>(height);
-    ok = skip(f, 6);
-    if (ok) {
-      compression = db_fgetc(f);
-      ok = compression != -1;
-    }
   }
   if (ok) ok = find_tag(f, "CMAP") && skip(f, 4);
   for (int i = 0; ok && i < 256; ++i) {
