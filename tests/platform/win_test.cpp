@@ -446,6 +446,12 @@ TEST_F(WinTest, SchemeFileAndIffTexture) {
   // A damaged picture is refused; the defaults come back.
   ASSERT_TRUE(sample::write_file(dir_.path() / "short.iff", std::vector<uint8_t>(iff.begin(), iff.end() - 5)));
   EXPECT_EQ(load_iff_texture("short.iff"), nullptr);
+  // A picture far larger than its file is refused before any allocation.
+  std::vector<uint8_t> huge = iff;
+  huge[20] = huge[22] = 0xEA;  // 60000 x 60000
+  huge[21] = huge[23] = 0x60;
+  ASSERT_TRUE(sample::write_file(dir_.path() / "huge.iff", huge));
+  EXPECT_EQ(load_iff_texture("huge.iff"), nullptr);
   win_default_scheme();
   EXPECT_EQ(win_get_texture(), nullptr);
   EXPECT_EQ(win_resolve_color(257), color_table[0x294A]);
