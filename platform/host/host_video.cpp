@@ -163,7 +163,17 @@ bool host_window_create(const char* title) {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !host_video_init()) return false;
   bool windowed = v.windowed_request || hostimpl::env_windowed();
   Uint32 flags = SDL_WINDOW_SHOWN | (windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  v.window = SDL_CreateWindow(v.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 640, h = 480;
+  SDL_DisplayMode desktop;
+  if (!windowed && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+    // Full screen: the whole desktop from its corner, also where no window
+    // manager takes the window to full screen.
+    x = 0;
+    y = 0;
+    w = desktop.w;
+    h = desktop.h;
+  }
+  v.window = SDL_CreateWindow(v.title, x, y, w, h, flags);
   if (v.window == nullptr) return false;
   v.fullscreen = !windowed;
   v.window_made_us = hostimpl::now_us();
