@@ -6,8 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "files/db.h"
 #include "int/intlib.h"
 #include "int/memdbg.h"
+#include "platform/debug.h"
+#include "platform/input.h"
 
 namespace {
 
@@ -269,4 +272,68 @@ const ExportProcEntry* exportProcedureSlot(int slot) {
 }
 const ExportVarEntry* exportVariableSlot(int slot) {
   return slot >= 0 && slot < kExportSlots ? &g_vars[slot] : nullptr;
+}
+
+namespace {
+
+bool writeInt(XFile* stream, int32_t v) { return db_fwrite(&v, sizeof(v), 1, stream) == 1; }
+bool writeText(XFile* stream, const char* text) {
+  int32_t length = int32_t(std::strlen(text) + 1);
+  return writeInt(stream, length) && db_fwrite(text, 1, size_t(length), stream) == size_t(length);
+}
+bool readInt(XFile* stream, int32_t* v) { return db_fread(v, sizeof(*v), 1, stream) == 1; }
+
+// A text of at most `limit` bytes with its NUL, as the writer stored it.
+bool readText(XFile* stream, std::string* out, int32_t limit) {
+  int32_t length = 0;
+  if (!readInt(stream, &length) || length < 1 || length > limit) return false;
+  out->resize(size_t(length));
+  if (db_fread(out->data(), 1, size_t(length), stream) != size_t(length)) return false;
+  if ((*out)[size_t(length) - 1] != '\0') return false;
+  out->resize(std::strlen(out->c_str()));
+  return true;
+}
+
+constexpr int32_t kMaxSavedText = 65536;
+
+}  // namespace
+
+int exportSaveVariables(XFile* stream) {
+  int32_t count = 0;
+  for (const ExportVarEntry& v : g_vars) count += v.name[0] != '\0';
+  if (!writeInt(stream, count)) return -1;
+  for (int slot = 0; slot < kExportSlots; ++slot) {
+    const ExportVarEntry& v = g_vars[slot];
+    if (v.name[0] == '\0') continue;
+    int16_t tag = int16_t(v.tag);
+    if (!writeInt(stream, slot) || db_fwrite(&tag, sizeof(tag), 1, stream) != 1) return -1;
+    bool ok = v.tag == VT_HEAP_STRING ? writeText(stream, v.text != nullptr ? v.text : "")
+                                      : writeInt(stream, int32_t(v.value));
+    if (!ok || !writeText(stream, v.name) || !writeText(stream, v.owner != nullptr ? v.owner : "")) return -1;
+  }
+  return 0;
+}
+
+int exportLoadVariables(XFile* stream) {
+  int32_t count = 0;
+  if (!readInt(stream, &count) || count < 0 || count > kExportSlots) {
+    debug_printf("exportLoadVariables: bad variable count\n");
+    return -1;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t slot = 0, value = 0;
+    int16_t tag = 0;
+    std::string text, name, owner;
+    if (!readInt(stream, &slot) || db_fread(&tag, sizeof(tag), 1, stream) != 1) return -1;
+    bool isString = ValueType(tag) == VT_HEAP_STRING;
+    bool ok = isString ? readText(stream, &text, kMaxSavedText) : readInt(stream, &value);
+    if (!ok || !readText(stream, &name, kMaxSavedText) || !readText(stream, &owner, kMaxSavedText)) {
+      debug_printf("exportLoadVariables: variable %d is cut short\n", int(i));
+      return -1;
+    }
+    exportDeclareVariable(owner.c_str(), name.c_str());
+    exportSetVariableText(name.c_str(), ValueType(tag), uint32_t(value), text.c_str());
+    process_input();
+  }
+  return 0;
 }

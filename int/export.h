@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "files/xfile.h"
 #include "int/intrpret.h"
 
 constexpr int kExportSlots = 1013;
@@ -46,6 +47,12 @@ int exportGetVariableRaw(const char* name, ValueType* tag, uint32_t* value, cons
 void exportClearVariables();
 char** exportListVariables(int* count);
 void exportFreeList(char** list, int count);
+
+// Every exported variable to a stream and back, in the machine's own byte
+// order. The reader refuses (-1) a stream whose counts or lengths are out of
+// range; 0 on success.
+int exportSaveVariables(XFile* stream);
+int exportLoadVariables(XFile* stream);
 
 // Read-only views for tests and tools.
 const ExportProcEntry* exportProcedureSlot(int slot);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/db.h"
 #include "int/inthandle.h"
 #include "int/intlib.h"
 #include "int/memdbg.h"
@@ -223,20 +224,27 @@ bool checkImage(const char* name, const uint8_t* b, size_t size, uint32_t* procC
   return true;
 }
 
-// Reads a whole file through the file layer.
+// Reads a whole file through the file layer. The length is only a hint: a
+// gzip stream reports 0, so the file is read until it ends.
 bool readWholeFile(const char* path, uint8_t** data, size_t* size) {
-  // The file layer is not linked yet: plain stdio until it is.
-  FILE* stream = std::fopen(path, "rb");
+  XFile* stream = db_fopen(path, "rb");
   if (stream == nullptr) return false;
-  std::fseek(stream, 0, SEEK_END);
-  long length = std::ftell(stream);
-  std::fseek(stream, 0, SEEK_SET);
-  if (length < 0) length = 0;
-  uint8_t* bytes = static_cast<uint8_t*>(intmemMalloc(size_t(length) + 1, kModule, __LINE__));
-  size_t got = length > 0 ? std::fread(bytes, 1, size_t(length), stream) : 0;
-  std::fclose(stream);
+  long hint = db_filelength(stream);
+  size_t capacity = hint > 0 ? size_t(hint) + 1 : 4096;
+  uint8_t* bytes = static_cast<uint8_t*>(intmemMalloc(capacity, kModule, __LINE__));
+  size_t used = 0;
+  for (;;) {
+    if (used == capacity) {
+      capacity *= 2;
+      bytes = static_cast<uint8_t*>(intmemRealloc(bytes, capacity, kModule, __LINE__));
+    }
+    size_t got = db_fread(bytes + used, 1, capacity - used, stream);
+    if (got == 0) break;
+    used += got;
+  }
+  db_fclose(stream);
   *data = bytes;
-  *size = got;
+  *size = used;
   return true;
 }
 

@@ -1,5 +1,10 @@
 // Exported variables and procedures, and named events.
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include "files/db.h"
 
 #include "int/nevs.h"
 #include "script_fixture.h"
@@ -317,6 +322,59 @@ TEST_F(Events, HostFunctionsAndDeletedPrograms) {
   EXPECT_EQ(result.kind, kArgInt);
   EXPECT_EQ(result.intValue, 5);
   EXPECT_EQ(nevs_find("call"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class SavedVariables : public ScriptTest {};
+
+TEST_F(SavedVariables, RoundTripAndRefusedStreams) {
+  testsupport::TempDir dir;
+  std::string path = (dir.path() / "vars.bin").string();
+  exportDeclareVariable("owner.int", "count");
+  exportSetVariableText("count", VT_INT, 12, nullptr);
+  exportDeclareVariable("other.int", "title");
+  exportSetVariableString("title", "The Keep");
+  XFile* out = db_fopen_trusted(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(exportSaveVariables(out), 0);
+  db_fclose(out);
+
+  exportClearVariables();
+  ValueType tag = 0;
+  uint32_t value = 0;
+  EXPECT_EQ(exportGetVariableRaw("count", &tag, &value, nullptr), 0);
+  XFile* in = db_fopen_trusted(path.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(exportLoadVariables(in), 0);
+  db_fclose(in);
+  const char* text = nullptr;
+  EXPECT_EQ(exportGetVariableRaw("count", &tag, &value, nullptr), 1);
+  EXPECT_EQ(value, 12u);
+  EXPECT_EQ(exportGetVariableRaw("title", &tag, &value, &text), 1);
+  EXPECT_EQ(tag, VT_HEAP_STRING);
+  EXPECT_STREQ(text, "The Keep");
+  EXPECT_EQ(exportDeclareVariable("owner.int", "count"), 0);
+  EXPECT_EQ(exportDeclareVariable("stranger", "count"), 1);
+
+  // A cut stream and a hostile length are refused.
+  std::ifstream whole(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+  std::string cut = (dir.path() / "cut.bin").string();
+  std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() - 3));
+  in = db_fopen_trusted(cut.c_str(), "rb");
+  EXPECT_EQ(exportLoadVariables(in), -1);
+  db_fclose(in);
+  std::string hostile = bytes;
+  int32_t huge = 5000;
+  std::memcpy(hostile.data(), &huge, 4);  // more variables than slots
+  std::string bad = (dir.path() / "bad.bin").string();
+  std::ofstream(bad, std::ios::binary).write(hostile.data(), std::streamsize(hostile.size()));
+  in = db_fopen_trusted(bad.c_str(), "rb");
+  EXPECT_EQ(exportLoadVariables(in), -1);
+  db_fclose(in);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Programs assembled here load and run: variables, calls, loops, host calls,
 // children, waits, timed procedures and the slice of the execution loop.
+#include <zlib.h>
+
 #include <fstream>
 
+#include "files/db.h"
 #include "int/inthandle.h"
 #include "script_fixture.h"
 
@@ -90,6 +93,7 @@ TEST_F(Interp, FreshProgramStateAndEmptyImage) {
 
 TEST_F(Interp, LoadsFromAFileAndReportsAMissingOne) {
   testsupport::TempDir dir;
+  db_init(dir.str().c_str(), nullptr, nullptr, 0);
   std::vector<uint8_t> bytes = assembleOrDie(".proc start\nstart:\n  exit\n");
   std::string path = (dir.path() / "prog.int").string();
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -103,6 +107,26 @@ TEST_F(Interp, LoadsFromAFileAndReportsAMissingOne) {
   EXPECT_EQ(programLoad(missing.c_str()), nullptr);
   EXPECT_NE(debug.text().find("Couldn't open " + missing + " for read"), std::string::npos);
   EXPECT_NE(debug.text().find("No current script"), std::string::npos);
+  db_exit();
+}
+
+TEST_F(Interp, LoadsAGzipStream) {
+  testsupport::TempDir dir;
+  db_init(dir.str().c_str(), nullptr, nullptr, 0);
+  std::string src = ".proc start\n.proc other\nstart:\n  exit\nother:\n";
+  for (int i = 0; i < 3000; ++i) src += "  nop\n";  // larger than one read
+  std::vector<uint8_t> bytes = assembleOrDie(src);
+  std::string path = (dir.path() / "packed.int").string();
+  gzFile gz = gzopen(path.c_str(), "wb");
+  ASSERT_NE(gz, nullptr);
+  gzwrite(gz, bytes.data(), unsigned(bytes.size()));
+  gzclose(gz);
+  Program* p = programLoad(path.c_str());
+  ASSERT_NE(p, nullptr) << debug.text();
+  EXPECT_EQ(p->imageSize, bytes.size());
+  EXPECT_EQ(std::memcmp(p->image, bytes.data(), bytes.size()), 0);
+  programFree(p);
+  db_exit();
 }
 
 TEST_F(Interp, ScriptTimeUsesTheHookWithA64BitProduct) {
@@ -386,7 +410,12 @@ class Children : public ScriptTest {
   void SetUp() override {
     ScriptTest::SetUp();
     g_folder = dir.str();
+    db_init(g_folder.c_str(), nullptr, nullptr, 0);
     interpSetFileNameFunc(mapToFolder);
+  }
+  void TearDown() override {
+    ScriptTest::TearDown();
+    db_exit();
   }
   void write(const char* name, const std::string& src) {
     std::vector<uint8_t> bytes = assembleOrDie(src);
