@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/debug.h"
 
 namespace {
 
 constexpr size_t kInBufferSize = 1024;
+// Whole-entry reads above this many packed bytes go through the input buffer.
+constexpr uint32_t kWholeReadLimit = 64u << 20;
 // The smallest directory record: length word, one name byte, flags, three words.
 constexpr uint32_t kMinRecordSize = 4 + 1 + 1 + 4 + 4 + 4;
 
@@ -66,6 +69,20 @@ bool inflate_read(DFileStream* s, uint8_t* buffer, size_t n) {
   size_t want = n - delivered;
   z->next_out = buffer + delivered;
   z->avail_out = uInt(want);
+  // A read of the whole rest of the entry inflates all of it in one call:
+  // zlib then keeps no sliding window and runs as fast as uncompress.
+  uint32_t left = s->entry->packed_length - s->packed_used;
+  if (want == size_t(s->entry->length - s->position) && left > kInBufferSize && left <= kWholeReadLimit) {
+    std::vector<uint8_t> packed(size_t(z->avail_in) + left);
+    std::memcpy(packed.data(), z->next_in, z->avail_in);
+    size_t got = std::fread(packed.data() + z->avail_in, 1, left, s->file);
+    s->packed_used += uint32_t(got);
+    z->next_in = packed.data();
+    z->avail_in = uInt(z->avail_in + got);
+    inflate(z, Z_FINISH);
+    z->next_in = s->in_buffer;
+    z->avail_in = 0;
+  }
   while (z->avail_out > 0) {
     if (z->avail_in == 0) {
       uint32_t left = s->entry->packed_length - s->packed_used;

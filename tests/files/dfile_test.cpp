@@ -2,6 +2,7 @@
 // entries, seeking, text mode, wildcard matching and entry searches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,6 +71,30 @@ TEST_F(DFileTest, StoredAndCompressedEntriesReadWhole) {
     EXPECT_EQ(dfile_eof(s), 1);
     EXPECT_EQ(dfile_close(s), 0);
   }
+}
+
+TEST_F(DFileTest, ReadingTheRestOfALargeCompressedEntry) {
+  std::vector<uint8_t> data(200000);
+  uint32_t x = 1;
+  for (uint8_t& b : data) {
+    x = x * 1103515245u + 12345u;
+    b = uint8_t((x >> 16) % 23);  // packs to well over the input buffer
+  }
+  ASSERT_NE(open({{"big", data, true}}), nullptr);
+  ASSERT_GT(archive_->entries[0].packed_length, 20000u);
+  DFileStream* s = dfile_open(archive_, "big", "rb");
+  ASSERT_NE(s, nullptr);
+  std::vector<uint8_t> got(data.size());
+  ASSERT_EQ(dfile_read(got.data(), 1, 777, s), 777u);
+  ASSERT_EQ(dfile_read(got.data() + 777, 1, data.size() - 777, s), data.size() - 777);
+  EXPECT_EQ(got, data);
+  EXPECT_EQ(dfile_seek(s, 150000, 0), 0);
+  EXPECT_EQ(dfile_getc(s), data[150000]);
+  dfile_rewind(s);
+  std::fill(got.begin(), got.end(), 0);
+  ASSERT_EQ(dfile_read(got.data(), data.size(), 1, s), 1u);
+  EXPECT_EQ(got, data);
+  dfile_close(s);
 }
 
 TEST_F(DFileTest, LookupIgnoresCaseAndWritesAreRefused) {
