@@ -207,6 +207,7 @@ void win_set_title(const char* title) {
       return;
     }
     title_mutex = handle;
+    already_running = false;
   }
   std::strncpy(win_title, title, kTitleMax);
   win_title[kTitleMax] = '\0';

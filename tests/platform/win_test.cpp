@@ -467,6 +467,9 @@ TEST(WinInitTest, RefusesWithoutTitleAndForASecondCopy) {
   win_set_title(title.c_str());
   EXPECT_EQ(win_init(init_mode_640_480, svga_exit, 0), WIN_INIT_ALREADY_RUNNING);
   host_lock_release(held);
+  // Once the other copy has gone, the title takes the guard.
+  win_set_title(title.c_str());
+  EXPECT_NE(win_init(init_mode_unsupported, svga_exit, 0), WIN_INIT_ALREADY_RUNNING);
 }
 
 namespace {
@@ -538,4 +541,18 @@ TEST_F(WinTest, ReinitKeepsTheWindowsOrRefusesOversizedOnes) {
   EXPECT_EQ(win_active(), 0);
   win_set_title(title_.c_str());
   EXPECT_EQ(win_init(init_mode_640_480, svga_exit, 0), 0);
+}
+
+TEST(WinInitTest, ReportsMissingFontsAndAFailedMode) {
+  testsupport::TempDir dir;
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const std::string title = "vl-wintest-codes-" + std::to_string(getpid());
+  win_set_title(title.c_str());
+  // No font file anywhere.
+  EXPECT_EQ(win_init(init_mode_640_480, svga_exit, 0), WIN_INIT_NO_FONTS);
+  ASSERT_TRUE(sample::write_file(dir.path() / "font0.fon", wintest::box_font(8, 3)));
+  EXPECT_EQ(win_init(init_mode_unsupported, svga_exit, 0), WIN_INIT_MODE_FAILED);
+  EXPECT_EQ(win_active(), 0);
+  std::filesystem::current_path(old);
 }
