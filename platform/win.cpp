@@ -21,11 +21,6 @@
 #include "platform/vcr.h"
 #include "platform/winmain.h"
 
-// The timed notices live with the standard dialogs; they are brought up and
-// down here when that module offers them.
-int timed_msg_init() __attribute__((weak));
-void timed_msg_exit() __attribute__((weak));
-
 namespace {
 
 constexpr int kTitleMax = 255;
@@ -272,7 +267,7 @@ int win_init(WinModeFunc mode, WinResetFunc reset, int flags) {
 
   if (input_init(flags & kWinInitInputFlag) != 0) return WIN_INIT_NO_INPUT;
 
-  if (timed_msg_init != nullptr) timed_msg_init();
+  timed_msg_init();
 
   auto* screen = static_cast<Window*>(internal_malloc(sizeof(Window)));
   if (screen == nullptr) {
@@ -355,7 +350,7 @@ void win_exit() {
   if (exiting || !initialised) return;
   exiting = true;
 
-  if (timed_msg_exit != nullptr) timed_msg_exit();
+  timed_msg_exit();
   for (int i = win_count - 1; i >= 0; --i) {
     Window* w = win_zorder[i];
     if (w != nullptr) win_index[w->id] = -1;
