@@ -87,6 +87,9 @@ void present_now() {
   v.dirty = false;
   v.last_present_us = now_us();
   if (v.renderer == nullptr || v.texture == nullptr || v.pixels.empty()) return;
+  struct StampAtEnd {
+    ~StampAtEnd() { video().last_present_us = now_us(); }  // the refresh counts from here
+  } stamp;
   void* out = nullptr;
   int out_pitch = 0;
   if (SDL_LockTexture(v.texture, nullptr, &out, &out_pitch) != 0) return;

@@ -155,23 +155,40 @@ TEST_F(HostTest, SurfaceWritesReachTheWindowThroughThePalette) {
 }
 
 TEST_F(HostTest, UnlocksPresentAtMostOncePerRefresh) {
-  host_present();
-  uint64_t before = host_present_count();
   HostSurface s;
+  auto start = std::chrono::steady_clock::now();
+  host_present_force();
+  uint64_t before = host_present_count();
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(host_screen_lock(&s));
     s.pixels[0] = uint8_t(i);
     host_screen_unlock();
   }
-  uint64_t burst = host_present_count() - before;
-  EXPECT_LE(burst, 2u);
-  // The change left pending is shown by the pump once a refresh has passed.
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                  start)
+                .count();
+  EXPECT_LE(host_present_count() - before, uint64_t(ms / 16 + 1));
+
+  // Right after a present, an unlock leaves its change pending; the pump
+  // shows it once a refresh has passed, and a pump with nothing changed
+  // shows nothing.
+  host_present_force();
+  auto shown = std::chrono::steady_clock::now();
+  uint64_t presented = host_present_count();
+  ASSERT_TRUE(host_screen_lock(&s));
+  s.pixels[0] = 99;
+  host_screen_unlock();
+  host_pump_events();
+  bool in_time = std::chrono::steady_clock::now() - shown < std::chrono::milliseconds(12);
+  // (a machine too busy to get here within a refresh proves nothing)
+  if (in_time) {
+    EXPECT_EQ(host_present_count(), presented);
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   host_pump_events();
-  EXPECT_GT(host_present_count(), before + burst - 1);
-  uint64_t settled = host_present_count();
+  EXPECT_EQ(host_present_count(), presented + 1);
   host_pump_events();
-  EXPECT_EQ(host_present_count(), settled);  // nothing changed, nothing shown
+  EXPECT_EQ(host_present_count(), presented + 1);
 }
 
 TEST_F(HostTest, PaletteChangeShowsAndTakesAboutOneRefresh) {
