@@ -555,3 +555,146 @@ TEST_F(Children, ASecondChildIsRefusedAndAMissingFileIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+class Core : public ScriptTest {};
+
+TEST_F(Core, ConditionalJumpsAndStackMoves) {
+  struct Case {
+    const char* what;
+    const char* code;
+    std::vector<int32_t> stack;  // bottom first
+  };
+  const Case cases[] = {
+      {"if with 0 jumps and drops the address", "  push @to\n  push 0\n  if\n  push 1\nto:\n  push 2\n", {2}},
+      {"if with 1 drops the address", "  push @to\n  push 1\n  if\n  push 1\nto:\n  push 2\n", {1, 2}},
+      {"while with 0 jumps", "  push @to\n  push 0\n  while\n  push 1\nto:\n  push 2\n", {2}},
+      {"while with 1 keeps the address", "  push 77\n  push 1\n  while\n", {77}},
+      {"swap", "  push 1\n  push 2\n  swap\n", {2, 1}},
+      {"dup and pop", "  push 5\n  dup\n  dup\n  pop\n", {5, 5}},
+      {"rs moves and swapa", "  push 1\n  d_to_a\n  push 2\n  d_to_a\n  swapa\n  a_to_d\n  a_to_d\n", {1, 2}},
+      {"dump", "  push 1\n  push 2\n  push 3\n  push 2\n  dump\n", {1}},
+      {"lookup finds a middle entry", "  push \"MIDDLE\"\n  lookup_string_proc\n", {1}},
+      {"procedure address", "  push &last\n  fetch_proc_address\n  push @last\n  equal\n", {1}},
+      {"float -0.0 counts as true", "  push @to\n  push -0.0\n  if\n  push 1\nto:\n", {1}},
+  };
+  for (const Case& c : cases) {
+    std::string src = std::string(".proc start\n.proc middle\n.proc last\nmiddle:\nlast:\n  exit\nstart:\n") + c.code +
+                      "  stop\n";
+    Program* p = load(src, "core.int", false);
+    programExecute(p, -1);
+    ASSERT_EQ(p->flags & kProgError, 0) << c.what << debug.text();
+    ASSERT_EQ(p->dataPos, int32_t(6 * c.stack.size())) << c.what;
+    for (size_t i = 0; i < c.stack.size(); ++i) EXPECT_EQ(int32_t(cell(p, int32_t(6 * i)).value), c.stack[i]) << c.what;
+    EXPECT_EQ(p->returnPos, 0) << c.what;
+    programFree(p);
+  }
+}
+
+TEST_F(Core, PausedClockShiftsTimedProcedures) {
+  Program* p = load(".proc start\n.proc tick\nstart:\n  push 2\n  push &tick\n  call_at\n  stop\ntick:\n  exit\n");
+  g_now = 5000;
+  programExecute(p, -1);
+  EXPECT_EQ(programProcField(p, 1, kProcTime), 7000u);
+  interpPause();
+  interpPause();
+  g_now = 9000;
+  interpCheckTimedProcedures();  // nothing while paused
+  EXPECT_EQ(programProcField(p, 1, kProcFlags), kProcTimed);
+  interpResume();
+  EXPECT_EQ(programProcField(p, 1, kProcTime), 7000u);
+  interpResume();
+  EXPECT_EQ(programProcField(p, 1, kProcTime), 11000u);
+  interpResume();  // unbalanced: nothing
+  EXPECT_EQ(programProcField(p, 1, kProcTime), 11000u);
+  interpSetEnabled(0);
+  interpUpdate();
+  EXPECT_EQ(p->flags, kProgInRunList | kProgStopped);
+  interpSetEnabled(1);
+}
+
+TEST_F(Core, CancelClearsEntries) {
+  Program* p = load(R"(
+.proc start
+.proc a
+.proc b
+start:
+  push 5
+  push &a
+  call_at
+  push @start
+  push &b
+  call_condition
+  push &a
+  cancel
+  stop
+  cancelall
+  stop
+a:
+b:
+  exit
+)");
+  programExecute(p, -1);
+  EXPECT_EQ(programProcField(p, 1, kProcFlags), 0u);
+  EXPECT_EQ(programProcField(p, 1, kProcTime), 0u);
+  EXPECT_EQ(programProcField(p, 2, kProcFlags), kProcConditional);
+  p->flags &= ~kProgStopped;
+  programExecute(p, -1);
+  EXPECT_EQ(programProcField(p, 2, kProcFlags), 0u);
+  EXPECT_EQ(programProcField(p, 2, kProcCondition), 0u);
+}
+
+TEST_F(Core, StringDumpLines) {
+  Program* p = load(".proc start\nstart:\n  exit\n", "dump.int");
+  load(".proc start\nstart:\n  exit\n", "bare.int");
+  uint32_t kept = programAddString(p, "kept");
+  programAddString(p, "gone!");
+  programPushValue(p, kept);
+  programPushType(p, VT_HEAP_STRING);
+  programCollectStrings(p);
+  debug.clear();
+  interpDumpStrings();
+  const std::string& t = debug.text();
+  EXPECT_NE(t.find("No string heap for program bare.int\n"), std::string::npos);
+  EXPECT_NE(t.find("Program dump.int\n"), std::string::npos);
+  EXPECT_NE(t.find("Size: 6, ref: 1, string kept\n"), std::string::npos);
+  EXPECT_NE(t.find("Free space, length -6\n"), std::string::npos);
+  EXPECT_NE(t.find("Total length of heap 20, stored length 20\n"), std::string::npos);
+  interpCheckAllStrings();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Children, DetachEndsASpawningParentsWait) {
+  write("child.int", ".proc start\nstart:\n  detach\n  push 100\n  wait\n  exit\n");
+  Program* parent = load(parentWith("spawn"));
+  programExecute(parent, -1);  // the child detaches at once, so the parent goes on
+  EXPECT_EQ(parent->child, nullptr);
+  EXPECT_EQ(parent->flags & kProgWaitChild, 0);
+  EXPECT_EQ(int32_t(global(parent, 0).value), 7);
+  ASSERT_EQ(listed(), 2);
+  EXPECT_EQ(interpRunList()->program->parent, nullptr);
+}
+
+TEST_F(Children, FreeingAParentMarksItsChildrenDeleted) {
+  write("child.int", kWaitingChild);
+  Program* parent = load(parentWith("callstart"));
+  programExecute(parent, -1);
+  Program* child = parent->child;
+  ASSERT_NE(child, nullptr);
+  for (RunListNode* n = interpRunList(); n != nullptr; n = n->next) {
+    if (n->program == parent) {
+      interpRemoveProgram(n);
+      break;
+    }
+  }
+  EXPECT_TRUE(child->deleted);
+  EXPECT_EQ(child->parent, nullptr);
+  interpUpdate();
+  EXPECT_EQ(listed(), 0);
+}
+
+}  // namespace
