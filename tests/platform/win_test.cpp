@@ -8,6 +8,7 @@
 #include "files/db.h"
 #include "platform/color.h"
 #include "platform/input.h"
+#include "platform/menu.h"
 #include "platform/mouse.h"
 #include "platform/win.h"
 #include "platform/winmain.h"
@@ -555,4 +556,24 @@ TEST(WinInitTest, ReportsMissingFontsAndAFailedMode) {
   EXPECT_EQ(win_init(init_mode_unsupported, svga_exit, 0), WIN_INIT_MODE_FAILED);
   EXPECT_EQ(win_active(), 0);
   std::filesystem::current_path(old);
+}
+
+TEST_F(WinTest, MenuKeysOpenTheMenuOfABar) {
+  const int w = win_add(0, 0, 300, 200, 5, 0);
+  ASSERT_EQ(win_register_menu_bar(w, 0, 0, 300, 20, 20, 5), 0);
+  const char* const items[3] = {"One", "Two", "Three"};
+  ASSERT_EQ(win_register_menu_pulldown(w, 4, "File", 500, 3, items, 20, 5), 0);
+  win_draw(w);
+  // Down twice and Enter pick item 1: the menu's key comes out, then 1.
+  flush_input_buffer();
+  enqueue_input(500);
+  enqueue_input(336);
+  enqueue_input(336);
+  enqueue_input(13);
+  EXPECT_EQ(get_input(), 500);
+  EXPECT_EQ(get_input(), 1);
+  EXPECT_EQ(win_check_menu_keys(42), 42);  // not a menu key
+  // A modal window above stops the walk: the key goes by unchanged.
+  win_add(200, 150, 50, 40, 3, kWinModal);
+  EXPECT_EQ(win_check_menu_keys(500), 500);
 }
