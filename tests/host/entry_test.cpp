@@ -34,17 +34,19 @@ struct Child {
 
 // Starts the program in the sample folder with the host's headless drivers,
 // the lock files in `runtime` and the event script `events`.
-Child start(const fs::path& runtime, const fs::path& events, const std::string& name) {
+Child start(const fs::path& runtime, const fs::path& events, const std::string& name,
+            const char* video_driver = "dummy") {
   Child child;
   child.output = runtime / (name + ".out");
-  std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+  std::vector<std::string> env = {std::string("SDL_VIDEODRIVER=") + video_driver,
+                                  "SDL_AUDIODRIVER=dummy",
                                   "VL_WINDOWED=1", "XDG_RUNTIME_DIR=" + runtime.string(),
                                   "VL_HOST_EVENTS=" + events.string()};
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
     bool ours = false;
     for (const char* key : {"SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=", "VL_WINDOWED=",
-                            "XDG_RUNTIME_DIR=", "VL_HOST_EVENTS="}) {
+                            "XDG_RUNTIME_DIR=", "VL_HOST_EVENTS=", "DISPLAY=", "WAYLAND_DISPLAY="}) {
       ours = ours || entry.rfind(key, 0) == 0;
     }
     if (!ours) env.push_back(entry);
@@ -159,6 +161,20 @@ TEST(Entry, SecondCopyEndsAtOnceAndSilently) {
   EXPECT_TRUE(read_all(second.output).empty()) << "the second copy said something";
 
   EXPECT_EQ(wait_for(first, 20), 0);
+}
+
+TEST(Entry, MissingDisplayLibraryIsReported) {
+  testsupport::TempDir dir;
+  fs::path events = dir.path() / "events.txt";
+  std::ofstream(events) << "0 quit\n";
+  Child child = start(dir.path(), events, "nodisplay", "no-such-driver");
+  EXPECT_EQ(wait_for(child, 10), 1);
+  std::vector<uint8_t> out = read_all(child.output);
+  std::string text(out.begin(), out.end());
+  EXPECT_NE(text.find("Could not load DirectX: This program requires Windows 95 with DirectX 3.0a "
+                      "or later or Windows NT version 4.0 with Service Pack 3 or greater.\n"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

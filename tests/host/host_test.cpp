@@ -108,6 +108,28 @@ TEST_F(HostTest, WindowIsMadeOnceAndIsWindowed) {
   EXPECT_TRUE(host_window_exists());
 }
 
+TEST(HostWindow, FullScreenUnlessAskedForAWindow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* value;  // VL_WINDOWED, null for unset
+    bool fullscreen;
+  } cases[] = {{nullptr, true}, {"0", true}, {"1", false}, {"yes", false}};
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          if (c.value != nullptr) {
+            setenv("VL_WINDOWED", c.value, 1);
+          } else {
+            unsetenv("VL_WINDOWED");
+          }
+          bool made = host_video_init() && host_window_create("mode");
+          std::exit(!made ? 2 : host_window_fullscreen() ? 10 : 11);
+        },
+        ::testing::ExitedWithCode(c.fullscreen ? 10 : 11), "")
+        << (c.value != nullptr ? c.value : "(unset)");
+  }
+}
+
 TEST_F(HostTest, SurfaceWritesReachTheWindowThroughThePalette) {
   std::vector<uint8_t> pal(768);
   for (int i = 0; i < 256; ++i) {
