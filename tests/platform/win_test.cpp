@@ -577,3 +577,48 @@ TEST_F(WinTest, MenuKeysOpenTheMenuOfABar) {
   win_add(200, 150, 50, 40, 3, kWinModal);
   EXPECT_EQ(win_check_menu_keys(500), 500);
 }
+
+TEST_F(WinTest, BorderAndSeparatorPixels) {
+  const int w = 30, h = 20;
+  const int id = win_add(0, 0, w, h, 100, 0);
+  win_border(id);
+  std::vector<uint8_t> want(w * h, 100);
+  auto at = [&](int x, int y) -> uint8_t& { return want[y * w + x]; };
+  const uint8_t lit = intensity_table[100 << 8 | 147];
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool side = x < 5 || x >= w - 5;
+      const bool band = y < 5 || y >= h - 5;
+      if (side || band) at(x, y) = lit;
+    }
+  // A shaded box: top and bottom rows stop one short of the right edge,
+  // then the left and right columns run the full height.
+  auto shaded = [&](int ulx, int uly, int lrx, int lry, uint8_t c1, uint8_t c2) {
+    for (int x = ulx; x < lrx; ++x) at(x, uly) = c1;
+    for (int x = ulx; x < lrx; ++x) at(x, lry) = c2;
+    for (int y = uly; y <= lry; ++y) at(ulx, y) = c1;
+    for (int y = uly; y <= lry; ++y) at(lrx, y) = c2;
+  };
+  const uint8_t black = color_table[0];
+  shaded(0, 0, w - 1, h - 1, black, black);
+  const uint8_t light = color_table[0x3DEF];
+  const uint8_t dark = color_table[0x2108];
+  shaded(1, 1, w - 2, h - 2, light, dark);
+  shaded(5, 5, w - 6, h - 6, dark, light);
+  const uint8_t* buf = win_get_buf(id);
+  EXPECT_EQ(first_difference(std::vector<uint8_t>(buf, buf + w * h), want, w), "");
+
+  // An empty string in win_text with a width is a separator: dark at half the
+  // line height, light on the row below.
+  const int t = win_add(0, 0, 40, 30, 3, 0);
+  const char* const lines[2] = {"", ""};
+  win_text(t, lines, 2, 20, 4, 0, 20);
+  const uint8_t* tb = win_get_buf(t);
+  for (int x = 0; x < 40; ++x) {
+    const bool in = x >= 4 && x < 24;
+    EXPECT_EQ(tb[5 * 40 + x], in ? dark : 3) << x;
+    EXPECT_EQ(tb[6 * 40 + x], in ? light : 3) << x;
+    EXPECT_EQ(tb[15 * 40 + x], in ? dark : 3) << x;  // the second line, 10 rows on
+    EXPECT_EQ(tb[4 * 40 + x], 3);
+  }
+}
