@@ -154,6 +154,26 @@ void BM_DbFopenAmong10000(benchmark::State& state) {
 }
 BENCHMARK(BM_DbFopenAmong10000);
 
+// The game's order: a patch folder holding some of the art is searched
+// before the archive, so most lookups miss in the folder first.
+void BM_DbFopenThroughPatchFolder(benchmark::State& state) {
+  const ManyEntries& m = many_entries();
+  fs::path patch = fs::temp_directory_path() / ("bench_dat_patch_" + std::to_string(getpid()));
+  fs::create_directories(patch / "ART" / "Critters");
+  for (int i = 0; i < 300; i++) sample::write_file(patch / "ART" / "Critters" / ("PATCH" + std::to_string(i) + ".FRM"), "x");
+  db_init(m.path.c_str(), nullptr, patch.c_str(), 0);
+  size_t i = 0;
+  for (auto _ : state) {
+    XFile* s = db_fopen(m.names[i].c_str(), "rb");
+    if (s == nullptr) state.SkipWithError("not found");
+    db_fclose(s);
+    i = (i + 1) % m.names.size();
+  }
+  db_exit();
+  fs::remove_all(patch);
+}
+BENCHMARK(BM_DbFopenThroughPatchFolder);
+
 void BM_OpenArchiveOf10000(benchmark::State& state) {
   const ManyEntries& m = many_entries();
   for (auto _ : state) dfile_close_archive(dfile_open_archive(m.path.c_str()));

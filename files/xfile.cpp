@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "files/dfile.h"
@@ -40,10 +41,17 @@ constexpr int kPathIsArchive = 0x01;
 SearchPath* paths = nullptr;
 bool exit_registered = false;
 
-// Names found on disk: absolute folder + '/' + lower-case component -> the
-// component's real spelling.
-std::unordered_map<std::string, std::string>& name_cache() {
-  static std::unordered_map<std::string, std::string> cache;
+// Folder listings: absolute folder -> its names by lower-case spelling,
+// read again when the folder's modification time changes, so that a name
+// found once is not searched for again.
+struct Listing {
+  struct timespec mtime;
+  std::unordered_map<std::string, std::string> by_lower;
+  std::unordered_set<std::string> exact;
+};
+
+std::unordered_map<std::string, Listing>& listings() {
+  static std::unordered_map<std::string, Listing> cache;
   return cache;
 }
 
@@ -143,31 +151,39 @@ bool folder_contains(const std::string& folder, const std::string& path) {
 // Finds the real spelling of `component` inside folder `dir` ("" = the
 // current folder).
 bool find_component(const std::string& dir, const std::string& component, std::string* found) {
-  std::string key = absolute_of(dir.empty() ? "." : dir) + "/";
-  for (char c : component) key += lower(c);
-  auto& cache = name_cache();
+  const char* dir_name = dir.empty() ? "." : dir.c_str();
+  struct stat st;
+  if (stat(dir_name, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  std::string key = absolute_of(dir_name);
+  auto& cache = listings();
   auto it = cache.find(key);
-  if (it != cache.end()) {
-    *found = it->second;
+  if (it == cache.end() || it->second.mtime.tv_sec != st.st_mtim.tv_sec ||
+      it->second.mtime.tv_nsec != st.st_mtim.tv_nsec) {
+    DIR* d = opendir(dir_name);
+    if (d == nullptr) return false;
+    Listing listing;
+    listing.mtime = st.st_mtim;
+    while (struct dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      std::string low;
+      for (char c : name) low += lower(c);
+      listing.by_lower.emplace(low, name);
+      listing.exact.insert(name);
+    }
+    closedir(d);
+    it = cache.insert_or_assign(key, std::move(listing)).first;
+  }
+  const Listing& listing = it->second;
+  if (listing.exact.count(component) != 0) {
+    *found = component;
     return true;
   }
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return false;
-  bool ok = false;
-  while (struct dirent* e = readdir(d)) {
-    if (std::strcmp(e->d_name, component.c_str()) == 0) {
-      *found = e->d_name;
-      ok = true;
-      break;
-    }
-    if (!ok && strcasecmp(e->d_name, component.c_str()) == 0) {
-      *found = e->d_name;
-      ok = true;
-    }
-  }
-  closedir(d);
-  if (ok) cache[key] = *found;
-  return ok;
+  std::string low;
+  for (char c : component) low += lower(c);
+  auto hit = listing.by_lower.find(low);
+  if (hit == listing.by_lower.end()) return false;
+  *found = hit->second;
+  return true;
 }
 
 // The name to use on disk for a data name; see xfile_resolve_case.
@@ -176,6 +192,18 @@ std::string resolve(const char* name, bool* whole) {
   if (exists(path)) {
     if (whole != nullptr) *whole = true;
     return path;
+  }
+  // Most often only the file's own spelling differs: its folder exists as
+  // given and one listing answers.
+  size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash + 1 < path.size() && path.find("..") == std::string::npos) {
+    std::string dir = path.substr(0, slash == 0 ? 1 : slash);
+    std::string real;
+    if (is_dir(dir)) {
+      bool found = find_component(dir, path.substr(slash + 1), &real);
+      if (whole != nullptr) *whole = found;
+      return found ? path.substr(0, slash + 1) + real : path;
+    }
   }
   bool absolute = !path.empty() && path[0] == '/';
   // ".." takes back the folder before it, as the names of Windows do, also
@@ -195,8 +223,11 @@ std::string resolve(const char* name, bool* whole) {
   for (; i < parts.size(); i++) {
     const std::string& part = parts[i];
     std::string real;
-    if (part == "." || part == "..") {
-      real = part;
+    std::string exact = cur;
+    if (!exact.empty() && exact.back() != '/') exact += '/';
+    exact += part;
+    if (part == "." || part == ".." || exists(exact)) {
+      real = part;  // spelled as on disk already: no listing needed
     } else if (!find_component(cur, part, &real)) {
       all = false;
       break;
@@ -277,7 +308,9 @@ XFile* open_gzip(const std::string& disk, const char* mode) {
 // Opens a plain file (folder entry or a name used as given), switching to a
 // gzip stream for files that begin with the gzip signature.
 XFile* open_plain(const char* name, const char* mode) {
-  std::string disk = resolve(name, nullptr);
+  bool whole = false;
+  std::string disk = resolve(name, &whole);
+  if (!whole && mode[0] == 'r') return nullptr;  // nothing there to read
   // Rewriting a gzip file keeps it a gzip file.
   if (mode_writes(mode) && std::strchr(mode, '+') == nullptr && starts_with_gzip(disk)) {
     return open_gzip(disk, mode);
@@ -421,7 +454,7 @@ int xfile_resolve_case(const char* path, char* out, size_t size) {
   return whole ? 1 : 0;
 }
 
-void xfile_forget_names() { name_cache().clear(); }
+void xfile_forget_names() { listings().clear(); }
 
 int xfile_name_is_safe(const char* name) {
   XFILE_ASSERT(name != nullptr, "filename");
