@@ -1,0 +1,144 @@
+// The main routine's pieces inside the test process, on a started game:
+// the main menu's choices by key, the frame loop's end by death, knock-out
+// and quit, and the preparation of a new map.
+#include <gtest/gtest.h>
+#include <SDL2/SDL_scancode.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game/game.h"
+#include "game/main.h"
+#include "platform/host/host.h"
+#include "platform/win.h"
+#include "platform/winmain.h"
+#include "screens/mainmenu.h"
+#include "support/support.h"
+#include "world/object.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StartedGame : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new testsupport::TempDir();
+    old_dir_ = fs::current_path();
+    fs::copy(VL_SAMPLE_DIR, dir_->path(), fs::copy_options::recursive);
+    fs::current_path(dir_->path());
+    setenv("XDG_RUNTIME_DIR", dir_->str().c_str(), 1);
+    setenv("VL_WINDOWED", "1", 1);
+    program_ = (dir_->path() / "vorlane2").string();
+    char* argv[] = {program_.data()};
+    // As the program entry does: the input pump waits while the program is
+    // not the active one.
+    program_active = 1;
+    ok_ = main_init(1, argv) == 1;
+  }
+  static void TearDownTestSuite() {
+    if (ok_) game_exit();
+    fs::current_path(old_dir_);
+    delete dir_;
+  }
+  void SetUp() override { ASSERT_TRUE(ok_); }
+
+  static void press(int scancode) {
+    host_inject_key(scancode, true);
+    host_inject_key(scancode, false);
+  }
+
+  static testsupport::TempDir* dir_;
+  static fs::path old_dir_;
+  static std::string program_;
+  static bool ok_;
+};
+
+testsupport::TempDir* StartedGame::dir_ = nullptr;
+fs::path StartedGame::old_dir_;
+std::string StartedGame::program_;
+bool StartedGame::ok_ = false;
+
+}  // namespace
+
+TEST_F(StartedGame, MenuChoicesByKey) {
+  ASSERT_EQ(main_menu_create(), 0);
+  main_menu_show(1);
+  EXPECT_EQ(main_menu_is_shown(), 1);
+  struct Case {
+    int scancode;
+    int choice;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_I, MAIN_MENU_INTRO},      {SDL_SCANCODE_N, MAIN_MENU_NEW_GAME},
+      {SDL_SCANCODE_L, MAIN_MENU_LOAD_GAME},  {SDL_SCANCODE_O, MAIN_MENU_OPTIONS},
+      {SDL_SCANCODE_C, MAIN_MENU_CREDITS},    {SDL_SCANCODE_E, MAIN_MENU_EXIT},
+      {SDL_SCANCODE_ESCAPE, MAIN_MENU_EXIT},
+  };
+  for (const Case& c : cases) {
+    // A key that means nothing first: the menu waits on.
+    press(SDL_SCANCODE_Z);
+    press(c.scancode);
+    EXPECT_EQ(main_menu_loop(), c.choice) << c.scancode;
+  }
+  main_menu_hide(1);
+  EXPECT_EQ(main_menu_is_shown(), 0);
+  main_menu_destroy();
+  EXPECT_EQ(main_menu_loop(), -1);
+}
+
+TEST_F(StartedGame, FrameLoopEndsOnDeathKnockOutOrQuit) {
+  struct Case {
+    const char* name;
+    int results;
+    int key;  // pressed before the loop, or 0
+    int death;
+  };
+  const Case cases[] = {
+      {"dead", kCombatResultDead, 0, 1},
+      {"knocked out", kCombatResultKnockedOut, 0, 1},
+      {"dead and knocked down", kCombatResultDead | 0x02, 0, 1},
+      {"quit", 0, SDL_SCANCODE_ESCAPE, 0},
+  };
+  for (const Case& c : cases) {
+    game_quit_state = 0;
+    main_death_pending = 0;
+    obj_dude->data.critter.combat.results = c.results;
+    if (c.key != 0) press(c.key);
+    main_game_loop();
+    EXPECT_EQ(game_quit_state, kGameQuitOver) << c.name;
+    EXPECT_EQ(main_death_pending, c.death) << c.name;
+  }
+  obj_dude->data.critter.combat.results = 0;
+  // A game already over does not run a pass.
+  game_quit_state = kGameQuitOver;
+  main_death_pending = 0;
+  main_game_loop();
+  EXPECT_EQ(main_death_pending, 0);
+}
+
+TEST_F(StartedGame, NewMapReadiesThePlayer) {
+  int windows = win_count_windows();
+  game_quit_state = kGameQuitOver;
+  main_death_pending = 1;
+  obj_dude->flags |= kObjectFlat | kObjectHidden;
+  EXPECT_EQ(main_load_new_map(kMainNewGameMap), 0);
+  EXPECT_EQ(game_quit_state, 0);
+  EXPECT_EQ(main_death_pending, 0);
+  EXPECT_EQ(obj_dude->flags & (kObjectFlat | kObjectHidden), 0);
+  // The black cover window is gone again.
+  EXPECT_EQ(win_count_windows(), windows);
+  main_unload();
+  EXPECT_NE(obj_dude->flags & kObjectHidden, 0);
+  game_reset();
+  EXPECT_EQ(game_quit_state, 0);
+}
+
+TEST_F(StartedGame, SelfRunListRebuilds) {
+  EXPECT_EQ(main_selfrun_list_rebuild(), 1);
+  EXPECT_EQ(main_selfrun_position, 0);
+  main_selfrun_list_free();
+  EXPECT_EQ(main_selfrun_list, nullptr);
+  EXPECT_EQ(main_selfrun_count, 0);
+}
