@@ -161,7 +161,7 @@ const SampleScript kScripts[] = {
 
 }  // namespace
 
-SAMPLE_WRITER(scripts, sample::kRankLoose) {
+SAMPLE_WRITER(int_scripts, sample::kRankLoose) {
   sample::fs::path seeds = sample::seed_dir(root, "int_program");
   for (const SampleScript& s : kScripts) {
     std::vector<uint8_t> bytes;
