@@ -152,7 +152,8 @@ HostViewport current_viewport() {
 bool headless_driver() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr) driver = std::getenv("SDL_VIDEODRIVER");
-  return driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+  return driver != nullptr &&
+         (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
 }
 
 }  // namespace hostimpl
@@ -165,7 +166,8 @@ bool host_window_create(const char* title) {
   if (title != nullptr) host_window_set_title(title);
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !host_video_init()) return false;
   bool windowed = v.windowed_request || hostimpl::env_windowed();
-  Uint32 flags = SDL_WINDOW_SHOWN | (windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Uint32 flags =
+      SDL_WINDOW_SHOWN | (windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 640, h = 480;
   SDL_DisplayMode desktop;
   if (!windowed && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {

@@ -38,15 +38,15 @@ Child start(const fs::path& runtime, const fs::path& events, const std::string& 
             const char* video_driver = "dummy") {
   Child child;
   child.output = runtime / (name + ".out");
-  std::vector<std::string> env = {std::string("SDL_VIDEODRIVER=") + video_driver,
-                                  "SDL_AUDIODRIVER=dummy",
-                                  "VL_WINDOWED=1", "XDG_RUNTIME_DIR=" + runtime.string(),
-                                  "VL_HOST_EVENTS=" + events.string()};
+  std::vector<std::string> env = {
+      std::string("SDL_VIDEODRIVER=") + video_driver, "SDL_AUDIODRIVER=dummy", "VL_WINDOWED=1",
+      "XDG_RUNTIME_DIR=" + runtime.string(), "VL_HOST_EVENTS=" + events.string()};
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
     bool ours = false;
-    for (const char* key : {"SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=", "VL_WINDOWED=",
-                            "XDG_RUNTIME_DIR=", "VL_HOST_EVENTS=", "DISPLAY=", "WAYLAND_DISPLAY="}) {
+    for (const char* key :
+         {"SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=", "VL_WINDOWED=", "XDG_RUNTIME_DIR=",
+          "VL_HOST_EVENTS=", "DISPLAY=", "WAYLAND_DISPLAY="}) {
       ours = ours || entry.rfind(key, 0) == 0;
     }
     if (!ours) env.push_back(entry);

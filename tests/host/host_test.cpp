@@ -68,9 +68,12 @@ TEST(HostMapping, LetterboxKeepsTheAspect) {
     int ww, wh;
     HostViewport want;
   } cases[] = {
-      {640, 480, {0, 0, 640, 480}},     {1280, 960, {0, 0, 1280, 960}},
-      {1920, 1080, {240, 0, 1440, 1080}}, {1024, 1024, {0, 128, 1024, 768}},
-      {800, 480, {80, 0, 640, 480}},    {321, 240, {0, 0, 320, 240}},
+      {640, 480, {0, 0, 640, 480}},
+      {1280, 960, {0, 0, 1280, 960}},
+      {1920, 1080, {240, 0, 1440, 1080}},
+      {1024, 1024, {0, 128, 1024, 768}},
+      {800, 480, {80, 0, 640, 480}},
+      {321, 240, {0, 0, 320, 240}},
       {0, 480, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -88,10 +91,16 @@ TEST(HostMapping, WindowPositionsMapBackToTheScreen) {
     HostViewport view;
     int wx, wy, sx, sy;
   } cases[] = {
-      {wide, 240, 0, 0, 0},          {wide, 241, 1, 0, 0},      {wide, 243, 3, 1, 1},
-      {wide, 1679, 1079, 639, 479},  {wide, 960, 540, 320, 240}, {wide, 100, 500, 0, 222},
-      {wide, 1900, -5, 639, 0},      {wide, 5000, 5000, 639, 479},
-      {{0, 0, 640, 480}, 17, 33, 17, 33}, {{0, 0, 0, 0}, 10, 10, 0, 0},
+      {wide, 240, 0, 0, 0},
+      {wide, 241, 1, 0, 0},
+      {wide, 243, 3, 1, 1},
+      {wide, 1679, 1079, 639, 479},
+      {wide, 960, 540, 320, 240},
+      {wide, 100, 500, 0, 222},
+      {wide, 1900, -5, 639, 0},
+      {wide, 5000, 5000, 639, 479},
+      {{0, 0, 640, 480}, 17, 33, 17, 33},
+      {{0, 0, 0, 0}, 10, 10, 0, 0},
   };
   for (const Case& c : cases) {
     int sx = -1, sy = -1;
@@ -264,11 +273,11 @@ TEST_F(HostTest, InjectedKeysComeOutAsScanCodes) {
     int sdl;
     uint8_t code;
   } cases[] = {
-      {kSdlEscape, 0x01}, {kSdl1, 0x02},       {kSdlA, 0x1E},      {kSdlZ, 0x2C},
-      {kSdlReturn, 0x1C}, {kSdlSpace, 0x39},   {kSdlF1, 0x3B},     {kSdlF12, 0x58},
-      {kSdlLCtrl, 0x1D},  {kSdlRCtrl, 157},    {kSdlRAlt, 0xB8},   {kSdlUp, 200},
-      {kSdlLeft, 203},    {kSdlRight, 205},    {kSdlDown, 208},    {kSdlHome, 0xC7},
-      {kSdlKpEnter, 156}, {kSdlKpDivide, 0xB5}, {kSdlKp1, 0x4F},   {kSdlKp0, 0x52},
+      {kSdlEscape, 0x01},   {kSdl1, 0x02},        {kSdlA, 0x1E},    {kSdlZ, 0x2C},
+      {kSdlReturn, 0x1C},   {kSdlSpace, 0x39},    {kSdlF1, 0x3B},   {kSdlF12, 0x58},
+      {kSdlLCtrl, 0x1D},    {kSdlRCtrl, 157},     {kSdlRAlt, 0xB8}, {kSdlUp, 200},
+      {kSdlLeft, 203},      {kSdlRight, 205},     {kSdlDown, 208},  {kSdlHome, 0xC7},
+      {kSdlKpEnter, 156},   {kSdlKpDivide, 0xB5}, {kSdlKp1, 0x4F},  {kSdlKp0, 0x52},
       {kSdlKpPeriod, 0x53},
   };
   for (const Case& c : cases) {
@@ -293,7 +302,7 @@ TEST_F(HostTest, FullKeyBufferDropsNewEvents) {
   host_pump_events();
   HostKeyEvent events[kHostKeyBufferSize + 4];
   ASSERT_EQ(host_keyboard_read(events, kHostKeyBufferSize + 4), kHostKeyBufferSize);
-  EXPECT_EQ(events[0].code, 0x1E);                        // the oldest stays
+  EXPECT_EQ(events[0].code, 0x1E);                       // the oldest stays
   EXPECT_EQ(events[kHostKeyBufferSize - 1].code, 0x21);  // F, the 32nd; the 33rd (G) is dropped
   host_inject_key(kSdlZ, true);
   host_pump_events();
@@ -394,7 +403,9 @@ TEST_F(HostTest, EventScriptRunsDueLinesAndDumps) {
                                               "0 key 4 down\n"
                                               "0 key Escape down\n"
                                               "0 move 320 240\n"
-                                              "0 dump " << dump << "\n"
+                                              "0 dump "
+                                           << dump
+                                           << "\n"
                                               "60000 key 5 down\n";
   ASSERT_TRUE(host_event_script_load((dir.str() + "/events.txt").c_str()));
   HostSurface s;
@@ -425,8 +436,8 @@ TEST_F(HostTest, EventScriptRunsDueLinesAndDumps) {
 TEST(HostScript, BadLinesAreRefused) {
   testsupport::TempDir dir;
   const char* bad[] = {"10 key 4 sideways\n", "x key 4 down\n",   "10 jump\n",
-                       "10 move 1\n",          "10 button 3 up\n", "10 key NoSuchKey down\n",
-                       "10 dump\n",            "-5 quit\n",        "10 quit now\n"};
+                       "10 move 1\n",         "10 button 3 up\n", "10 key NoSuchKey down\n",
+                       "10 dump\n",           "-5 quit\n",        "10 quit now\n"};
   for (const char* line : bad) {
     std::string path = dir.str() + "/bad.txt";
     std::ofstream(path) << "0 key 4 down\n" << line;

@@ -104,8 +104,16 @@ TEST(SvgaBits, HighestBit) {
   struct Case {
     uint32_t mask;
     int bit;
-  } cases[] = {{0, 0},       {1, 0},      {2, 1},           {3, 1},          {0x1F, 4},
-               {0x7E0, 10},  {0xF800, 15}, {0x10000, 16},   {0x80000000u, 31}, {0xFFFFFFFFu, 31},
+  } cases[] = {{0, 0},
+               {1, 0},
+               {2, 1},
+               {3, 1},
+               {0x1F, 4},
+               {0x7E0, 10},
+               {0xF800, 15},
+               {0x10000, 16},
+               {0x80000000u, 31},
+               {0xFFFFFFFFu, 31},
                {0x00FF0000, 23}};
   for (const Case& c : cases) EXPECT_EQ(svga_highest_bit(c.mask), c.bit) << std::hex << c.mask;
 }
