@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/db.h"
+#include "platform/button.h"
 #include "platform/color.h"
 #include "platform/input.h"
 #include "platform/menu.h"
@@ -478,11 +479,12 @@ namespace {
 // The drag loop reads the mouse device directly; this background process
 // plays the person's hand: one motion per pass, then the release.
 int drag_pass = 0;
+int drag_button = 1;
 void drag_hand() {
   ++drag_pass;
   if (drag_pass == 2) host_inject_mouse_motion(37, 21);
   if (drag_pass == 3) host_inject_mouse_motion(900, 0);  // far past the right edge
-  if (drag_pass == 4) host_inject_mouse_button(1, false);
+  if (drag_pass == 4) host_inject_mouse_button(drag_button, false);
   host_pump_events();
 }
 
@@ -519,6 +521,35 @@ TEST_F(WinTest, DragFollowsTheMouseAndStaysOnScreen) {
   want.paint(a, false);
   want.paint(d, false);
   EXPECT_EQ(first_difference(screen(), want.px, kW), "");
+}
+
+TEST_F(WinTest, RightPressOnAButtonWithoutRightCodesDragsTheWindow) {
+  host_set_activate_handler(winmain_on_activate);
+  const int d = win_add(100, 100, 100, 80, 7, kWinDraggable);
+  static uint8_t image[20 * 10];
+  std::fill(image, image + sizeof(image), 44);
+  const int b = win_register_button(d, 10, 10, 20, 10, -1, -1, 1003, 1004, image, image, nullptr, 0);
+  ASSERT_GT(b, 0);
+  win_draw(d);
+  mouse_set_position(115, 115);
+  mouse_show();
+  mouse_simulate_input(1, 0, 0);  // hover the button first
+  EXPECT_EQ(win_check_all_buttons(), -1);
+  host_inject_mouse_button(2, true);
+  host_pump_events();
+  mouse_poll();
+  ASSERT_EQ(mouse_get_buttons(), kMouseRightPress);
+  drag_pass = 0;
+  drag_button = 2;
+  add_bk_process(drag_hand);
+  EXPECT_EQ(win_check_all_buttons(), -1);  // no code: the window was dragged
+  remove_bk_process(drag_hand);
+  drag_button = 1;
+  EXPECT_EQ(drag_pass, 4);
+  Rect r;
+  ASSERT_EQ(win_get_rect(d, &r), 0);
+  EXPECT_EQ(r.ulx, kW - 100);
+  EXPECT_EQ(r.uly, 121);
 }
 
 TEST_F(WinTest, ReinitKeepsTheWindowsOrRefusesOversizedOnes) {
