@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,25 @@ inline std::vector<uint8_t> box_font(int height, int glyph_width) {
   return out;
 }
 
+struct MoveState {
+  int from_x = 0;
+  int from_y = 0;
+  int sent_x = 0;
+  int sent_y = 0;
+  double ratio_x = 1.0;
+  double ratio_y = 1.0;
+};
+
+// The motion to send for a wanted distance when motion arrives scaled by
+// ratio: rounded away from zero, so that a last pixel is not lost.
+inline int scaled(int distance, double ratio) {
+  if (distance == 0 || ratio <= 0.0) return distance;
+  double want = distance / ratio;
+  int out = static_cast<int>(want);
+  if (out == 0) out = distance > 0 ? 1 : -1;
+  return out;
+}
+
 class PlatformFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -130,13 +150,31 @@ class PlatformFixture : public ::testing::Test {
   void type(const std::string& text) {
     for (char c : text) press(scan_of(c));
   }
-  // Moves the cursor's hot spot to (x, y) with relative motion.
+  // Moves the cursor's hot spot to (x, y) with relative motion. The window
+  // may show the screen scaled, which scales the motion too, so the move is
+  // made in a few corrections, each learning how far the last one went.
   void move_to(int x, int y) {
-    then([x, y] {
-      int cx, cy;
-      mouse_get_position(&cx, &cy);
-      host_inject_mouse_motion(x - cx, y - cy);
-    });
+    auto state = std::make_shared<MoveState>();
+    for (int i = 0; i < 8; ++i) {
+      then([x, y, state] {
+        int cx, cy;
+        mouse_get_position(&cx, &cy);
+        if (state->sent_x != 0 && cx != state->from_x) {
+          state->ratio_x = double(cx - state->from_x) / state->sent_x;
+        }
+        if (state->sent_y != 0 && cy != state->from_y) {
+          state->ratio_y = double(cy - state->from_y) / state->sent_y;
+        }
+        state->from_x = cx;
+        state->from_y = cy;
+        state->sent_x = scaled(x - cx, state->ratio_x);
+        state->sent_y = scaled(y - cy, state->ratio_y);
+        if (state->sent_x != 0 || state->sent_y != 0) {
+          host_inject_mouse_motion(state->sent_x, state->sent_y);
+        }
+      });
+      then([] {});
+    }
   }
   void button(bool pressed) {
     then([pressed] { host_inject_mouse_button(1, pressed); });
@@ -153,6 +191,13 @@ class PlatformFixture : public ::testing::Test {
     for (int i = 0; i < passes; ++i) then([] {});
   }
   bool actions_done() const { return actions_.empty(); }
+  // Shows the cursor and lets it take up any motion the device gathered
+  // while it was hidden, so that moves start from a known place.
+  void show_mouse() {
+    mouse_show();
+    for (int i = 0; i < 3; ++i) get_input();
+    flush_input_buffer();
+  }
   // Runs the pump until the scripted actions are used up.
   void run_actions() {
     while (!actions_.empty()) get_input();

@@ -127,7 +127,7 @@ TEST_F(Dialog, ShortListNeedsNoScrollingAndReturnsTheChoice) {
   drain();
 
   // By mouse: hovering a row selects it, pressing it chooses it.
-  mouse_show();
+  show_mouse();
   const int T = kH + 16;
   click_at(10 + 10, 10 + T + 1 * kH + 3);
   EXPECT_EQ(win_list_select(title, three, 3, nullptr, 10, 10, 30), 1);
@@ -252,7 +252,7 @@ TEST_F(Dialog, YesNoAnswers) {
     drain();
   }
   // The "No" button: W = max(35 + 16, 144) + 16 = 160, H = 3 h + 16.
-  mouse_show();
+  show_mouse();
   click_at(100 + 160 / 2 + 16 + 4, 100 + 46 - kH - 14 + 4);
   EXPECT_EQ(win_yes_no("Really?", 100, 100, 260), 0);
 }
@@ -315,7 +315,7 @@ TEST_F(Dialog, MessageListSecondButton) {
   drain();
   // W = max(50 + 16, 25 + 16) + 16 = 82; the label's button starts at
   // W / 2 - label width - 32, clipped to the window.
-  mouse_show();
+  show_mouse();
   const int H = 5 * kH + 28;
   click_at(50 + 4, 50 + H - kH - 14 + 4);
   EXPECT_EQ(win_msg_list("Notes", lines, 2, 50, 50, 260, "X"), 1);
@@ -348,7 +348,7 @@ TEST_F(Dialog, DebugWindowPrintsScrollsAndCloses) {
   win_debug(std::string(70, 'w').c_str());
 
   // "Close" (at y = 178 - h) deletes the window.
-  mouse_show();
+  show_mouse();
   click_at(80 + 150, 80 + 178 - kH + 4);
   idle(3);
   run_actions();
@@ -402,7 +402,7 @@ TEST_F(Dialog, TimedNoticesRefuseTheSixthAndExpire) {
 
 TEST_F(Dialog, ANoticeGoesWhenClicked) {
   ASSERT_EQ(win_timed_msg("Click me", 260), 0);
-  mouse_show();
+  show_mouse();
   click_at(320, 119 + 5);
   idle(2);
   run_actions();

@@ -136,7 +136,7 @@ TEST_F(Menu, EscAndEnterWithoutSelectionPickNothing) {
 }
 
 TEST_F(Menu, MouseDragsDownAndReleasesOnAnItem) {
-  mouse_show();
+  show_mouse();
   move_to(15, 8);  // over "File"
   idle(2);
   button(true);  // the title's press key opens the menu
@@ -148,7 +148,7 @@ TEST_F(Menu, MouseDragsDownAndReleasesOnAnItem) {
 }
 
 TEST_F(Menu, MouseOnASeparatorClearsTheSelection) {
-  mouse_show();
+  show_mouse();
   move_to(150, 150);
   idle(2);
   move_to(15, 20 + 8 + 1 * kH + 5);  // "Open"
