@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,14 @@ std::string scratch(const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string in_path = scratch(".cfg");
   static const std::string out_path = scratch(".out");
+  static const bool cleanup = [] {
+    std::atexit([] {
+      std::remove(in_path.c_str());
+      std::remove(out_path.c_str());
+    });
+    return true;
+  }();
+  (void)cleanup;
   FILE* f = std::fopen(in_path.c_str(), "wb");
   if (f == nullptr) return 0;
   std::fwrite(data, 1, size, f);

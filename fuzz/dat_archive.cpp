@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "files/dfile.h"
@@ -11,7 +12,10 @@
 namespace {
 
 const std::string& scratch_path() {
-  static const std::string path = "/tmp/fuzz_dat_archive_" + std::to_string(getpid()) + ".dat";
+  static const std::string path = [] {
+    std::atexit([] { std::remove(scratch_path().c_str()); });
+    return "/tmp/fuzz_dat_archive_" + std::to_string(getpid()) + ".dat";
+  }();
   return path;
 }
 

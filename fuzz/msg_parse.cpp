@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +23,10 @@ const fs::path& root() {
 }
 
 bool set_up() {
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(root(), ec);
+  });
   fs::create_directories(root() / "data" / "text" / "english");
   fs::create_directories(root() / "data" / "data");
   FILE* words = std::fopen((root() / "data" / "data" / "badwords.txt").c_str(), "wb");
