@@ -249,3 +249,49 @@ TEST(Startup, DamagedOrMissingConfigurationStartsWithDefaults) {
     EXPECT_EQ(cfg["sound.music_volume"], "22281") << c.name;
   }
 }
+
+TEST(Startup, EveryMenuPathComesBackToTheMenu) {
+  GameDir dir;
+  // SDL scan codes: n 17, Escape 41, l 15, o 18, c 6, i 12, q 20 (no
+  // choice), e 8.
+  const int keys[] = {17, 41, 15, 18, 6, 12, 20, 8};
+  std::string script;
+  int ms = 300;
+  fs::path menu_dump = dir.temp.path() / "menu.scr";
+  fs::path game_dump = dir.temp.path() / "game.scr";
+  fs::path back_dump = dir.temp.path() / "back.scr";
+  script += "250 dump " + menu_dump.string() + "\n";
+  for (int key : keys) {
+    script += std::to_string(ms) + " key " + std::to_string(key) + " down\n";
+    script += std::to_string(ms + 30) + " key " + std::to_string(key) + " up\n";
+    if (key == 17) script += std::to_string(ms + 80) + " dump " + game_dump.string() + "\n";
+    if (key == 41) script += std::to_string(ms + 80) + " dump " + back_dump.string() + "\n";
+    ms += 120;
+  }
+  auto result = dir.run("", dir.events("ev", script));
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_NE(result.out.find(kStartupLog), std::string::npos);
+  // One shutdown at the very end.
+  size_t exit_line = result.out.find("\nGame Exit\n");
+  ASSERT_NE(exit_line, std::string::npos);
+  EXPECT_EQ(result.out.find("\nGame Exit\n", exit_line + 1), std::string::npos);
+  EXPECT_LT(result.seconds, 10.0);
+
+  // What the player saw: the menu's lines, then the bare map screen of the
+  // new game, then the menu again after leaving the game.
+  auto lit_pixels = [](const fs::path& path) {
+    std::string dump = read_file(path);
+    constexpr size_t kHeader = 8 + 8 + 768;
+    if (dump.size() != kHeader + 640 * 480 || dump.compare(0, 8, "VLSCREEN") != 0) return -1;
+    int lit = 0;
+    // Left of and above the mouse cursor, which starts in the middle.
+    for (int y = 155; y < 235; ++y) {
+      for (int x = 255; x < 315; ++x) lit += dump[kHeader + y * 640 + x] != 0;
+    }
+    return lit;
+  };
+  int menu = lit_pixels(menu_dump);
+  EXPECT_GT(menu, 100);
+  EXPECT_EQ(lit_pixels(game_dump), 0);
+  EXPECT_EQ(lit_pixels(back_dump), menu);
+}
