@@ -4,6 +4,7 @@
 // processes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "platform/mem.h"
 #include "platform/mouse.h"
 #include "platform/text.h"
+#include "platform/vcr.h"
 
 using namespace inputtest;
 
@@ -622,3 +624,54 @@ TEST_F(InputFixture, InactiveProgramWaitsForActivation) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Recording and playback, as the pump and the devices take part in them.
+
+std::vector<int> done_reasons;
+void on_done(int reason) { done_reasons.push_back(reason); }
+
+TEST_F(InputFixture, RecordedKeysReplayAndARealKeyStopsThePlayback) {
+  mouse_show();
+  ASSERT_EQ(vcr_record("keys.vcr"), 1);
+  tap(kSdlA);
+  EXPECT_EQ(events(3), (std::vector<int>{'a'}));
+  host_inject_mouse_motion(5, 0);
+  tap(kSdlE);
+  EXPECT_EQ(events(3), (std::vector<int>{'e'}));
+  vcr_stop();
+  get_input();  // completes the stop
+  ASSERT_EQ(vcr_status(), VCR_STATE_IDLE);
+  int x0, y0;
+  mouse_get_position(&x0, &y0);
+  EXPECT_EQ(x0, 325);
+
+  // Played back: the same codes, the same motion; real motion is ignored.
+  mouse_set_position(100, 100);
+  ASSERT_EQ(vcr_play("keys.vcr", 0, on_done), 1);
+  host_inject_mouse_motion(40, 40);
+  std::vector<int> replayed;
+  for (int i = 0; i < 200 && vcr_status() != VCR_STATE_IDLE; i++) {
+    int code = get_input();
+    if (code != -1) replayed.push_back(code);
+  }
+  EXPECT_EQ(replayed, (std::vector<int>{'a', 'e'}));
+  EXPECT_EQ(done_reasons, std::vector<int>{1});
+  int x, y;
+  mouse_get_position(&x, &y);
+  EXPECT_EQ(x, x0);
+  EXPECT_EQ(y, y0);
+
+  // With stop flag 1 the first real key ends it, and is not itself used.
+  done_reasons.clear();
+  ASSERT_EQ(vcr_play("keys.vcr", VCR_STOP_ON_KEY, on_done), 1);
+  events(1);  // the init event puts the stop flags in force
+  tap(kSdlQ);
+  replayed.clear();
+  for (int i = 0; i < 200 && vcr_status() != VCR_STATE_IDLE; i++) {
+    int code = get_input();
+    if (code != -1) replayed.push_back(code);
+  }
+  EXPECT_EQ(done_reasons, std::vector<int>{2});
+  EXPECT_EQ(std::count(replayed.begin(), replayed.end(), 'q'), 0);
+}
