@@ -231,9 +231,13 @@ void host_timer_stop(int id);
 // ---------------------------------------------------------------------------
 // The rest of the system.
 
-// A single-instance guard named `name`: a lock file in the user's runtime
-// folder. Returns a handle > 0, 0 when another process holds it, -1 when the
-// file cannot be made.
+// A single-instance guard named `name`: a lock file "vorlane2-<name>.lock"
+// in the user's runtime folder ($XDG_RUNTIME_DIR, else /tmp; characters other
+// than letters, digits, '-', '_' and '.' become '_'), held until released or
+// the process ends. Returns a handle > 0, 0 when another process holds it,
+// -1 when the file cannot be made. Tests that start the program give each
+// copy an XDG_RUNTIME_DIR of its own, so that runs in parallel do not
+// refuse each other.
 int host_lock_acquire(const char* name);
 void host_lock_release(int handle);
 // True when some guard was refused because another process held it (the

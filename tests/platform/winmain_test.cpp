@@ -2,11 +2,16 @@
 #include "platform/winmain.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/host/host.h"
+#include "support/support.h"
 
 namespace {
 
@@ -54,6 +59,36 @@ TEST(WinMainArgs, LongTokensAreKeptWhole) {
   std::vector<std::string> got = split((longer + " y").c_str());
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[1], longer);
+}
+
+// The program's file name is kept whole, also past 255 characters: the test
+// program runs itself again from a folder with a long name.
+TEST(WinMainArgs, ProgramNameIsNotCut) {
+  if (std::getenv("VL_LONG_NAME_CHILD") != nullptr) {
+    std::vector<std::string> got = split("");
+    char path[4096];
+    size_t length = host_program_path(path, sizeof path);
+    ASSERT_GT(length, 255u);
+    EXPECT_EQ(got[0], std::string(path, length));
+    return;
+  }
+  testsupport::TempDir dir;
+  std::filesystem::path folder = dir.path() / std::string(120, 'd') / std::string(120, 'e');
+  std::filesystem::create_directories(folder);
+  std::filesystem::path copy = folder / "winmain_long_name_copy";
+  std::filesystem::copy_file("/proc/self/exe", copy);
+  ASSERT_GT(copy.string().size(), 255u);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("VL_LONG_NAME_CHILD", "1", 1);
+    execl(copy.c_str(), copy.c_str(), "--gtest_filter=WinMainArgs.ProgramNameIsNotCut",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(WinMainArgs, VersionIsAccepted) { EXPECT_EQ(winmain_check_version(), 1); }
