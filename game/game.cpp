@@ -283,11 +283,12 @@ void game_config_make_path(const char* program_path, char* out, size_t size) {
   if (size == 0) return;
   const char* slash = program_path != nullptr ? strrchr(program_path, '/') : nullptr;
   const char* backslash = program_path != nullptr ? strrchr(program_path, '\\') : nullptr;
-  const char* last = slash > backslash ? slash : backslash;
+  const char* last = slash;
+  if (last == nullptr || (backslash != nullptr && backslash > last)) last = backslash;
   size_t folder = last != nullptr ? static_cast<size_t>(last - program_path) + 1 : 0;
   size_t name = strlen(kGameConfigFileName);
   if (folder + name + 1 > size) folder = 0;  // a folder that does not fit: the name alone
-  memcpy(out, program_path, folder);
+  if (folder > 0) memcpy(out, program_path, folder);
   memcpy(out + folder, kGameConfigFileName, name + 1);
 }
 
