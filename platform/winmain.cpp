@@ -141,6 +141,19 @@ void winmain_signal_handler(int signal_number) {
   win_exit();
 }
 
+void winmain_install_signal_handlers() {
+  // One-shot handlers: after the library is down the signal takes its
+  // normal course, so that a fault does not come back to the handler.
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = winmain_signal_handler;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGABRT, &action, nullptr);
+  sigaction(SIGILL, &action, nullptr);
+  sigaction(SIGSEGV, &action, nullptr);
+}
+
 void winmain_on_activate(int active) {
   program_active = active != 0 ? 1 : 0;
   if (program_active) {
@@ -176,16 +189,7 @@ int WinMain(const char* command_line) {
     close_instance_mutex();
     return 0;
   }
-  // One-shot handlers: after the library is down the signal takes its
-  // normal course, so that a fault does not come back to the handler.
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = winmain_signal_handler;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGABRT, &action, nullptr);
-  sigaction(SIGILL, &action, nullptr);
-  sigaction(SIGSEGV, &action, nullptr);
+  winmain_install_signal_handlers();
 
   // The main window's behaviour.
   host_set_activate_handler(winmain_on_activate);

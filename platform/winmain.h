@@ -29,6 +29,9 @@ void winmain_unload_directx();
 int winmain_split_args(ArgList& list, const char* command_line);
 void winmain_free_args(ArgList& list);
 void winmain_signal_handler(int signal_number);
+// Installs winmain_signal_handler for SIGABRT, SIGILL and SIGSEGV, once each:
+// the signal's default action follows the shut-down.
+void winmain_install_signal_handlers();
 
 // Closes the single-instance guard "YRN57DISDK" (win_init does, once the
 // guard named after the title has taken over).

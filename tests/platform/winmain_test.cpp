@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -89,6 +91,22 @@ TEST(WinMainArgs, ProgramNameIsNotCut) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(WinMainSignals, FatalSignalShutsDownOnceThenTakesItsCourse) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int sig : {SIGSEGV, SIGILL, SIGABRT}) {
+    EXPECT_EXIT(
+        {
+          winmain_install_signal_handlers();
+          raise(sig);  // handled: the library is shut down and the program goes on
+          std::fprintf(stderr, "survived the first\n");
+          raise(sig);  // the default action now
+          std::exit(0);
+        },
+        ::testing::KilledBySignal(sig), "survived the first")
+        << sig;
+  }
 }
 
 TEST(WinMainArgs, VersionIsAccepted) { EXPECT_EQ(winmain_check_version(), 1); }
