@@ -1,6 +1,7 @@
 #include "files/xfile.h"
 
 #include <dirent.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -878,7 +879,7 @@ long xfile_length(XFile* s) {
   switch (s->kind) {
     case XFILE_PLAIN: {
       struct stat st;
-      std::fflush(s->file);
+      if (__fpending(s->file) > 0) std::fflush(s->file);  // count what waits to be written
       if (fstat(fileno(s->file), &st) != 0) return -1;
       return long(st.st_size);
     }

@@ -191,6 +191,10 @@ TEST_F(DbTest, ReadingAndWritingPlainTextFiles) {
   EXPECT_NE(db_feof(t), 0);
   db_rewind(t);
   EXPECT_EQ(db_feof(t), 0);
+  EXPECT_EQ(db_ungetc('Q', t), 'Q');
+  EXPECT_EQ(db_filelength(t), 15);  // asking for the length keeps the push-back
+  EXPECT_EQ(db_fgetc(t), 'Q');
+  db_rewind(t);
   EXPECT_EQ(db_ftell(t), 0);
   EXPECT_EQ(db_filelength(t), 15);
   db_fclose(t);
@@ -213,6 +217,7 @@ TEST_F(DbTest, TypedValuesAreBigEndian) {
   EXPECT_EQ(db_fwrite_int_count_each(w, ints, 2), 0);
   EXPECT_EQ(db_fwrite_short_count(w, shorts, 2), 0);
   EXPECT_EQ(db_fwrite_byte_count(w, small, 2), 0);
+  EXPECT_EQ(db_filelength(w), 45);  // bytes still buffered count
   db_fclose(w);
   std::string raw = slurp(game_ / "data/v.bin");
   ASSERT_EQ(raw.size(), 1u + 2 + 4 + 4 + 4 + 24 + 4 + 2);
