@@ -67,6 +67,8 @@ TEST_F(InputFixture, KeysComeOutAsKeyCodes) {
 }
 
 TEST_F(InputFixture, MouseMotionAndClicks) {
+  fake_now = 1000;  // a still clock: no 250 ms repeat in between
+  host_set_tick_func(fake_clock);
   mouse_show();
   int x, y;
   mouse_get_position(&x, &y);
@@ -116,6 +118,8 @@ TEST_F(InputFixture, MouseMotionAndClicks) {
 // A key and a mouse press in the same step: the key comes out, the press is
 // not reported; the release is reported in a later step.
 TEST_F(InputFixture, KeyBeforePressInTheSameStep) {
+  fake_now = 1000;
+  host_set_tick_func(fake_clock);
   mouse_show();
   tap(kSdlA);
   EXPECT_EQ(get_input(), -1);  // the host has the key now; the pump reads it next pass
