@@ -72,8 +72,9 @@ int thumb_y_for(const ListState& s) {
 void list_print_row(const ListState& s, int row) {
   int index = s.top + row;
   if (index >= s.count) return;
-  win_print(s.win, s.strings[index], s.list_width, 8, s.list_top + row * s.h,
-            s.color | kTextNoFill);
+  // Through win_text, so that an empty entry shows as a separator.
+  win_text(s.win, &s.strings[index], 1, s.list_width, 8, s.list_top + row * s.h,
+           s.color | kTextNoFill);
 }
 
 void list_refill_row(const ListState& s, int row) {
@@ -154,23 +155,11 @@ void draw_field(int win, const std::string& shown, int x, int y, int* old_width,
 int g_debug_win = -1;
 int g_debug_x = 9;
 int g_debug_y = 26;
-bool g_debug_close_pending = false;
-
-void debug_close_tick() {
-  if (!g_debug_close_pending) return;
-  g_debug_close_pending = false;
-  remove_bk_process(debug_close_tick);
+void debug_close(int button_id, int key) {
   if (g_debug_win != -1) {
     win_delete(g_debug_win);
     g_debug_win = -1;
   }
-}
-
-void debug_close(int button_id, int key) {
-  // The window goes at the next pass of the input pump, not under the
-  // button code that is still looking at its button.
-  g_debug_close_pending = true;
-  add_bk_process(debug_close_tick);
 }
 
 int debug_make_window() {
@@ -211,7 +200,6 @@ struct Notice {
   uint32_t start;
   int win;
   int slot;
-  bool clicked;  // removed at the next tick
 };
 
 struct NoticeSlot {
@@ -237,12 +225,11 @@ void notice_remove_at(int i) {
 }
 
 void notice_clicked(int button_id, int key) {
-  // Mark it expired; the tick removes it at the next pass of the input
-  // pump, once the button code is done with its button.
   int win = win_button_window(button_id);
   for (int i = 0; i < g_notice_count; ++i) {
     if (g_notices[i].win == win) {
-      g_notices[i].clicked = true;
+      notice_remove_at(i);
+      return;
     }
   }
 }
@@ -699,8 +686,6 @@ void timed_msg_exit() {
   while (g_notice_count > 0) notice_remove_at(0);
   remove_bk_process(timed_msg_tick);
   g_notices_ready = false;
-  if (g_debug_close_pending) remove_bk_process(debug_close_tick);
-  g_debug_close_pending = false;
   g_debug_win = -1;
 }
 
@@ -731,7 +716,7 @@ int win_timed_msg(const char* text, int color) {
   win_register_button_func(button, nullptr, nullptr, nullptr, notice_clicked);
   win_draw(win);
   g_slots[slot].taken = true;
-  g_notices[g_notice_count++] = {get_time(), win, slot, false};
+  g_notices[g_notice_count++] = {get_time(), win, slot};
   if (g_notice_count == 1) add_bk_process(timed_msg_tick);
   return 0;
 }
@@ -739,13 +724,6 @@ int win_timed_msg(const char* text, int color) {
 void timed_msg_tick() {
   if (g_in_tick) return;
   g_in_tick = true;
-  for (int i = 0; i < g_notice_count;) {
-    if (g_notices[i].clicked) {
-      notice_remove_at(i);
-    } else {
-      ++i;
-    }
-  }
   while (g_notice_count > 0 && elapsed_time(g_notices[0].start) >= g_timeout) notice_remove_at(0);
   g_in_tick = false;
 }
