@@ -178,7 +178,9 @@ TEST(GameConfig, MissingOrDamagedFileKeepsTheDefaults) {
     init_config(dir.path());
     EXPECT_EQ(get_text("system", "master_dat"), "master.dat") << c.name;
     EXPECT_EQ(get_int("sound", "music_volume"), 22281) << c.name;
-    if (std::string(c.name) != "long line") EXPECT_EQ(get_int("preferences", "violence_level"), 3) << c.name;
+    if (std::string(c.name) != "long line") {
+      EXPECT_EQ(get_int("preferences", "violence_level"), 3) << c.name;
+    }
     game_config_exit(0);
   }
 }
