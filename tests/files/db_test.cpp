@@ -460,6 +460,22 @@ TEST_F(DbTest, ArchiveEntriesThroughTheStreamLayer) {
   EXPECT_TRUE(fs::exists(game_ / "t.txt"));
 }
 
+TEST_F(DbTest, SetPathsReplacesTheList) {
+  put("a/f.txt", "a");
+  put("b/f.txt", "b");
+  ASSERT_EQ(db_init("b", nullptr, nullptr, 0), 0);
+  ASSERT_EQ(xfile_set_paths("a;b"), 1);  // added in order, so b is searched first
+  EXPECT_EQ(read_name("f.txt"), "b");
+  EXPECT_EQ(xfile_remove_path("B"), 1);
+  EXPECT_EQ(read_name("f.txt"), "a");
+  EXPECT_EQ(xfile_remove_path("b"), 0);
+  put("plain.txt", "x");
+  EXPECT_EQ(xfile_set_paths("a;plain.txt/sub;b"), 0);  // stops at the first failure
+  EXPECT_EQ(read_name("f.txt"), "a");
+  ASSERT_EQ(xfile_set_paths(nullptr), 1);
+  EXPECT_EQ(read_name("f.txt"), "<none>");
+}
+
 TEST(DbAssert, NullArgumentsAreFatal) {
   EXPECT_DEATH(db_fopen(nullptr, "rb"), "Assertion failed: filename, file db");
   EXPECT_DEATH(db_fclose(nullptr), "Assertion failed: stream, file db");
