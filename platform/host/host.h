@@ -40,6 +40,9 @@ void host_window_set_title(const char* title);
 void host_set_windowed(bool windowed);
 // True when the main window was made full-screen.
 bool host_window_fullscreen();
+// Gives a window (not a full-screen one) a new size; the screen is shown
+// scaled into it. False when that size was not taken.
+bool host_window_resize(int width, int height);
 // Shows or hides the system's mouse cursor over the window (the program
 // draws its own). Kept until the window exists when called before.
 void host_show_system_cursor(bool shown);
@@ -181,9 +184,12 @@ bool host_mouse_read(HostMouseState* out);
 // A key by SDL scancode number, pressed or released.
 void host_inject_key(int sdl_scancode, bool pressed);
 // The mouse moved to a position on the 640x480 screen (window mode) or by a
-// relative amount.
+// relative amount in screen pixels.
 void host_inject_mouse_move(int screen_x, int screen_y);
 void host_inject_mouse_motion(int dx, int dy);
+// The pointer moved to a position in the window, as the system reports it
+// (it is mapped to the screen like a person's mouse).
+void host_inject_window_mouse_move(int window_x, int window_y);
 // Button 1 left, 2 right.
 void host_inject_mouse_button(int button, bool pressed);
 void host_inject_focus(bool gained);

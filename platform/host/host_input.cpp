@@ -227,6 +227,10 @@ void mouse_motion(const SDL_MouseMotionEvent& e) {
     mouse_moved_to(std::min(std::max(e.x, 0), w - 1), std::min(std::max(e.y, 0), h - 1));
   } else if (e.which == hostimpl::kInjectRelative || mouse.relative_mode) {
     mouse_moved_by(e.xrel, e.yrel);
+  } else if (hostimpl::screen_scaled_by_renderer()) {
+    // The renderer has already turned the window position into a screen
+    // position (outside the screen in the bars).
+    mouse_moved_to(std::min(std::max(e.x, 0), w - 1), std::min(std::max(e.y, 0), h - 1));
   } else {
     int sx, sy;
     host_window_to_screen(hostimpl::current_viewport(), w, h, e.x, e.y, &sx, &sy);
@@ -573,10 +577,23 @@ void host_inject_mouse_move(int screen_x, int screen_y) {
   SDL_zero(e);
   e.type = SDL_MOUSEMOTION;
   e.motion.timestamp = SDL_GetTicks();
-  e.motion.windowID = window_id();
+  // No window: the renderer rescales the positions of its window's mouse
+  // events to the screen, and these already are screen positions.
+  e.motion.windowID = 0;
   e.motion.which = hostimpl::kInjectAbsolute;
   e.motion.x = screen_x;
   e.motion.y = screen_y;
+  push_event(e);
+}
+
+void host_inject_window_mouse_move(int window_x, int window_y) {
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = SDL_MOUSEMOTION;
+  e.motion.timestamp = SDL_GetTicks();
+  e.motion.windowID = window_id();
+  e.motion.x = window_x;
+  e.motion.y = window_y;
   push_event(e);
 }
 
@@ -585,7 +602,7 @@ void host_inject_mouse_motion(int dx, int dy) {
   SDL_zero(e);
   e.type = SDL_MOUSEMOTION;
   e.motion.timestamp = SDL_GetTicks();
-  e.motion.windowID = window_id();
+  e.motion.windowID = 0;  // screen units already (see above)
   e.motion.which = hostimpl::kInjectRelative;
   e.motion.xrel = dx;
   e.motion.yrel = dy;
@@ -598,7 +615,7 @@ void host_inject_mouse_button(int button, bool pressed) {
   SDL_zero(e);
   e.type = pressed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   e.button.timestamp = SDL_GetTicks();
-  e.button.windowID = window_id();
+  e.button.windowID = 0;
   e.button.which = hostimpl::kInjectAbsolute;
   e.button.button = button == 1 ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
   e.button.state = pressed ? SDL_PRESSED : SDL_RELEASED;

@@ -51,6 +51,9 @@ void present_if_due();
 void video_window_event(const SDL_WindowEvent& event);
 // The screen area of the window (for mouse mapping).
 HostViewport current_viewport();
+// True when the renderer scales the screen into the window; SDL then hands
+// out the window's mouse positions in screen pixels.
+bool screen_scaled_by_renderer();
 
 // Input side: each SDL event the pump takes goes here.
 void input_handle_event(const SDL_Event& event);

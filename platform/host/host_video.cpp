@@ -149,6 +149,14 @@ HostViewport current_viewport() {
   return host_letterbox(ww, wh, v.width, v.height);
 }
 
+bool screen_scaled_by_renderer() {
+  Video& v = video();
+  if (v.renderer == nullptr || v.texture == nullptr) return false;
+  int w = 0, h = 0;
+  SDL_RenderGetLogicalSize(v.renderer, &w, &h);
+  return w > 0 && h > 0;
+}
+
 bool headless_driver() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr) driver = std::getenv("SDL_VIDEODRIVER");
@@ -199,6 +207,16 @@ void host_window_set_title(const char* title) {
 }
 
 void host_set_windowed(bool windowed) { video().windowed_request = windowed; }
+
+bool host_window_resize(int width, int height) {
+  hostimpl::Video& v = video();
+  if (v.window == nullptr || v.fullscreen || width <= 0 || height <= 0) return false;
+  SDL_SetWindowSize(v.window, width, height);
+  host_pump_events();  // the renderer follows the new size
+  int w = 0, h = 0;
+  SDL_GetWindowSize(v.window, &w, &h);
+  return w == width && h == height;
+}
 
 void host_show_system_cursor(bool shown) {
   video().cursor_hidden = !shown;

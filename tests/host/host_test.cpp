@@ -351,6 +351,54 @@ TEST_F(HostTest, InjectedMouseGivesMotionAndButtons) {
   EXPECT_FALSE(host_mouse_read(&m));
 }
 
+TEST_F(HostTest, WindowPointerMapsToTheScreenInAResizedWindow) {
+  struct Case {
+    int ww, wh;  // window size
+    int wx, wy;  // pointer in the window
+    int sx, sy;  // where it lands on the screen
+  } cases[] = {
+      {640, 480, 17, 33, 17, 33},         {1280, 960, 201, 101, 100, 50},
+      {1920, 1080, 263, 45, 10, 20},      {1920, 1080, 100, 500, 0, 222},
+      {1920, 1080, 1900, 1079, 639, 479},
+  };
+  HostMouseState m;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(host_window_resize(c.ww, c.wh)) << c.ww << "x" << c.wh;
+    host_inject_mouse_move(319, 239);  // from a known place
+    host_pump_events();
+    host_mouse_read(&m);
+    host_inject_window_mouse_move(c.wx, c.wy);
+    host_pump_events();
+    ASSERT_TRUE(host_mouse_read(&m));
+    EXPECT_EQ(319 + m.dx, c.sx) << c.ww << "x" << c.wh << " at " << c.wx << "," << c.wy;
+    EXPECT_EQ(239 + m.dy, c.sy) << c.ww << "x" << c.wh << " at " << c.wx << "," << c.wy;
+    // Injected screen positions are not scaled by the window.
+    host_inject_mouse_move(329, 249);
+    host_pump_events();
+    ASSERT_TRUE(host_mouse_read(&m));
+    EXPECT_EQ(c.sx + m.dx, 329);
+    EXPECT_EQ(c.sy + m.dy, 249);
+  }
+  // The picture is letterboxed into the wide window: black bars at the sides.
+  int w = 0, h = 0;
+  HostSurface s;
+  ASSERT_TRUE(host_screen_lock(&s));
+  for (int y = 0; y < s.height; ++y) std::memset(s.pixels + y * s.pitch, 255, s.width);
+  host_screen_unlock();
+  uint8_t white[3] = {255, 255, 255};
+  host_palette_set(255, 1, white);
+  host_window_read_rgb(nullptr, 0, &w, &h);
+  ASSERT_EQ(w, 1920);
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  ASSERT_TRUE(host_window_read_rgb(rgb.data(), rgb.size(), &w, &h));
+  auto at = [&](int x, int y) { return rgb[(size_t(y) * w + x) * 3]; };
+  EXPECT_EQ(at(239, 540), 0);
+  EXPECT_EQ(at(240, 540), 255);
+  EXPECT_EQ(at(1679, 540), 255);
+  EXPECT_EQ(at(1680, 540), 0);
+  host_window_resize(640, 480);
+}
+
 std::atomic<int> activations{0};
 std::atomic<int> last_active{-1};
 void on_activate(int active) {
