@@ -1,6 +1,7 @@
 #include "game/strparse.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -40,6 +41,15 @@ auto with_token(const Token& token, Fn fn) {
   return result;
 }
 
+// The leading decimal number of a text (0 when there is none), held to the
+// int range.
+int leading_int(const char* text) {
+  long value = strtol(text, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
 bool usable(char** cursor) { return cursor != nullptr && *cursor != nullptr; }
 
 // Splits "key<sep>number" for the two key readers. Returns false when the
@@ -71,7 +81,7 @@ int strParseInt(char** cursor, int* value) {
   if (!usable(cursor)) return 0;
   lower_rest(*cursor);
   Token token = find_token(*cursor);
-  *value = with_token(token, [](char* text) { return atoi(text); });
+  *value = with_token(token, [](char* text) { return leading_int(text); });
   *cursor = after(token);
   return 0;
 }
@@ -134,7 +144,7 @@ int strParseKeyInt(char** cursor, const char* key, int* value, const char* separ
     return -1;
   }
   Token number{part.sep + 1, part.token.end};
-  *value = with_token(number, [](char* text) { return atoi(text); });
+  *value = with_token(number, [](char* text) { return leading_int(text); });
   *cursor = after(part.token);
   return 0;
 }
@@ -152,7 +162,7 @@ int strParseAnyKeyInt(char** cursor, char* key_buffer, size_t key_size, int* val
     key_buffer[n] = '\0';
   }
   Token number{part.sep + 1, part.token.end};
-  *value = with_token(number, [](char* text) { return atoi(text); });
+  *value = with_token(number, [](char* text) { return leading_int(text); });
   *cursor = after(part.token);
   return 0;
 }

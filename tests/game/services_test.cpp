@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -361,4 +362,15 @@ TEST(GameFatalErrorDeathTest, PrintsAndEndsWithOne) {
         game_fatal_error("Out of %s at %d", "luck", 7);
       },
       testing::ExitedWithCode(1), "");
+}
+
+TEST(StrParse, NumbersOutsideTheIntRangeAreHeld) {
+  char text[] = "99999999999999999999,-99999999999999999999,12abc, x";
+  char* cursor = text;
+  int value = 0;
+  const int expected[] = {INT_MAX, INT_MIN, 12, 0};
+  for (int want : expected) {
+    strParseInt(&cursor, &value);
+    EXPECT_EQ(value, want);
+  }
 }

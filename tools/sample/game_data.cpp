@@ -58,5 +58,11 @@ SAMPLE_WRITER(game_data, sample::kRankLoose) {
       return false;
     }
   }
+  // Seeds of the comma-list parser's fuzz target: a selector byte, then a
+  // data-table line.
+  fs::path seeds = seed_dir(root, "strparse");
+  if (!write_file(seeds / "ints", std::string_view("010, 20,30, -4,,7"))) return false;
+  if (!write_file(seeds / "keys", std::string_view("4min:5,max:9,min:,:3,other"))) return false;
+  if (!write_file(seeds / "words", std::string_view("2 Melee, FIRE ,plasma,xray,unknown"))) return false;
   return true;
 }
