@@ -204,7 +204,30 @@ bool set_matches(const char*& p, int c) {
   return matched != negate;
 }
 
-int match(const char* p, const char* n) {
+// The matcher remembers the result of every (pattern place, name place) it
+// has tried, so that runs of stars cost a table, not an exponential search.
+struct Matcher {
+  const char* pattern;
+  const char* name;
+  size_t name_size;
+  std::vector<uint8_t> memo;  // 0 unknown, 1 no, 2 yes
+
+  Matcher(const char* p, const char* n) : pattern(p), name(n), name_size(std::strlen(n) + 1) {
+    size_t cells = (std::strlen(p) + 1) * name_size;
+    if (cells <= (size_t(1) << 22)) memo.assign(cells, 0);
+  }
+
+  int match(const char* p, const char* n) {
+    if (memo.empty()) return match_here(p, n);
+    uint8_t& cell = memo[size_t(p - pattern) * name_size + size_t(n - name)];
+    if (cell == 0) cell = match_here(p, n) ? 2 : 1;
+    return cell == 2;
+  }
+
+  int match_here(const char* p, const char* n);
+};
+
+int Matcher::match_here(const char* p, const char* n) {
   while (*p != '\0') {
     unsigned char pc = static_cast<unsigned char>(*p);
     switch (pc) {
@@ -762,11 +785,13 @@ int wildcard_valid(const char* pattern) {
 
 int wildcard_match_plain(const char* pattern, const char* name) {
   if (pattern == nullptr || name == nullptr) return 0;
-  return match(pattern, name);
+  Matcher m(pattern, name);
+  return m.match(pattern, name);
 }
 
 int wildcard_match(const char* pattern, const char* name) {
   if (pattern == nullptr || name == nullptr || !wildcard_valid(pattern)) return 0;
   if (*name == '\0') return *pattern == '\0' ? 1 : 0;
-  return match(pattern, name);
+  Matcher m(pattern, name);
+  return m.match(pattern, name);
 }

@@ -349,6 +349,11 @@ TEST(Wildcard, Cases) {
   EXPECT_EQ(wildcard_match("a", nullptr), 0);
   EXPECT_EQ(wildcard_valid("ok[a-z]`x"), 1);
   EXPECT_EQ(wildcard_valid("[a-`"), 0);
+  // Many stars against a long name that almost matches: answered at once.
+  std::string stars;
+  for (int i = 0; i < 20; i++) stars += "*a";
+  EXPECT_EQ(wildcard_match((stars + "*b").c_str(), std::string(200, 'a').c_str()), 0);
+  EXPECT_EQ(wildcard_match((stars + "*").c_str(), std::string(200, 'a').c_str()), 1);
 }
 
 TEST_F(DFileTest, FindFirstAndNextWalkTheDirectory) {
