@@ -397,7 +397,7 @@ TEST_F(Dialog, TimedNoticesRefuseTheSixthAndExpire) {
   EXPECT_EQ(win_timed_msg("third", 260), 0);
   Window* top = win_at_position(win_count_windows() - 1);
   EXPECT_EQ(top->rect.uly, 119);
-  EXPECT_EQ(win_width(top->id), text_width("third") + 2 * 10 + 12);
+  EXPECT_EQ(win_width(top->id), text_width("third") + 2 * 16);  // margin 16 below row 478
 }
 
 TEST_F(Dialog, ANoticeGoesWhenClicked) {
