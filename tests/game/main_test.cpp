@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "files/config.h"
 #include "game/game.h"
 #include "game/main.h"
 #include "platform/host/host.h"
@@ -141,4 +143,34 @@ TEST_F(StartedGame, SelfRunListRebuilds) {
   main_selfrun_list_free();
   EXPECT_EQ(main_selfrun_list, nullptr);
   EXPECT_EQ(main_selfrun_count, 0);
+}
+
+TEST(GameInit, MapperFlagShowsNoSplash) {
+  testsupport::TempDir dir;
+  fs::path old = fs::current_path();
+  fs::copy(VL_SAMPLE_DIR, dir.path(), fs::copy_options::recursive);
+  fs::current_path(dir.path());
+  // Without a file, so that the defaults show (the sample's file says "game").
+  fs::remove(dir.path() / "vorlane2.cfg");
+  setenv("XDG_RUNTIME_DIR", dir.str().c_str(), 1);
+  setenv("VL_WINDOWED", "1", 1);
+  program_active = 1;
+  std::string program = (dir.path() / "vorlane2").string();
+  char* argv[] = {program.data()};
+  ASSERT_EQ(game_init("VORLANE II", 1, 0, 0, 1, argv), 0);
+  EXPECT_EQ(game_mapper_mode, 1);
+  int splash = -1;
+  config_get_value(&game_config, "system", "splash", &splash);
+  EXPECT_EQ(splash, 0);
+  game_exit();
+  fs::current_path(old);
+  std::string cfg;
+  {
+    std::ifstream in(dir.path() / "vorlane2.cfg");
+    cfg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_NE(cfg.find("executable=mapper"), std::string::npos);
+  EXPECT_NE(cfg.find("splash=0"), std::string::npos);
+  EXPECT_NE(cfg.find("[mapper]"), std::string::npos);
+  EXPECT_NE(cfg.find("default_f8_as_game=1"), std::string::npos);
 }
