@@ -1,0 +1,23 @@
+// The host's event-script reader on arbitrary files: refused or loaded,
+// never a crash or a read past the line.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/host/host.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = "/tmp/vl-fuzz-host-events-" + std::to_string(getpid());
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  // Quiet: the reader names bad lines on standard error.
+  static bool quiet = [] { return std::freopen("/dev/null", "w", stderr) != nullptr; }();
+  (void)quiet;
+  host_event_script_load(path.c_str());
+  host_event_script_pending();
+  return 0;
+}
