@@ -199,8 +199,8 @@ void host_inject_quit();
 // replays it: one command a line, "<ms> key <scancode> down|up",
 // "<ms> move <x> <y>", "<ms> button <1|2> down|up", "<ms> dump <file>"
 // (writes the 8-bit screen, see host_screen_write_dump), "<ms> quit",
-// each at or after <ms> milliseconds since the window was made. Lines
-// starting with '#' are comments.
+// each at or after <ms> milliseconds since the window was made, in the
+// order of the file. Lines starting with '#' are comments.
 // Also: "<ms> motion <dx> <dy>" (relative motion), "<ms> focus in|out",
 // "<ms> shot <file>" (the window's pixels as shown, see
 // host_window_write_ppm); the
