@@ -91,6 +91,8 @@ int load_slot(AafFont* font, int n) {
   }
   db_fclose(stream);
 
+  // A slot loaded again gives its old pixels back.
+  if (font->pixels != nullptr) intmemFree(font->pixels, kTag, __LINE__);
   loaded.pixels = pixels;
   *font = loaded;
   return 0;
@@ -118,6 +120,9 @@ int aaf_load(int n) {
 int fontmgr_init() {
   int first = -1;
   g_count = 0;
+  g_loaded = 0;
+  g_current = nullptr;
+  g_current_index = -1;
   for (int n = 0; n < kAafFontSlots; ++n) {
     if (g_fonts[n].pixels != nullptr) {
       intmemFree(g_fonts[n].pixels, kTag, __LINE__);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -301,9 +302,18 @@ TEST_F(Aaf, DamagedFilesAreRefused) {
     EXPECT_EQ(fontmgr_init(), -1);
     fontmgr_exit();
   }
-  // The undamaged file loads.
+  // The undamaged file loads; loading it again replaces it.
   write_font(0, simple_font().bytes());
   EXPECT_EQ(fontmgr_init(), 0);
+  EXPECT_EQ(aaf_load(0), 0);
+  EXPECT_EQ(aaf_char_width('b'), 7);
+  // A second start-up that finds nothing leaves no font to draw with.
+  std::filesystem::remove(dir_.path() / "font0.aaf");
+  EXPECT_EQ(fontmgr_init(), -1);
+  EXPECT_EQ(aaf_current(), -1);
+  std::vector<uint8_t> buf(32 * 14, 3);
+  aaf_text_to_buf(buf.data(), "ab", 32, 32, 9);
+  EXPECT_EQ(buf, std::vector<uint8_t>(32 * 14, 3));
 }
 
 TEST_F(Aaf, RegisteredThroughTheFontRegistry) {
