@@ -17,12 +17,18 @@ fs::path native(const fs::path& root, std::string path) {
 // The game's general texts. Other modules add their numbers here.
 const std::vector<MsgRecord>& misc_records() {
   static const std::vector<MsgRecord> records = {
-      {0, "", "Vorlane II"},
-      {1, "", "Are you sure you want to quit?"},
-      {2, "", "Yes"},
-      {3, "", "No"},
+      {0, "", "Are you sure you want to quit?"},
+      {1, "", "Yes"},
+      {2, "", "No"},
+      {3, "", "Screen picture saved."},
       {4, "", "Done"},
-      {5, "", "Cancel"},
+      {5, "", "Quick save done."},
+      {6, "", "Cancel"},
+      {7, "", "You cannot do that during combat."},
+      {8, "", "The screen picture could not be saved."},
+      {4000, "", "The explosive goes off early!"},
+      {8000, "", "You are carrying too much to run."},
+      {8001, "", "%s is carrying too much to run."},
   };
   return records;
 }
