@@ -1,9 +1,9 @@
 // Draws of the game's random-number generator.
+#include "game/roll.h"
+
 #include <benchmark/benchmark.h>
 
 #include <climits>
-
-#include "game/roll.h"
 
 static void BM_RandomBetween(benchmark::State& state) {
   random_seed(12345);

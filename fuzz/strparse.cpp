@@ -1,11 +1,12 @@
 // The comma-list parser over arbitrary text: every reader in turn, until
 // the text is used up.
+#include "game/strparse.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "game/strparse.h"
 #include "platform/debug.h"
 
 namespace {
@@ -28,12 +29,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int value = 0;
     char small[5];
     switch ((selector + step) % 6) {
-      case 0: strParseInt(&cursor, &value); break;
-      case 1: strParseStr(&cursor, small, sizeof(small)); break;
-      case 2: strParseStrFromList(&cursor, &value, list, 4); break;
-      case 3: strParseStrFromFunc(&cursor, &value, lookup); break;
-      case 4: strParseKeyInt(&cursor, "min", &value, ":"); break;
-      case 5: strParseAnyKeyInt(&cursor, small, sizeof(small), &value, "="); break;
+      case 0:
+        strParseInt(&cursor, &value);
+        break;
+      case 1:
+        strParseStr(&cursor, small, sizeof(small));
+        break;
+      case 2:
+        strParseStrFromList(&cursor, &value, list, 4);
+        break;
+      case 3:
+        strParseStrFromFunc(&cursor, &value, lookup);
+        break;
+      case 4:
+        strParseKeyInt(&cursor, "min", &value, ":");
+        break;
+      case 5:
+        strParseAnyKeyInt(&cursor, small, sizeof(small), &value, "=");
+        break;
     }
     if (cursor < text.data() || cursor >= text.data() + text.size()) __builtin_trap();
     if (cursor == before && (selector + step) % 6 >= 4) break;  // the key readers may stay put

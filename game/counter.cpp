@@ -35,6 +35,7 @@ void counter_tick() {
   if (counter_calls != 0) return;
   long now = clock_hundredths();
   long elapsed = now - counter_last;
-  if (counter_func != nullptr && elapsed > 0) counter_func(256.0 / (static_cast<double>(elapsed) * 0.01));
+  if (counter_func != nullptr && elapsed > 0)
+    counter_func(256.0 / (static_cast<double>(elapsed) * 0.01));
   counter_last = now;
 }

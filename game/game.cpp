@@ -1,13 +1,14 @@
 #include "game/game.h"
 
+#include <strings.h>
+#include <unistd.h>
+
 #include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
-#include <unistd.h>
 
 #include "files/assoc.h"
 #include "files/db.h"
@@ -155,10 +156,10 @@ struct MapperDefault {
   int value;
 };
 const MapperDefault kMapperDefaults[] = {
-    {"override_librarian", 0}, {"librarian", 0},          {"use_art_not_protos", 0},
-    {"rebuild_protos", 0},     {"fix_map_objects", 0},    {"fix_map_inventory", 0},
-    {"ignore_rebuild_errors", 0}, {"show_pid_numbers", 0}, {"save_text_maps", 0},
-    {"run_mapper_as_game", 0}, {"default_f8_as_game", 1}, {"sort_script_list", 0},
+    {"override_librarian", 0},    {"librarian", 0},          {"use_art_not_protos", 0},
+    {"rebuild_protos", 0},        {"fix_map_objects", 0},    {"fix_map_inventory", 0},
+    {"ignore_rebuild_errors", 0}, {"show_pid_numbers", 0},   {"save_text_maps", 0},
+    {"run_mapper_as_game", 0},    {"default_f8_as_game", 1}, {"sort_script_list", 0},
 };
 
 void store_defaults(int mapper) {
@@ -199,15 +200,18 @@ const char* system_text(const char* key) {
 
 void game_select_keyboard_layout() {
   char* language = nullptr;
-  if (config_get_string(&game_config, kGameConfigSystem, "language", &language) != 1 || language == nullptr) {
+  if (config_get_string(&game_config, kGameConfigSystem, "language", &language) != 1 ||
+      language == nullptr) {
     return;
   }
   struct Layout {
     const char* name;
     int layout;
   };
-  const Layout layouts[] = {
-      {"french", kKbFrench}, {"german", kKbGerman}, {"italian", kKbItalian}, {"spanish", kKbSpanish}};
+  const Layout layouts[] = {{"french", kKbFrench},
+                            {"german", kKbGerman},
+                            {"italian", kKbItalian},
+                            {"spanish", kKbSpanish}};
   for (const Layout& entry : layouts) {
     if (strcasecmp(language, entry.name) == 0) {
       kb_set_layout(entry.layout);
@@ -266,6 +270,12 @@ void shutdown_modules() {
 void game_shutdown_after_failure() {
   shutdown_modules();
   game_config_exit(0);
+}
+
+// Tests make one start-up step fail by naming it in VL_FAIL_STEP.
+bool forced_failure(const char* step) {
+  const char* name = getenv("VL_FAIL_STEP");
+  return name != nullptr && strcmp(name, step) == 0;
 }
 
 // A required step's failure: logs the text and undoes the start-up.
@@ -485,7 +495,8 @@ int game_init(const char* title, int mapper, int font, int video_flags, int argc
   skill_init();
   stat_init();
 
-  if (partyMember_init() != 0) return fail_step("Failed on partyMember_init\n");
+  if (partyMember_init() != 0 || forced_failure("partyMember_init"))
+    return fail_step("Failed on partyMember_init\n");
   debug_printf(">partyMember_init\t");
 
   perk_init();
@@ -496,40 +507,47 @@ int game_init(const char* title, int mapper, int font, int video_flags, int argc
   combat_ai_init();
   inven_set_owner_to_player();
 
-  if (gsound_init() != 0) debug_printf("Sound initialization failed.\n");
+  if (gsound_init() != 0 || forced_failure("gsound_init"))
+    debug_printf("Sound initialization failed.\n");
   debug_printf(">gsound_init\t");
 
   initMovie(1);
   debug_printf(">initMovie\t\t");
 
-  if (gmovie_init() != 0) return fail_step("Failed on gmovie_init\n");
+  if (gmovie_init() != 0 || forced_failure("gmovie_init"))
+    return fail_step("Failed on gmovie_init\n");
   debug_printf(">gmovie_init\t");
 
-  if (moviefx_init() != 0) return fail_step("Failed on moviefx_init\n");
+  if (moviefx_init() != 0 || forced_failure("moviefx_init"))
+    return fail_step("Failed on moviefx_init\n");
   debug_printf(">moviefx_init\t");
 
-  if (iso_init() != 0) return fail_step("Failed on iso_init\n");
+  if (iso_init() != 0 || forced_failure("iso_init")) return fail_step("Failed on iso_init\n");
   debug_printf(">iso_init\t\t");
 
-  if (gmouse_init() != 0) return fail_step("Failed on gmouse_init\n");
+  if (gmouse_init() != 0 || forced_failure("gmouse_init"))
+    return fail_step("Failed on gmouse_init\n");
   debug_printf(">gmouse_init\t");
 
-  if (proto_init() != 0) return fail_step("Failed on proto_init\n");
+  if (proto_init() != 0 || forced_failure("proto_init")) return fail_step("Failed on proto_init\n");
   debug_printf(">proto_init\t\t");
 
   anim_init();
   debug_printf(">anim_init\t\t");
 
-  if (scr_init() != 0) return fail_step("Failed on scr_init\n");
+  if (scr_init() != 0 || forced_failure("scr_init")) return fail_step("Failed on scr_init\n");
   debug_printf(">scr_init\t\t");
 
-  if (game_load_info() != 0) return fail_step("Failed on game_load_info\n");
+  if (game_load_info() != 0 || forced_failure("game_load_info"))
+    return fail_step("Failed on game_load_info\n");
   debug_printf(">game_load_info\t");
 
-  if (scr_game_init() != 0) return fail_step("Failed on scr_game_init\n");
+  if (scr_game_init() != 0 || forced_failure("scr_game_init"))
+    return fail_step("Failed on scr_game_init\n");
   debug_printf(">scr_game_init\t");
 
-  if (wmWorldMap_init() != 0) return fail_step("Failed on wmWorldMap_init\n");
+  if (wmWorldMap_init() != 0 || forced_failure("wmWorldMap_init"))
+    return fail_step("Failed on wmWorldMap_init\n");
   debug_printf(">wmWorldMap_init\t");
 
   CharEditInit();
@@ -542,30 +560,39 @@ int game_init(const char* title, int mapper, int font, int video_flags, int argc
   DeleteMapSaves();
   debug_printf(">InitLoadSave\t");
 
-  if (gdialog_init() != 0) return fail_step("Failed on gdialog_init\n");
+  if (gdialog_init() != 0 || forced_failure("gdialog_init"))
+    return fail_step("Failed on gdialog_init\n");
   debug_printf(">gdialog_init\t");
 
-  if (combat_init() != 0) return fail_step("Failed on combat_init\n");
+  if (combat_init() != 0 || forced_failure("combat_init"))
+    return fail_step("Failed on combat_init\n");
   debug_printf(">combat_init\t");
 
-  if (automap_init() != 0) return fail_step("Failed on automap_init\n");
+  if (automap_init() != 0 || forced_failure("automap_init"))
+    return fail_step("Failed on automap_init\n");
   debug_printf(">automap_init\t");
 
-  if (message_init(&game_misc_messages) != 1) return fail_step("Failed on message_init\n");
+  if (message_init(&game_misc_messages) != 1 || forced_failure("message_init"))
+    return fail_step("Failed on message_init\n");
   debug_printf(">message_init\t");
 
   char path[64];
   snprintf(path, sizeof(path), "%s%s", kGameMessageFolder, "misc.msg");
-  if (message_load(&game_misc_messages, path) != 1) return fail_step("Failed on message_load\n");
+  if (message_load(&game_misc_messages, path) != 1 || forced_failure("message_load")) {
+    return fail_step("Failed on message_load\n");
+  }
   debug_printf(">message_load\t");
 
-  if (scr_disable() != 0) return fail_step("Failed on scr_disable\n");
+  if (scr_disable() != 0 || forced_failure("scr_disable"))
+    return fail_step("Failed on scr_disable\n");
   debug_printf(">scr_disable\t");
 
-  if (init_options_menu() != 0) return fail_step("Failed on init_options_menu\n");
+  if (init_options_menu() != 0 || forced_failure("init_options_menu"))
+    return fail_step("Failed on init_options_menu\n");
   debug_printf(">init_options_menu\n");
 
-  if (endgameDeathEndingInit() != 0) return fail_step("Failed on endgameDeathEndingInit");
+  if (endgameDeathEndingInit() != 0 || forced_failure("endgameDeathEndingInit"))
+    return fail_step("Failed on endgameDeathEndingInit");
   debug_printf(">endgameDeathEndingInit\n");
 
   return 0;

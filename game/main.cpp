@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "files/config.h"
+#include "files/db.h"
 #include "game/autorun.h"
 #include "game/death.h"
 #include "game/game.h"
@@ -142,7 +143,8 @@ int main_entry(int argc, char** argv) {
       mouse_hide();
 
       int language_filter = 0;
-      if (config_get_value(&game_config, kGameConfigPreferences, "language_filter", &language_filter) != 1) {
+      if (config_get_value(&game_config, kGameConfigPreferences, "language_filter",
+                           &language_filter) != 1) {
         language_filter = 0;
       }
 
@@ -238,7 +240,8 @@ void main_game_loop() {
     game_handle_input(key, 0);
     scripts_handle_requests();
     map_process_jump();
-    if ((obj_dude->data.critter.combat.results & (kCombatResultDead | kCombatResultKnockedOut)) != 0) {
+    if ((obj_dude->data.critter.combat.results & (kCombatResultDead | kCombatResultKnockedOut)) !=
+        0) {
       endgameSetupDeathEnding(kDeathEndingNormal);
       main_death_pending = 1;
       game_quit_state = kGameQuitOver;

@@ -18,7 +18,8 @@ int sortarray_create(SortArray* array, int capacity) {
   array->capacity = 0;
   array->records = nullptr;
   if (capacity <= 0) return -1;
-  auto* records = static_cast<SortRecord*>(internal_malloc(sizeof(SortRecord) * static_cast<size_t>(capacity)));
+  auto* records =
+      static_cast<SortRecord*>(internal_malloc(sizeof(SortRecord) * static_cast<size_t>(capacity)));
   if (records == nullptr) return -1;
   array->records = records;
   array->capacity = capacity;

@@ -1,17 +1,19 @@
 #include "game/strparse.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/debug.h"
 
 namespace {
 
 void lower_rest(char* text) {
-  for (char* p = text; *p != '\0'; ++p) *p = static_cast<char>(tolower(static_cast<unsigned char>(*p)));
+  for (char* p = text; *p != '\0'; ++p)
+    *p = static_cast<char>(tolower(static_cast<unsigned char>(*p)));
 }
 
 // A token of the text at *cursor: its start and end (the ',' or the zero
@@ -140,7 +142,8 @@ int strParseKeyInt(char** cursor, const char* key, int* value, const char* separ
   KeyPart part;
   if (!split_key(cursor, separator, &part)) return -1;
   size_t key_length = static_cast<size_t>(part.sep - part.token.start);
-  if (key == nullptr || strlen(key) != key_length || strncmp(part.token.start, key, key_length) != 0) {
+  if (key == nullptr || strlen(key) != key_length ||
+      strncmp(part.token.start, key, key_length) != 0) {
     return -1;
   }
   Token number{part.sep + 1, part.token.end};

@@ -57,7 +57,8 @@ void trap_init() {}
 
 void trap_fill(int32_t* area) {
   auto* bytes = reinterpret_cast<uint8_t*>(area);
-  for (int i = 0; i < kTrapBytes; ++i) bytes[i] = static_cast<uint8_t>(kPattern[i % kPatternLength]);
+  for (int i = 0; i < kTrapBytes; ++i)
+    bytes[i] = static_cast<uint8_t>(kPattern[i % kPatternLength]);
 }
 
 int trap_add_static(int32_t* area, const char* name) {

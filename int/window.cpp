@@ -17,10 +17,10 @@ struct VideoMode {
 };
 
 constexpr VideoMode kVideoModes[] = {
-    {320, 200, init_mode_320_200},     {640, 480, init_mode_640_480},
-    {640, 240, init_mode_unsupported}, {320, 400, init_mode_320_400},
-    {640, 200, init_mode_unsupported}, {640, 400, init_mode_640_400},
-    {800, 300, init_mode_unsupported}, {800, 600, init_mode_800_600},
+    {320, 200, init_mode_320_200},      {640, 480, init_mode_640_480},
+    {640, 240, init_mode_unsupported},  {320, 400, init_mode_320_400},
+    {640, 200, init_mode_unsupported},  {640, 400, init_mode_640_400},
+    {800, 300, init_mode_unsupported},  {800, 600, init_mode_800_600},
     {1024, 384, init_mode_unsupported}, {1024, 768, init_mode_1024_768},
     {1280, 512, init_mode_unsupported}, {1280, 1024, init_mode_1280_1024},
 };
@@ -45,19 +45,41 @@ void windowInit(int mode, int flags) {
   char message[128];
   switch (result) {
     case 1:
-      snprintf(message, sizeof(message), "Error initializing video mode %dx%d\n", video.width, video.height);
+      snprintf(message, sizeof(message), "Error initializing video mode %dx%d\n", video.width,
+               video.height);
       break;
-    case 2: snprintf(message, sizeof(message), "Not enough memory to initialize video mode\n"); break;
-    case 3: snprintf(message, sizeof(message), "Couldn't find/load text fonts\n"); break;
-    case 4: snprintf(message, sizeof(message), "Attempt to initialize window system twice\n"); break;
-    case 5: snprintf(message, sizeof(message), "Window system not initialized\n"); break;
-    case 6: snprintf(message, sizeof(message), "Current windows are too big for new resolution\n"); break;
-    case 7: snprintf(message, sizeof(message), "Error initializing default database.\n"); break;
-    case 8: exit(1);
-    case 9: snprintf(message, sizeof(message), "Program already running.\n"); break;
-    case 10: snprintf(message, sizeof(message), "Program title not set.\n"); break;
-    case 11: snprintf(message, sizeof(message), "Failure initializing input devices.\n"); break;
-    default: snprintf(message, sizeof(message), "Unknown error code %d\n", result); break;
+    case 2:
+      snprintf(message, sizeof(message), "Not enough memory to initialize video mode\n");
+      break;
+    case 3:
+      snprintf(message, sizeof(message), "Couldn't find/load text fonts\n");
+      break;
+    case 4:
+      snprintf(message, sizeof(message), "Attempt to initialize window system twice\n");
+      break;
+    case 5:
+      snprintf(message, sizeof(message), "Window system not initialized\n");
+      break;
+    case 6:
+      snprintf(message, sizeof(message), "Current windows are too big for new resolution\n");
+      break;
+    case 7:
+      snprintf(message, sizeof(message), "Error initializing default database.\n");
+      break;
+    case 8:
+      exit(1);
+    case 9:
+      snprintf(message, sizeof(message), "Program already running.\n");
+      break;
+    case 10:
+      snprintf(message, sizeof(message), "Program title not set.\n");
+      break;
+    case 11:
+      snprintf(message, sizeof(message), "Failure initializing input devices.\n");
+      break;
+    default:
+      snprintf(message, sizeof(message), "Unknown error code %d\n", result);
+      break;
   }
   win_error_box(message);
   exit(1);

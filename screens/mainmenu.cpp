@@ -23,12 +23,9 @@ struct MenuLine {
 
 // The keys of the menu: the first letter of each entry.
 constexpr MenuLine kMenuLines[] = {
-    {'i', "I  Intro", MAIN_MENU_INTRO},
-    {'n', "N  New game", MAIN_MENU_NEW_GAME},
-    {'l', "L  Load game", MAIN_MENU_LOAD_GAME},
-    {'o', "O  Options", MAIN_MENU_OPTIONS},
-    {'c', "C  Credits", MAIN_MENU_CREDITS},
-    {'e', "E  Exit", MAIN_MENU_EXIT},
+    {'i', "I  Intro", MAIN_MENU_INTRO},         {'n', "N  New game", MAIN_MENU_NEW_GAME},
+    {'l', "L  Load game", MAIN_MENU_LOAD_GAME}, {'o', "O  Options", MAIN_MENU_OPTIONS},
+    {'c', "C  Credits", MAIN_MENU_CREDITS},     {'e', "E  Exit", MAIN_MENU_EXIT},
 };
 
 void draw_menu() {

@@ -23,4 +23,6 @@ int gmovie_play(int movie, int flags) {
 }
 
 // interim: only the played flags are kept until the movie player exists.
-int gmovie_played(int movie) { return movie >= 0 && movie < kGameMovieCount && played[movie] ? 1 : 0; }
+int gmovie_played(int movie) {
+  return movie >= 0 && movie < kGameMovieCount && played[movie] ? 1 : 0;
+}

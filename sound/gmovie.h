@@ -6,8 +6,8 @@
 constexpr int kGameMovieCount = 17;
 
 // Option bits of gmovie_play.
-constexpr int kGameMovieFadeOut = 0x01;   // fade to black before
-constexpr int kGameMovieFadeIn = 0x02;    // fade in after
+constexpr int kGameMovieFadeOut = 0x01;  // fade to black before
+constexpr int kGameMovieFadeIn = 0x02;   // fade in after
 constexpr int kGameMovieStopMusic = 0x04;
 constexpr int kGameMoviePauseMusic = 0x08;
 

@@ -18,9 +18,9 @@ constexpr int32_t kCombatResultDead = 0x80;
 
 // The combat words of every critter.
 struct CombatData {
-  int32_t combat_state;      // 0x01 fighting, 0x02 told to stop, 0x04 fleeing
-  int32_t ap;                // action points left
-  int32_t results;           // kCombatResult... bits
+  int32_t combat_state;  // 0x01 fighting, 0x02 told to stop, 0x04 fleeing
+  int32_t ap;            // action points left
+  int32_t results;       // kCombatResult... bits
   int32_t damage_last_turn;
   int32_t ai_packet;
   int32_t team;

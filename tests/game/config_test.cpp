@@ -1,5 +1,7 @@
 // The game configuration, the data files with their patch archives, the
 // keyboard layout and the splash picture, run inside the test process.
+#include "files/config.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "files/config.h"
 #include "files/db.h"
 #include "game/game.h"
 #include "platform/color.h"
-#include "platform/kb.h"
 #include "platform/host/host.h"
+#include "platform/kb.h"
 #include "platform/svga.h"
 #include "platform/winmain.h"
 #include "support/support.h"
@@ -27,7 +28,8 @@ namespace {
 
 std::string get_text(const char* section, const char* key) {
   char* value = nullptr;
-  if (config_get_string(&game_config, section, key, &value) != 1 || value == nullptr) return "<missing>";
+  if (config_get_string(&game_config, section, key, &value) != 1 || value == nullptr)
+    return "<missing>";
   return value;
 }
 
@@ -89,12 +91,13 @@ TEST(GameConfig, DefaultsThenFileThenCommandLine) {
   sample::write_file(dir.path() / "vorlane2.cfg",
                      std::string_view("[preferences]\nviolence_level=2\ncombat_difficulty=2\n"
                                       "[system]\nlanguage=German\n[custom]\nfoo=bar\n"));
-  init_config(dir.path(), 0, {"[preferences]violence_level=0", "[sound]music_volume=1000", "plain"});
+  init_config(dir.path(), 0,
+              {"[preferences]violence_level=0", "[sound]music_volume=1000", "plain"});
   EXPECT_EQ(game_config_path(), (dir.path() / "vorlane2.cfg").string());
-  EXPECT_EQ(get_int("preferences", "violence_level"), 0);      // command line over file and default
-  EXPECT_EQ(get_int("preferences", "combat_difficulty"), 2);   // file over default
-  EXPECT_EQ(get_int("sound", "music_volume"), 1000);           // command line over default
-  EXPECT_EQ(get_int("preferences", "game_difficulty"), 1);     // default
+  EXPECT_EQ(get_int("preferences", "violence_level"), 0);     // command line over file and default
+  EXPECT_EQ(get_int("preferences", "combat_difficulty"), 2);  // file over default
+  EXPECT_EQ(get_int("sound", "music_volume"), 1000);          // command line over default
+  EXPECT_EQ(get_int("preferences", "game_difficulty"), 1);    // default
   EXPECT_EQ(get_text("system", "language"), "German");
   EXPECT_EQ(get_text("custom", "foo"), "bar");
   EXPECT_EQ(get_text("system", "executable"), "game");
@@ -174,7 +177,8 @@ TEST(GameConfig, MissingOrDamagedFileKeepsTheDefaults) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    if (!c.contents.empty()) sample::write_file(dir.path() / "vorlane2.cfg", std::string_view(c.contents));
+    if (!c.contents.empty())
+      sample::write_file(dir.path() / "vorlane2.cfg", std::string_view(c.contents));
     init_config(dir.path());
     EXPECT_EQ(get_text("system", "master_dat"), "master.dat") << c.name;
     EXPECT_EQ(get_int("sound", "music_volume"), 22281) << c.name;
@@ -273,10 +277,12 @@ TEST_F(DataFiles, MissingDataSetsShowTheirBoxes) {
   };
   const Case cases[] = {
       {"master_dat",
-       "Could not find the master datafile. Please make sure the VORLANE CD is in the drive and that you "
+       "Could not find the master datafile. Please make sure the VORLANE CD is in the drive and "
+       "that you "
        "are running VORLANE from the directory you installed it to."},
       {"critter_dat",
-       "Could not find the critter datafile. Please make sure the VORLANE CD is in the drive and that you "
+       "Could not find the critter datafile. Please make sure the VORLANE CD is in the drive and "
+       "that you "
        "are running VORLANE from the directory you installed it to."},
   };
   InFolder here(dir_.path());

@@ -1,8 +1,10 @@
 // The main routine's pieces inside the test process, on a started game:
 // the main menu's choices by key, the frame loop's end by death, knock-out
 // and quit, and the preparation of a new map.
-#include <gtest/gtest.h>
+#include "game/main.h"
+
 #include <SDL2/SDL_scancode.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,7 +13,6 @@
 
 #include "files/config.h"
 #include "game/game.h"
-#include "game/main.h"
 #include "platform/host/host.h"
 #include "platform/win.h"
 #include "platform/winmain.h"
@@ -73,9 +74,9 @@ TEST_F(StartedGame, MenuChoicesByKey) {
     int choice;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_I, MAIN_MENU_INTRO},      {SDL_SCANCODE_N, MAIN_MENU_NEW_GAME},
-      {SDL_SCANCODE_L, MAIN_MENU_LOAD_GAME},  {SDL_SCANCODE_O, MAIN_MENU_OPTIONS},
-      {SDL_SCANCODE_C, MAIN_MENU_CREDITS},    {SDL_SCANCODE_E, MAIN_MENU_EXIT},
+      {SDL_SCANCODE_I, MAIN_MENU_INTRO},     {SDL_SCANCODE_N, MAIN_MENU_NEW_GAME},
+      {SDL_SCANCODE_L, MAIN_MENU_LOAD_GAME}, {SDL_SCANCODE_O, MAIN_MENU_OPTIONS},
+      {SDL_SCANCODE_C, MAIN_MENU_CREDITS},   {SDL_SCANCODE_E, MAIN_MENU_EXIT},
       {SDL_SCANCODE_ESCAPE, MAIN_MENU_EXIT},
   };
   for (const Case& c : cases) {

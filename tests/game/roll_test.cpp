@@ -1,3 +1,5 @@
+#include "game/roll.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -6,7 +8,6 @@
 #include <set>
 
 #include "game/gametime.h"
-#include "game/roll.h"
 #include "support/support.h"
 
 using testsupport::DebugCapture;
@@ -76,9 +77,15 @@ TEST(Roll, BetweenStaysInRange) {
   struct Case {
     int min, max;
   };
-  const Case cases[] = {{1, 6},        {-10, 10},           {0, 0},           {INT_MIN, INT_MAX},
-                        {INT_MIN, 0},  {0, INT_MAX},        {INT_MAX - 1, INT_MAX},
-                        {INT_MIN, INT_MIN + 1}, {-1, 2147483000}};
+  const Case cases[] = {{1, 6},
+                        {-10, 10},
+                        {0, 0},
+                        {INT_MIN, INT_MAX},
+                        {INT_MIN, 0},
+                        {0, INT_MAX},
+                        {INT_MAX - 1, INT_MAX},
+                        {INT_MIN, INT_MIN + 1},
+                        {-1, 2147483000}};
   random_seed(99);
   DebugCapture capture;
   for (const Case& c : cases) {

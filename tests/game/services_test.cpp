@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
 #include <ctime>
-#include <string>
-#include <strings.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "files/config.h"
@@ -179,9 +177,11 @@ TEST(SortArray, FileRoundTripAndDamagedHeaders) {
 
   // Big-endian: count, capacity, then key, value1, value2 per record.
   std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   ASSERT_EQ(bytes.size(), 8u + 3 * 12);
-  const uint8_t head[] = {0, 0, 0, 3, 0, 0, 0, 4, 0xFF, 0xFF, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0, 3};
+  const uint8_t head[] = {0,    0,    0,    3,    0,    0,    0, 4, 0xFF, 0xFF,
+                          0xFF, 0xFD, 0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0,    3};
   EXPECT_EQ(memcmp(bytes.data(), head, sizeof(head)), 0);
 
   XFile* back = db_fopen_trusted(path.c_str(), "rb");
@@ -260,7 +260,8 @@ TEST(TrapDeathTest, StompsEndTheProgram) {
         trap_heap_area(n)[10] = 0;
         trap_check_all(7, "heapmod");
       },
-      testing::ExitedWithCode(1), "Data stomped was in heap trap number 0 at an internal offset of 40.\n");
+      testing::ExitedWithCode(1),
+      "Data stomped was in heap trap number 0 at an internal offset of 40.\n");
   EXPECT_EXIT(
       {
         debug_register_func([](const char* text) {
@@ -273,7 +274,8 @@ TEST(TrapDeathTest, StompsEndTheProgram) {
         source[3] = 'X';
         trap_check_all(9, "dupmod");
       },
-      testing::ExitedWithCode(1), "This is duplicate trap number 0 at an internal offset of 3.\nTrap size is 16.\n");
+      testing::ExitedWithCode(1),
+      "This is duplicate trap number 0 at an internal offset of 3.\nTrap size is 16.\n");
 }
 
 TEST(Autorun, SecondHolderIsRefused) {

@@ -61,12 +61,14 @@ struct GameDir {
     return path;
   }
 
-  std::string command(const std::string& args, const fs::path& events, const std::string& tag) const {
-    std::string cmd = "cd '" + game.string() + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VL_WINDOWED=1 " +
-                      "DEBUGACTIVE=screen XDG_RUNTIME_DIR='" + runtime.string() + "'";
+  std::string command(const std::string& args, const fs::path& events, const std::string& tag,
+                      const std::string& env = "") const {
+    std::string cmd = "cd '" + game.string() +
+                      "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VL_WINDOWED=1 " +
+                      "DEBUGACTIVE=screen XDG_RUNTIME_DIR='" + runtime.string() + "' " + env;
     if (!events.empty()) cmd += " VL_HOST_EVENTS='" + events.string() + "'";
-    cmd += " timeout 30 ./vorlane2 " + args + " > '" + (temp.path() / (tag + ".out")).string() + "' 2> '" +
-           (temp.path() / (tag + ".err")).string() + "'";
+    cmd += " timeout 30 ./vorlane2 " + args + " > '" + (temp.path() / (tag + ".out")).string() +
+           "' 2> '" + (temp.path() / (tag + ".err")).string() + "'";
     return cmd;
   }
 
@@ -77,18 +79,20 @@ struct GameDir {
     double seconds;
   };
 
-  Result run(const std::string& args, const fs::path& events, const std::string& tag = "run") const {
+  Result run(const std::string& args, const fs::path& events, const std::string& tag = "run",
+             const std::string& env = "") const {
     auto start = std::chrono::steady_clock::now();
-    int status = std::system(command(args, events, tag).c_str());
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int status = std::system(command(args, events, tag, env).c_str());
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(temp.path() / (tag + ".out")),
             read_file(temp.path() / (tag + ".err")), seconds};
   }
 };
 
 std::string exit_on_menu(int ms) {
-  return std::to_string(ms) + " key " + std::to_string(kScanE) + " down\n" + std::to_string(ms + 50) + " key " +
-         std::to_string(kScanE) + " up\n";
+  return std::to_string(ms) + " key " + std::to_string(kScanE) + " down\n" +
+         std::to_string(ms + 50) + " key " + std::to_string(kScanE) + " up\n";
 }
 
 // The keys of a configuration file, as "section.key" -> value.
@@ -117,7 +121,8 @@ TEST(Startup, LogInOrderThenExitFromTheMenu) {
   sample::write_file(dir.game / "vorlane2.cfg",
                      std::string_view("[preferences]\nviolence_level=2\ncombat_difficulty=2\n"
                                       "[sound]\nmusic_volume=1000\n[custom]\nfoo=bar\n"));
-  auto result = dir.run("'[preferences]violence_level=0' '[debug]show_tile_num=1'", dir.events("ev", exit_on_menu(300)));
+  auto result = dir.run("'[preferences]violence_level=0' '[debug]show_tile_num=1'",
+                        dir.events("ev", exit_on_menu(300)));
   EXPECT_EQ(result.code, 0) << result.err;
   size_t log = result.out.find(kStartupLog);
   ASSERT_NE(log, std::string::npos) << result.out;
@@ -152,7 +157,8 @@ TEST(Startup, SecondCopyEndsAtOnce) {
   }
   // Wait until the first copy stands on its main menu.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (read_file(dir.temp.path() / "first.out").find(">endgameDeathEndingInit") == std::string::npos &&
+  while (read_file(dir.temp.path() / "first.out").find(">endgameDeathEndingInit") ==
+             std::string::npos &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -209,10 +215,12 @@ TEST(Startup, MissingDataSetShowsItsBoxAndEndsWithOne) {
     const char* text;
   };
   const Case cases[] = {
-      {"master.dat", "Could not find the master datafile. Please make sure the VORLANE CD is in the drive and "
-                     "that you are running VORLANE from the directory you installed it to."},
-      {"critter.dat", "Could not find the critter datafile. Please make sure the VORLANE CD is in the drive and "
-                      "that you are running VORLANE from the directory you installed it to."},
+      {"master.dat",
+       "Could not find the master datafile. Please make sure the VORLANE CD is in the drive and "
+       "that you are running VORLANE from the directory you installed it to."},
+      {"critter.dat",
+       "Could not find the critter datafile. Please make sure the VORLANE CD is in the drive and "
+       "that you are running VORLANE from the directory you installed it to."},
   };
   for (const Case& c : cases) {
     GameDir dir;
@@ -239,7 +247,8 @@ TEST(Startup, DamagedOrMissingConfigurationStartsWithDefaults) {
   for (const Case& c : cases) {
     GameDir dir;
     fs::remove(dir.game / "vorlane2.cfg");
-    if (!c.contents.empty()) sample::write_file(dir.game / "vorlane2.cfg", std::string_view(c.contents));
+    if (!c.contents.empty())
+      sample::write_file(dir.game / "vorlane2.cfg", std::string_view(c.contents));
     auto result = dir.run("", dir.events("ev", exit_on_menu(300)));
     EXPECT_EQ(result.code, 0) << c.name << "\n" << result.err;
     EXPECT_NE(result.out.find(kStartupLog), std::string::npos) << c.name;
@@ -294,4 +303,34 @@ TEST(Startup, EveryMenuPathComesBackToTheMenu) {
   EXPECT_GT(menu, 100);
   EXPECT_EQ(lit_pixels(game_dump), 0);
   EXPECT_EQ(lit_pixels(back_dump), menu);
+}
+
+TEST(Startup, EveryRequiredStepEndsStartUpWhenItFails) {
+  const char* required[] = {"partyMember_init", "gmovie_init",       "moviefx_init",
+                            "iso_init",         "gmouse_init",       "proto_init",
+                            "scr_init",         "game_load_info",    "scr_game_init",
+                            "wmWorldMap_init",  "gdialog_init",      "combat_init",
+                            "automap_init",     "message_init",      "message_load",
+                            "scr_disable",      "init_options_menu", "endgameDeathEndingInit"};
+  GameDir dir;
+  auto events = dir.events("ev", exit_on_menu(300));
+  std::string log = kStartupLog;
+  for (const char* step : required) {
+    auto result = dir.run("", events, "run", std::string("VL_FAIL_STEP=") + step);
+    EXPECT_EQ(result.code, 1) << step;
+    // The log up to the step, then its failure text, then nothing more.
+    std::string expected = log.substr(0, log.find(std::string(">") + step)) + "Failed on " + step;
+    if (std::string(step) != "endgameDeathEndingInit") expected += "\n";
+    size_t at = result.out.find(expected);
+    ASSERT_NE(at, std::string::npos) << step << "\n" << result.out;
+    EXPECT_EQ(result.out.size(), at + expected.size()) << step << "\n" << result.out;
+  }
+  // The sound start is not required: it logs and start-up goes on.
+  auto sound = dir.run("", events, "run", "VL_FAIL_STEP=gsound_init");
+  EXPECT_EQ(sound.code, 0);
+  EXPECT_NE(sound.out.find(
+                ">partyMember_init\tSound initialization failed.\n>gsound_init\t>initMovie\t\t"),
+            std::string::npos)
+      << sound.out;
+  EXPECT_NE(sound.out.find(">endgameDeathEndingInit\n"), std::string::npos);
 }

@@ -32,7 +32,8 @@ constexpr const char* kMiscMessages =
 // diagonal band of palette ramps over a dark ground, shifted by n.
 std::vector<uint8_t> splash_picture(int n) {
   std::vector<uint8_t> out;
-  const char header[10] = {'R', 'I', 'X', '3', char(0x80), char(0x02), char(0xE0), char(0x01), char(0xAF), 0};
+  const char header[10] = {'R',        'I',        'X',        '3',        char(0x80),
+                           char(0x02), char(0xE0), char(0x01), char(0xAF), 0};
   out.insert(out.end(), header, header + 10);
   for (int i = 0; i < 256; ++i) {
     out.push_back(uint8_t((i * 63) / 255));
@@ -52,9 +53,11 @@ std::vector<uint8_t> splash_picture(int n) {
 
 SAMPLE_WRITER(game_data, sample::kRankLoose) {
   using namespace sample;
-  if (!write_file(root / "text" / "english" / "game" / "misc.msg", std::string_view(kMiscMessages))) return false;
+  if (!write_file(root / "text" / "english" / "game" / "misc.msg", std::string_view(kMiscMessages)))
+    return false;
   for (int n = 0; n < 2; ++n) {
-    if (!write_file(root / "art" / "splash" / ("splash" + std::to_string(n) + ".rix"), splash_picture(n))) {
+    if (!write_file(root / "art" / "splash" / ("splash" + std::to_string(n) + ".rix"),
+                    splash_picture(n))) {
       return false;
     }
   }
@@ -63,6 +66,7 @@ SAMPLE_WRITER(game_data, sample::kRankLoose) {
   fs::path seeds = seed_dir(root, "strparse");
   if (!write_file(seeds / "ints", std::string_view("010, 20,30, -4,,7"))) return false;
   if (!write_file(seeds / "keys", std::string_view("4min:5,max:9,min:,:3,other"))) return false;
-  if (!write_file(seeds / "words", std::string_view("2 Melee, FIRE ,plasma,xray,unknown"))) return false;
+  if (!write_file(seeds / "words", std::string_view("2 Melee, FIRE ,plasma,xray,unknown")))
+    return false;
   return true;
 }
