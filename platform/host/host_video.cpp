@@ -192,6 +192,7 @@ bool host_window_create(const char* title) {
   v.window_made_us = hostimpl::now_us();
   hostimpl::make_renderer();
   SDL_RaiseWindow(v.window);
+  SDL_StopTextInput();  // keys are read as scan codes; no input method
   if (v.cursor_hidden) SDL_ShowCursor(SDL_DISABLE);
   return true;
 }
