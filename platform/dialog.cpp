@@ -644,6 +644,14 @@ int win_msg_list(const char* title, const char* const* lines, int count, int x, 
 
 int win_debug(const char* text) {
   if (!win_active() || text == nullptr) return -1;
+  // As the debug sink, a message logged while the window is being drawn
+  // would come back here; it is dropped rather than recursing.
+  static bool busy = false;
+  if (busy) return 0;
+  struct Busy {
+    Busy() { busy = true; }
+    ~Busy() { busy = false; }
+  } guard;
   if (g_debug_win == -1 || win_find(g_debug_win) == nullptr) {
     g_debug_win = debug_make_window();
     if (g_debug_win == -1) return -1;
