@@ -39,10 +39,15 @@ void stop_at_exit() {
   if (g_state == VCR_STATE_RECORDING || g_state == VCR_STATE_PLAYING) g_state |= kVcrStopPending;
 }
 
-// Waits until neither mouse button is down, reading the real mouse.
+bool mouse_button_down() {
+  return (mouse_get_buttons() &
+          (kMouseLeftPress | kMouseRightPress | kMouseLeftHeld | kMouseRightHeld)) != 0;
+}
+
+// Waits until neither mouse button is down, reading the real mouse. A hidden
+// cursor takes no mouse steps, so its state cannot change: no wait then.
 void wait_for_mouse_release() {
-  while (mouse_get_buttons() & (kMouseLeftPress | kMouseRightPress | kMouseLeftHeld |
-                                kMouseRightHeld)) {
+  while (mouse_button_down() && !mouse_hidden()) {
     host_pump_events();
     mouse_poll();
   }
@@ -77,10 +82,7 @@ void replay(const VcrEvent& event, int* result) {
       g_restore_layout = kb_get_layout();
       kb_set_layout(event.init.keyboard_layout);
       // A button held in the replayed input is let go first.
-      while (mouse_get_buttons() & (kMouseLeftPress | kMouseRightPress | kMouseLeftHeld |
-                                    kMouseRightHeld)) {
-        mouse_simulate_input(0, 0, 0);
-      }
+      while (mouse_button_down() && !mouse_hidden()) mouse_simulate_input(0, 0, 0);
       mouse_hide();
       mouse_set_position(event.init.mouse_x, event.init.mouse_y);
       mouse_show();
