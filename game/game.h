@@ -31,7 +31,10 @@ constexpr const char* kGameConfigSound = "sound";
 constexpr const char* kGameConfigDebug = "debug";
 constexpr const char* kGameConfigMapper = "mapper";
 
-// Starts every module; 0, or -1 when a required step failed.
+// Starts every module; 0, or -1 when a required step failed. A failed
+// required step logs "Failed on <step>" and shuts down what was started,
+// without saving the configuration. For tests, the environment variable
+// VL_FAIL_STEP names one step (as in its log line) that then fails.
 int game_init(const char* title, int mapper, int font, int video_flags, int argc, char** argv);
 // Every module back to a new game.
 void game_reset();
