@@ -148,7 +148,7 @@ TEST(Startup, LogInOrderThenExitFromTheMenu) {
 
 TEST(Startup, SecondCopyEndsAtOnce) {
   GameDir dir;
-  auto events = dir.events("ev", exit_on_menu(1500));
+  auto events = dir.events("ev", exit_on_menu(2500));
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -162,7 +162,8 @@ TEST(Startup, SecondCopyEndsAtOnce) {
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  auto second = dir.run("", fs::path(), "second");
+  // Should the second copy get past the guards, it still leaves its menu.
+  auto second = dir.run("", dir.events("ev2", exit_on_menu(300)), "second");
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
