@@ -1,4 +1,4 @@
-// Objects: every critter, item, piece of scenery, wall and misc object of a
+// Objects: every critter, item, scenery object, wall and misc object of a
 // map or an inventory, and the player's own object.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The main routine's pieces inside the test process, on a started game:
+// The main routine's parts inside the test process, on a started game:
 // the main menu's choices by key, the frame loop's end by death, knock-out
 // and quit, and the preparation of a new map.
 #include "game/main.h"
