@@ -192,7 +192,8 @@ class PlatformFixture : public ::testing::Test {
   }
   bool actions_done() const { return actions_.empty(); }
   // Shows the cursor and lets it take up any motion the device gathered
-  // while it was hidden, so that moves start from a known place.
+  // while it was hidden, so that moves start from a known place. Call it
+  // before scripting actions: its passes would run them.
   void show_mouse() {
     mouse_show();
     for (int i = 0; i < 3; ++i) get_input();

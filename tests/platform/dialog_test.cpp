@@ -116,6 +116,31 @@ TEST_F(Dialog, LongListOpensAtTheEndAndJumpsToALetter) {
   EXPECT_EQ(win_count_windows(), 1);
 }
 
+TEST_F(Dialog, PageKeysAndTheScrollTrackMoveTheList) {
+  std::vector<std::string> names = hundred();
+  std::vector<const char*> list = pointers(names);
+  constexpr int kScanHome = 74, kScanPageUp = 75, kScanEnd = 77, kScanPageDown = 78;
+  show_mouse();
+  // The selection stays on its row (5) while the list moves under it.
+  press(kScanPageUp);   // top 90 -> 80
+  press(kScanEnter);    // 85
+  press(kScanHome);     // top 0
+  press(kScanEnter);    // 5
+  press(kScanPageDown);  // top 10
+  press(kScanEnter);     // 15
+  press(kScanEnd);       // top 90
+  press(kScanPageDown);  // already at the end
+  press(kScanEnter);     // 95
+  // A click on the track above the thumb pages up; the thumb is at the
+  // bottom (y = S + 49), the track starts at S = T + h + 7.
+  const int X = 100, Y = 50, W = 81, S = kH + 16 + kH + 7;
+  click_at(X + W - 15, Y + S + 5);  // top 80
+  press(kScanEnter);                // 85
+  press(kScanEsc);
+  EXPECT_EQ(win_list_select_at("Pick", list.data(), 100, remember_choice, X, Y, 40, 95), -1);
+  EXPECT_EQ(g_chosen, (std::vector<int>{85, 5, 15, 95, 85}));
+}
+
 TEST_F(Dialog, ShortListNeedsNoScrollingAndReturnsTheChoice) {
   const char* three[] = {"one", "two", "three"};
   press(kScanDown);
