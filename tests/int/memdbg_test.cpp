@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -85,6 +86,17 @@ TEST_F(Memdbg, FailedAllocationsAreFatalWithSizeFileAndLine) {
         },
         ::testing::ExitedWithCode(1), c.message);
   }
+}
+
+TEST_F(Memdbg, CallocWhoseProductWrapsIsFatal) {
+  // (2^63 + 1) x 2 wraps to 2 bytes: handing those out would let the caller
+  // write far past them.
+  EXPECT_EXIT(
+      {
+        intmemSetErrorFunc([](const char* text) { fputs(text, stderr); });
+        intmemCalloc((SIZE_MAX / 2) + 2, 2, "widget", 5);
+      },
+      ::testing::ExitedWithCode(1), "calloc: Error allocating block of size 2 \\(2\\), widget 5");
 }
 
 TEST_F(Memdbg, FreeOfNullIsFatalAndNeverReachesTheHook) {
