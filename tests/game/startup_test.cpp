@@ -266,17 +266,19 @@ TEST(Startup, EveryMenuPathComesBackToTheMenu) {
   // choice), e 8.
   const int keys[] = {17, 41, 15, 18, 6, 12, 20, 8};
   std::string script;
-  int ms = 300;
+  // Wide gaps, so that each dump sees the screen its key led to even on a
+  // busy machine.
+  int ms = 700;
   fs::path menu_dump = dir.temp.path() / "menu.scr";
   fs::path game_dump = dir.temp.path() / "game.scr";
   fs::path back_dump = dir.temp.path() / "back.scr";
-  script += "250 dump " + menu_dump.string() + "\n";
+  script += "600 dump " + menu_dump.string() + "\n";
   for (int key : keys) {
     script += std::to_string(ms) + " key " + std::to_string(key) + " down\n";
     script += std::to_string(ms + 30) + " key " + std::to_string(key) + " up\n";
-    if (key == 17) script += std::to_string(ms + 80) + " dump " + game_dump.string() + "\n";
-    if (key == 41) script += std::to_string(ms + 80) + " dump " + back_dump.string() + "\n";
-    ms += 120;
+    if (key == 17) script += std::to_string(ms + 150) + " dump " + game_dump.string() + "\n";
+    if (key == 41) script += std::to_string(ms + 150) + " dump " + back_dump.string() + "\n";
+    ms += key == 17 || key == 41 ? 250 : 100;
   }
   auto result = dir.run("", dir.events("ev", script));
   EXPECT_EQ(result.code, 0) << result.err;
