@@ -116,6 +116,59 @@ void main_load_game() {
 
 }  // namespace
 
+int main_menu_dispatch(int choice, int language_filter) {
+  switch (choice) {
+    case MAIN_MENU_INTRO:
+      main_menu_hide(1);
+      gmovie_play(1, kGameMoviePauseMusic);
+      gmovie_play(16, 0);
+      break;
+    case MAIN_MENU_NEW_GAME:
+      main_new_game();
+      break;
+    case MAIN_MENU_LOAD_GAME:
+      main_load_game();
+      break;
+    case MAIN_MENU_TIMEOUT:
+      debug_printf("Main menu timed-out\n");
+      main_selfrun_play();
+      break;
+    case MAIN_MENU_SELFRUN:
+      main_selfrun_play();
+      break;
+    case MAIN_MENU_CREDITS:
+      main_menu_hide(1);
+      credits_run("credits.txt", -1, 0);
+      break;
+    case MAIN_MENU_QUOTES:
+      if (language_filter == 0) {
+        main_menu_hide(1);
+        credits_run("quotes.txt", -1, kCreditsSwapFonts);
+      }
+      break;
+    case MAIN_MENU_EXIT:
+    case -1:
+      main_menu_hide(1);
+      main_menu_destroy();
+      gsound_background_stop();
+      return 1;
+    case MAIN_MENU_RECORD_SELFRUN:
+      main_selfrun_record();
+      break;
+    case MAIN_MENU_OPTIONS:
+      main_menu_hide(0);
+      mouse_show();
+      options_menu_run('p');
+      gmouse_set_cursor(kMouseCursorArrow);
+      mouse_show();
+      main_menu_show(0);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
 int main_entry(int argc, char** argv) {
   // The debug output's sink comes from the environment (DEBUGACTIVE).
   debug_register_env();
@@ -148,56 +201,7 @@ int main_entry(int argc, char** argv) {
         language_filter = 0;
       }
 
-      switch (choice) {
-        case MAIN_MENU_INTRO:
-          main_menu_hide(1);
-          gmovie_play(1, kGameMoviePauseMusic);
-          gmovie_play(16, 0);
-          break;
-        case MAIN_MENU_NEW_GAME:
-          main_new_game();
-          break;
-        case MAIN_MENU_LOAD_GAME:
-          main_load_game();
-          break;
-        case MAIN_MENU_TIMEOUT:
-          debug_printf("Main menu timed-out\n");
-          main_selfrun_play();
-          break;
-        case MAIN_MENU_SELFRUN:
-          main_selfrun_play();
-          break;
-        case MAIN_MENU_CREDITS:
-          main_menu_hide(1);
-          credits_run("credits.txt", -1, 0);
-          break;
-        case MAIN_MENU_QUOTES:
-          if (language_filter == 0) {
-            main_menu_hide(1);
-            credits_run("quotes.txt", -1, kCreditsSwapFonts);
-          }
-          break;
-        case MAIN_MENU_EXIT:
-        case -1:
-          main_menu_hide(1);
-          main_menu_destroy();
-          gsound_background_stop();
-          leave = true;
-          break;
-        case MAIN_MENU_RECORD_SELFRUN:
-          main_selfrun_record();
-          break;
-        case MAIN_MENU_OPTIONS:
-          main_menu_hide(0);
-          mouse_show();
-          options_menu_run('p');
-          gmouse_set_cursor(kMouseCursorArrow);
-          mouse_show();
-          main_menu_show(0);
-          break;
-        default:
-          break;
-      }
+      if (main_menu_dispatch(choice, language_filter) != 0) leave = true;
     }
   }
 

@@ -23,6 +23,9 @@ constexpr const char* kMainNewGameMap = "vltemple.map";
 // The main routine, called by the program entry with the split command
 // line. 0 after a normal end, 1 when another copy runs or start-up failed.
 int main_entry(int argc, char** argv);
+// Carries out one main-menu choice (with the language filter setting, which
+// decides the quotes). 1 when the player leaves the menu, else 0.
+int main_menu_dispatch(int choice, int language_filter);
 // Readies the player and opens the view on a freshly loaded map. 0.
 int main_load_new_map(const char* name);
 // The in-game frame loop; returns when game_quit_state is non-zero.

@@ -2,6 +2,8 @@
 // the main menu's choices by key, the frame loop's end by death, knock-out
 // and quit, and the preparation of a new map.
 #include "game/main.h"
+#include "game/scripts.h"
+#include "platform/input.h"
 
 #include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "files/config.h"
 #include "game/game.h"
@@ -174,4 +177,105 @@ TEST(GameInit, MapperFlagShowsNoSplash) {
   EXPECT_NE(cfg.find("splash=0"), std::string::npos);
   EXPECT_NE(cfg.find("[mapper]"), std::string::npos);
   EXPECT_NE(cfg.find("default_f8_as_game=1"), std::string::npos);
+}
+
+namespace {
+
+// Screen pixels lit in the block where the menu's lines stand (left of and
+// above the mouse cursor, which starts in the middle).
+int menu_block_lit() {
+  std::vector<uint8_t> screen(640 * 480);
+  if (!host_screen_read(screen.data(), screen.size())) return -1;
+  int lit = 0;
+  for (int y = 155; y < 235; ++y) {
+    for (int x = 255; x < 315; ++x) lit += screen[y * 640 + x] != 0;
+  }
+  return lit;
+}
+
+// What a background process saw while the frame loop ran.
+int in_game_lit = -1;
+bool kill_player_in_game = false;
+void watch_game() {
+  if (scr_is_enabled() == 0 || in_game_lit != -1) return;
+  in_game_lit = menu_block_lit();
+  if (kill_player_in_game) obj_dude->data.critter.combat.results |= kCombatResultDead;
+}
+
+}  // namespace
+
+TEST_F(StartedGame, DispatchEveryChoice) {
+  add_bk_process(watch_game);
+  int windows = win_count_windows();
+  ASSERT_EQ(main_menu_create(), 0);
+  main_menu_show(1);
+  int menu_lit = menu_block_lit();
+  EXPECT_GT(menu_lit, 100);
+
+  // Intro: the menu hides for the movies.
+  EXPECT_EQ(main_menu_dispatch(MAIN_MENU_INTRO, 0), 0);
+  EXPECT_EQ(main_menu_is_shown(), 0);
+  main_menu_show(1);
+
+  // New game, left with Esc: the map screen without the menu while the game
+  // runs, then a fresh menu window.
+  in_game_lit = -1;
+  press(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(main_menu_dispatch(MAIN_MENU_NEW_GAME, 0), 0);
+  EXPECT_EQ(in_game_lit, 0);
+  EXPECT_EQ(game_quit_state, 0);  // the reset after the game
+  EXPECT_EQ(main_death_pending, 0);
+  EXPECT_EQ(main_menu_is_shown(), 0);
+  EXPECT_EQ(win_count_windows(), windows + 1);
+  main_menu_show(1);
+  EXPECT_EQ(menu_block_lit(), menu_lit);
+
+  // New game that ends by death: the death screen, then the menu.
+  in_game_lit = -1;
+  kill_player_in_game = true;
+  EXPECT_EQ(main_menu_dispatch(MAIN_MENU_NEW_GAME, 0), 0);
+  kill_player_in_game = false;
+  obj_dude->data.critter.combat.results = 0;
+  EXPECT_EQ(main_death_pending, 0);
+  EXPECT_EQ(win_count_windows(), windows + 1);
+  main_menu_show(1);
+
+  // Load, cancelled: the black window goes, the reset runs, the menu is back.
+  EXPECT_EQ(main_menu_dispatch(MAIN_MENU_LOAD_GAME, 0), 0);
+  EXPECT_EQ(win_count_windows(), windows + 1);
+  EXPECT_EQ(game_quit_state, 0);
+  main_menu_show(1);
+
+  // Options come back to the shown menu; quotes do nothing with the
+  // language filter on, and hide the menu with it off; credits hide it.
+  EXPECT_EQ(main_menu_dispatch(MAIN_MENU_OPTIONS, 0), 0);
+  EXPECT_EQ(main_menu_is_shown(), 1);
+  EXPECT_EQ(main_menu_dispatch(MAIN_MENU_QUOTES, 1), 0);
+  EXPECT_EQ(main_menu_is_shown(), 1);
+  EXPECT_EQ(main_menu_dispatch(MAIN_MENU_QUOTES, 0), 0);
+  EXPECT_EQ(main_menu_is_shown(), 0);
+  main_menu_show(1);
+  EXPECT_EQ(main_menu_dispatch(MAIN_MENU_CREDITS, 0), 0);
+  EXPECT_EQ(main_menu_is_shown(), 0);
+  main_menu_show(1);
+
+  // Demos, the time-out (logged), recording and unknown choices stay.
+  {
+    testsupport::DebugCapture capture;
+    EXPECT_EQ(main_menu_dispatch(MAIN_MENU_TIMEOUT, 0), 0);
+    EXPECT_EQ(capture.text(), "Main menu timed-out\n");
+  }
+  EXPECT_EQ(main_menu_dispatch(MAIN_MENU_SELFRUN, 0), 0);
+  EXPECT_EQ(main_menu_dispatch(MAIN_MENU_RECORD_SELFRUN, 0), 0);
+  EXPECT_EQ(main_menu_dispatch(10, 0), 0);
+  EXPECT_EQ(main_menu_dispatch(-2, 0), 0);
+  EXPECT_EQ(main_menu_is_shown(), 1);
+
+  // Exit, and -1 as exit.
+  EXPECT_EQ(main_menu_dispatch(MAIN_MENU_EXIT, 0), 1);
+  EXPECT_EQ(win_count_windows(), windows);
+  ASSERT_EQ(main_menu_create(), 0);
+  EXPECT_EQ(main_menu_dispatch(-1, 0), 1);
+  EXPECT_EQ(win_count_windows(), windows);
+  remove_bk_process(watch_game);
 }
