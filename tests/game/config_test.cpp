@@ -270,6 +270,40 @@ TEST_F(DataFiles, OnlyOddPatchesMeansNone) {
   EXPECT_EQ(read_which(), "master");
 }
 
+TEST_F(DataFiles, SearchOrderAfterStartUp) {
+  // Five places, each holding the names of the places below it: the patch
+  // archive, the critter patch folder, the critter archive, the master patch
+  // folder, the master archive.
+  const char* names[] = {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"};
+  auto members = [&](int from, const char* who) {
+    std::vector<sample::DatMember> out;
+    for (int i = from; i < 5; ++i) out.push_back({names[i], text_bytes(who), false});
+    return out;
+  };
+  auto folder = [&](const char* dir_name, int from, const char* who) {
+    fs::create_directories(dir_.path() / dir_name);
+    for (int i = from; i < 5; ++i) sample::write_file(dir_.path() / dir_name / names[i], std::string_view(who));
+  };
+  sample::write_dat(dir_.path() / "patch000.dat", members(4, "patch"));
+  folder("cpatch", 3, "critter patches");
+  sample::write_dat(dir_.path() / "critter.dat", members(2, "critter"));
+  folder("mpatch", 1, "master patches");
+  sample::write_dat(dir_.path() / "master.dat", members(0, "master"));
+  config_set_string(&game_config, "system", "master_patches", "mpatch");
+  config_set_string(&game_config, "system", "critter_patches", "cpatch");
+  InFolder here(dir_.path());
+  ASSERT_EQ(game_open_data_files(), 0);
+  const char* expected[] = {"master", "master patches", "critter", "critter patches", "patch"};
+  for (int i = 0; i < 5; ++i) {
+    XFile* f = db_fopen(names[i], "rb");
+    ASSERT_NE(f, nullptr) << names[i];
+    char buffer[32] = {};
+    db_fread(buffer, 1, sizeof(buffer) - 1, f);
+    db_fclose(f);
+    EXPECT_STREQ(buffer, expected[i]) << names[i];
+  }
+}
+
 TEST_F(DataFiles, MissingDataSetsShowTheirBoxes) {
   struct Case {
     const char* key;
