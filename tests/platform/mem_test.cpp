@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/debug.h"
 #include "platform/mem.h"
@@ -92,4 +98,85 @@ TEST(Debug, MonoPageWrapsTabsAndScrolls) {
   EXPECT_EQ(debug_mono_row(23).substr(0, 7), "line 29");
   EXPECT_EQ(debug_mono_row(24), std::string(80, ' '));
   debug_register_func(nullptr);
+}
+
+TEST(Mem, CheckPrintsCurrentAndGreatestUse) {
+  DebugCapture capture;
+  void* a = internal_malloc(100);
+  void* b = internal_malloc(50);
+  internal_free(b);
+  MemStats s = mem_get_stats();
+  mem_check();
+  char want[200];
+  std::snprintf(want, sizeof want,
+                "Current memory allocated: %6d blocks, %9u bytes total\n"
+                "Max memory allocated:     %6d blocks, %9u bytes total\n",
+                s.blocks, s.bytes, s.max_blocks, s.max_bytes);
+  EXPECT_EQ(capture.text(), want);
+  EXPECT_GE(s.max_blocks, s.blocks + 1);
+  internal_free(a);
+}
+
+// The log sink: only the modes "wt" and "at", each text written and flushed
+// at once; choosing another sink closes the file.
+TEST(Debug, LogFileModesAndClosing) {
+  testsupport::TempDir dir;
+  const std::string path = (dir.path() / "x.log").string();
+  auto contents = [&] {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string text;
+    if (f == nullptr) return std::string("<none>");
+    for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
+    std::fclose(f);
+    return text;
+  };
+  for (const char* refused : {"w", "a", "rt", "wb", ""}) {
+    debug_register_func(nullptr);
+    debug_register_log(path.c_str(), refused);
+    EXPECT_EQ(debug_puts("x"), -1) << refused;
+    EXPECT_EQ(contents(), "<none>") << refused;
+  }
+  debug_register_log(path.c_str(), "wt");
+  EXPECT_EQ(debug_printf("one %d\n", 1), 0);
+  EXPECT_EQ(contents(), "one 1\n");  // flushed, not held back
+  debug_register_log(path.c_str(), "at");
+  debug_puts("two\n");
+  EXPECT_EQ(contents(), "one 1\ntwo\n");
+  debug_register_log(path.c_str(), "wt");
+  debug_puts("three\n");
+  EXPECT_EQ(contents(), "three\n");
+  debug_register_mono();  // closes the log
+  debug_puts("four\n");
+  EXPECT_EQ(contents(), "three\n");
+  EXPECT_EQ(debug_mono_row(0).substr(0, 4), "four");
+  debug_register_func(nullptr);
+}
+
+// DEBUGACTIVE names the sink, in any case; other values change nothing.
+TEST(Debug, EnvironmentChoosesTheSink) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);  // "debug.log" lands here
+  struct Case {
+    const char* value;
+    const char* expect;  // where "hello\n" ends up
+  };
+  // The monochrome page keeps its text after it is left: it comes last.
+  for (Case c : {Case{"LoG", "log"}, Case{"screen", "screen"}, Case{"nothing", "none"},
+                 Case{"logx", "none"}, Case{"Mono", "mono"}}) {
+    debug_register_func(nullptr);
+    std::filesystem::remove(dir.path() / "debug.log");
+    setenv("DEBUGACTIVE", c.value, 1);
+    debug_register_env();
+    testing::internal::CaptureStdout();
+    int result = debug_puts("hello\n");
+    std::string out = testing::internal::GetCapturedStdout();
+    debug_register_func(nullptr);  // closes the log file
+    std::string where = "none";
+    if (std::filesystem::exists(dir.path() / "debug.log")) where = "log";
+    if (out == "hello\n") where = "screen";
+    if (debug_mono_row(0).substr(0, 5) == "hello") where = "mono";
+    EXPECT_EQ(where, c.expect) << c.value;
+    EXPECT_EQ(result, std::string(c.expect) == "none" ? -1 : 0) << c.value;
+  }
+  unsetenv("DEBUGACTIVE");
 }
