@@ -1,5 +1,6 @@
 #include "game/roll.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,7 +74,9 @@ int random_between(int min, int max) {
 
 int random_roll_check(int chance, int critical_modifier, int* margin) {
   int roll = random_between(1, 100);
-  int delta = chance - roll;
+  // Held to the int range, so that any chance a script passes is safe.
+  int64_t wide = static_cast<int64_t>(chance) - roll;
+  int delta = wide < INT_MIN ? INT_MIN : static_cast<int>(wide);
   int result = random_roll_classify(delta, critical_modifier);
   if (margin != nullptr) *margin = delta;
   return result;
@@ -82,12 +85,13 @@ int random_roll_check(int chance, int critical_modifier, int* margin) {
 int random_roll_classify(int margin, int critical_modifier) {
   bool after_first_day = game_time_ticks() / kGameTimeTicksPerDay >= 1;
   if (margin >= 0) {
-    if (after_first_day && random_between(1, 100) <= margin / 10 + critical_modifier) {
+    if (after_first_day &&
+        random_between(1, 100) <= static_cast<int64_t>(margin) / 10 + critical_modifier) {
       return ROLL_CRITICAL_SUCCESS;
     }
     return ROLL_SUCCESS;
   }
-  if (after_first_day && random_between(1, 100) <= (-margin) / 10) {
+  if (after_first_day && random_between(1, 100) <= -(static_cast<int64_t>(margin) / 10)) {
     return ROLL_CRITICAL_FAILURE;
   }
   return ROLL_FAILURE;

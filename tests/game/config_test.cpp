@@ -282,7 +282,8 @@ TEST_F(DataFiles, SearchOrderAfterStartUp) {
   };
   auto folder = [&](const char* dir_name, int from, const char* who) {
     fs::create_directories(dir_.path() / dir_name);
-    for (int i = from; i < 5; ++i) sample::write_file(dir_.path() / dir_name / names[i], std::string_view(who));
+    for (int i = from; i < 5; ++i)
+      sample::write_file(dir_.path() / dir_name / names[i], std::string_view(who));
   };
   sample::write_dat(dir_.path() / "patch000.dat", members(4, "patch"));
   folder("cpatch", 3, "critter patches");

@@ -179,6 +179,32 @@ TEST(Roll, CriticalsAfterTheFirstDay) {
   game_time_set(kGameTimeStart);
 }
 
+TEST(Roll, ExtremeChancesAndModifiers) {
+  // Any values a script may pass: no overflow, and the results the margin
+  // asks for.
+  for (GameTime time : {kGameTimeStart, kGameTimeTicksPerDay * 3}) {
+    game_time_set(time);
+    random_seed(5);
+    for (int i = 0; i < 200; ++i) {
+      int margin = 0;
+      int low = random_roll_check(INT_MIN, INT_MAX, &margin);
+      EXPECT_EQ(margin, INT_MIN);
+      EXPECT_LE(low, ROLL_FAILURE);
+      int high = random_roll_check(INT_MAX, INT_MAX, &margin);
+      EXPECT_GE(margin, INT_MAX - 100);
+      EXPECT_GE(high, ROLL_SUCCESS);
+      EXPECT_GE(random_roll_classify(INT_MAX, INT_MAX), ROLL_SUCCESS);
+      EXPECT_LE(random_roll_classify(INT_MIN, INT_MIN), ROLL_FAILURE);
+    }
+    if (time > kGameTimeStart) {
+      // After the first day these are always critical.
+      EXPECT_EQ(random_roll_classify(INT_MIN, 0), ROLL_CRITICAL_FAILURE);
+      EXPECT_EQ(random_roll_classify(INT_MAX, 0), ROLL_CRITICAL_SUCCESS);
+    }
+  }
+  game_time_set(kGameTimeStart);
+}
+
 TEST(Roll, SelfTestAndInitLogTheirVerdict) {
   DebugCapture capture;
   random_seed(1);
