@@ -113,112 +113,65 @@ size_t read_some(intptr_t file, void* buffer, size_t size) {
 
 // The incremental inverse colour map search (Spencer W. Thomas, Graphics
 // Gems II) for one colour, over 32 cells per axis of 8 levels each.
-struct InverseSearch {
-  uint32_t* dist;
-  uint8_t index;
-  int rcenter, gcenter, bcenter;
-  int64_t crinc, cginc, cbinc;
+constexpr int kCells = 32;
+constexpr int64_t kStep = 2 * 64;  // the increment grows by 2 x xsqr per cell
 
-  static constexpr int kCells = 32;
-  static constexpr int64_t kStep = 2 * 64;  // the increment grows by 2 x xsqr per cell
-
-  // One blue row starting at cell offset `base` with distance d at bcenter.
-  bool blue_row(int base, int64_t d) {
-    bool detect = false;
-    int64_t bdist = d;
-    int64_t inc = cbinc;
-    for (int b = bcenter; b < kCells; b++, bdist += inc, inc += kStep) {
-      if (bdist < static_cast<int64_t>(dist[base + b])) {
-        dist[base + b] = static_cast<uint32_t>(bdist);
-        color_table[base + b] = index;
-        detect = true;
-      } else if (detect) {
-        break;
-      }
-    }
-    inc = cbinc - kStep;
-    bdist = d - inc;
-    for (int b = bcenter - 1; b >= 0; b--) {
-      if (bdist < static_cast<int64_t>(dist[base + b])) {
-        dist[base + b] = static_cast<uint32_t>(bdist);
-        color_table[base + b] = index;
-        detect = true;
-      } else if (detect) {
-        break;
-      }
-      inc -= kStep;
-      bdist -= inc;
-    }
-    return detect;
-  }
-
-  bool green_slice(int r, int64_t d) {
-    bool detect = false;
-    int64_t gdist = d;
-    int64_t inc = cginc;
-    for (int g = gcenter; g < kCells; g++, gdist += inc, inc += kStep) {
-      if (blue_row(r * 1024 + g * 32, gdist)) {
-        detect = true;
-      } else if (detect) {
-        break;
-      }
-    }
-    inc = cginc - kStep;
-    gdist = d - inc;
-    for (int g = gcenter - 1; g >= 0; g--) {
-      if (blue_row(r * 1024 + g * 32, gdist)) {
-        detect = true;
-      } else if (detect) {
-        break;
-      }
-      inc -= kStep;
-      gdist -= inc;
-    }
-    return detect;
-  }
-
-  void run(int64_t start) {
-    bool detect = false;
-    int64_t rdist = start;
-    int64_t inc = crinc;
-    for (int r = rcenter; r < kCells; r++, rdist += inc, inc += kStep) {
-      if (green_slice(r, rdist)) {
-        detect = true;
-      } else if (detect) {
-        break;
-      }
-    }
-    inc = crinc - kStep;
-    rdist = start - inc;
-    for (int r = rcenter - 1; r >= 0; r--) {
-      if (green_slice(r, rdist)) {
-        detect = true;
-      } else if (detect) {
-        break;
-      }
-      inc -= kStep;
-      rdist -= inc;
+// Walks one line of cells: from `center` up to the last cell, then from
+// center - 1 down to 0. The distance at center is `d` and changes by the
+// incremental steps from `inc`. visit(cell, distance) says whether the cell
+// (or the line below it) improved; each direction stops at the first cell
+// without improvement after a run of improvements. True when any improved.
+template <typename Visit>
+bool walk_line(int center, int64_t d, int64_t inc, Visit visit) {
+  bool detect = false;
+  int64_t dist = d;
+  int64_t step = inc;
+  for (int i = center; i < kCells; i++, dist += step, step += kStep) {
+    if (visit(i, dist)) {
+      detect = true;
+    } else if (detect) {
+      break;
     }
   }
-};
+  step = inc - kStep;
+  dist = d - step;
+  for (int i = center - 1; i >= 0; i--) {
+    if (visit(i, dist)) {
+      detect = true;
+    } else if (detect) {
+      break;
+    }
+    step -= kStep;
+    dist -= step;
+  }
+  return detect;
+}
 
 void inverse_map_color(uint32_t* dist, int index, int red, int green, int blue) {
-  InverseSearch s;
-  s.dist = dist;
-  s.index = static_cast<uint8_t>(index);
-  s.rcenter = red >> 3;
-  s.gcenter = green >> 3;
-  s.bcenter = blue >> 3;
-  const int rd = red - (8 * s.rcenter + 4);
-  const int gd = green - (8 * s.gcenter + 4);
-  const int bd = blue - (8 * s.bcenter + 4);
+  const int rcenter = red >> 3;
+  const int gcenter = green >> 3;
+  const int bcenter = blue >> 3;
+  const int rd = red - (8 * rcenter + 4);
+  const int gd = green - (8 * gcenter + 4);
+  const int bd = blue - (8 * bcenter + 4);
   // The start is weighted (red 1/9, green 1/36); the steps are not.
   const int64_t start = static_cast<unsigned>(rd * rd) / 9u + static_cast<unsigned>(gd * gd) / 36u +
                         static_cast<unsigned>(bd * bd);
-  s.crinc = 2 * (64 * (s.rcenter + 1) - 8 * red);
-  s.cginc = 2 * (64 * (s.gcenter + 1) - 8 * green);
-  s.cbinc = 2 * (64 * (s.bcenter + 1) - 8 * blue);
-  s.run(start);
+  const int64_t crinc = 2 * (64 * (rcenter + 1) - 8 * red);
+  const int64_t cginc = 2 * (64 * (gcenter + 1) - 8 * green);
+  const int64_t cbinc = 2 * (64 * (bcenter + 1) - 8 * blue);
+  const uint8_t value = static_cast<uint8_t>(index);
+  walk_line(rcenter, start, crinc, [&](int r, int64_t rdist) {
+    return walk_line(gcenter, rdist, cginc, [&](int g, int64_t gdist) {
+      const int base = r * 1024 + g * 32;
+      return walk_line(bcenter, gdist, cbinc, [&](int b, int64_t bdist) {
+        if (bdist >= static_cast<int64_t>(dist[base + b])) return false;
+        dist[base + b] = static_cast<uint32_t>(bdist);
+        color_table[base + b] = value;
+        return true;
+      });
+    });
+  });
 }
 
 }  // namespace

@@ -35,6 +35,42 @@ struct LinePoint {
   int y;
 };
 
+// The four walkers of a sloped line: from the start forward, from the end
+// backward, and from the middle outward both ways. They meet, so the line is
+// symmetric. `major` is the coordinate that moves every step (by
+// major_step going forward), `minor` the one that moves when the error says
+// so (by minor_step); len_major and len_minor are the line's extents along
+// them.
+void four_point_line(uint8_t* buf, int pitch, LinePoint start, LinePoint end, LinePoint middle,
+                     int LinePoint::*major, int major_step, int len_major, int LinePoint::*minor,
+                     int minor_step, int len_minor, uint8_t c) {
+  LinePoint fwd = middle;
+  LinePoint back = middle;
+  int h = len_minor - (len_major >> 1);
+  const int steps = (len_major >> 2) + 1;
+  for (int i = 0; i < steps; i++) {
+    put(buf, pitch, start.x, start.y, c);
+    put(buf, pitch, end.x, end.y, c);
+    put(buf, pitch, fwd.x, fwd.y, c);
+    put(buf, pitch, back.x, back.y, c);
+    if (h >= 0) {
+      start.*minor += minor_step;
+      fwd.*minor += minor_step;
+      end.*minor -= minor_step;
+      back.*minor -= minor_step;
+      h -= len_major;
+    }
+    h += len_minor;
+    start.*major += major_step;
+    fwd.*major += major_step;
+    end.*major -= major_step;
+    back.*major -= major_step;
+  }
+  // With a length of 3 modulo 4 the four quarters leave one pixel between
+  // the forward middle walker and the end walker: the walker's next one.
+  if ((len_major & 3) == 3) put(buf, pitch, fwd.x, fwd.y, c);
+}
+
 }  // namespace
 
 void draw_line(uint8_t* buf, int pitch, int x1, int y1, int x2, int y2, int color) {
@@ -64,64 +100,18 @@ void draw_line(uint8_t* buf, int pitch, int x1, int y1, int x2, int y2, int colo
     return;
   }
 
-  // Four walkers: from the start forward, from the end backward, and from
-  // the middle outward both ways. They meet, so the line is symmetric.
   const int dx = x2 - x1;
   const int dy = y2 >= y1 ? y2 - y1 : y1 - y2;
   const int sy = y2 >= y1 ? 1 : -1;
   const int mx = x1 + (dx >> 1);
   const int my = y2 >= y1 ? y1 + ((y2 - y1) >> 1) : y1 - ((y1 - y2) >> 1);
-  LinePoint start{x1, y1};
-  LinePoint end{x2, y2};
-  LinePoint fwd{mx, my};
-  LinePoint back{mx, my};
-
+  const LinePoint start{x1, y1};
+  const LinePoint end{x2, y2};
+  const LinePoint middle{mx, my};
   if (dy < dx) {
-    int h = dy - (dx >> 1);
-    const int steps = (dx >> 2) + 1;
-    for (int i = 0; i < steps; i++) {
-      put(buf, pitch, start.x, start.y, c);
-      put(buf, pitch, end.x, end.y, c);
-      put(buf, pitch, fwd.x, fwd.y, c);
-      put(buf, pitch, back.x, back.y, c);
-      if (h >= 0) {
-        start.y += sy;
-        fwd.y += sy;
-        end.y -= sy;
-        back.y -= sy;
-        h -= dx;
-      }
-      h += dy;
-      start.x++;
-      fwd.x++;
-      end.x--;
-      back.x--;
-    }
-    // With a length of 3 modulo 4 the four quarters leave one pixel between
-    // the forward middle walker and the end walker: the walker's next one.
-    if ((dx & 3) == 3) put(buf, pitch, fwd.x, fwd.y, c);
+    four_point_line(buf, pitch, start, end, middle, &LinePoint::x, 1, dx, &LinePoint::y, sy, dy, c);
   } else {
-    int h = dx - (dy >> 1);
-    const int steps = (dy >> 2) + 1;
-    for (int i = 0; i < steps; i++) {
-      put(buf, pitch, start.x, start.y, c);
-      put(buf, pitch, end.x, end.y, c);
-      put(buf, pitch, fwd.x, fwd.y, c);
-      put(buf, pitch, back.x, back.y, c);
-      if (h >= 0) {
-        start.x++;
-        fwd.x++;
-        end.x--;
-        back.x--;
-        h -= dy;
-      }
-      h += dx;
-      start.y += sy;
-      fwd.y += sy;
-      end.y -= sy;
-      back.y -= sy;
-    }
-    if ((dy & 3) == 3) put(buf, pitch, fwd.x, fwd.y, c);
+    four_point_line(buf, pitch, start, end, middle, &LinePoint::y, sy, dy, &LinePoint::x, 1, dx, c);
   }
 }
 

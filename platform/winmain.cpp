@@ -50,6 +50,8 @@ int winmain_main_result() { return main_result; }
 
 void winmain_close_instance_mutex() { close_instance_mutex(); }
 
+int winmain_register_class() { return 1; }
+
 int winmain_check_version() {
   // Every system this runs on is new enough.
   return 1;
@@ -180,7 +182,8 @@ int WinMain(const char* command_line) {
     std::fprintf(stderr, "Cannot make the single-instance lock file; going on without it.\n");
   }
   host_show_system_cursor(false);
-  if (winmain_check_version() != 1 || winmain_load_directx() != 1) {
+  if (winmain_register_class() == 0 || winmain_check_version() != 1 ||
+      winmain_load_directx() != 1) {
     close_instance_mutex();
     return 0;
   }

@@ -23,6 +23,10 @@ bool winmain_refused_second_copy();
 // The result of main_entry in the last WinMain (0 when it did not run).
 int winmain_main_result();
 
+// The main window's class: the host has none to register (the screen's
+// mode function makes the window itself), so this only stands for the step
+// of the start-up; 1, 0 on failure.
+int winmain_register_class();
 int winmain_check_version();
 int winmain_load_directx();
 void winmain_unload_directx();
