@@ -681,18 +681,21 @@ int button_check_mouse(Window* w, int* key) {
 
   const bool new_press = (m & (kMouseLeftPress | kMouseRightPress)) != 0 &&
                          (m & (kMouseLeftHeld | kMouseRightHeld)) == 0;
+  // The drag loop runs the background processes, which may delete the
+  // window or the button: only their ids are used after it.
+  const int wid = w->id;
   if (found == nullptr) {
-    if ((w->flags & kWinDraggable) && new_press) win_drag(w->id);
+    if ((w->flags & kWinDraggable) && new_press) win_drag(wid);
   } else if ((found->flags & kButtonDragsWindow) && new_press) {
     const int id = found->id;
-    win_drag(w->id);
+    win_drag(wid);
     Window* fw = nullptr;
     Button* again = button_find(id, &fw);
     if (again != nullptr) draw(again, fw, again->up, true, nullptr, false);
     found = again;
   }
 
-  win_set_last_button_window(w->id);
+  win_set_last_button_window(win_find(wid) != nullptr ? wid : -1);
   if (func != nullptr && found != nullptr) {
     const bool keep = (found->flags & kButtonKeepKey) != 0;
     func(found->id, *key);

@@ -521,9 +521,10 @@ void win_drag(int id) {
   if (w == nullptr) return;
   win_show(id);
   Rect old = w->rect;
-  const bool playing = []() { return vcr_status() == VCR_STATE_PLAYING; }();
   process_bk();
-  if (!playing) mouse_poll();
+  // A background process may delete the window: stop as soon as it is gone.
+  if (win_find(id) != w) return;
+  if (vcr_status() != VCR_STATE_PLAYING) mouse_poll();
 
   int dx = 0;
   int dy = 0;
@@ -542,6 +543,7 @@ void win_drag(int id) {
     int x0, y0, x1, y1;
     mouse_get_position(&x0, &y0);
     process_bk();
+    if (win_find(id) != w) return;
     if (vcr_status() != VCR_STATE_PLAYING) mouse_poll();
     mouse_get_position(&x1, &y1);
     dx = x1 - x0;
@@ -551,8 +553,6 @@ void win_drag(int id) {
     if (w->rect.lrx + dx > scr_size.lrx) dx = scr_size.lrx - w->rect.lrx;
     if (w->rect.uly + dy < scr_size.uly) dy = scr_size.uly - w->rect.uly;
     if (w->rect.lry + dy > scr_size.lry) dy = scr_size.lry - w->rect.lry;
-    // The window may have been deleted by a background process.
-    if (win_find(id) != w) return;
   }
   if ((w->flags & kWinAlign4) && (w->rect.ulx & 3) != 0) win_move(id, w->rect.ulx, w->rect.uly);
 }
@@ -1058,8 +1058,11 @@ int win_check_all_buttons() {
   int key = -1;
   for (int i = win_count - 1; i >= 1; --i) {
     Window* w = win_zorder[i];
+    const bool modal = (w->flags & kWinModal) != 0;
     if (button_check_mouse(w, &key) == 0) break;
-    if (w->flags & kWinModal) break;
+    if (modal) break;
+    // A callback may have deleted windows: go on from what is left below.
+    i = std::min(i, win_count);
   }
   return key;
 }
@@ -1068,16 +1071,19 @@ int win_check_menu_keys(int key) {
   if (!initialised) return -1;
   for (int i = win_count - 1; i >= 1; --i) {
     Window* w = win_zorder[i];
+    const bool modal = (w->flags & kWinModal) != 0;
     MenuBar* bar = w->menu_bar;
     if (bar != nullptr) {
       for (int m = 0; m < bar->count; ++m) {
         if (bar->menus[m].key == key) {
           key = win_menu_activate(bar, m);
+          // The menu's own loop may have deleted windows.
+          i = std::min(i, win_count);
           break;
         }
       }
     }
-    if (w->flags & kWinModal) break;
+    if (modal) break;
   }
   return key;
 }

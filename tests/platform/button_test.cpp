@@ -426,3 +426,64 @@ TEST_F(ButtonTest, ReportsThroughGetInput) {
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got[0], 1002);
 }
+
+namespace {
+
+int doomed_window = -1;
+void delete_window_on_exit(int id, int key) {
+  log_call("exit", id, key);
+  win_delete(doomed_window);
+}
+
+int drag_steps = 0;
+int delete_at_step = 1;
+void delete_window_while_dragged() {
+  if (++drag_steps == delete_at_step) win_delete(doomed_window);
+}
+
+}  // namespace
+
+// Callbacks and background processes may delete the window being routed:
+// the walk over the windows and the button step must not touch it after.
+TEST_F(ButtonTest, WindowDeletedByItsOwnCallbackOrDuringADrag) {
+  // A second window below, so that the walk has somewhere to go on to.
+  const int below = win_add(0, 0, 640, 480, 4, 0);
+  win_show(win_);
+  const int id = win_register_button(win_, 20, 20, 40, 20, 1001, -1, 1003, 1004, up_, down_,
+                                     hover_, 0);
+  win_register_button_func(id, nullptr, delete_window_on_exit, nullptr, nullptr);
+  doomed_window = win_;
+  EXPECT_EQ(step(130, 125, kUp), 1001);
+  calls.clear();
+  // Straight out of the window: no exit key, so the exit function runs with
+  // -1 and the walk goes on below.
+  EXPECT_EQ(step(10, 10, kUp), -1);
+  EXPECT_EQ(joined(), "exit(1,-1)");
+  EXPECT_EQ(win_find(win_), nullptr);
+  EXPECT_EQ(step(12, 10, kUp), -1);
+
+  // A draggable window that a background process deletes during the drag:
+  // on its first pass (the device already shows the release), or on a later
+  // one while the button is still held.
+  for (const int at : {1, 2}) {
+    const int d = win_add(100, 100, 100, 80, 7, kWinDraggable | kWinAlign4);
+    win_draw(d);
+    doomed_window = d;
+    drag_steps = 0;
+    delete_at_step = at;
+    step(150, 140, kUp);
+    if (at == 2) {
+      host_inject_mouse_button(1, true);
+      host_pump_events();
+    }
+    add_bk_process(delete_window_while_dragged);
+    EXPECT_EQ(step(150, 140, kLeft), -1) << at;
+    remove_bk_process(delete_window_while_dragged);
+    host_inject_mouse_button(1, false);
+    host_pump_events();
+    EXPECT_EQ(win_find(d), nullptr) << at;
+    EXPECT_EQ(drag_steps, at);
+    EXPECT_EQ(step(150, 141, kUp), -1);
+  }
+  EXPECT_NE(win_find(below), nullptr);
+}
