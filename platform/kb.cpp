@@ -344,8 +344,9 @@ int translate_dead() {
     e->modifiers = mods;
     return kb_translate();
   }
-  uint16_t vowel_mods = caps_rule(next->scan, next->modifiers);
-  int capital = (vowel_mods & kModShift) ? 1 : 0;
+  // The layout's Caps Lock rule is applied to the oldest event only: the
+  // vowel is capital when its own event carries Shift.
+  int capital = (next->modifiers & kModShift) ? 1 : 0;
   ring_drop(n + 1);
   return kAccented[accent][vowel][capital];
 }

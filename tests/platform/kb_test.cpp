@@ -227,6 +227,9 @@ TEST_F(Kb, DeadKeys) {
       {kKbFrench, {26, -26, 17, -17}, {136, 'z'}},
       {kKbFrench, {26, -26, 16, -16}, {226}},
       {kKbFrench, {kLShift, 26, -26, -kLShift, kLShift, 16, -16, -kLShift}, {196}},
+      // Caps Lock's Shift applies to the dead key (the diaeresis), not to
+      // the vowel after it; the final Shift turns Caps Lock off again.
+      {kKbFrench, {kCaps, -kCaps, 26, -26, 18, -18, kLShift, -kLShift}, {235}},
       // German acute / grave on 13, circumflex on 41 without Shift.
       {kKbGerman, {13, -13, 30, -30}, {225}},
       {kKbGerman, {kLShift, 13, -13, 30, -30, -kLShift}, {224}},
