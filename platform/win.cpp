@@ -121,10 +121,11 @@ int resolve(int color, bool keep_texture) {
 
 void fill_rect(Window* w, int x, int y, int width, int height, int color) {
   // Clip to the window.
-  int x0 = std::max(x, 0);
-  int y0 = std::max(y, 0);
-  int x1 = std::min(x + width, w->width);
-  int y1 = std::min(y + height, w->height);
+  // In 64 bits, so that far-off coordinates cannot wrap around.
+  const int x0 = std::max(x, 0);
+  const int y0 = std::max(y, 0);
+  const int x1 = static_cast<int>(std::min<int64_t>(int64_t{x} + width, w->width));
+  const int y1 = static_cast<int>(std::min<int64_t>(int64_t{y} + height, w->height));
   if (x1 <= x0 || y1 <= y0) return;
   const int code = color & 0xFFFF;
   if (code == kColorBackground && win_texture != nullptr) {
@@ -632,15 +633,15 @@ void win_print(int id, const char* text, int width, int x, int y, int color) {
   if (width == 0) width = (color & kTextMonospace) ? text_mono_width(text) : text_width(text);
   // Text cannot be cut at the left or top: such calls draw nothing.
   if (x < 0 || y < 0 || width <= 0) return;
-  if (x + width > w->width) {
+  if (int64_t{x} + width > w->width) {
     if (!(color & kTextClip)) return;
     width = w->width - x;
     if (width <= 0) return;
   }
   const int height = text_height();
-  if (y + height > w->height) return;
+  if (int64_t{y} + height > w->height) return;
   // The shadow lands one row further down.
-  if ((color & kTextShadow) && y + height + 1 > w->height) return;
+  if ((color & kTextShadow) && int64_t{y} + height + 1 > w->height) return;
 
   if (!(color & kTextNoFill)) fill_rect(w, x, y, width, height, w->color);
 

@@ -330,6 +330,9 @@ TEST_F(WinTest, FillAndPrintAreClippedToTheWindow) {
   win_fill(id, -100, 8, 1000, 2, 13);
   fill_model(-100, 8, 1000, 2, 13);
   win_fill(id, 50, 50, 5, 5, 14);  // wholly outside: nothing
+  win_fill(id, 30, 5, 2147483647, 2, 15);  // far past the edge: no wrap-around
+  fill_model(30, 5, 10, 2, 15);
+  win_fill(id, 2147483600, 0, 100, 100, 16);
   EXPECT_EQ(first_difference(std::vector<uint8_t>(buf, buf + 800), want, 40), "");
 
   // "ABCDEFGH" is 40 pixels wide in the box font: it fits exactly at x 0.
@@ -366,6 +369,8 @@ TEST_F(WinTest, FillAndPrintAreClippedToTheWindow) {
   win_print(id, "AB", 0, 2, 11, 20);
   win_print(id, "AB", 0, -1000000, 0, 20 | kTextClip);
   win_print(id, "AB", 0, 2000000000, 0, 20 | kTextClip);
+  win_print(id, "AB", 2147483647, 2, 0, 20);
+  win_print(id, "AB", 10, 2, 2147483647, 20);
   EXPECT_EQ(first_difference(std::vector<uint8_t>(buf, buf + 800), want, 40), "");
   // The last line that fits; without fill the background stays.
   win_print(id, "AB", 0, 0, 10, 20 | kTextNoFill);
