@@ -143,6 +143,12 @@ void call_consuming(Button* b, ButtonFunc func, int* key) {
   if (!keep) *key = -1;
 }
 
+// The button with this id while the window library runs, else null.
+Button* live_button(int id, Window** window) {
+  if (!win_active()) return nullptr;
+  return button_find(id, window);
+}
+
 Window* window_of(const Button* b) {
   Window* w = nullptr;
   button_find(b->id, &w);
@@ -243,8 +249,7 @@ int win_register_text_button(int win, int x, int y, int enter_key, int exit_key,
 }
 
 int win_register_button_disable(int id, uint8_t* up, uint8_t* down, uint8_t* hover) {
-  if (!win_active()) return -1;
-  Button* b = button_find(id, nullptr);
+  Button* b = live_button(id, nullptr);
   if (b == nullptr) return -1;
   b->disabled_up = up;
   b->disabled_down = down;
@@ -253,9 +258,8 @@ int win_register_button_disable(int id, uint8_t* up, uint8_t* down, uint8_t* hov
 }
 
 int win_register_button_image(int id, uint8_t* up, uint8_t* down, uint8_t* hover, int redraw) {
-  if (!win_active()) return -1;
   Window* w = nullptr;
-  Button* b = button_find(id, &w);
+  Button* b = live_button(id, &w);
   if (b == nullptr || !(b->flags & kButtonCallerImages)) return -1;
   if (up == nullptr && (down != nullptr || hover != nullptr)) return -1;
   uint8_t* next = b->current;
@@ -276,8 +280,7 @@ int win_register_button_image(int id, uint8_t* up, uint8_t* down, uint8_t* hover
 
 int win_register_button_func(int id, ButtonFunc enter, ButtonFunc exit, ButtonFunc press,
                              ButtonFunc release) {
-  if (!win_active()) return -1;
-  Button* b = button_find(id, nullptr);
+  Button* b = live_button(id, nullptr);
   if (b == nullptr) return -1;
   b->enter_func = enter;
   b->exit_func = exit;
@@ -288,8 +291,7 @@ int win_register_button_func(int id, ButtonFunc enter, ButtonFunc exit, ButtonFu
 
 int win_register_right_button(int id, int press_key, int release_key, ButtonFunc press,
                               ButtonFunc release) {
-  if (!win_active()) return -1;
-  Button* b = button_find(id, nullptr);
+  Button* b = live_button(id, nullptr);
   if (b == nullptr) return -1;
   b->right_press_key = press_key;
   b->right_release_key = release_key;
@@ -304,8 +306,7 @@ int win_register_right_button(int id, int press_key, int release_key, ButtonFunc
 }
 
 int win_register_button_sound_func(int id, ButtonFunc press_sound, ButtonFunc release_sound) {
-  if (!win_active()) return -1;
-  Button* b = button_find(id, nullptr);
+  Button* b = live_button(id, nullptr);
   if (b == nullptr) return -1;
   b->press_sound_func = press_sound;
   b->release_sound_func = release_sound;
@@ -313,8 +314,7 @@ int win_register_button_sound_func(int id, ButtonFunc press_sound, ButtonFunc re
 }
 
 int win_register_button_mask(int id, uint8_t* mask) {
-  if (!win_active()) return -1;
-  Button* b = button_find(id, nullptr);
+  Button* b = live_button(id, nullptr);
   if (b == nullptr) return -1;
   b->mask = mask;
   return 0;
@@ -338,9 +338,8 @@ void button_free(Button* b) {
 }
 
 int win_delete_button(int id) {
-  if (!win_active()) return -1;
   Window* w = nullptr;
-  Button* b = button_find(id, &w);
+  Button* b = live_button(id, &w);
   if (b == nullptr) return -1;
   if (b->prev != nullptr) {
     b->prev->next = b->next;
@@ -356,9 +355,8 @@ int win_delete_button(int id) {
 }
 
 int win_enable_button(int id) {
-  if (!win_active()) return -1;
   Window* w = nullptr;
-  Button* b = button_find(id, &w);
+  Button* b = live_button(id, &w);
   if (b == nullptr) return -1;
   if (is_disabled(b)) {
     b->flags &= ~kButtonDisabled;
@@ -368,9 +366,8 @@ int win_enable_button(int id) {
 }
 
 int win_disable_button(int id) {
-  if (!win_active()) return -1;
   Window* w = nullptr;
-  Button* b = button_find(id, &w);
+  Button* b = live_button(id, &w);
   if (b == nullptr) return -1;
   if (!is_disabled(b)) {
     b->flags |= kButtonDisabled;
@@ -390,9 +387,8 @@ int win_button_checked(int id) {
 }
 
 int win_set_button_state(int id, int checked, int flags) {
-  if (!win_active()) return -1;
   Window* w = nullptr;
-  Button* b = button_find(id, &w);
+  Button* b = live_button(id, &w);
   if (b == nullptr) return -1;
   if (!is_toggle(b)) return 0;
   int code = -1;
@@ -454,9 +450,8 @@ int win_group_radio_buttons(int count, const int* ids) {
 }
 
 int win_button_press_and_release(int id) {
-  if (!win_active()) return -1;
   Window* w = nullptr;
-  Button* b = button_find(id, &w);
+  Button* b = live_button(id, &w);
   if (b == nullptr) return -1;
   draw(b, w, b->down, true, nullptr, true);
   const int press_key = b->press_key;
