@@ -28,8 +28,8 @@ struct BigArchive {
 // Text-like data: words from a small vocabulary with numbers, which
 // deflates to about a third.
 std::vector<uint8_t> text_like(uint32_t seed, size_t size) {
-  static const char* words[] = {"the", "vault", "water", "chip", "raider", "desert", "town", "caravan", "merchant",
-                                "rad", "scorpion", "brahmin", "door", "key", "map", "script", "level", "stat"};
+  static const char* words[] = {"the", "river", "water", "stone", "rider", "marsh", "town", "wagon", "merchant",
+                                "salt", "heron", "goat", "door", "key", "map", "script", "level", "stat"};
   std::vector<uint8_t> out;
   out.reserve(size + 16);
   uint32_t x = seed * 2654435761u + 1;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/dfile.h"
+
 namespace {
 
 void* std_malloc(size_t size) { return std::malloc(size); }
@@ -41,18 +43,8 @@ void free_pairs(AssocArray* array) {
 
 }  // namespace
 
-int assoc_compare(const char* a, const char* b) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
-  const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
-  while (true) {
-    int x = fold(*p);
-    int y = fold(*q);
-    if (x != y) return x - y;
-    if (x == 0) return 0;
-    p++;
-    q++;
-  }
-}
+// Keys sort as archive names do.
+int assoc_compare(const char* a, const char* b) { return dfile_compare_names(a, b); }
 
 void assoc_register_mem(AssocMallocFunc malloc_fn, AssocReallocFunc realloc_fn, AssocFreeFunc free_fn) {
   if (malloc_fn != nullptr && realloc_fn != nullptr && free_fn != nullptr) {

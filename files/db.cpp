@@ -6,19 +6,14 @@
 #include <strings.h>
 #include <vector>
 
+#include "files/dfile.h"
 #include "platform/debug.h"
 
 namespace {
 
-[[noreturn]] void assert_fail(const char* what, int line) {
-  debug_printf("Assertion failed: %s, file %s, line %d\n", what, "db", line);
-  std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", what, "db", line);
-  std::abort();
-}
-
 #define DB_ASSERT(x, name) \
   do {                     \
-    if (!(x)) assert_fail(name, __LINE__); \
+    if (!(x)) file_assert_fail(name, "db", __LINE__); \
   } while (0)
 
 DbProgressFunc progress_fn = nullptr;
@@ -340,9 +335,10 @@ int db_fread_short(XFile* stream, uint16_t* value) {
   DB_ASSERT(value != nullptr, "s");
   int hi = db_fgetc(stream);
   if (hi == -1) return -1;
+  *value = uint16_t((hi & 0xFF) << 8);  // a failing second byte leaves the first stored
   int lo = db_fgetc(stream);
   if (lo == -1) return -1;
-  *value = uint16_t((hi & 0xFF) << 8 | (lo & 0xFF));
+  *value = uint16_t(*value | (lo & 0xFF));
   return 0;
 }
 

@@ -18,15 +18,9 @@ constexpr uint32_t kWholeReadLimit = 64u << 20;
 // The smallest directory record: length word, one name byte, flags, three words.
 constexpr uint32_t kMinRecordSize = 4 + 1 + 1 + 4 + 4 + 4;
 
-[[noreturn]] void assert_fail(const char* what, int line) {
-  debug_printf("Assertion failed: %s, file %s, line %d\n", what, "dfile", line);
-  std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", what, "dfile", line);
-  std::abort();
-}
-
 #define DFILE_ASSERT(x, name) \
   do {                        \
-    if (!(x)) assert_fail(name, __LINE__); \
+    if (!(x)) file_assert_fail(name, "dfile", __LINE__); \
   } while (0)
 
 int fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
@@ -278,6 +272,12 @@ int Matcher::match_here(const char* p, const char* n) {
 }
 
 }  // namespace
+
+void file_assert_fail(const char* what, const char* module, int line) {
+  debug_printf("Assertion failed: %s, file %s, line %d\n", what, module, line);
+  std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", what, module, line);
+  std::abort();
+}
 
 int dfile_compare_names(const char* a, const char* b) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
@@ -621,19 +621,15 @@ int dfile_seek(DFileStream* s, long offset, int origin) {
         s->flags |= kDFileError;
         return 1;
       }
-      if (s->flags & kDFileText) {
-        while ((long long)s->position < target) {
-          if (read_char(s) == -1) return 1;
-        }
-      } else {
-        uint8_t scratch[4096];
-        while ((long long)s->position < target) {
-          long long left = target - s->position;
-          size_t n = left < (long long)sizeof(scratch) ? size_t(left) : sizeof(scratch);
-          if (!inflate_read(s, scratch, n)) {
-            s->flags |= kDFileError;
-            return 1;
-          }
+      // Bytes are discarded untranslated, also in text mode: a CR LF read
+      // as one LF would carry the position past a target between the two.
+      uint8_t scratch[4096];
+      while ((long long)s->position < target) {
+        long long left = target - s->position;
+        size_t n = left < (long long)sizeof(scratch) ? size_t(left) : sizeof(scratch);
+        if (!inflate_read(s, scratch, n)) {
+          s->flags |= kDFileError;
+          return 1;
         }
       }
     } else {

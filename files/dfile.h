@@ -95,6 +95,10 @@ DatEntry* dfile_find_entry(DatArchive* archive, const char* name);
 // byte order.
 int dfile_compare_names(const char* a, const char* b);
 
+// The file layer's fatal assertion: logs and prints "Assertion failed: <what>,
+// file <module>, line <n>" and stops the program.
+[[noreturn]] void file_assert_fail(const char* what, const char* module, int line);
+
 // Wildcards: '?' one character, '*' any run, character 26 any run without
 // '.', '!rest' the rest must not match, '[set]' / '[!set]' with ranges a-z,
 // '`' quotes the next character. Letters compare without regard to case.

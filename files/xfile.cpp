@@ -19,15 +19,9 @@
 
 namespace {
 
-[[noreturn]] void assert_fail(const char* what, int line) {
-  debug_printf("Assertion failed: %s, file %s, line %d\n", what, "xfile", line);
-  std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", what, "xfile", line);
-  std::abort();
-}
-
 #define XFILE_ASSERT(x, name) \
   do {                        \
-    if (!(x)) assert_fail(name, __LINE__); \
+    if (!(x)) file_assert_fail(name, "xfile", __LINE__); \
   } while (0)
 
 struct SearchPath {
@@ -251,17 +245,23 @@ bool name_is_safe(const char* name) {
   if (path.empty()) return true;
   if (path[0] != '/') {
     int depth = 0;
+    bool climbs = false;
     for (const std::string& part : split_components(path)) {
       if (part == ".") continue;
       if (part == "..") {
-        if (--depth < 0) return false;
+        if (--depth < 0) climbs = true;
       } else {
         depth++;
       }
     }
-    return true;
+    if (!climbs) return true;
+    // A name that climbs is tried under every folder of the list, unless it
+    // begins with '.': then it is opened from the current folder only, and
+    // may reach a data folder that lies beside it (a patch folder the
+    // configuration names as "..\patches").
+    if (!bypasses_list(name)) return false;
   }
-  std::string target = normalize_absolute(path);
+  std::string target = absolute_of(path);
   if (folder_contains(absolute_of("."), target)) return true;
   for (SearchPath* p = paths; p != nullptr; p = p->next) {
     if (p->flags & kPathIsArchive) continue;

@@ -261,6 +261,11 @@ TEST_F(DbTest, TypedValuesAreBigEndian) {
   db_rewind(r);
   ASSERT_EQ(db_fseek(r, -2, 2), 0);
   EXPECT_EQ(db_fread_int(r, &i), -1);
+  // A 16-bit read that fails on its second byte has stored the first.
+  ASSERT_EQ(db_fseek(r, -1, 2), 0);
+  s = 0;
+  EXPECT_EQ(db_fread_short(r, &s), -1);
+  EXPECT_EQ(s, 0x0800);
   db_fclose(r);
 }
 
@@ -369,6 +374,14 @@ TEST_F(DbTest, NamesFromDataStayInsideTheDataFolders) {
   EXPECT_EQ(read_name((game_ / "data" / "inside.txt").c_str()), "inside");
   EXPECT_EQ(read_name(".\\cwd.txt"), "cwd");
   EXPECT_EQ(read_name((game_ / "cwd.txt").c_str()), "cwd");
+  // A patch folder beside the game folder is reached by its own name, not
+  // by climbing from inside another folder.
+  ASSERT_TRUE(sample::write_file(tmp_.path() / "patches" / "p.txt", std::string("beside")));
+  ASSERT_EQ(xfile_add_path("..\\patches"), 1);
+  EXPECT_EQ(read_name("..\\patches\\p.txt"), "beside");
+  EXPECT_EQ(read_name("p.txt"), "beside");
+  EXPECT_EQ(read_name("..\\patches\\..\\secret.txt"), "<none>");
+  EXPECT_EQ(read_name("maps\\..\\..\\patches\\p.txt"), "<none>");
   // Paths the user names are trusted.
   XFile* t = db_fopen_trusted(outside.c_str(), "rb");
   ASSERT_NE(t, nullptr);

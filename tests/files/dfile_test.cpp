@@ -203,6 +203,18 @@ TEST_F(DFileTest, TextModeReadsCrLfAsLf) {
     ASSERT_NE(dfile_gets(line, sizeof(line), t), nullptr);
     EXPECT_STREQ(line, "B\rC\r");
     EXPECT_EQ(dfile_gets(line, sizeof(line), t), nullptr);
+    // Seeks land on the byte asked for, also between a CR and its LF, and
+    // after a CR whose next byte was looked at.
+    ASSERT_EQ(dfile_seek(t, 2, 0), 0);
+    EXPECT_EQ(dfile_tell(t), 2);
+    EXPECT_EQ(dfile_getc(t), '\n');
+    EXPECT_EQ(dfile_getc(t), 'B');
+    EXPECT_EQ(dfile_getc(t), '\r');
+    ASSERT_EQ(dfile_seek(t, 6, 0), 0);
+    EXPECT_EQ(dfile_tell(t), 6);
+    EXPECT_EQ(dfile_getc(t), '\r');
+    ASSERT_EQ(dfile_seek(t, 1, 0), 0);
+    EXPECT_EQ(dfile_getc(t), '\n');
     // Block reads never translate; relative seeks are refused in text mode.
     dfile_rewind(t);
     EXPECT_EQ(dfile_seek(t, 1, 1), 1);
