@@ -9,5 +9,8 @@ if [ "${1:-}" = "--windowed" ]; then
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target vorlane2 sample_data
+# The game keeps its configuration beside the program file, so it runs from
+# a copy inside the data folder.
+cp build/vorlane2 build/sample/vorlane2
 cd build/sample
-exec ../vorlane2 "$@"
+exec ./vorlane2 "$@"

@@ -246,9 +246,6 @@ void host_timer_stop(int id);
 // refuse each other.
 int host_lock_acquire(const char* name);
 void host_lock_release(int handle);
-// True when some guard was refused because another process held it (the
-// program then ends as a second copy).
-bool host_lock_refused();
 
 // A message box with an error icon, also written to standard error.
 void host_message_box(const char* caption, const char* text);

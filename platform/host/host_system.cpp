@@ -181,8 +181,6 @@ void host_timer_stop(int id) {
 
 namespace {
 
-bool lock_refused = false;
-
 std::string lock_folder() {
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
   struct stat st;
@@ -210,13 +208,10 @@ int host_lock_acquire(const char* name) {
     int err = errno;
     close(fd);
     if (err != EWOULDBLOCK) return -1;
-    lock_refused = true;
     return 0;
   }
   return fd + 1;
 }
-
-bool host_lock_refused() { return lock_refused; }
 
 void host_lock_release(int handle) {
   if (handle <= 0) return;

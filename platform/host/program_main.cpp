@@ -3,12 +3,11 @@
 //
 // The entry returns 1 when the program ran and 0 when start-up was refused.
 // The process ends with the game's result when it ran (0 after a normal
-// end), with 0 when another copy was already running (that copy ends
-// silently, whichever of the single-instance guards refused it), and with 1
-// when start-up failed.
+// end, 1 when the game's own guard found another copy), with 0 when the
+// platform's guard found another copy starting up (that copy ends silently),
+// and with 1 when start-up failed.
 #include <string>
 
-#include "platform/host/host.h"
 #include "platform/winmain.h"
 
 int main(int argc, char** argv) {
@@ -17,9 +16,6 @@ int main(int argc, char** argv) {
     if (i > 1) command_line += ' ';
     command_line += argv[i];
   }
-  if (WinMain(command_line.c_str()) == 1) {
-    int result = winmain_main_result();
-    return result != 0 && host_lock_refused() ? 0 : result;
-  }
+  if (WinMain(command_line.c_str()) == 1) return winmain_main_result();
   return winmain_refused_second_copy() ? 0 : 1;
 }

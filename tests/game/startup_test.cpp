@@ -178,9 +178,10 @@ TEST(Startup, SecondCopyEndsAtOnce) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(read_file(dir.temp.path() / "first.out").find(kStartupLog), std::string::npos);
 
-  // The second copy: refused by the game's guard (1) or the platform's (0),
-  // at once and before any start-up step.
-  EXPECT_TRUE(second.code == 1 || second.code == 0) << second.code;
+  // The second copy: with the first on its menu, the platform's guard is
+  // open and the game's guard refuses it (1), at once and before any
+  // start-up step.
+  EXPECT_EQ(second.code, 1);
   EXPECT_LT(second.seconds, 3.5);
   EXPECT_EQ(second.out.find(">partyMember_init"), std::string::npos) << second.out;
   EXPECT_EQ(second.out.find("Game Exit"), std::string::npos);

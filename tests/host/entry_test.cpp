@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/host.h"
 #include "support/support.h"
 
 extern char** environ;
@@ -51,16 +52,24 @@ Child start(const fs::path& runtime, const fs::path& events, const std::string& 
     }
     if (!ours) env.push_back(entry);
   }
+  // Each test runs its own copy of the program and the sample set: the
+  // program writes its configuration beside itself at exit.
+  fs::path game = runtime / "game";
+  if (!fs::exists(game)) {
+    fs::copy(VL_SAMPLE_DIR, game, fs::copy_options::recursive);
+    fs::copy_file(VL_EXE_PATH, game / "vorlane2");
+  }
+  std::string exe_path = (game / "vorlane2").string();
   child.pid = fork();
   if (child.pid == 0) {
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     FILE* out = std::fopen(child.output.c_str(), "w");
-    if (out == nullptr || chdir(VL_SAMPLE_DIR) != 0) _exit(120);
+    if (out == nullptr || chdir(game.c_str()) != 0) _exit(120);
     dup2(fileno(out), 1);
     dup2(fileno(out), 2);
-    char exe[] = VL_EXE_PATH;
+    char* exe = exe_path.data();
     char* argv[] = {exe, nullptr};
     execve(exe, argv, envp.data());
     _exit(121);
@@ -156,11 +165,27 @@ TEST(Entry, SecondCopyEndsAtOnceAndSilently) {
   Child second = start(dir.path(), second_events, "second");
   int second_code = wait_for(second, 10);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_EQ(second_code, 0);
+  // Past start-up the platform's guard is open and the game's own guard
+  // refuses the copy, with the game's result 1.
+  EXPECT_EQ(second_code, 1);
   EXPECT_LT(seconds, 2.0);
   EXPECT_TRUE(read_all(second.output).empty()) << "the second copy said something";
 
   EXPECT_EQ(wait_for(first, 20), 0);
+}
+
+TEST(Entry, SecondCopyDuringStartUpEndsWithZero) {
+  // A first copy still starting up holds the platform's guard.
+  testsupport::TempDir dir;
+  ASSERT_EQ(setenv("XDG_RUNTIME_DIR", dir.str().c_str(), 1), 0);
+  int guard = host_lock_acquire("YRN57DISDK");
+  ASSERT_GT(guard, 0);
+  fs::path events = dir.path() / "events.txt";
+  std::ofstream(events) << "0 quit\n";
+  Child second = start(dir.path(), events, "second");
+  EXPECT_EQ(wait_for(second, 10), 0);
+  EXPECT_TRUE(read_all(second.output).empty()) << "the second copy said something";
+  host_lock_release(guard);
 }
 
 TEST(Entry, MissingDisplayLibraryIsReported) {
