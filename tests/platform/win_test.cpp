@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "files/db.h"
@@ -657,4 +658,42 @@ TEST_F(WinTest, BorderAndSeparatorPixels) {
     EXPECT_EQ(tb[15 * 40 + x], in ? dark : 3) << x;  // the second line, 10 rows on
     EXPECT_EQ(tb[4 * 40 + x], 3);
   }
+}
+
+TEST_F(WinTest, ScreenColourTransBlitErrorBoxAndColourFileHooks) {
+  // The screen window shows the screen colour as soon as it is set.
+  win_set_screen_color(12);
+  EXPECT_EQ(first_difference(screen(), std::vector<uint8_t>(kW * kH, 12), kW), "");
+
+  // Only a transparent window takes another blit; null restores the default.
+  const int opaque = win_add(0, 0, 10, 10, 3, 0);
+  const int trans = win_add(0, 0, 10, 10, 3, kWinTransparent);
+  win_set_trans_blit(opaque, buf_to_buf);
+  EXPECT_EQ(win_find(opaque)->blit, trans_buf_to_buf);
+  win_set_trans_blit(trans, buf_to_buf);
+  EXPECT_EQ(win_find(trans)->blit, buf_to_buf);
+  win_set_trans_blit(trans, nullptr);
+  EXPECT_EQ(win_find(trans)->blit, trans_buf_to_buf);
+
+  // Headless, the error box only logs; it always answers 1.
+  EXPECT_EQ(win_error_box("A test error"), 1);
+
+  // The colour module's file hooks turn mode bits into "w", "a" and "r".
+  auto write = [](int mode, const char* text) {
+    const intptr_t f = win_color_open("hook.bin", mode);
+    ASSERT_NE(f, -1);
+    db_fwrite(text, 1, std::strlen(text), reinterpret_cast<XFile*>(f));
+    EXPECT_EQ(win_color_close(f), 0);
+  };
+  write(kColorModeWrite | kColorModeBinary, "abc");
+  write(kColorModeAppend | kColorModeBinary, "de");
+  write(kColorModeWrite | kColorModeAppend, "fgh");  // write wins over append
+  write(kColorModeAppend | kColorModeText, "ij");
+  const intptr_t f = win_color_open("hook.bin", kColorModeBinary);
+  ASSERT_NE(f, -1);
+  char got[16] = {};
+  EXPECT_EQ(win_color_read(f, got, sizeof(got)), 5);
+  EXPECT_STREQ(got, "fghij");
+  win_color_close(f);
+  EXPECT_EQ(win_color_open("missing.bin", 0), -1);
 }
