@@ -284,6 +284,17 @@ TEST(BufOutline, RingsAndEdges) {
   EXPECT_TRUE(e.guards_intact());
 }
 
+// Both colours change places in one pass (an a turned into b is not turned
+// back), only inside the rectangle.
+TEST(BufSwapColors, BothWaysInsideTheRectangle) {
+  Canvas c(4, 2);
+  const uint8_t start[8] = {1, 2, 3, 2, 1, 1, 2, 1};
+  for (int i = 0; i < 8; i++) *c.at(i % 4, i / 4) = start[i];
+  buf_swap_colors(c.buf(), 3, 2, c.pitch, 1, 2);
+  EXPECT_EQ(c.picture(), rows({"2132", "2211"}));
+  EXPECT_TRUE(c.guards_intact());
+}
+
 TEST(BufIntensity, UsesLevel147OfTheIntensityTable) {
   for (int p = 0; p < 256; p++) intensity_table[(p << 8) | 147] = uint8_t(255 - p);
   uint8_t buf[6] = {0, 1, 2, 200, 255, 9};
