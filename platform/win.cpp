@@ -930,7 +930,8 @@ WinTexture* load_iff_texture(const char* file_name) {
   int compression = 0;
   bool ok = find_tag(f, "BMHD") && skip(f, 4) && read_u16_be(f, &width) &&
             read_u16_be(f, &height);
-  if (ok) ok = skip(f, 6);
+  // An empty picture cannot be tiled.
+  if (ok) ok = width > 0 && height > 0 && skip(f, 6);
   if (ok) {
     compression = db_fgetc(f);
     ok = compression != -1;

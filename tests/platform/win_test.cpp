@@ -460,6 +460,11 @@ TEST_F(WinTest, SchemeFileAndIffTexture) {
   huge[21] = huge[23] = 0x60;
   ASSERT_TRUE(sample::write_file(dir_.path() / "huge.iff", huge));
   EXPECT_EQ(load_iff_texture("huge.iff"), nullptr);
+  // So is an empty one, which no fill could tile.
+  std::vector<uint8_t> empty = iff;
+  empty[20] = empty[21] = 0;
+  ASSERT_TRUE(sample::write_file(dir_.path() / "empty.iff", empty));
+  EXPECT_EQ(load_iff_texture("empty.iff"), nullptr);
   win_default_scheme();
   EXPECT_EQ(win_get_texture(), nullptr);
   EXPECT_EQ(win_resolve_color(257), color_table[0x294A]);
