@@ -1,5 +1,7 @@
 #include "platform/mem.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -39,6 +41,9 @@ void add_block() {
 void mem_check_block(unsigned char* block) {
   uint32_t total = read_word(block);
   if (read_word(block + 4) != kMemHeadGuard) debug_printf("Memory header stomped.\n");
+  // A write before the block that reached its size word too would send the
+  // footer test outside the block: such a size is not followed.
+  if (total < kMemOverhead || total > malloc_usable_size(block)) return;
   if (read_word(block + total - 4) != kMemTailGuard) debug_printf("Memory footer stomped.\n");
 }
 

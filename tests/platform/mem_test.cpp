@@ -77,6 +77,23 @@ TEST(Mem, StompedGuardsAreReportedAndTheBlockStillFreed) {
   EXPECT_EQ(mem_get_stats().blocks, before.blocks);
 }
 
+// An underrun that also overwrote the size word: the header is reported,
+// nothing is read outside the block, and the block is still freed.
+TEST(Mem, StompedSizeWordIsNotFollowed) {
+  DebugCapture capture;
+  MemStats before = mem_get_stats();
+  for (uint32_t size_word : {0xFFFFFFF0u, 3u}) {
+    capture.clear();
+    auto* p = static_cast<unsigned char*>(internal_malloc(4));
+    ASSERT_NE(p, nullptr);
+    std::memcpy(p - 8, &size_word, 4);
+    std::memset(p - 4, 0, 4);
+    internal_free(p);
+    EXPECT_EQ(capture.text(), "Memory header stomped.\n") << size_word;
+  }
+  EXPECT_EQ(mem_get_stats().blocks, before.blocks);
+}
+
 TEST(Debug, WithoutSinkNothingIsFormatted) {
   debug_register_func(nullptr);
   EXPECT_EQ(debug_printf("%s", "x"), -1);
