@@ -181,6 +181,15 @@ bool find_component(const std::string& dir, const std::string& component, std::s
   return true;
 }
 
+// Drops the remembered listing of the folder holding `disk`, after a file
+// or folder was made there: the folder's time need not change between two
+// files made in quick succession (coarse file-system clocks).
+void forget_folder_of(const std::string& disk) {
+  size_t slash = disk.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string(".") : disk.substr(0, slash == 0 ? 1 : slash);
+  listings().erase(absolute_of(dir));
+}
+
 // The name to use on disk for a data name; see xfile_resolve_case.
 std::string resolve(const char* name, bool* whole) {
   std::string path = to_slash(name);
@@ -318,6 +327,7 @@ XFile* open_plain(const char* name, const char* mode) {
   }
   FILE* f = std::fopen(disk.c_str(), mode);
   if (f == nullptr) return nullptr;
+  if (!whole) forget_folder_of(disk);  // a new file
   struct stat st;
   if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
     std::fclose(f);
@@ -431,6 +441,21 @@ int list_one(XFileFound* found) {
   }
   list->names[list->count++] = copy;
   return 1;
+}
+
+// Makes the folder `disk` (a name on disk) and every folder before it; an
+// existing folder is no error.
+bool make_folders(std::string disk) {
+  while (disk.size() > 1 && disk.back() == '/') disk.pop_back();
+  bool ok = true;
+  for (size_t i = 1; ok && i < disk.size(); i++) {
+    if (disk[i] != '/') continue;
+    std::string prefix = disk.substr(0, i);
+    if (!is_dir(prefix) && mkdir(prefix.c_str(), 0755) != 0 && !is_dir(prefix)) ok = false;
+  }
+  if (ok && mkdir(disk.c_str(), 0755) != 0 && !is_dir(disk)) ok = false;
+  xfile_forget_names();  // the folders above hold new names
+  return ok;
 }
 
 std::string dirs_target(const char* path) {
@@ -918,14 +943,7 @@ int xfile_add_path(const char* path) {
     entry->flags |= kPathIsArchive;
   } else if (!is_dir(disk)) {
     // A folder that does not exist yet is made where it will be searched.
-    std::string p = disk;
-    for (size_t i = 1; i < p.size(); i++) {
-      if (p[i] == '/') {
-        std::string prefix = p.substr(0, i);
-        if (!is_dir(prefix) && mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) break;
-      }
-    }
-    if (mkdir(p.c_str(), 0755) != 0 && !is_dir(p)) {
+    if (!make_folders(disk)) {
       delete entry;
       return 0;
     }
@@ -1030,17 +1048,7 @@ void xfile_free_list(XFileList* list) {
 int xfile_make_dirs(const char* path) {
   XFILE_ASSERT(path != nullptr, "path");
   if (!check_safe(path, 0, "make folders")) return -1;
-  std::string disk = resolve(dirs_target(path).c_str(), nullptr);
-  while (disk.size() > 1 && disk.back() == '/') disk.pop_back();
-  size_t first = (!disk.empty() && disk[0] == '/') ? 1 : 0;
-  for (size_t i = first; i < disk.size(); i++) {
-    if (disk[i] != '/') continue;
-    std::string prefix = disk.substr(0, i);
-    if (prefix.empty() || is_dir(prefix)) continue;
-    if (mkdir(prefix.c_str(), 0755) != 0 && !is_dir(prefix)) return -1;
-  }
-  if (mkdir(disk.c_str(), 0755) != 0 && !is_dir(disk)) return -1;
-  return 0;
+  return make_folders(resolve(dirs_target(path).c_str(), nullptr)) ? 0 : -1;
 }
 
 int xfile_remove_dir(const char* path) {

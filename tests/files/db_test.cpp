@@ -135,6 +135,20 @@ TEST_F(DbTest, MixedCasePathsResolveOnDisk) {
   ASSERT_NE(w, nullptr);
   db_fclose(w);
   EXPECT_TRUE(fs::exists(game_ / "data/ART/items/shield.frm"));
+  // A file just made is found in another spelling, also when the folder's
+  // time did not change (a coarse file-system clock; set back here).
+  for (int i = 0; i < 3; i++) {
+    fs::path folder = game_ / "data/ART/items";
+    auto folder_time = fs::last_write_time(folder);
+    std::string made = "ART\\ITEMS\\NEW" + std::to_string(i) + ".FRM";
+    XFile* f = db_fopen(made.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    db_fputs("n", f);
+    db_fclose(f);
+    fs::last_write_time(folder, folder_time);
+    std::string asked = "art\\items\\new" + std::to_string(i) + ".frm";
+    EXPECT_EQ(read_name(asked.c_str()), "n") << asked;
+  }
   int size = -1;
   EXPECT_EQ(db_dir_entry("art\\items\\sword.frm", &size), 0);
   EXPECT_EQ(size, 5);
