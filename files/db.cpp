@@ -460,11 +460,7 @@ int db_fwrite_int_count_bytewise(XFile* stream, const int* values, int count) {
   return 0;
 }
 
+// The same writes as db_fwrite_int_count.
 int db_fwrite_int_count_each(XFile* stream, const int* values, int count) {
-  DB_ASSERT(stream != nullptr, "stream");
-  DB_ASSERT(values != nullptr, "i");
-  for (int i = 0; i < count; i++) {
-    if (db_fwrite_int(stream, values[i]) != 0) return -1;
-  }
-  return 0;
+  return db_fwrite_int_count(stream, values, count);
 }
