@@ -268,28 +268,33 @@ void trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, 
   copy_rows_trans(dst, dst_pitch, src, src_pitch, width, height);
 }
 
-void mask_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch,
-                     const uint8_t* mask, int mask_pitch, uint8_t* dst, int dst_pitch) {
+namespace {
+
+// Copies where the mask byte is non-zero; with `trans` also skipping source
+// pixels of 0.
+template <bool trans>
+void masked_copy(const uint8_t* src, int width, int height, int src_pitch, const uint8_t* mask,
+                 int mask_pitch, uint8_t* dst, int dst_pitch) {
   for (int y = 0; y < height; y++) {
     const uint8_t* s = src + static_cast<ptrdiff_t>(y) * src_pitch;
     const uint8_t* m = mask + static_cast<ptrdiff_t>(y) * mask_pitch;
     uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dst_pitch;
     for (int x = 0; x < width; x++) {
-      if (m[x] != 0) d[x] = s[x];
+      if (m[x] != 0 && (!trans || s[x] != 0)) d[x] = s[x];
     }
   }
 }
 
+}  // namespace
+
+void mask_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch,
+                     const uint8_t* mask, int mask_pitch, uint8_t* dst, int dst_pitch) {
+  masked_copy<false>(src, width, height, src_pitch, mask, mask_pitch, dst, dst_pitch);
+}
+
 void mask_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch,
                            const uint8_t* mask, int mask_pitch, uint8_t* dst, int dst_pitch) {
-  for (int y = 0; y < height; y++) {
-    const uint8_t* s = src + static_cast<ptrdiff_t>(y) * src_pitch;
-    const uint8_t* m = mask + static_cast<ptrdiff_t>(y) * mask_pitch;
-    uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dst_pitch;
-    for (int x = 0; x < width; x++) {
-      if (m[x] != 0 && s[x] != 0) d[x] = s[x];
-    }
-  }
+  masked_copy<true>(src, width, height, src_pitch, mask, mask_pitch, dst, dst_pitch);
 }
 
 void mirror_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch,

@@ -572,41 +572,41 @@ void host_inject_key(int sdl_scancode, bool pressed) {
   push_event(e);
 }
 
-void host_inject_mouse_move(int screen_x, int screen_y) {
+namespace {
+
+// A motion event: positions (x, y) or, with `relative`, deltas. Injected
+// screen units carry no window (the renderer rescales the positions of its
+// window's mouse events to the screen, and these already are screen units)
+// and a marker in `which`; window positions carry the window.
+void push_motion(Uint32 window, Uint32 which, int x, int y, bool relative) {
   SDL_Event e;
   SDL_zero(e);
   e.type = SDL_MOUSEMOTION;
   e.motion.timestamp = SDL_GetTicks();
-  // No window: the renderer rescales the positions of its window's mouse
-  // events to the screen, and these already are screen positions.
-  e.motion.windowID = 0;
-  e.motion.which = hostimpl::kInjectAbsolute;
-  e.motion.x = screen_x;
-  e.motion.y = screen_y;
+  e.motion.windowID = window;
+  e.motion.which = which;
+  if (relative) {
+    e.motion.xrel = x;
+    e.motion.yrel = y;
+  } else {
+    e.motion.x = x;
+    e.motion.y = y;
+  }
   push_event(e);
+}
+
+}  // namespace
+
+void host_inject_mouse_move(int screen_x, int screen_y) {
+  push_motion(0, hostimpl::kInjectAbsolute, screen_x, screen_y, false);
 }
 
 void host_inject_window_mouse_move(int window_x, int window_y) {
-  SDL_Event e;
-  SDL_zero(e);
-  e.type = SDL_MOUSEMOTION;
-  e.motion.timestamp = SDL_GetTicks();
-  e.motion.windowID = window_id();
-  e.motion.x = window_x;
-  e.motion.y = window_y;
-  push_event(e);
+  push_motion(window_id(), 0, window_x, window_y, false);
 }
 
 void host_inject_mouse_motion(int dx, int dy) {
-  SDL_Event e;
-  SDL_zero(e);
-  e.type = SDL_MOUSEMOTION;
-  e.motion.timestamp = SDL_GetTicks();
-  e.motion.windowID = 0;  // screen units already (see above)
-  e.motion.which = hostimpl::kInjectRelative;
-  e.motion.xrel = dx;
-  e.motion.yrel = dy;
-  push_event(e);
+  push_motion(0, hostimpl::kInjectRelative, dx, dy, true);
 }
 
 void host_inject_mouse_button(int button, bool pressed) {
