@@ -1,13 +1,14 @@
 // Rectangle copies of a whole 640 x 480 screen: buf_to_buf and
 // trans_buf_to_buf (with and without the wide loops) against memcpy of the
 // same bytes.
+#include "platform/grbuf.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
 
-#include "platform/grbuf.h"
 #include "platform/svga.h"
 
 namespace {
@@ -21,7 +22,8 @@ struct Screens {
   Screens() : src(kWidth * kHeight), dst(kWidth * kHeight) {
     std::mt19937 rng(1);
     // A quarter of the pixels transparent, in runs, as in sprites.
-    for (size_t i = 0; i < src.size(); i++) src[i] = (i / 7) % 4 == 0 ? 0 : uint8_t(1 + rng() % 255);
+    for (size_t i = 0; i < src.size(); i++)
+      src[i] = (i / 7) % 4 == 0 ? 0 : uint8_t(1 + rng() % 255);
   }
 };
 

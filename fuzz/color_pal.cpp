@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (color_load_table("color.pal") != 1) return 0;
   volatile int sum = 0;
   for (int c = 0; c < 256; c += 17) {
-    sum = sum + color_intensity(c * 0x201, c) + color_mix_add(c, 255 - c) +
-          color_mix_mul(c, c) + color_to_rgb555(c) + color_index_of(c * 129);
+    sum = sum + color_intensity(c * 0x201, c) + color_mix_add(c, 255 - c) + color_mix_mul(c, c) +
+          color_to_rgb555(c) + color_index_of(c * 129);
   }
   const int color = int(size & 0xFF);
   const uint8_t* blend = color_get_blend_table(color);

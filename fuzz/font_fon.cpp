@@ -54,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   volatile int sum = text_width(text.c_str()) + text_mono_width(text.c_str()) + text_max() +
-                     text_spacing() + text_char_width(65) + text_char_width(-3) +
-                     text_size("abc");
+                     text_spacing() + text_char_width(65) + text_char_width(-3) + text_size("abc");
   (void)sum;
   return 0;
 }

@@ -17,10 +17,10 @@ uint8_t intensity_table[65536];
 uint8_t mix_add_table[65536];
 uint8_t mix_mul_table[65536];
 // Gamma 1.0 (the identity) until color_set_gamma says otherwise.
-uint8_t gamma_table[64] = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
-    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+uint8_t gamma_table[64] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                           16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
+                           32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
+                           48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
 
 namespace {
 
@@ -56,9 +56,7 @@ int stack_depth = 0;
 
 // The 6-bit component sent to the display for a component. Components are
 // 0-63; anything larger is sent as 63 rather than read past the table.
-inline uint8_t gamma_of(uint8_t component) {
-  return gamma_table[component > 63 ? 63 : component];
-}
+inline uint8_t gamma_of(uint8_t component) { return gamma_table[component > 63 ? 63 : component]; }
 
 inline void rgb555_parts(int index, int* r, int* g, int* b) {
   const int rgb = color_to_rgb555(index);
@@ -261,13 +259,13 @@ int color_load_table(const char* name) {
     got += read_some(file, mix_add_table, sizeof(mix_add_table));
     got += read_some(file, mix_mul_table, sizeof(mix_mul_table));
     if (got < expected) {
-      debug_printf("color: %s is short: %zu of %zu bytes, the rest keeps its old contents\n",
-                   name, got, expected);
+      debug_printf("color: %s is short: %zu of %zu bytes, the rest keeps its old contents\n", name,
+                   got, expected);
     }
   } else {
     if (got < expected) {
-      debug_printf("color: %s is short: %zu of %zu bytes, the rest keeps its old contents\n",
-                   name, got, expected);
+      debug_printf("color: %s is short: %zu of %zu bytes, the rest keeps its old contents\n", name,
+                   got, expected);
     }
     color_build_intensity_table();
     color_build_mix_tables();
@@ -316,7 +314,9 @@ int color_build_table_and_show(const uint8_t* palette, const uint8_t* mask) {
   return 0;
 }
 
-void color_set_palette(const uint8_t* palette) { std::memcpy(color_palette, palette, kPaletteSize); }
+void color_set_palette(const uint8_t* palette) {
+  std::memcpy(color_palette, palette, kPaletteSize);
+}
 
 void color_set_entry(int index, int r, int g, int b) {
   if (index < 0 || index > 255) return;

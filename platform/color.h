@@ -29,8 +29,8 @@ constexpr uint32_t kColorFileTag = 0x4E455743;  // the bytes 'C' 'W' 'E' 'N' rea
 constexpr size_t kColorFileTaggedSize = kColorFilePaletteOnlySize + 4 + 3 * 65536;  // 230148
 
 // The tables, readable by everyone; change them only through this module.
-extern uint8_t color_used[256];                 // 1 used, 0 excluded (never chosen)
-extern uint8_t color_palette[kPaletteSize];     // the palette the tables describe
+extern uint8_t color_used[256];              // 1 used, 0 excluded (never chosen)
+extern uint8_t color_palette[kPaletteSize];  // the palette the tables describe
 extern uint8_t color_table[kColorTableSize];
 extern uint8_t intensity_table[65536];
 extern uint8_t mix_add_table[65536];

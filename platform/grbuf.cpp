@@ -287,8 +287,8 @@ void masked_copy(const uint8_t* src, int width, int height, int src_pitch, const
 
 }  // namespace
 
-void mask_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch,
-                     const uint8_t* mask, int mask_pitch, uint8_t* dst, int dst_pitch) {
+void mask_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, const uint8_t* mask,
+                     int mask_pitch, uint8_t* dst, int dst_pitch) {
   masked_copy<false>(src, width, height, src_pitch, mask, mask_pitch, dst, dst_pitch);
 }
 
@@ -297,8 +297,8 @@ void mask_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pi
   masked_copy<true>(src, width, height, src_pitch, mask, mask_pitch, dst, dst_pitch);
 }
 
-void mirror_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch,
-                             uint8_t* dst, int dst_pitch) {
+void mirror_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                             int dst_pitch) {
   for (int y = 0; y < height; y++) {
     const uint8_t* s = src + static_cast<ptrdiff_t>(y) * src_pitch;
     uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dst_pitch;

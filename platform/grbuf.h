@@ -9,8 +9,8 @@
 
 // A rectangle copier: source, width, height, source pitch, destination,
 // destination pitch. buf_to_buf and trans_buf_to_buf have this shape.
-using BufBlitFunc = void (*)(const uint8_t* src, int width, int height, int src_pitch,
-                             uint8_t* dst, int dst_pitch);
+using BufBlitFunc = void (*)(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                             int dst_pitch);
 
 // Lines and shapes.
 // A vertical line includes both ends; a horizontal one leaves out the pixel
@@ -31,15 +31,15 @@ void buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_
 void trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
                       int dst_pitch);
 // Copies where the mask byte is non-zero.
-void mask_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch,
-                     const uint8_t* mask, int mask_pitch, uint8_t* dst, int dst_pitch);
+void mask_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, const uint8_t* mask,
+                     int mask_pitch, uint8_t* dst, int dst_pitch);
 // As mask_buf_to_buf, also skipping source pixels of 0.
 void mask_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch,
                            const uint8_t* mask, int mask_pitch, uint8_t* dst, int dst_pitch);
 // Each row copied right to left (destination x = width - 1 - source x),
 // skipping source pixels of 0.
-void mirror_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch,
-                             uint8_t* dst, int dst_pitch);
+void mirror_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                             int dst_pitch);
 
 // Nearest-pixel scaled copy of width x height to new_width x new_height:
 // source pixel (j, i) fills the block of columns j * W / w .. (j + 1) * W / w - 1

@@ -72,7 +72,8 @@ void mem_lock_hooks() { hooks_locked = true; }
 
 void mem_check() {
   if (alloc_hook != mem_debug_malloc) return;
-  debug_printf("Current memory allocated: %6d blocks, %9u bytes total\n", stats.blocks, stats.bytes);
+  debug_printf("Current memory allocated: %6d blocks, %9u bytes total\n", stats.blocks,
+               stats.bytes);
   debug_printf("Max memory allocated:     %6d blocks, %9u bytes total\n", stats.max_blocks,
                stats.max_bytes);
 }

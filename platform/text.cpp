@@ -131,8 +131,7 @@ bool load_font(XFile* stream, const char* name, BitmapFont* out) {
     length = static_cast<int64_t>(last.offset) + glyph_bytes(font.height, last.width);
   }
   if (length < 0 || length > kMaxBitmapBytes) {
-    debug_printf("text: %s: bad last glyph (width %d, offset %d)\n", name, last.width,
-                 last.offset);
+    debug_printf("text: %s: bad last glyph (width %d, offset %d)\n", name, last.width, last.offset);
     free_font(&font);
     return false;
   }
@@ -148,7 +147,8 @@ bool load_font(XFile* stream, const char* name, BitmapFont* out) {
     if (g.width > font.widest) font.widest = g.width;
   }
 
-  font.bitmap = static_cast<uint8_t*>(internal_malloc(length > 0 ? static_cast<size_t>(length) : 1));
+  font.bitmap =
+      static_cast<uint8_t*>(internal_malloc(length > 0 ? static_cast<size_t>(length) : 1));
   if (font.bitmap == nullptr) {
     debug_printf("text: %s: out of memory\n", name);
     free_font(&font);
@@ -177,8 +177,9 @@ TextSizeFunc text_size = none_measure_text;
 TextMaxFunc text_max = none_measure;
 
 const FontManager builtin_font_manager = {
-    0,           kBitmapFontCount - 1, fon_select,  fon_text_to_buf, fon_height, fon_width,
-    fon_char_width, fon_mono_width,    fon_spacing, fon_size,        fon_max,
+    0,         kBitmapFontCount - 1, fon_select,     fon_text_to_buf, fon_height,
+    fon_width, fon_char_width,       fon_mono_width, fon_spacing,     fon_size,
+    fon_max,
 };
 
 // ---------------------------------------------------------------------------
@@ -283,8 +284,7 @@ void fon_text_to_buf(uint8_t* buf, const char* text, int width, int pitch, int c
   if (font == nullptr || text == nullptr) return;
   if (color & kTextShadow) {
     color &= ~kTextShadow;
-    text_to_buf(buf + pitch + 1, text, width, pitch,
-                (color & ~kTextColorMask) | color_index_of(0));
+    text_to_buf(buf + pitch + 1, text, width, pitch, (color & ~kTextColorMask) | color_index_of(0));
   }
   const uint8_t c = static_cast<uint8_t>(color & kTextColorMask);
   const bool mono = (color & kTextMonospace) != 0;

@@ -11,13 +11,13 @@
 #include <cstdint>
 
 // TextFlags: the colour word of text drawing.
-constexpr int kTextColorMask = 0xFF;      // palette index of the text
-constexpr int kTextShadow = 0x10000;      // drawn first one pixel right and down in black
-constexpr int kTextUnderline = 0x20000;   // last row of the font under the drawn text
-constexpr int kTextMonospace = 0x40000;   // every character centred in a text_max cell
-constexpr int kTextRefresh = 0x1000000;   // win_print: outline the text's rectangle
-constexpr int kTextNoFill = 0x2000000;    // win_print: no background fill
-constexpr int kTextClip = 0x4000000;      // win_print: clip to the window
+constexpr int kTextColorMask = 0xFF;     // palette index of the text
+constexpr int kTextShadow = 0x10000;     // drawn first one pixel right and down in black
+constexpr int kTextUnderline = 0x20000;  // last row of the font under the drawn text
+constexpr int kTextMonospace = 0x40000;  // every character centred in a text_max cell
+constexpr int kTextRefresh = 0x1000000;  // win_print: outline the text's rectangle
+constexpr int kTextNoFill = 0x2000000;   // win_print: no background fill
+constexpr int kTextClip = 0x4000000;     // win_print: clip to the window
 
 using FontSelectFunc = int (*)(int font);
 // Draws text into buf (pitch bytes a row), at most width pixels wide, with
@@ -36,13 +36,13 @@ struct FontManager {
   int32_t last_id;   // highest font id served (inclusive)
   FontSelectFunc select;
   TextToBufFunc text_to_buf;
-  TextHeightFunc height;          // line height
-  TextWidthFunc width;            // pixel width of a text
-  TextCharWidthFunc char_width;   // width of one character
-  TextMonoWidthFunc mono_width;   // width when drawn monospaced
-  TextSpacingFunc spacing;        // gap between characters
-  TextSizeFunc size;              // bytes of a buffer that holds the drawn text
-  TextMaxFunc max;                // widest character, spacing included
+  TextHeightFunc height;         // line height
+  TextWidthFunc width;           // pixel width of a text
+  TextCharWidthFunc char_width;  // width of one character
+  TextMonoWidthFunc mono_width;  // width when drawn monospaced
+  TextSpacingFunc spacing;       // gap between characters
+  TextSizeFunc size;             // bytes of a buffer that holds the drawn text
+  TextMaxFunc max;               // widest character, spacing included
 };
 
 constexpr int kFontManagerMax = 10;

@@ -144,10 +144,12 @@ TEST_F(ColorTest, IntensityMixAndBlendSpotChecks) {
     const int qr = q >> 10, qg = (q >> 5) & 31, qb = q & 31;
     ASSERT_EQ(blend[p], p);
     ASSERT_EQ(blend[7 * 256 + p], table[rgb555_of(pal, 250)]);
-    const int mix3 = ((3 * 20 + 4 * qr) / 7 << 10) | ((3 * 5 + 4 * qg) / 7 << 5) | (3 * 2 + 4 * qb) / 7;
+    const int mix3 =
+        ((3 * 20 + 4 * qr) / 7 << 10) | ((3 * 5 + 4 * qg) / 7 << 5) | (3 * 2 + 4 * qb) / 7;
     ASSERT_EQ(blend[3 * 256 + p], table[mix3]) << p;
     const int levels[8] = {127, 146, 164, 182, 201, 219, 237, 255};
-    for (int k = 0; k < 8; k++) ASSERT_EQ(blend[(8 + k) * 256 + p], intensity_table[(250 << 8) | levels[k]]);
+    for (int k = 0; k < 8; k++)
+      ASSERT_EQ(blend[(8 + k) * 256 + p], intensity_table[(250 << 8) | levels[k]]);
   }
   color_free_blend_table(250);
 }

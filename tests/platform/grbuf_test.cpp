@@ -28,14 +28,14 @@ struct Canvas {
   std::vector<uint8_t> bytes;
 
   Canvas(int width, int height, uint8_t fill = 0)
-      : w(width), h(height), pitch(width + 2 * kMargin),
+      : w(width),
+        h(height),
+        pitch(width + 2 * kMargin),
         bytes(size_t(pitch) * (height + 2 * kMargin), kGuard) {
     for (int y = 0; y < h; y++) std::memset(at(0, y), fill, size_t(w));
   }
   uint8_t* at(int x, int y) { return &bytes[size_t(y + kMargin) * pitch + kMargin + x]; }
-  uint8_t get(int x, int y) const {
-    return bytes[size_t(y + kMargin) * pitch + kMargin + x];
-  }
+  uint8_t get(int x, int y) const { return bytes[size_t(y + kMargin) * pitch + kMargin + x]; }
   uint8_t* buf() { return at(0, 0); }
   // The picture as text, one row a line: '.' for 0, else the value's digit.
   std::string picture() const {
@@ -132,8 +132,7 @@ TEST(DrawLine, ShapeOverManyEndpoints) {
         off = std::abs(x1 + double(x2 - x1) * (py - y1) / (y2 - y1) - px);
         majors.insert(py);
       }
-      EXPECT_LE(off, 1.0) << x1 << "," << y1 << " " << x2 << "," << y2 << " at " << px << ","
-                          << py;
+      EXPECT_LE(off, 1.0) << x1 << "," << y1 << " " << x2 << "," << y2 << " at " << px << "," << py;
     }
     const int len = xmajor ? std::abs(x2 - x1) : std::abs(y2 - y1);
     EXPECT_EQ(int(majors.size()), len + 1) << x1 << "," << y1 << " " << x2 << "," << y2;
@@ -143,14 +142,14 @@ TEST(DrawLine, ShapeOverManyEndpoints) {
 TEST(DrawBox, OutlineAndShadedEdges) {
   Canvas c(8, 6);
   draw_box(c.buf(), c.pitch, 1, 1, 6, 4, 3);
-  EXPECT_EQ(c.picture(), rows({"........", ".333333.", ".3....3.", ".3....3.", ".333333.",
-                               "........"}));
+  EXPECT_EQ(c.picture(),
+            rows({"........", ".333333.", ".3....3.", ".3....3.", ".333333.", "........"}));
   Canvas s(8, 6);
   draw_shaded_box(s.buf(), s.pitch, 1, 1, 6, 4, 1, 2);
   // Top and left in the first colour, bottom and right in the second; the
   // left edge is drawn after the bottom, the right after the top.
-  EXPECT_EQ(s.picture(), rows({"........", ".111112.", ".1....2.", ".1....2.", ".122222.",
-                               "........"}));
+  EXPECT_EQ(s.picture(),
+            rows({"........", ".111112.", ".1....2.", ".1....2.", ".122222.", "........"}));
   EXPECT_TRUE(s.guards_intact());
 }
 
@@ -160,8 +159,8 @@ TEST(DrawCircle, SmallRadii) {
   EXPECT_EQ(one.picture(), rows({".4.", "4.4", ".4."}));
   Canvas three(7, 7);
   draw_circle(three.buf(), three.pitch, 3, 3, 3, 4);
-  EXPECT_EQ(three.picture(), rows({"..444..", ".4...4.", "4.....4", "4.....4", "4.....4",
-                                   ".4...4.", "..444.."}));
+  EXPECT_EQ(three.picture(),
+            rows({"..444..", ".4...4.", "4.....4", "4.....4", "4.....4", ".4...4.", "..444.."}));
   EXPECT_TRUE(three.guards_intact());
 }
 

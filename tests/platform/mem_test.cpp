@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "platform/mem.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include <string>
 
 #include "platform/debug.h"
-#include "platform/mem.h"
 #include "support/support.h"
 
 using testsupport::DebugCapture;

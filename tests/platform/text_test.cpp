@@ -30,7 +30,9 @@ class TextTest : public ::testing::Test {
     text_exit();
     fs::current_path(saved_);
   }
-  void write_font(int n, const BitmapFontData& font) { write_bytes(n, sample::font_file_bytes(font)); }
+  void write_font(int n, const BitmapFontData& font) {
+    write_bytes(n, sample::font_file_bytes(font));
+  }
   void write_bytes(int n, const Bytes& bytes) {
     ASSERT_TRUE(sample::write_file(dir_.path() / ("font" + std::to_string(n) + ".fon"), bytes));
   }
@@ -111,14 +113,20 @@ TEST_F(TextTest, MeasuresAndAbsentCharacters) {
   EXPECT_EQ(text_width("AB"), 13);  // the spacing after the last character counts
   EXPECT_EQ(text_char_width('A'), 5);
   EXPECT_EQ(text_char_width('B'), 6);
-  EXPECT_EQ(text_char_width('Z'), 0);     // beyond the glyph count
-  EXPECT_EQ(text_width("A\x7F" "B"), 13);  // as if the character were absent
+  EXPECT_EQ(text_char_width('Z'), 0);  // beyond the glyph count
+  EXPECT_EQ(text_width("A\x7F"
+                       "B"),
+            13);  // as if the character were absent
   EXPECT_EQ(text_width("A\xE9"), 6);
   EXPECT_EQ(text_spacing(), 1);
   EXPECT_EQ(text_max(), 7);
   EXPECT_EQ(text_mono_width("ABC"), 21);
   EXPECT_EQ(text_size("AB"), 13 * 4);
-  EXPECT_EQ(draw("A\x7F" "B", 40, 3).px, draw("AB", 40, 3).px);
+  EXPECT_EQ(draw("A\x7F"
+                 "B",
+                 40, 3)
+                .px,
+            draw("AB", 40, 3).px);
 }
 
 TEST_F(TextTest, ClippingToTheWidth) {
@@ -270,7 +278,8 @@ TEST_F(TextTest, DamagedFontFilesAreRefused) {
     write_bytes(2, c.bytes);
     log.clear();
     EXPECT_EQ(fon_load(2), -1) << c.what;
-    EXPECT_NE(log.text().find("text: font2.fon: "), std::string::npos) << c.what << ": " << log.text();
+    EXPECT_NE(log.text().find("text: font2.fon: "), std::string::npos)
+        << c.what << ": " << log.text();
     EXPECT_NE(log.text().find(c.log), std::string::npos) << c.what << ": " << log.text();
   }
   EXPECT_EQ(fon_load(7), -1);  // missing: skipped quietly

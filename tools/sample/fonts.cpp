@@ -98,7 +98,8 @@ BitmapGlyph glyph5x7(int c, bool trim, int height, int top, int scale) {
     for (int x = first; x <= last; x++) {
       if (!(rows[y] & (0x10 >> x))) continue;
       for (int sy = 0; sy < scale; sy++) {
-        for (int sx = 0; sx < scale; sx++) put_bit(g, (x - first) * scale + sx, top + y * scale + sy);
+        for (int sx = 0; sx < scale; sx++)
+          put_bit(g, (x - first) * scale + sx, top + y * scale + sy);
       }
     }
   }

@@ -36,8 +36,8 @@ std::vector<uint8_t> sample_palette() {
       for (int b = 0; b < 6; b++) set(n++, kLevels[r], kLevels[g], kLevels[b]);
     }
   }
-  static const uint8_t kAccents[8][3] = {{63, 40, 0},  {63, 24, 0},  {56, 8, 0},  {40, 63, 8},
-                                         {8, 48, 16},  {16, 40, 63}, {48, 16, 56}, {63, 56, 40}};
+  static const uint8_t kAccents[8][3] = {{63, 40, 0}, {63, 24, 0},  {56, 8, 0},   {40, 63, 8},
+                                         {8, 48, 16}, {16, 40, 63}, {48, 16, 56}, {63, 56, 40}};
   for (int i = 0; i < 8; i++) set(248 + i, kAccents[i][0], kAccents[i][1], kAccents[i][2]);
   return pal;
 }
@@ -94,8 +94,8 @@ std::vector<uint8_t> derived_color_tables(const std::vector<uint8_t>& palette,
       // i / 128 of the way to black (below 128) or to white (above).
       const int f = i * 512;
       intensity[c * 256 + i] = lookup((r * f) >> 16, (g * f) >> 16, (b * f) >> 16);
-      intensity[c * 256 + 128 + i] =
-          lookup(r + (((31 - r) * f) >> 16), g + (((31 - g) * f) >> 16), b + (((31 - b) * f) >> 16));
+      intensity[c * 256 + 128 + i] = lookup(r + (((31 - r) * f) >> 16), g + (((31 - g) * f) >> 16),
+                                            b + (((31 - b) * f) >> 16));
     }
   }
   for (int a = 0; a < 256; a++) {
