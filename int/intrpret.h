@@ -257,8 +257,9 @@ void programCallWithArgs(Program* program, int index, ProcArg* result, const Pro
 void programPushArgs(Program* program, int count, const ProcArg* args);
 void programRunEventWithArgs(Program* program, int index, const ProcArg* args, int count);
 void programRunProcedureWithArgs(Program* program, int index, const ProcArg* args, int count);
-void programPushCallFrame(Program* program, int32_t body, int32_t marker);
-void programPushExternalCallFrame(Program* caller, Program* exporter, int32_t body, int32_t marker);
+// Both push the whole frame or, when it does not fit, nothing (false).
+bool programPushCallFrame(Program* program, int32_t body, int32_t marker);
+bool programPushExternalCallFrame(Program* caller, Program* exporter, int32_t body, int32_t marker);
 void interpUpdate();
 void interpCheckTimedProcedures();
 

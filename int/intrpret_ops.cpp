@@ -114,7 +114,8 @@ void op_call(Program* p) {
     interpFail("Wrong number of arguments to external procedure %s.Expecting %d, got %d.", name, argc,
                int32_t(given.value));
   }
-  if (exporter->returnPos + 30 >= kStackSize || exporter->dataPos + 18 + kCellSize * (argc + 1) >= kStackSize) {
+  if (exporter->returnPos + 30 >= kStackSize ||
+      exporter->dataPos + 18 + int64_t(kCellSize) * (int64_t(argc) + 1) >= kStackSize) {
     interpFail("pushShortStack: Stack overflow.");
   }
   // Take the arguments off the caller first (topmost = last argument).
@@ -124,15 +125,9 @@ void op_call(Program* p) {
     args[i] = programPopArg(p);
     if (valueKind(args[i].tag) == VT_STRING) texts[i] = argText(p, args[i]);
   }
-  pushReturnInt(exporter, exporter->pc);
-  pushReturnInt(exporter, p->flags);
-  pushReturnInt(exporter, interpWaitFuncHandle(p->waitFunc));
-  pushReturnInt(exporter, p->handle);
-  pushReturnInt(exporter, kMarkerExternCall);
-  programPushInt(exporter, exporter->flags);
-  programPushInt(exporter, interpWaitFuncHandle(exporter->waitFunc));
-  programPushInt(exporter, exporter->window);
-  exporter->window = p->window;
+  bool critical = (flags & kProcCritical) || (p->flags & kProgCritical);
+  // Blocks the caller and points the exporter at the body.
+  programPushExternalCallFrame(p, exporter, body, kMarkerExternCall);
   for (size_t i = 0; i < args.size(); ++i) {
     if (valueKind(args[i].tag) == VT_STRING) {
       programPushString(exporter, texts[i].c_str());
@@ -141,10 +136,7 @@ void op_call(Program* p) {
     }
   }
   programPushInt(exporter, argc);
-  bool critical = (flags & kProcCritical) || (p->flags & kProgCritical);
-  p->flags |= kProgBlocked;
-  exporter->flags = critical ? kProgCritical : 0;
-  exporter->pc = body;
+  if (critical) exporter->flags |= kProgCritical;
 }
 
 void op_timed_call(Program* p) {
@@ -353,22 +345,18 @@ void op_pop_flags_return_val_extern(Program* p) {
   caller->pc = popReturnCell(caller);
 }
 
-void op_pop_flags_return_val_exit(Program* p) {
+// Ends a host call with arguments, leaving the result on this program's stack.
+void endFrameWithResult(Program* p, bool external) {
   ScriptValue result = programPopArg(p);
   restoreState(p);
+  if (external) restoreCaller(p);
   p->pc = popReturnCell(p);
   p->flags |= kProgStopRun;
   programPushArg(p, result);
 }
 
-void op_pop_flags_return_val_exit_extern(Program* p) {
-  ScriptValue result = programPopArg(p);
-  restoreState(p);
-  restoreCaller(p);
-  p->pc = popReturnCell(p);
-  p->flags |= kProgStopRun;
-  programPushArg(p, result);
-}
+void op_pop_flags_return_val_exit(Program* p) { endFrameWithResult(p, false); }
+void op_pop_flags_return_val_exit_extern(Program* p) { endFrameWithResult(p, true); }
 
 void op_check_arg_count(Program* p) {
   int32_t argc = int32_t(programPopArg(p).value);

@@ -27,6 +27,11 @@ uint32_t g_pauseStart = 0;
 int g_inWaitCallback = 0;
 RunListNode* g_runList = nullptr;
 
+// Runs nest (children, forks, host calls from handlers); a script that
+// starts itself would otherwise nest until the host's stack gives out.
+constexpr int kMaxRunDepth = 64;
+int g_runDepth = 0;
+
 void pushIntCell(Program* p, int32_t v) { programPushArg(p, {uint32_t(v), VT_INT}); }
 void pushReturnIntCell(Program* p, int32_t v) {
   programReturnPushValue(p, uint32_t(v));
@@ -34,7 +39,7 @@ void pushReturnIntCell(Program* p, int32_t v) {
 }
 
 // A frame is pushed whole or not at all.
-bool frameFits(Program* p, int returnBytes, int dataBytes) {
+bool frameFits(Program* p, int64_t returnBytes, int64_t dataBytes) {
   if (p->returnPos + returnBytes < kStackSize && p->dataPos + dataBytes < kStackSize) return true;
   interpRuntimeError("pushShortStack: Stack overflow.");
   return false;
@@ -49,12 +54,35 @@ struct CurrentProgramScope {
   CurrentProgramScope& operator=(const CurrentProgramScope&) = delete;
 };
 
+struct RunDepthScope {
+  RunDepthScope() { ++g_runDepth; }
+  ~RunDepthScope() { --g_runDepth; }
+  RunDepthScope(const RunDepthScope&) = delete;
+  RunDepthScope& operator=(const RunDepthScope&) = delete;
+};
+
 struct WaitCallbackScope {
   WaitCallbackScope() { g_inWaitCallback = 1; }
   ~WaitCallbackScope() { g_inWaitCallback = 0; }
   WaitCallbackScope(const WaitCallbackScope&) = delete;
   WaitCallbackScope& operator=(const WaitCallbackScope&) = delete;
 };
+
+// Runs f as one of the program's own opcodes: a run-time error in it (an
+// empty stack, a forged string) is that program's error, also when another
+// program is running meanwhile. Used for what the host takes off a stack
+// after a run.
+template <typename F>
+bool asProgram(Program* p, F f) {
+  CurrentProgramScope scope(p);
+  try {
+    f();
+    return true;
+  } catch (const ScriptRuntimeError&) {
+    p->flags |= kProgExited | kProgError;
+    return false;
+  }
+}
 
 }  // namespace
 
@@ -209,6 +237,12 @@ void interpFreeProgramList(char** list, int count) {
 
 void programExecute(Program* p, int n) {
   if (!g_enabled || g_inWaitCallback || p->deleted || (p->flags & (kProgBlocked | kProgWaitChild))) return;
+  if (g_runDepth >= kMaxRunDepth) {
+    // An error of the program whose opcode asked for this run.
+    interpRuntimeError("Script runs nested too deeply (%d)", g_runDepth);
+    return;
+  }
+  RunDepthScope depth;
   if (p->startTime == 0xFFFFFFFFu) p->startTime = interpTime();
   {
     CurrentProgramScope scope(p);
@@ -262,8 +296,8 @@ int programFindProcedure(Program* p, const char* name) {
 
 // ---- frames and host calls ---------------------------------------------------------------
 
-void programPushCallFrame(Program* p, int32_t body, int32_t marker) {
-  if (!frameFits(p, 12, 18 + 6)) return;
+bool programPushCallFrame(Program* p, int32_t body, int32_t marker) {
+  if (!frameFits(p, 12, 18 + 6)) return false;
   pushReturnIntCell(p, p->pc);
   pushReturnIntCell(p, marker);
   pushIntCell(p, p->flags);
@@ -271,10 +305,11 @@ void programPushCallFrame(Program* p, int32_t body, int32_t marker) {
   pushIntCell(p, p->window);
   p->flags = 0;
   p->pc = body;
+  return true;
 }
 
-void programPushExternalCallFrame(Program* caller, Program* exporter, int32_t body, int32_t marker) {
-  if (!frameFits(exporter, 30, 18 + 6)) return;
+bool programPushExternalCallFrame(Program* caller, Program* exporter, int32_t body, int32_t marker) {
+  if (!frameFits(exporter, 30, 18 + 6)) return false;
   pushReturnIntCell(exporter, exporter->pc);
   pushReturnIntCell(exporter, caller->flags);
   pushReturnIntCell(exporter, interpWaitFuncHandle(caller->waitFunc));
@@ -287,6 +322,7 @@ void programPushExternalCallFrame(Program* caller, Program* exporter, int32_t bo
   exporter->pc = body;
   exporter->window = caller->window;
   caller->flags |= kProgBlocked;
+  return true;
 }
 
 namespace {
@@ -299,54 +335,44 @@ Program* findImport(Program* p, uint32_t index, int32_t* body, int32_t* argc) {
   return exporter;
 }
 
+// Pushes the frame of a start without arguments (followed by the count 0)
+// and returns the program that runs it: the exporter of an imported entry,
+// else the program itself. Null when the start is refused.
+Program* pushStartFrame(Program* p, int index, int32_t localMarker, int32_t externMarker, uint32_t* flags) {
+  if (!programCheckProcedure(p, index)) return nullptr;
+  *flags = programProcField(p, uint32_t(index), kProcFlags);
+  Program* target = p;
+  if (*flags & kProcImported) {
+    int32_t body = 0, argc = 0;
+    target = findImport(p, uint32_t(index), &body, &argc);
+    if (target == nullptr) return nullptr;
+    if (argc != 0) {
+      interpOutput("External procedure cannot take arguments in interrupt context");
+      return nullptr;
+    }
+    if (!programPushExternalCallFrame(p, target, body, externMarker)) return nullptr;
+  } else if (!programPushCallFrame(p, int32_t(programProcField(p, uint32_t(index), kProcBody)), localMarker)) {
+    return nullptr;
+  }
+  pushIntCell(target, 0);
+  return target;
+}
+
 }  // namespace
 
 void programRunEvent(Program* p, int index) {
-  if (!programCheckProcedure(p, index)) return;
-  uint32_t flags = programProcField(p, uint32_t(index), kProcFlags);
-  if (flags & kProcImported) {
-    int32_t body = 0, argc = 0;
-    Program* exporter = findImport(p, uint32_t(index), &body, &argc);
-    if (exporter == nullptr) return;
-    if (argc != 0) {
-      interpOutput("External procedure cannot take arguments in interrupt context");
-      return;
-    }
-    programPushExternalCallFrame(p, exporter, body, kMarkerExternEvent);
-    pushIntCell(exporter, 0);
-    if (flags & kProcCritical) {
-      exporter->flags |= kProgCritical;
-      programExecute(exporter, 0);
-    }
-    return;
-  }
-  programPushCallFrame(p, int32_t(programProcField(p, uint32_t(index), kProcBody)), kMarkerEvent);
-  pushIntCell(p, 0);
-  if (flags & kProcCritical) {
-    p->flags |= kProgCritical;
-    programExecute(p, 0);
+  uint32_t flags = 0;
+  Program* target = pushStartFrame(p, index, kMarkerEvent, kMarkerExternEvent, &flags);
+  if (target != nullptr && (flags & kProcCritical)) {
+    target->flags |= kProgCritical;
+    programExecute(target, 0);
   }
 }
 
 void programRunProcedure(Program* p, int index) {
-  if (!programCheckProcedure(p, index)) return;
-  uint32_t flags = programProcField(p, uint32_t(index), kProcFlags);
-  if (flags & kProcImported) {
-    int32_t body = 0, argc = 0;
-    Program* exporter = findImport(p, uint32_t(index), &body, &argc);
-    if (exporter == nullptr) return;
-    if (argc != 0) {
-      interpOutput("External procedure cannot take arguments in interrupt context");
-      return;
-    }
-    programPushExternalCallFrame(p, exporter, body, kMarkerExternRun);
-    pushIntCell(exporter, 0);
-    programExecute(exporter, -1);
-    return;
-  }
-  programPushCallFrame(p, int32_t(programProcField(p, uint32_t(index), kProcBody)), kMarkerRun);
-  pushIntCell(p, 0);
-  programExecute(p, -1);
+  uint32_t flags = 0;
+  Program* target = pushStartFrame(p, index, kMarkerRun, kMarkerExternRun, &flags);
+  if (target != nullptr) programExecute(target, -1);
 }
 
 void programPushArgs(Program* p, int count, const ProcArg* args) {
@@ -384,7 +410,7 @@ Program* pushArgsCall(Program* p, int index, const ProcArg* args, int count, int
       interpOutput("Wrong number of arguments given to %s\n", programProcName(p, uint32_t(index)));
       return nullptr;
     }
-    if (!frameFits(target, 30, 18 + 6 * (count + 1))) return nullptr;
+    if (!frameFits(target, 30, 18 + 6 * (int64_t(count) + 1))) return nullptr;
     programPushExternalCallFrame(p, target, body, externMarker);
   } else {
     if (uint32_t(count) != programProcField(p, uint32_t(index), kProcArgs)) {
@@ -394,7 +420,7 @@ Program* pushArgsCall(Program* p, int index, const ProcArg* args, int count, int
       return nullptr;
     }
     target = p;
-    if (!frameFits(target, 12, 18 + 6 * (count + 1))) return nullptr;
+    if (!frameFits(target, 12, 18 + 6 * (int64_t(count) + 1))) return nullptr;
     programPushCallFrame(p, int32_t(programProcField(p, uint32_t(index), kProcBody)), localMarker);
   }
   programPushArgs(target, count, args);
@@ -411,24 +437,28 @@ void programCallWithArgs(Program* p, int index, ProcArg* result, const ProcArg* 
   programExecute(target, -1);
   // A run that failed leaves its frame half unwound: there is no result.
   if (target->flags & kProgError) return;
-  ScriptValue r = programPopArg(target);
-  if (result == nullptr) return;
-  switch (valueKind(r.tag)) {
-    case VT_STRING:
-      result->kind = kArgString;
-      result->text = programGetString(target, r.tag, r.value);
-      break;
-    case VT_FLOAT:
-      result->kind = kArgFloat;
-      result->floatValue = valueAsFloat(r);
-      break;
-    case VT_INT:
-      result->kind = kArgInt;
-      result->intValue = int32_t(r.value);
-      break;
-    default:
-      break;
-  }
+  ProcArg got{};
+  bool popped = asProgram(target, [&] {
+    ScriptValue r = programPopArg(target);
+    switch (valueKind(r.tag)) {
+      case VT_STRING:
+        got.kind = kArgString;
+        got.text = programGetString(target, r.tag, r.value);
+        break;
+      case VT_FLOAT:
+        got.kind = kArgFloat;
+        got.floatValue = valueAsFloat(r);
+        break;
+      case VT_INT:
+        got.kind = kArgInt;
+        got.intValue = int32_t(r.value);
+        break;
+      default:
+        break;
+    }
+  });
+  // Any other tag leaves the result unchanged.
+  if (popped && result != nullptr && got.kind != 0) *result = got;
 }
 
 void programRunEventWithArgs(Program* p, int index, const ProcArg* args, int count) {
@@ -473,7 +503,8 @@ void interpCheckTimedProcedures() {
         p->pc = int32_t(programProcField(p, i, kProcCondition));
         programExecute(p, -1);
         if (p->flags & kProgError) continue;
-        ScriptValue v = programPopArg(p);
+        ScriptValue v{};
+        if (!asProgram(p, [&] { v = programPopArg(p); })) continue;
         p->flags = savedFlags;
         p->pc = savedPc;
         if (v.value != 0) {

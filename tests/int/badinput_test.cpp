@@ -161,4 +161,63 @@ TEST_F(BadInput, HostFaultsOnlyPrint) {
   EXPECT_EQ(programGetString(p, VT_HEAP_STRING, 4), std::string(""));
 }
 
+
+TEST_F(BadInput, AnExportedArgumentCountPastAnyStackIsAnError) {
+  Program* lib = load(".proc start\n.proc f\nstart:\n  push 0x7FFFFFFF\n  push &f\n  export_proc\n  stop\nf:\n  exit\n",
+                      "lib.int");
+  programExecute(lib, -1);
+  ASSERT_EQ(lib->flags & kProgError, 0) << debug.text();
+  Program* caller = load(".proc start\n.proc f imported\nstart:\n  push 0x7FFFFFFF\n  push &f\n  call\n  stop\n",
+                         "caller.int");
+  programExecute(caller, -1);
+  EXPECT_EQ(caller->flags & (kProgExited | kProgError), kProgExited | kProgError);
+  EXPECT_NE(debug.text().find("Error during execution: pushShortStack: Stack overflow."), std::string::npos);
+  EXPECT_EQ(lib->dataPos, 0);
+  EXPECT_EQ(lib->returnPos, 0);
+}
+
+TEST_F(BadInput, AHostStartWhoseFrameDoesNotFitRunsNothing) {
+  // 680 cells leave 16 bytes: too few for a frame. The loop after the stop
+  // must not run in the procedure's place.
+  std::string src = ".proc start\n.proc other\nstart:\n";
+  for (int i = 0; i < 680; ++i) src += "  push 1\n";
+  src += "  stop\nloop:\n  push @loop\n  jmp\nother:\n  exit\n";
+  Program* p = load(src);
+  programExecute(p, -1);
+  ASSERT_EQ(p->dataPos, 4080);
+  p->flags &= ~kProgStopped;
+  int32_t pc = p->pc;
+  ProcArg none{};
+  none.kind = kArgInt;
+  programRunProcedure(p, 1);
+  programRunEvent(p, 1);
+  programCallWithArgs(p, 0, &none, nullptr, 0);
+  EXPECT_EQ(p->pc, pc);
+  EXPECT_EQ(p->dataPos, 4080);
+  EXPECT_EQ(p->returnPos, 0);
+  EXPECT_EQ(p->flags & (kProgExited | kProgError), 0);
+  EXPECT_NE(debug.text().find("pushShortStack: Stack overflow."), std::string::npos);
+}
+
+// Stands for a library opcode that pumps input (and so the script update)
+// while its program runs.
+void op_nestedTriggerCheck(Program*) { interpCheckTimedProcedures(); }
+
+TEST_F(BadInput, AFaultOfAConditionIsItsOwnProgramsError) {
+  interpRegisterOpcode(0x8100, op_nestedTriggerCheck);
+  // The condition stops with nothing on the stack.
+  Program* cond = load(".proc start\n.proc fire\nstart:\n  push @empty\n  push &fire\n  call_condition\n  stop\n"
+                       "empty:\n  stop\nfire:\n  exit\n",
+                       "cond.int");
+  programExecute(cond, -1);
+  ASSERT_EQ(cond->flags & kProgError, 0) << debug.text();
+  Program* pumping = load(".proc start\nstart:\n  op 0x8100\n  stop\n", "pump.int");
+  programExecute(pumping, -1);
+  EXPECT_EQ(pumping->flags & kProgError, 0) << debug.text();
+  EXPECT_TRUE(pumping->flags & kProgStopped);
+  EXPECT_EQ(cond->flags & (kProgExited | kProgError), kProgExited | kProgError);
+  EXPECT_NE(debug.text().find("Current script: cond.int"), std::string::npos);
+  interpRegisterOpcode(0x8100, nullptr);
+}
+
 }  // namespace

@@ -697,4 +697,19 @@ TEST_F(Children, FreeingAParentMarksItsChildrenDeleted) {
   EXPECT_EQ(listed(), 0);
 }
 
+
+TEST_F(Children, AScriptThatForksItselfEndsAtTheNestingLimit) {
+  // Each fork runs its first opcodes at once, inside the fork opcode.
+  const char* self = ".proc start\nstart:\n  push \"self.int\"\n  fork\n  stop\n";
+  write("self.int", self);
+  Program* first = load(self, "first.int");
+  programExecute(first, -1);
+  EXPECT_NE(debug.text().find("Error during execution: Script runs nested too deeply"), std::string::npos);
+  EXPECT_EQ(first->flags & kProgError, 0);
+  int errors = 0;
+  for (RunListNode* n = interpRunList(); n != nullptr; n = n->next) errors += (n->program->flags & kProgError) != 0;
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(listed(), 65);
+}
+
 }  // namespace
