@@ -66,6 +66,25 @@ void reset_video() {
   if (win_reset_func != nullptr) win_reset_func();
 }
 
+// How far a failing win_init got: the mode function has run, the colour
+// tables are loaded, input and the timed notices are up.
+enum InitStage { kStageVideo, kStageColour, kStageInput };
+
+// Undoes a start-up that failed at `stage` (the fonts are up in every case)
+// and returns its code.
+int abandon_init(int code, InitStage stage) {
+  if (stage >= kStageInput) {
+    timed_msg_exit();
+    input_exit();
+  }
+  if (stage >= kStageColour) color_exit();
+  reset_video();
+  internal_free(offscreen_buffer);
+  offscreen_buffer = nullptr;
+  text_exit();
+  return code;
+}
+
 void free_window(Window* w) {
   if (w == nullptr) return;
   if (w->buffer != nullptr) internal_free(w->buffer);
@@ -226,6 +245,8 @@ int win_init(WinModeFunc mode, WinResetFunc reset, int flags) {
   }
 
   if (text_init() != 0) return WIN_INIT_NO_FONTS;
+  // From here on a failure undoes what was set up, so that a later
+  // win_init can start afresh.
 
   win_mode_func = mode;
   win_reset_func = svga_exit;
@@ -233,17 +254,13 @@ int win_init(WinModeFunc mode, WinResetFunc reset, int flags) {
   svga_nop();
   const int result = mode != nullptr ? mode() : -1;
   if (result == -1 || result == 8) {
-    reset_video();
-    return result == -1 ? WIN_INIT_MODE_FAILED : WIN_INIT_QUIET_END;
+    return abandon_init(result == -1 ? WIN_INIT_MODE_FAILED : WIN_INIT_QUIET_END, kStageVideo);
   }
 
   if (flags & kWinInitOffscreen) {
     offscreen_buffer =
         static_cast<uint8_t*>(internal_malloc(static_cast<size_t>(screen_width()) * screen_height()));
-    if (offscreen_buffer == nullptr) {
-      reset_video();
-      return WIN_INIT_NO_MEMORY;
-    }
+    if (offscreen_buffer == nullptr) return abandon_init(WIN_INIT_NO_MEMORY, kStageVideo);
   }
   win_buffering = 0;
   win_refreshing_all = false;
@@ -253,12 +270,7 @@ int win_init(WinModeFunc mode, WinResetFunc reset, int flags) {
 
   if (color_init() == 0) {
     auto* mask = static_cast<uint8_t*>(internal_malloc(256));
-    if (mask == nullptr) {
-      reset_video();
-      internal_free(offscreen_buffer);
-      offscreen_buffer = nullptr;
-      return WIN_INIT_NO_MEMORY;
-    }
+    if (mask == nullptr) return abandon_init(WIN_INIT_NO_MEMORY, kStageColour);
     std::memset(mask, 0, 256);
     color_build_table(color_get_system_palette(), mask);
     internal_free(mask);
@@ -266,17 +278,12 @@ int win_init(WinModeFunc mode, WinResetFunc reset, int flags) {
 
   debug_init();
 
-  if (input_init(flags & kWinInitInputFlag) != 0) return WIN_INIT_NO_INPUT;
+  if (input_init(flags & kWinInitInputFlag) != 0) return abandon_init(WIN_INIT_NO_INPUT, kStageColour);
 
   timed_msg_init();
 
   auto* screen = static_cast<Window*>(internal_malloc(sizeof(Window)));
-  if (screen == nullptr) {
-    reset_video();
-    internal_free(offscreen_buffer);
-    offscreen_buffer = nullptr;
-    return WIN_INIT_NO_MEMORY;
-  }
+  if (screen == nullptr) return abandon_init(WIN_INIT_NO_MEMORY, kStageInput);
   std::memset(screen, 0, sizeof(Window));
   screen->id = 0;
   screen->flags = 0;

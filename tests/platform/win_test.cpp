@@ -10,6 +10,7 @@
 #include "platform/button.h"
 #include "platform/color.h"
 #include "platform/input.h"
+#include "platform/kb.h"
 #include "platform/menu.h"
 #include "platform/mouse.h"
 #include "platform/win.h"
@@ -597,6 +598,18 @@ TEST(WinInitTest, ReportsMissingFontsAndAFailedMode) {
   ASSERT_TRUE(sample::write_file(dir.path() / "font0.fon", wintest::box_font(8, 3)));
   EXPECT_EQ(win_init(init_mode_unsupported, svga_exit, 0), WIN_INIT_MODE_FAILED);
   EXPECT_EQ(win_active(), 0);
+  // A mode function may ask for a quiet end.
+  EXPECT_EQ(win_init([] { return 8; }, svga_exit, 0), WIN_INIT_QUIET_END);
+  // The input devices cannot be made while they already exist.
+  ASSERT_TRUE(sample::write_one(dir.path(), "palette"));
+  ASSERT_EQ(dxinput_init(), 1);
+  EXPECT_EQ(win_init(init_mode_640_480, svga_exit, kWinInitOffscreen), WIN_INIT_NO_INPUT);
+  EXPECT_EQ(win_active(), 0);
+  EXPECT_EQ(win_offscreen_buffer(), nullptr);
+  dxinput_exit();
+  // With the devices gone, the library starts.
+  EXPECT_EQ(win_init(init_mode_640_480, svga_exit, 0), WIN_INIT_OK);
+  win_exit();
   std::filesystem::current_path(old);
 }
 
