@@ -479,7 +479,10 @@ void interpUpdate() {
   for (RunListNode* node = g_runList; node != nullptr;) {
     RunListNode* next = node->next;
     programExecute(node->program, g_sliceSize);
-    if (node->program->deleted) interpRemoveProgram(node);
+    // An update reached from inside a run (a handler that pumps input) frees
+    // nothing: the running programs and the outer update's next node must
+    // stay. The outermost update frees the deleted programs.
+    if (node->program->deleted && g_runDepth == 0) interpRemoveProgram(node);
     node = next;
   }
   interpCheckTimedProcedures();

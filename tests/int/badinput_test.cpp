@@ -221,3 +221,29 @@ TEST_F(BadInput, AFaultOfAConditionIsItsOwnProgramsError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stands for a library opcode that pumps input, and so runs the update,
+// while its program runs.
+void op_nestedUpdate(Program*) { interpUpdate(); }
+
+TEST_F(BadInput, AnUpdateFromInsideARunFreesNothing) {
+  interpRegisterOpcode(0x8101, op_nestedUpdate);
+  // The update runs the pumping program first; the one that has ended
+  // itself is its next node, which the nested update must not free.
+  Program* ending = load(".proc start\nstart:\n  exit_prog\n", "ending.int");
+  programExecute(ending, -1);
+  ASSERT_TRUE(ending->deleted);
+  Program* pumping = load(".proc start\nstart:\n  op 0x8101\n  op 0x8101\n  stop\n", "pump.int");
+  ASSERT_EQ(interpRunList()->program, pumping);
+  interpUpdate();
+  EXPECT_EQ(pumping->flags & (kProgError | kProgStopped), kProgStopped) << debug.text();
+  // The outermost update freed the ended program.
+  ASSERT_NE(interpRunList(), nullptr);
+  EXPECT_EQ(interpRunList()->program, pumping);
+  EXPECT_EQ(interpRunList()->next, nullptr);
+  interpRegisterOpcode(0x8101, nullptr);
+}
+
+}  // namespace
