@@ -39,10 +39,12 @@ int findProcSlot(const char* name) {
   return -1;
 }
 
-int freeProcSlot(const char* name) {
+// The first free slot on a name's probe sequence in either table, or -1.
+template <typename Entry>
+int freeSlot(const Entry (&table)[kExportSlots], const char* name) {
   int slot = int(exportHash(name));
   for (int i = 0; i < kExportSlots; ++i, slot = nextSlot(slot)) {
-    if (g_procs[slot].name[0] == '\0') return slot;
+    if (table[slot].name[0] == '\0') return slot;
   }
   return -1;
 }
@@ -53,14 +55,6 @@ int findVarSlot(const char* name) {
   for (int i = 0; i < kExportSlots; ++i, slot = nextSlot(slot)) {
     if (g_vars[slot].name[0] == '\0') return -1;
     if (strcasecmp(g_vars[slot].name, name) == 0) return slot;
-  }
-  return -1;
-}
-
-int freeVarSlot(const char* name) {
-  int slot = int(exportHash(name));
-  for (int i = 0; i < kExportSlots; ++i, slot = nextSlot(slot)) {
-    if (g_vars[slot].name[0] == '\0') return slot;
   }
   return -1;
 }
@@ -97,11 +91,7 @@ uint32_t exportHash(const char* name) {
 void exportInit() { intlibAddProgramDeletedCallback(exportDropProgram); }
 
 void exportClose() {
-  for (ExportVarEntry& v : g_vars) {
-    if (v.owner != nullptr) intmemFree(v.owner, kModule, __LINE__);
-    freeVarText(&v);
-    v = ExportVarEntry{};
-  }
+  exportClearVariables();
   for (ExportProcEntry& e : g_procs) e = ExportProcEntry{};
 }
 
@@ -113,7 +103,7 @@ int exportDeclareProcedure(Program* program, const char* name, int32_t body, int
   if (slot >= 0) {
     if (g_procs[slot].program != program) return 1;
   } else {
-    slot = freeProcSlot(key);
+    slot = freeSlot(g_procs, key);
     if (slot < 0) return 1;
     std::memcpy(g_procs[slot].name, key, sizeof(key));
   }
@@ -152,7 +142,7 @@ int exportDeclareVariable(const char* owner, const char* name) {
     v.value = 0;
     return 0;
   }
-  slot = freeVarSlot(key);
+  slot = freeSlot(g_vars, key);
   if (slot < 0) return 1;
   ExportVarEntry& v = g_vars[slot];
   std::memcpy(v.name, key, sizeof(key));
