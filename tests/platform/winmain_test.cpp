@@ -8,12 +8,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/host/host.h"
+#include "platform/win.h"
 #include "support/support.h"
+#include "win_fixture.h"
 
 namespace {
 
@@ -110,5 +113,47 @@ TEST(WinMainSignals, FatalSignalShutsDownOnceThenTakesItsCourse) {
 }
 
 TEST(WinMainArgs, VersionIsAccepted) { EXPECT_EQ(winmain_check_version(), 1); }
+
+}  // namespace
+
+namespace {
+
+using WinMainActivation = wintest::WinFixture;
+
+// Switching away stops the blits and releases the mouse; switching back
+// takes the mouse again and redraws the whole screen.
+TEST_F(WinMainActivation, SwitchingAwayAndBackRedrawsTheScreen) {
+  host_set_activate_handler(winmain_on_activate);
+  const int id = win_add(100, 50, 200, 120, 0, 0);
+  ASSERT_NE(id, -1);
+  pattern(id);
+  win_draw(id);
+  wintest::Picture want;
+  want.paint(id, false);
+  ASSERT_EQ(first_difference(screen(), want.px, wintest::kW), "");
+
+  host_inject_focus(false);
+  host_pump_events();
+  EXPECT_EQ(program_active, 0);
+  HostMouseState mouse;
+  EXPECT_FALSE(host_mouse_read(&mouse));  // released
+  win_fill(id, 0, 0, 200, 120, 9);
+  win_draw(id);  // nothing reaches the screen
+  ASSERT_EQ(first_difference(screen(), want.px, wintest::kW), "");
+  // What the display lost meanwhile.
+  HostSurface s;
+  ASSERT_TRUE(host_screen_lock(&s));
+  for (int y = 0; y < s.height; ++y) std::memset(s.pixels + y * s.pitch, 77, s.width);
+  host_screen_unlock();
+
+  host_inject_focus(true);
+  host_pump_events();
+  EXPECT_EQ(program_active, 1);
+  EXPECT_TRUE(host_mouse_read(&mouse));  // taken again
+  wintest::Picture after;
+  after.paint(id, false);
+  EXPECT_EQ(first_difference(screen(), after.px, wintest::kW), "");
+  host_set_activate_handler(nullptr);
+}
 
 }  // namespace
