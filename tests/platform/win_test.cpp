@@ -11,8 +11,10 @@
 #include "platform/color.h"
 #include "platform/input.h"
 #include "platform/kb.h"
+#include "platform/mem.h"
 #include "platform/menu.h"
 #include "platform/mouse.h"
+#include "platform/rect.h"
 #include "platform/win.h"
 #include "platform/winmain.h"
 #include "win_fixture.h"
@@ -714,4 +716,68 @@ TEST_F(WinTest, ScreenColourTransBlitErrorBoxAndColourFileHooks) {
   EXPECT_STREQ(got, "fghij");
   win_color_close(f);
   EXPECT_EQ(win_color_open("missing.bin", 0), -1);
+}
+
+namespace {
+
+// Allocation hooks that fail on request, installed before the window
+// system starts (it fixes the hooks from then on).
+bool fail_allocations = false;
+void* failing_malloc(size_t size) { return fail_allocations ? nullptr : mem_debug_malloc(size); }
+void* failing_realloc(void* ptr, size_t size) {
+  return fail_allocations ? nullptr : mem_debug_realloc(ptr, size);
+}
+void idle_process() {}
+
+class WinNoMemoryTest : public wintest::WinFixture {
+ protected:
+  void SetUp() override {
+    mem_register_func(failing_malloc, failing_realloc, mem_debug_free);
+    WinFixture::SetUp();
+  }
+  void TearDown() override {
+    fail_allocations = false;
+    WinFixture::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(WinNoMemoryTest, FailuresRefuseOrLeaveThingsAsTheyWere) {
+  const int a = win_add(0, 0, 100, 100, 5, 0);
+  ASSERT_GT(a, 0);
+  pattern(a);
+  win_draw(a);
+  const std::vector<uint8_t> before = screen();
+  const int windows = win_count_windows();
+  rect_free_list_clear();
+  fail_allocations = true;
+
+  EXPECT_EQ(win_add(10, 10, 20, 20, 3, 0), -1);
+  EXPECT_EQ(win_count_windows(), windows);
+  EXPECT_EQ(win_register_text_button(a, 5, 5, -1, -1, -1, -1, "AB", 0), -1);
+  EXPECT_EQ(win_find(a)->buttons, nullptr);
+  // A refresh that cannot have a rectangle node ends early: the screen
+  // stays as it was until the next refresh.
+  uint8_t* buf = win_get_buf(a);
+  std::fill(buf, buf + 100 * 100, 9);
+  win_draw(a);
+  EXPECT_EQ(first_difference(screen(), before, kW), "");
+  // A new cursor shape of another size: refused, the arrow stays.
+  std::vector<uint8_t> shape(12 * 10, 5);
+  EXPECT_EQ(mouse_set_shape(shape.data(), 12, 10, 12, 6, 4, 0), -1);
+  int w = 0, h = 0;
+  mouse_get_shape(nullptr, &w, &h, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(h, 8);
+  // Nothing is registered, nothing is dumped.
+  EXPECT_EQ(add_bk_process(idle_process), nullptr);
+  dump_screen();
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "scr00000.bmp"));
+
+  fail_allocations = false;
+  win_draw(a);
+  Picture want;
+  want.paint(a, false);
+  EXPECT_EQ(first_difference(screen(), want.px, kW), "");
 }
