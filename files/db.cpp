@@ -16,7 +16,7 @@ namespace {
     if (!(x)) file_assert_fail(name, "db", __LINE__); \
   } while (0)
 
-DbProgressFunc progress_fn = nullptr;
+ProgressCallback progress_fn = nullptr;
 int progress_chunk = 0;
 int progress_count = 0;
 
@@ -306,7 +306,7 @@ void db_free_file_list(char*** names, char***) {
 
 // Progress ----------------------------------------------------------------------
 
-void db_register_callback(DbProgressFunc fn, int chunk) {
+void db_register_callback(ProgressCallback fn, int chunk) {
   if (fn == nullptr || chunk <= 0) {
     progress_fn = nullptr;
     progress_chunk = 0;

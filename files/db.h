@@ -18,7 +18,7 @@
 
 #include "files/xfile.h"
 
-using DbProgressFunc = void (*)();
+using ProgressCallback = void (*)();
 using DbMallocFunc = void* (*)(size_t size);
 using DbStrdupFunc = char* (*)(const char* text);
 using DbFreeFunc = void (*)(void* ptr);
@@ -80,7 +80,7 @@ void db_free_file_list(char*** names, char*** ignored);
 
 // Calls fn every `chunk` bytes read by db_fgetc, db_fgets, db_fread and
 // db_read_to_buf. A null function or a chunk of 0 removes it.
-void db_register_callback(DbProgressFunc fn, int chunk);
+void db_register_callback(ProgressCallback fn, int chunk);
 // Bytes counted since the last call (for tests).
 int db_progress_count();
 

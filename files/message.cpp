@@ -25,12 +25,12 @@ Config* config_override = nullptr;
 
 char error_text[] = "Error";
 
-struct BadWords {
+struct BadWordList {
   int count = 0;
   char** words = nullptr;
   int* lengths = nullptr;
 };
-BadWords bad_words;
+BadWordList bad_words;
 
 Config* message_config() {
   if (config_override != nullptr) return config_override;
@@ -149,7 +149,7 @@ void free_bad_words() {
   for (int i = 0; i < bad_words.count; i++) internal_free(bad_words.words[i]);
   if (bad_words.words != nullptr) internal_free(bad_words.words);
   if (bad_words.lengths != nullptr) internal_free(bad_words.lengths);
-  bad_words = BadWords();
+  bad_words = BadWordList();
 }
 
 }  // namespace

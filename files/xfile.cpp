@@ -405,7 +405,7 @@ bool search_folder(const std::string& folder, const char* pattern, XFileFindFunc
   closedir(d);
   std::string reported = folder_part(pattern);
   for (const auto& hit : hits) {
-    XFileFound found;
+    FoundFile found;
     copy_cut(found.path, sizeof(found.path), reported + hit.first);
     found.kind = hit.second ? XFILE_FOUND_FOLDER : XFILE_FOUND_FILE;
     found.user = user;
@@ -420,7 +420,7 @@ struct ListState {
   bool failed;
 };
 
-int list_one(XFileFound* found) {
+int list_one(FoundFile* found) {
   ListState* st = static_cast<ListState*>(found->user);
   if (found->kind == XFILE_FOUND_FOLDER) return 1;
   XFileList* list = st->list;
@@ -1010,7 +1010,7 @@ int xfile_find_files(const char* pattern, XFileFindFunc fn, void* user) {
         DatArchive* a = p->dfile;
         for (int i = 0; i < a->count; i++) {
           if (!wildcard_match(pattern, a->entries[i].name)) continue;
-          XFileFound found;
+          FoundFile found;
           copy_cut(found.path, sizeof(found.path), a->entries[i].name);
           found.kind = XFILE_FOUND_ENTRY;
           found.user = user;

@@ -45,14 +45,14 @@ enum XFileFoundKind {
   XFILE_FOUND_ENTRY = 2,
 };
 
-struct XFileFound {
+struct FoundFile {
   char path[260];
   int kind;  // XFileFoundKind
   void* user;
 };
 
 // Returns 0 to stop the enumeration.
-using XFileFindFunc = int (*)(XFileFound* found);
+using XFileFindFunc = int (*)(FoundFile* found);
 
 struct XFileList {
   int count;     // names in the array; -1 after running out of memory

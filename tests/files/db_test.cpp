@@ -438,7 +438,7 @@ TEST_F(DbTest, FindFilesReportsKinds) {
   };
   std::vector<Hit> hits;
   EXPECT_EQ(xfile_find_files("text\\*.msg",
-                             [](XFileFound* f) {
+                             [](FoundFile* f) {
                                static_cast<std::vector<Hit>*>(f->user)->push_back({f->path, f->kind});
                                return 1;
                              },
@@ -455,7 +455,7 @@ TEST_F(DbTest, FindFilesReportsKinds) {
   // A callback result of 0 stops everything.
   int seen = 0;
   EXPECT_EQ(xfile_find_files("text\\*.msg",
-                             [](XFileFound* f) {
+                             [](FoundFile* f) {
                                ++*static_cast<int*>(f->user);
                                return 0;
                              },
