@@ -7,6 +7,7 @@
 
 #include "files/db.h"
 #include "files/message.h"
+#include "platform/mem.h"
 #include "support/support.h"
 #include "tools/sample/sample.h"
 
@@ -117,6 +118,15 @@ TEST_F(MessageTest, EveryErrorTextFromADamagedFile) {
   testsupport::DebugCapture capture;
   EXPECT_EQ(message_load(&list_, "bad.msg"), 0);
   EXPECT_LT(capture.text().find("EOF reached"), capture.text().find("Error loading text field"));
+  // A record that cannot be stored.
+  put_msg("good.msg", "{1}{}{a}\n");
+  testsupport::DebugCapture no_memory;
+  mem_register_func([](size_t) -> void* { return nullptr; }, mem_debug_realloc, mem_debug_free);
+  int rc = message_load(&list_, "good.msg");
+  mem_register_func(mem_debug_malloc, mem_debug_realloc, mem_debug_free);
+  EXPECT_EQ(rc, 0);
+  EXPECT_NE(no_memory.text().find("\nError adding message.\n"), std::string::npos);
+  EXPECT_NE(no_memory.text().find("Error loading message file"), std::string::npos);
 }
 
 TEST_F(MessageTest, FieldLimitIs1024Characters) {
