@@ -1062,16 +1062,28 @@ int win_error_box(const char* text) {
   return 1;
 }
 
+namespace {
+
+// Where a walk down the z-order goes on after callbacks that may have
+// deleted windows: from the window's new place, or, when it is gone itself,
+// from what is left below its old one.
+int position_after_callbacks(int id, int position) {
+  if (win_find(id) != nullptr) return win_index[id];
+  return std::min(position, win_count);
+}
+
+}  // namespace
+
 int win_check_all_buttons() {
   if (!initialised) return -1;
   int key = -1;
   for (int i = win_count - 1; i >= 1; --i) {
     Window* w = win_zorder[i];
+    const int id = w->id;
     const bool modal = (w->flags & kWinModal) != 0;
     if (button_check_mouse(w, &key) == 0) break;
     if (modal) break;
-    // A callback may have deleted windows: go on from what is left below.
-    i = std::min(i, win_count);
+    i = position_after_callbacks(id, i);
   }
   return key;
 }
@@ -1080,14 +1092,14 @@ int win_check_menu_keys(int key) {
   if (!initialised) return -1;
   for (int i = win_count - 1; i >= 1; --i) {
     Window* w = win_zorder[i];
+    const int id = w->id;
     const bool modal = (w->flags & kWinModal) != 0;
     MenuBar* bar = w->menu_bar;
     if (bar != nullptr) {
       for (int m = 0; m < bar->count; ++m) {
         if (bar->menus[m].key == key) {
           key = win_menu_activate(bar, m);
-          // The menu's own loop may have deleted windows.
-          i = std::min(i, win_count);
+          i = position_after_callbacks(id, i);
           break;
         }
       }
