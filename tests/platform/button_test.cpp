@@ -54,6 +54,9 @@ class ButtonTest : public wintest::WinFixture {
  protected:
   void SetUp() override {
     WinFixture::SetUp();
+    // A still clock: however slow the run, a held button never shows its
+    // 250 ms repeat between two steps.
+    host_set_tick_func([]() -> uint32_t { return 5000; });
     calls.clear();
     win_ = win_add(100, 100, 200, 100, 3, 0);
     ASSERT_GT(win_, 0);
@@ -63,6 +66,11 @@ class ButtonTest : public wintest::WinFixture {
     win_draw(win_);
     mouse_set_position(10, 10);
     mouse_show();
+  }
+
+  void TearDown() override {
+    host_set_tick_func(nullptr);
+    WinFixture::TearDown();
   }
 
   // A 40 x 20 button at (20, 20) in the window: screen 120..159 x 120..139.
