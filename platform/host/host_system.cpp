@@ -62,6 +62,11 @@ bool host_video_init() {
 
 bool host_audio_init() {
   install_exit_hook();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+  // A machine without a sound device still plays, silently: SDL's dummy
+  // driver takes the sound. Only a library that cannot start at all fails.
+  std::fprintf(stderr, "host: no sound device (%s); sound is off\n", SDL_GetError());
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 

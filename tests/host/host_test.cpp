@@ -555,3 +555,10 @@ TEST(HostSystem, ProgramPathAndDiskSpace) {
 }
 
 }  // namespace
+
+TEST(HostSystem, NoSoundDeviceStillStartsSilently) {
+  // A machine whose sound device cannot be opened still plays.
+  ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-device", 1), 0);
+  EXPECT_TRUE(host_audio_init());
+  host_shutdown();
+}
