@@ -1,8 +1,14 @@
 // Loads a compiled program from the input and runs it for a bounded number
 // of opcodes: updates, timed and conditional triggers, and host calls of its
 // procedures.
+#include <stdlib.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "files/db.h"
 
 #include "int/export.h"
 #include "int/inthandle.h"
@@ -20,7 +26,11 @@ uint32_t fuzzTime() {
   if (interpCurrentProgram() != nullptr && --g_budget < 0) interpFail("opcode budget spent");
   return g_now;
 }
-const char* noFiles(const char*) { return "/nonexistent/vorlane-fuzz/none.int"; }
+// Every program a script starts (callstart, spawn, fork) is the input itself,
+// so that children, forks and programs that start themselves are explored.
+const char* selfFile(const char*) { return "self.int"; }
+char g_folder[] = "/tmp/vl-fuzz-int-XXXXXX";
+std::string g_selfPath;
 
 // Every handler goes through here, so an endless loop (also in a critical
 // section or a condition) ends as a run-time error of its program.
@@ -31,7 +41,14 @@ void counted(Program* p) {
 
 bool setUp() {
   interpSetTimeFunc(fuzzTime, 1000);
-  interpSetFileNameFunc(noFiles);
+  if (mkdtemp(g_folder) == nullptr) return false;
+  g_selfPath = std::string(g_folder) + "/self.int";
+  std::atexit([] {
+    std::remove(g_selfPath.c_str());
+    std::remove(g_folder);
+  });
+  db_init(g_folder, nullptr, nullptr, 0);
+  interpSetFileNameFunc(selfFile);
   interpInit();
   for (int slot = 0; slot < kOpcodeSlots; ++slot) {
     g_real[slot] = interpGetOpcode(uint16_t(0x8000 | slot));
@@ -47,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   g_now = 1000;
   g_budget = 5000;
+  if (FILE* f = std::fopen(g_selfPath.c_str(), "wb")) {
+    if (size > 0) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  }
   Program* p = programLoadImage("fuzz.int", data, size);
   if (p == nullptr) return 0;
   programAddToRunList(p);
