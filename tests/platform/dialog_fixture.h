@@ -1,6 +1,8 @@
 // A running window system under the headless video driver for the dialog,
-// menu and recorder tests, with a feeder that hands the dialogs their input
-// as real host events: one scripted action per pass of the input pump.
+// menu and recorder tests (the window tests' set-up, with the program made
+// active through its activation handler), with a feeder that hands the
+// dialogs their input as real host events: one scripted action per pass of
+// the input pump.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +12,6 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,12 @@
 #include "platform/text.h"
 #include "platform/win.h"
 #include "platform/winmain.h"
-#include "support/support.h"
-#include "tools/sample/sample.h"
+#include "tests/platform/win_fixture.h"
 
 namespace dlgtest {
 
-constexpr int kW = 640;
-constexpr int kH = 480;
+using wintest::kH;
+using wintest::kW;
 
 // SDL scancodes of the keys the tests press.
 constexpr int kScanA = 4;
@@ -59,68 +59,11 @@ inline int scan_of(char c) {
   }
 }
 
-// "font0.fon": 128 glyphs, each glyph_width wide and `height` high, spacing
-// 1; every glyph but the blank is a box outline.
-inline std::vector<uint8_t> box_font(int height, int glyph_width) {
-  std::vector<uint8_t> out;
-  auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  const int count = 128;
-  const int row_bytes = (glyph_width + 7) / 8;
-  put32(count);
-  put32(height);
-  put32(1);
-  put32(0);
-  put32(0);
-  for (int i = 0; i < count; ++i) {
-    put32(glyph_width);
-    put32(i * height * row_bytes);
-  }
-  for (int i = 0; i < count; ++i) {
-    for (int r = 0; r < height; ++r) {
-      const bool edge = r == 0 || r == height - 1;
-      uint32_t bits = 0;
-      if (i != ' ') {
-        for (int x = 0; x < glyph_width; ++x) {
-          if (edge || x == 0 || x == glyph_width - 1) bits |= 1u << (row_bytes * 8 - 1 - x);
-        }
-      }
-      for (int b = row_bytes - 1; b >= 0; --b) out.push_back(static_cast<uint8_t>(bits >> (8 * b)));
-    }
-  }
-  return out;
-}
-
-struct MoveState {
-  int from_x = 0;
-  int from_y = 0;
-  int sent_x = 0;
-  int sent_y = 0;
-  double ratio_x = 1.0;
-  double ratio_y = 1.0;
-};
-
-// The motion to send for a wanted distance when motion arrives scaled by
-// ratio: rounded away from zero, so that a last pixel is not lost.
-inline int scaled(int distance, double ratio) {
-  if (distance == 0 || ratio <= 0.0) return distance;
-  double want = distance / ratio;
-  int out = static_cast<int>(want);
-  if (out == 0) out = distance > 0 ? 1 : -1;
-  return out;
-}
-
-class PlatformFixture : public ::testing::Test {
+class PlatformFixture : public wintest::WinFixture {
  protected:
   void SetUp() override {
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-    ASSERT_TRUE(sample::write_file(dir_.path() / "font0.fon", box_font(10, 4)));
-    ASSERT_TRUE(sample::write_one(dir_.path(), "palette"));
-    title_ = "vl-dlgtest-" + std::to_string(getpid());
-    win_set_title(title_.c_str());
-    ASSERT_EQ(win_init(init_mode_640_480, svga_exit, 0), 0);
+    WinFixture::SetUp();
+    if (HasFatalFailure()) return;
     // The program is active, as after the main window's first activation.
     host_set_activate_handler(winmain_on_activate);
     winmain_on_activate(1);
@@ -133,10 +76,9 @@ class PlatformFixture : public ::testing::Test {
   void TearDown() override {
     remove_bk_process(feed);
     self_ = nullptr;
-    win_exit();
+    WinFixture::TearDown();
     host_set_activate_handler(nullptr);
     host_set_tick_func(nullptr);
-    std::filesystem::current_path(old_cwd_);
   }
 
   // Scripted input: each pass of the pump runs the next action.
@@ -150,31 +92,13 @@ class PlatformFixture : public ::testing::Test {
   void type(const std::string& text) {
     for (char c : text) press(scan_of(c));
   }
-  // Moves the cursor's hot spot to (x, y) with relative motion. The window
-  // may show the screen scaled, which scales the motion too, so the move is
-  // made in a few corrections, each learning how far the last one went.
+  // Puts the cursor's hot spot at (x, y) in one pass. The cursor is placed
+  // directly rather than walked there with relative host motion: a window
+  // that shows the screen scaled may scale that motion, and these tests are
+  // about the dialogs, not the device. Keys and buttons stay host events.
   void move_to(int x, int y) {
-    auto state = std::make_shared<MoveState>();
-    for (int i = 0; i < 8; ++i) {
-      then([x, y, state] {
-        int cx, cy;
-        mouse_get_position(&cx, &cy);
-        if (state->sent_x != 0 && cx != state->from_x) {
-          state->ratio_x = double(cx - state->from_x) / state->sent_x;
-        }
-        if (state->sent_y != 0 && cy != state->from_y) {
-          state->ratio_y = double(cy - state->from_y) / state->sent_y;
-        }
-        state->from_x = cx;
-        state->from_y = cy;
-        state->sent_x = scaled(x - cx, state->ratio_x);
-        state->sent_y = scaled(y - cy, state->ratio_y);
-        if (state->sent_x != 0 || state->sent_y != 0) {
-          host_inject_mouse_motion(state->sent_x, state->sent_y);
-        }
-      });
-      then([] {});
-    }
+    then([x, y] { mouse_set_position(x, y); });
+    idle(1);
   }
   void button(bool pressed) {
     then([pressed] { host_inject_mouse_button(1, pressed); });
@@ -214,12 +138,6 @@ class PlatformFixture : public ::testing::Test {
     passes_ = 0;
   }
 
-  static std::vector<uint8_t> screen() {
-    std::vector<uint8_t> out(kW * kH);
-    EXPECT_TRUE(host_screen_read(out.data(), out.size()));
-    return out;
-  }
-
   // The top window (the dialog that is open).
   static int top_window() {
     Window* w = win_at_position(win_count_windows() - 1);
@@ -228,9 +146,6 @@ class PlatformFixture : public ::testing::Test {
 
   static int scheme(int code) { return win_resolve_color(code) & 0xFF; }
 
-  testsupport::TempDir dir_;
-  std::filesystem::path old_cwd_;
-  std::string title_;
   std::deque<std::function<void()>> actions_;
   int passes_ = 0;
 

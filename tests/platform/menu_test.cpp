@@ -160,6 +160,8 @@ TEST_F(Menu, MouseOnASeparatorClearsTheSelection) {
   EXPECT_EQ(events(1, 40), std::vector<int>{});
 
   drain();
+  move_to(150, 150);  // the menu opens here, then the mouse moves onto "Open"
+  idle(2);
   move_to(15, 20 + 8 + 1 * kH + 5);
   idle(2);
   press(kScanEnter);
