@@ -80,6 +80,23 @@ TEST_F(Exports, ASecondProgramCallsAnExportedProcedureWithAString) {
   EXPECT_EQ(caller->returnPos, 0);
 }
 
+TEST_F(Exports, ACallFromACriticalSectionRunsTheExporterCritically) {
+  Program* lib = load(kLibrary, "lib.int");
+  programExecute(lib, -1);
+  std::string critical = std::string(kCaller);
+  critical.replace(critical.find("start:\n"), 7, "start:\n  critical_start\n");
+  Program* caller = load(critical, "caller.int");
+  programExecute(caller, 10);  // the caller calls and blocks; the exporter is critical
+  ASSERT_TRUE(caller->flags & kProgBlocked) << debug.text();
+  EXPECT_TRUE(lib->flags & kProgCritical);
+  programExecute(lib, 1);  // the whole procedure runs in one slice and hands back
+  EXPECT_EQ(lib->flags, kProgInRunList | kProgStopped);
+  EXPECT_EQ(caller->flags & kProgBlocked, 0);
+  runUpdates(2);
+  EXPECT_EQ(caller->flags & (kProgExited | kProgError | kProgCritical), kProgExited | kProgCritical);
+  EXPECT_EQ(text(caller, global(caller, 0)), "hi bob");
+}
+
 TEST_F(Exports, HostCallWithArgumentsOfAnImportedProcedure) {
   Program* lib = load(kLibrary, "lib.int");
   programExecute(lib, -1);
@@ -94,6 +111,54 @@ TEST_F(Exports, HostCallWithArgumentsOfAnImportedProcedure) {
   EXPECT_STREQ(result.text, "hi ann");
   EXPECT_EQ(caller->flags, kProgInRunList | kProgStopped);
   EXPECT_EQ(lib->flags, kProgInRunList | kProgStopped);
+}
+
+TEST_F(Exports, HostStartsOfAnImportedProcedureRestoreBothPrograms) {
+  std::string lib = std::string(R"(
+.proc start
+.proc bump
+start:
+  set_global
+  push 0
+  push 0
+  push &bump
+  export_proc
+  stop
+bump:
+  push_base
+  push 0
+  fetch_global
+  push 1
+  add
+  push 0
+  store_global
+)") + kReturn;
+  Program* exporter = load(lib, "lib.int");
+  programExecute(exporter, -1);
+  ASSERT_EQ(exporter->flags & kProgError, 0) << debug.text();
+  Program* caller = load(".proc start\n.proc bump imported\nstart:\n  stop\n", "caller.int");
+  programExecute(caller, -1);
+  caller->window = 6;
+
+  // To completion: the exporter runs at once, in the caller's window.
+  programRunProcedure(caller, 1);
+  EXPECT_EQ(int32_t(global(exporter, 0).value), 1);
+  EXPECT_EQ(caller->flags, kProgInRunList | kProgStopped);
+  EXPECT_EQ(exporter->flags, kProgInRunList | kProgStopped);
+
+  // As an event: the caller is blocked until the exporter's slices end it.
+  programRunEvent(caller, 1);
+  EXPECT_TRUE(caller->flags & kProgBlocked);
+  EXPECT_EQ(exporter->window, 6);
+  runUpdates(3);
+  EXPECT_EQ(int32_t(global(exporter, 0).value), 2);
+  EXPECT_EQ(caller->flags, kProgInRunList | kProgStopped);
+  EXPECT_EQ(exporter->flags, kProgInRunList | kProgStopped);
+  EXPECT_EQ(exporter->window, 0);
+  EXPECT_EQ(exporter->dataPos, 6);
+  EXPECT_EQ(exporter->returnPos, 0);
+  EXPECT_EQ(caller->dataPos, 0);
+  EXPECT_EQ(caller->returnPos, 0);
 }
 
 TEST_F(Exports, MissingExportAndWrongArgumentCount) {
