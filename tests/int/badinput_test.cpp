@@ -94,6 +94,7 @@ const ErrorCase kErrors[] = {
     {"callstart with a number", "  push 3\n  callstart\n", "Invalid type given to callstart"},
     {"lookup of a number", "  push 3\n  lookup_string_proc\n", "Wrong type given to lookup_string_proc\n"},
     {"lookup of the first entry", "  push \"start\"\n  lookup_string_proc\n", "Couldn't find string procedure start\n"},
+    {"lookup of the last entry", "  push \"last\"\n  lookup_string_proc\n", "Couldn't find string procedure last\n"},
     {"wait with a float", "  push 1.5\n  wait\n", "Invalid type given to wait\n"},
     {"wrong argument count", "  push 1\n  push 3\n  check_arg_count\n", "Wrong number of args to procedure other\n"},
 };
