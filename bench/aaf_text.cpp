@@ -33,15 +33,23 @@ bool load_fonts() {
   return ready;
 }
 
-void BM_AafDrawLine(benchmark::State& state) {
+// Selects font 100 + the benchmark's argument and gives a buffer the line
+// fits in; empty (the run skipped) without fonts.
+std::vector<uint8_t> line_buffer(benchmark::State& state, int* width, int* height) {
   if (!load_fonts()) {
     state.SkipWithError("no fonts");
-    return;
+    return {};
   }
   aaf_select(100 + static_cast<int>(state.range(0)));
-  const int width = aaf_width(kLine) + 2;
-  const int height = aaf_height() + 2;
-  std::vector<uint8_t> buf(static_cast<size_t>(width) * height, 40);
+  *width = aaf_width(kLine) + 2;
+  *height = aaf_height() + 2;
+  return std::vector<uint8_t>(static_cast<size_t>(*width) * *height, 40);
+}
+
+void BM_AafDrawLine(benchmark::State& state) {
+  int width, height;
+  std::vector<uint8_t> buf = line_buffer(state, &width, &height);
+  if (buf.empty()) return;
   for (auto _ : state) {
     aaf_text_to_buf(buf.data(), kLine, width, width, 200);
     benchmark::DoNotOptimize(buf.data());
@@ -61,14 +69,9 @@ void BM_AafMeasureLine(benchmark::State& state) {
 BENCHMARK(BM_AafMeasureLine);
 
 void BM_FillSameRectangle(benchmark::State& state) {
-  if (!load_fonts()) {
-    state.SkipWithError("no fonts");
-    return;
-  }
-  aaf_select(100 + static_cast<int>(state.range(0)));
-  const int width = aaf_width(kLine) + 2;
-  const int height = aaf_height() + 2;
-  std::vector<uint8_t> buf(static_cast<size_t>(width) * height, 40);
+  int width, height;
+  std::vector<uint8_t> buf = line_buffer(state, &width, &height);
+  if (buf.empty()) return;
   for (auto _ : state) {
     buf_fill(buf.data(), width, height, width, 200);
     benchmark::DoNotOptimize(buf.data());

@@ -554,15 +554,29 @@ int win_get_num(int* value, int min, int max, int start_empty, const char* title
   return result;
 }
 
-int win_msg(const char* text, int x, int y, int color) {
+namespace {
+
+// The window of a one-line message with its buttons in the bottom row: at
+// least min_text pixels of room for the text, which goes at (16, 8) in the
+// colour. The window id (W wide, H high), or -1.
+int open_message(const char* text, int min_text, int x, int y, int color, int* W, int* H) {
   if (!win_active() || text == nullptr) return -1;
-  int h = text_height();
-  int W = std::max(text_width(text) + 16, 80) + 16;
-  int H = 3 * h + 16;
-  int win = win_add(x, y, W, H, kColorBackground, kDialogFlags);
+  *W = std::max(text_width(text) + 16, min_text) + 16;
+  *H = 3 * text_height() + 16;
+  int win = win_add(x, y, *W, *H, kColorBackground, kDialogFlags);
   if (win == -1) return -1;
   win_border(win);
   win_print(win, text, 0, 16, 8, color);
+  return win;
+}
+
+}  // namespace
+
+int win_msg(const char* text, int x, int y, int color) {
+  int W, H;
+  int win = open_message(text, 80, x, y, color, &W, &H);
+  if (win == -1) return -1;
+  int h = text_height();
   win_register_text_button(win, W / 2 - 32, H - h - 14, -1, -1, -1, 27, "Done", 0);
   win_draw(win);
   while (get_input() != 27) {
@@ -572,14 +586,10 @@ int win_msg(const char* text, int x, int y, int color) {
 }
 
 int win_yes_no(const char* text, int x, int y, int color) {
-  if (!win_active() || text == nullptr) return -1;
-  int h = text_height();
-  int W = std::max(text_width(text) + 16, 144) + 16;
-  int H = 3 * h + 16;
-  int win = win_add(x, y, W, H, kColorBackground, kDialogFlags);
+  int W, H;
+  int win = open_message(text, 144, x, y, color, &W, &H);
   if (win == -1) return -1;
-  win_border(win);
-  win_print(win, text, 0, 16, 8, color);
+  int h = text_height();
   win_register_text_button(win, W / 2 - 64, H - h - 14, -1, -1, -1, 'y', "Yes", 0);
   win_register_text_button(win, W / 2 + 16, H - h - 14, -1, -1, -1, 'n', "No", 0);
   win_draw(win);

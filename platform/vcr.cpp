@@ -242,14 +242,25 @@ int vcr_load_buffer() {
   return g_loaded > 0 ? 1 : 0;
 }
 
-int vcr_record(const char* file_name) {
-  if (g_state != VCR_STATE_IDLE || file_name == nullptr) return 0;
-  if (!vcr_create_buffer()) return 0;
-  g_file = db_fopen(file_name, "wb");
+namespace {
+
+// The start common to a recording and a playback: only from idle, with a
+// name; the buffer and the file, or neither.
+bool open_run(const char* file_name, const char* mode) {
+  if (g_state != VCR_STATE_IDLE || file_name == nullptr) return false;
+  if (!vcr_create_buffer()) return false;
+  g_file = db_fopen(file_name, mode);
   if (g_file == nullptr) {
     vcr_destroy_buffer();
-    return 0;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+int vcr_record(const char* file_name) {
+  if (!open_run(file_name, "wb")) return 0;
   if (!g_exit_registered) {
     atexit(stop_at_exit);
     g_exit_registered = true;
@@ -274,13 +285,7 @@ int vcr_record(const char* file_name) {
 }
 
 int vcr_play(const char* file_name, int stop_flags, VcrDoneFunc done) {
-  if (g_state != VCR_STATE_IDLE || file_name == nullptr) return 0;
-  if (!vcr_create_buffer()) return 0;
-  g_file = db_fopen(file_name, "rb");
-  if (g_file == nullptr) {
-    vcr_destroy_buffer();
-    return 0;
-  }
+  if (!open_run(file_name, "rb")) return 0;
   if (!vcr_load_buffer()) {
     db_fclose(g_file);
     g_file = nullptr;
