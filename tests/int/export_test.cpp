@@ -15,7 +15,7 @@ namespace {
 
 class Exports : public ScriptTest {};
 
-const char* kLibrary = R"(
+const std::string kLibrary = std::string(R"(
 .proc start
 .proc greet args=1
 start:
@@ -29,13 +29,8 @@ greet:
   push 0
   fetch
   add
-  d_to_a
-  pop_to_base
-  swapa
-  pop_base
-  a_to_d
-  pop_return
-)";
+)") +
+    kReturnValue;
 
 const char* kCaller = R"(
 .proc start
@@ -125,14 +120,7 @@ start:
   export_proc
   stop
 bump:
-  push_base
-  push 0
-  fetch_global
-  push 1
-  add
-  push 0
-  store_global
-)") + kReturn;
+)") + kBumpGlobal0;
   Program* exporter = load(lib, "lib.int");
   programExecute(exporter, -1);
   ASSERT_EQ(exporter->flags & kProgError, 0) << debug.text();
@@ -301,14 +289,7 @@ start:
   push 0
   stop
 bump:
-  push_base
-  push 0
-  fetch_global
-  push 1
-  add
-  push 0
-  store_global
-)") + kReturn;
+)") + kBumpGlobal0;
     Program* p = load(src);
     programExecute(p, -1);
     return p;

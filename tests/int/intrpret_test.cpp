@@ -202,7 +202,7 @@ TEST_F(Interp, ProcedureNamesIgnoreCaseAndNameThePc) {
   EXPECT_STREQ(programProcedureNameAt(p), "<couldn't find proc>");
 }
 
-const char* kHostProcs = R"(
+const std::string kHostProcs = std::string(R"(
 .proc start
 .proc twice args=1
 .proc half args=1
@@ -218,37 +218,25 @@ twice:
   fetch
   push 2
   mul
-  d_to_a
-  pop_to_base
-  swapa
-  pop_base
-  a_to_d
-  pop_return
-half:
+)") +
+    kReturnValue +
+    R"(half:
   push_base
   push 0
   fetch
   push 2.0
   div
-  d_to_a
-  pop_to_base
-  swapa
-  pop_base
-  a_to_d
-  pop_return
-greet:
+)" +
+    kReturnValue +
+    R"(greet:
   push_base
   push "hi "
   push 0
   fetch
   add
-  d_to_a
-  pop_to_base
-  swapa
-  pop_base
-  a_to_d
-  pop_return
-setg:
+)" +
+    kReturnValue +
+    R"(setg:
   push_base
   push 42
   push 0
@@ -312,14 +300,7 @@ start:
   call_at
   stop
 tick:
-  push_base
-  push 0
-  fetch_global
-  push 1
-  add
-  push 0
-  store_global
-)") + kReturn;
+)") + kBumpGlobal0;
   Program* p = load(src);
   g_now = 5000;
   programExecute(p, -1);
@@ -355,14 +336,7 @@ cond:
   fetch_global
   stop
 fire:
-  push_base
-  push 0
-  fetch_global
-  push 1
-  add
-  push 0
-  store_global
-)") + kReturn;
+)") + kBumpGlobal0;
   Program* p = load(src);
   programExecute(p, -1);
   EXPECT_EQ(programProcField(p, 1, kProcFlags), kProcConditional);

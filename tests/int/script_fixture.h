@@ -23,6 +23,9 @@ inline uint32_t testTime() { return g_now; }
 // one that returns the value on top of the data stack.
 inline const char* kReturn = "  pop_to_base\n  pop_base\n  pop_return\n";
 inline const char* kReturnValue = "  d_to_a\n  pop_to_base\n  swapa\n  pop_base\n  a_to_d\n  pop_return\n";
+// A procedure body that adds 1 to global 0 and returns.
+inline const std::string kBumpGlobal0 =
+    std::string("  push_base\n  push 0\n  fetch_global\n  push 1\n  add\n  push 0\n  store_global\n") + kReturn;
 
 inline std::vector<uint8_t> assembleOrDie(const std::string& source) {
   std::vector<uint8_t> bytes;
