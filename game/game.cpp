@@ -188,7 +188,8 @@ void store_defaults(int mapper) {
   }
 }
 
-// A text key of the system section, null when missing or empty.
+// A text key of the system section, null when missing or empty (an empty
+// archive or folder name counts as none).
 const char* system_text(const char* key) {
   char* value = nullptr;
   if (config_get_string(&game_config, kGameConfigSystem, key, &value) != 1) return nullptr;
@@ -340,14 +341,14 @@ int game_open_data_files() {
 
   const char* master = system_text("master_dat");
   const char* master_patches = system_text("master_patches");
-  if (master == nullptr || db_init(master, nullptr, master_patches, 1) == -1) {
+  if (db_init(master, nullptr, master_patches, 1) == -1) {
     host_message_box(game_title.c_str(), kMasterMissing);
     return -1;
   }
 
   const char* critter = system_text("critter_dat");
   const char* critter_patches = system_text("critter_patches");
-  if (critter == nullptr || db_init(critter, nullptr, critter_patches, 1) == -1) {
+  if (db_init(critter, nullptr, critter_patches, 1) == -1) {
     db_select(0);
     host_message_box(game_title.c_str(), kCritterMissing);
     return -1;
@@ -462,6 +463,87 @@ void game_fatal_error(const char* format, ...) {
 
 // Start-up, reset and shutdown ---------------------------------------------------
 
+namespace {
+
+// Step 15: the rules modules, the event queue and the inventory's owner;
+// neither logged nor required.
+int start_rules_and_queue() {
+  perk_init();
+  trait_init();
+  item_init();
+  queue_init();
+  critter_init();
+  combat_ai_init();
+  inven_set_owner_to_player();
+  return 0;
+}
+
+// Without sound the game goes on silent.
+int start_sound() {
+  if (gsound_init() != 0 || forced_failure("gsound_init"))
+    debug_printf("Sound initialization failed.\n");
+  return 0;
+}
+
+int start_movie_layer() { return initMovie(1); }
+
+int start_load_save() {
+  InitLoadSave();
+  DeleteMapSaves();
+  return 0;
+}
+
+int start_misc_messages() { return message_init(&game_misc_messages) == 1 ? 0 : -1; }
+
+int load_misc_messages() {
+  char path[64];
+  snprintf(path, sizeof(path), "%s%s", kGameMessageFolder, "misc.msg");
+  return message_load(&game_misc_messages, path) == 1 ? 0 : -1;
+}
+
+// A start-up step from the party members on. A required step (one with a
+// failure text) fails on a non-zero result and ends start-up; the others'
+// results are not examined. `done` is logged after the step.
+struct StartStep {
+  const char* name;  // as VL_FAIL_STEP names it
+  int (*run)();
+  const char* failure;
+  const char* done;
+};
+
+const StartStep kStartSteps[] = {
+    {"partyMember_init", partyMember_init, "Failed on partyMember_init\n", ">partyMember_init\t"},
+    {"rules", start_rules_and_queue, nullptr, nullptr},
+    {"gsound_init", start_sound, nullptr, ">gsound_init\t"},
+    {"initMovie", start_movie_layer, nullptr, ">initMovie\t\t"},
+    {"gmovie_init", gmovie_init, "Failed on gmovie_init\n", ">gmovie_init\t"},
+    {"moviefx_init", moviefx_init, "Failed on moviefx_init\n", ">moviefx_init\t"},
+    {"iso_init", iso_init, "Failed on iso_init\n", ">iso_init\t\t"},
+    {"gmouse_init", gmouse_init, "Failed on gmouse_init\n", ">gmouse_init\t"},
+    {"proto_init", proto_init, "Failed on proto_init\n", ">proto_init\t\t"},
+    {"anim_init", anim_init, nullptr, ">anim_init\t\t"},
+    {"scr_init", scr_init, "Failed on scr_init\n", ">scr_init\t\t"},
+    {"game_load_info", game_load_info, "Failed on game_load_info\n", ">game_load_info\t"},
+    {"scr_game_init", scr_game_init, "Failed on scr_game_init\n", ">scr_game_init\t"},
+    {"wmWorldMap_init", wmWorldMap_init, "Failed on wmWorldMap_init\n", ">wmWorldMap_init\t"},
+    {"CharEditInit", CharEditInit, nullptr, ">CharEditInit\t"},
+    {"vex_init", vex_init, nullptr, ">vex_init\t\t"},
+    {"InitLoadSave", start_load_save, nullptr, ">InitLoadSave\t"},
+    {"gdialog_init", gdialog_init, "Failed on gdialog_init\n", ">gdialog_init\t"},
+    {"combat_init", combat_init, "Failed on combat_init\n", ">combat_init\t"},
+    {"automap_init", automap_init, "Failed on automap_init\n", ">automap_init\t"},
+    {"message_init", start_misc_messages, "Failed on message_init\n", ">message_init\t"},
+    {"message_load", load_misc_messages, "Failed on message_load\n", ">message_load\t"},
+    {"scr_disable", scr_disable, "Failed on scr_disable\n", ">scr_disable\t"},
+    {"init_options_menu", init_options_menu, "Failed on init_options_menu\n",
+     ">init_options_menu\n"},
+    {"endgameDeathEndingInit", endgameDeathEndingInit, "Failed on endgameDeathEndingInit",
+     ">endgameDeathEndingInit\n"},
+};
+
+}  // namespace
+
+
 int game_init(const char* title, int mapper, int font, int video_flags, int argc, char** argv) {
   if (gmemory_init() == -1) return -1;
 
@@ -495,106 +577,12 @@ int game_init(const char* title, int mapper, int font, int video_flags, int argc
   skill_init();
   stat_init();
 
-  if (partyMember_init() != 0 || forced_failure("partyMember_init"))
-    return fail_step("Failed on partyMember_init\n");
-  debug_printf(">partyMember_init\t");
-
-  perk_init();
-  trait_init();
-  item_init();
-  queue_init();
-  critter_init();
-  combat_ai_init();
-  inven_set_owner_to_player();
-
-  if (gsound_init() != 0 || forced_failure("gsound_init"))
-    debug_printf("Sound initialization failed.\n");
-  debug_printf(">gsound_init\t");
-
-  initMovie(1);
-  debug_printf(">initMovie\t\t");
-
-  if (gmovie_init() != 0 || forced_failure("gmovie_init"))
-    return fail_step("Failed on gmovie_init\n");
-  debug_printf(">gmovie_init\t");
-
-  if (moviefx_init() != 0 || forced_failure("moviefx_init"))
-    return fail_step("Failed on moviefx_init\n");
-  debug_printf(">moviefx_init\t");
-
-  if (iso_init() != 0 || forced_failure("iso_init")) return fail_step("Failed on iso_init\n");
-  debug_printf(">iso_init\t\t");
-
-  if (gmouse_init() != 0 || forced_failure("gmouse_init"))
-    return fail_step("Failed on gmouse_init\n");
-  debug_printf(">gmouse_init\t");
-
-  if (proto_init() != 0 || forced_failure("proto_init")) return fail_step("Failed on proto_init\n");
-  debug_printf(">proto_init\t\t");
-
-  anim_init();
-  debug_printf(">anim_init\t\t");
-
-  if (scr_init() != 0 || forced_failure("scr_init")) return fail_step("Failed on scr_init\n");
-  debug_printf(">scr_init\t\t");
-
-  if (game_load_info() != 0 || forced_failure("game_load_info"))
-    return fail_step("Failed on game_load_info\n");
-  debug_printf(">game_load_info\t");
-
-  if (scr_game_init() != 0 || forced_failure("scr_game_init"))
-    return fail_step("Failed on scr_game_init\n");
-  debug_printf(">scr_game_init\t");
-
-  if (wmWorldMap_init() != 0 || forced_failure("wmWorldMap_init"))
-    return fail_step("Failed on wmWorldMap_init\n");
-  debug_printf(">wmWorldMap_init\t");
-
-  CharEditInit();
-  debug_printf(">CharEditInit\t");
-
-  vex_init();
-  debug_printf(">vex_init\t\t");
-
-  InitLoadSave();
-  DeleteMapSaves();
-  debug_printf(">InitLoadSave\t");
-
-  if (gdialog_init() != 0 || forced_failure("gdialog_init"))
-    return fail_step("Failed on gdialog_init\n");
-  debug_printf(">gdialog_init\t");
-
-  if (combat_init() != 0 || forced_failure("combat_init"))
-    return fail_step("Failed on combat_init\n");
-  debug_printf(">combat_init\t");
-
-  if (automap_init() != 0 || forced_failure("automap_init"))
-    return fail_step("Failed on automap_init\n");
-  debug_printf(">automap_init\t");
-
-  if (message_init(&game_misc_messages) != 1 || forced_failure("message_init"))
-    return fail_step("Failed on message_init\n");
-  debug_printf(">message_init\t");
-
-  char path[64];
-  snprintf(path, sizeof(path), "%s%s", kGameMessageFolder, "misc.msg");
-  if (message_load(&game_misc_messages, path) != 1 || forced_failure("message_load")) {
-    return fail_step("Failed on message_load\n");
+  for (const StartStep& step : kStartSteps) {
+    int result = step.run();
+    if (step.failure != nullptr && (result != 0 || forced_failure(step.name)))
+      return fail_step(step.failure);
+    if (step.done != nullptr) debug_printf("%s", step.done);
   }
-  debug_printf(">message_load\t");
-
-  if (scr_disable() != 0 || forced_failure("scr_disable"))
-    return fail_step("Failed on scr_disable\n");
-  debug_printf(">scr_disable\t");
-
-  if (init_options_menu() != 0 || forced_failure("init_options_menu"))
-    return fail_step("Failed on init_options_menu\n");
-  debug_printf(">init_options_menu\n");
-
-  if (endgameDeathEndingInit() != 0 || forced_failure("endgameDeathEndingInit"))
-    return fail_step("Failed on endgameDeathEndingInit");
-  debug_printf(">endgameDeathEndingInit\n");
-
   return 0;
 }
 

@@ -305,6 +305,26 @@ TEST_F(DataFiles, SearchOrderAfterStartUp) {
   }
 }
 
+TEST_F(DataFiles, EmptyArchiveNameLeavesThePatchFolderAlone) {
+  // No archive named: the set is its patch folder only, and that is no
+  // error.
+  fs::create_directories(dir_.path() / "data");
+  sample::write_file(dir_.path() / "data" / "loose.txt", std::string_view("loose"));
+  config_set_string(&game_config, "system", "master_dat", "");
+  InFolder here(dir_.path());
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(game_open_data_files(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  XFile* f = db_fopen("loose.txt", "rb");
+  EXPECT_NE(f, nullptr);
+  if (f != nullptr) db_fclose(f);
+  // The master archive was not opened; the critter archive was.
+  EXPECT_EQ(db_fopen("only_master.txt", "rb"), nullptr);
+  f = db_fopen("critter.txt", "rb");
+  EXPECT_NE(f, nullptr);
+  if (f != nullptr) db_fclose(f);
+}
+
 TEST_F(DataFiles, MissingDataSetsShowTheirBoxes) {
   struct Case {
     const char* key;
