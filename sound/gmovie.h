@@ -3,8 +3,6 @@
 // with fades, and the flags of the movies already played.
 #pragma once
 
-constexpr int kGameMovieCount = 17;
-
 // Option bits of gmovie_play.
 constexpr int kGameMovieFadeOut = 0x01;  // fade to black before
 constexpr int kGameMovieFadeIn = 0x02;   // fade in after
@@ -19,5 +17,3 @@ void gmovie_reset();
 void gmovie_exit();
 // Plays a movie until it ends or a key or click comes, and marks it played.
 int gmovie_play(int movie, int flags);
-// 1 when that movie has been played.
-int gmovie_played(int movie);

@@ -14,9 +14,3 @@ void gsound_background_play_music(const char* name, int flags) {}
 
 // interim: no music is played yet.
 void gsound_background_stop() {}
-
-// interim: music stays off until the sound layer exists.
-int gsound_background_is_enabled() { return 0; }
-
-// interim: speech stays off until the sound layer exists.
-int gsound_speech_is_enabled() { return 0; }

@@ -15,7 +15,3 @@ void gsound_exit();
 void gsound_background_play_music(const char* name, int flags);
 // Stops and deletes the background music.
 void gsound_background_stop();
-// Non-zero while background music is on.
-int gsound_background_is_enabled();
-// Non-zero while speech is on.
-int gsound_speech_is_enabled();

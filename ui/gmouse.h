@@ -15,5 +15,3 @@ void gmouse_reset();
 void gmouse_exit();
 // Sets the mouse cursor image (0..26); 0, or -1.
 int gmouse_set_cursor(int cursor);
-// The current cursor index.
-int gmouse_get_cursor();

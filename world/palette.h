@@ -8,8 +8,7 @@
 extern uint8_t black_palette[768];
 extern uint8_t white_palette[768];
 
-// Start-up step: fills the black and white palettes and takes the
-// platform's current palette as the current one.
+// Start-up step: fills the black and white palettes.
 void palette_init();
 // Reset and exit step; does nothing.
 void palette_reset();
@@ -17,5 +16,3 @@ void palette_reset();
 void palette_fade_to(const uint8_t* palette);
 // Makes `palette` current and shows it at once.
 void palette_set(const uint8_t* palette);
-// The current palette.
-const uint8_t* palette_current();

@@ -2,6 +2,3 @@
 
 // interim: there is no map view to redraw until the tile module is built.
 void tile_disable_refresh() {}
-
-// interim: there is no map view to redraw until the tile module is built.
-void tile_enable_refresh() {}

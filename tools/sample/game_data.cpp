@@ -31,10 +31,9 @@ constexpr const char* kMiscMessages =
 // palette of 6-bit entries, 640 x 480 pixel indices. Picture `n` is a
 // diagonal band of palette ramps over a dark ground, shifted by n.
 std::vector<uint8_t> splash_picture(int n) {
-  std::vector<uint8_t> out;
-  const char header[10] = {'R',        'I',        'X',        '3',        char(0x80),
-                           char(0x02), char(0xE0), char(0x01), char(0xAF), 0};
-  out.insert(out.end(), header, header + 10);
+  const uint8_t header[10] = {'R', 'I', 'X', '3', 0x80, 0x02, 0xE0, 0x01, 0xAF, 0};
+  std::vector<uint8_t> out(header, header + 10);
+  out.reserve(10 + 768 + 640 * 480);
   for (int i = 0; i < 256; ++i) {
     out.push_back(uint8_t((i * 63) / 255));
     out.push_back(uint8_t(((255 - i) * 40) / 255));
