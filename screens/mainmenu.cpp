@@ -13,7 +13,6 @@
 namespace {
 
 int menu_window = -1;
-bool menu_shown = false;
 
 struct MenuLine {
   int key;
@@ -48,7 +47,6 @@ int main_menu_create() {
   menu_window = win_add(0, 0, 640, 480, 0, kWinHidden | kWinOnTop);
   if (menu_window == -1) return -1;
   draw_menu();
-  menu_shown = false;
   return 0;
 }
 
@@ -57,14 +55,12 @@ void main_menu_destroy() {
   if (menu_window == -1) return;
   win_delete(menu_window);
   menu_window = -1;
-  menu_shown = false;
 }
 
 // interim: hides without a fade.
 void main_menu_hide(int fade) {
   if (menu_window == -1) return;
   win_hide(menu_window);
-  menu_shown = false;
 }
 
 // interim: shows without a fade; with the fade flag the colour table's palette comes back at once.
@@ -73,11 +69,7 @@ void main_menu_show(int fade) {
   if (fade != 0 && color_load_table("color.pal") == 1) palette_set(color_get_palette());
   win_show(menu_window);
   win_draw(menu_window);
-  menu_shown = true;
 }
-
-// interim: the window's state.
-int main_menu_is_shown() { return menu_window != -1 && menu_shown ? 1 : 0; }
 
 // interim: waits for one of the menu's keys; Esc exits.
 int main_menu_loop() {

@@ -23,7 +23,5 @@ void main_menu_destroy();
 void main_menu_hide(int fade);
 // Shows it, fading in when asked.
 void main_menu_show(int fade);
-// 1 while the window exists and is shown.
-int main_menu_is_shown();
 // Waits for a choice (MainMenuChoice); -1 also means exit.
 int main_menu_loop();

@@ -27,6 +27,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Screen pixels lit in the block where the menu's lines stand (left of and
+// above the mouse cursor, which starts in the middle).
+int menu_block_lit() {
+  std::vector<uint8_t> screen(640 * 480);
+  if (!host_screen_read(screen.data(), screen.size())) return -1;
+  int lit = 0;
+  for (int y = 155; y < 235; ++y) {
+    for (int x = 255; x < 315; ++x) lit += screen[y * 640 + x] != 0;
+  }
+  return lit;
+}
+
+// The menu as the player sees it: its lines on the screen.
+bool menu_on_screen() { return menu_block_lit() > 100; }
+
 class StartedGame : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -71,7 +86,7 @@ bool StartedGame::ok_ = false;
 TEST_F(StartedGame, MenuChoicesByKey) {
   ASSERT_EQ(main_menu_create(), 0);
   main_menu_show(1);
-  EXPECT_EQ(main_menu_is_shown(), 1);
+  EXPECT_TRUE(menu_on_screen());
   struct Case {
     int scancode;
     int choice;
@@ -89,7 +104,7 @@ TEST_F(StartedGame, MenuChoicesByKey) {
     EXPECT_EQ(main_menu_loop(), c.choice) << c.scancode;
   }
   main_menu_hide(1);
-  EXPECT_EQ(main_menu_is_shown(), 0);
+  EXPECT_FALSE(menu_on_screen());
   main_menu_destroy();
   EXPECT_EQ(main_menu_loop(), -1);
 }
@@ -181,18 +196,6 @@ TEST(GameInit, MapperFlagShowsNoSplash) {
 
 namespace {
 
-// Screen pixels lit in the block where the menu's lines stand (left of and
-// above the mouse cursor, which starts in the middle).
-int menu_block_lit() {
-  std::vector<uint8_t> screen(640 * 480);
-  if (!host_screen_read(screen.data(), screen.size())) return -1;
-  int lit = 0;
-  for (int y = 155; y < 235; ++y) {
-    for (int x = 255; x < 315; ++x) lit += screen[y * 640 + x] != 0;
-  }
-  return lit;
-}
-
 // What a background process saw while the frame loop ran.
 int in_game_lit = -1;
 bool kill_player_in_game = false;
@@ -214,7 +217,7 @@ TEST_F(StartedGame, DispatchEveryChoice) {
 
   // Intro: the menu hides for the movies.
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_INTRO, 0), 0);
-  EXPECT_EQ(main_menu_is_shown(), 0);
+  EXPECT_FALSE(menu_on_screen());
   main_menu_show(1);
 
   // New game, left with Esc: the map screen without the menu while the game
@@ -225,7 +228,7 @@ TEST_F(StartedGame, DispatchEveryChoice) {
   EXPECT_EQ(in_game_lit, 0);
   EXPECT_EQ(game_quit_state, 0);  // the reset after the game
   EXPECT_EQ(main_death_pending, 0);
-  EXPECT_EQ(main_menu_is_shown(), 0);
+  EXPECT_FALSE(menu_on_screen());
   EXPECT_EQ(win_count_windows(), windows + 1);
   main_menu_show(1);
   EXPECT_EQ(menu_block_lit(), menu_lit);
@@ -249,14 +252,14 @@ TEST_F(StartedGame, DispatchEveryChoice) {
   // Options come back to the shown menu; quotes do nothing with the
   // language filter on, and hide the menu with it off; credits hide it.
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_OPTIONS, 0), 0);
-  EXPECT_EQ(main_menu_is_shown(), 1);
+  EXPECT_TRUE(menu_on_screen());
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_QUOTES, 1), 0);
-  EXPECT_EQ(main_menu_is_shown(), 1);
+  EXPECT_TRUE(menu_on_screen());
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_QUOTES, 0), 0);
-  EXPECT_EQ(main_menu_is_shown(), 0);
+  EXPECT_FALSE(menu_on_screen());
   main_menu_show(1);
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_CREDITS, 0), 0);
-  EXPECT_EQ(main_menu_is_shown(), 0);
+  EXPECT_FALSE(menu_on_screen());
   main_menu_show(1);
 
   // Demos, the time-out (logged), recording and unknown choices stay.
@@ -269,7 +272,7 @@ TEST_F(StartedGame, DispatchEveryChoice) {
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_RECORD_SELFRUN, 0), 0);
   EXPECT_EQ(main_menu_dispatch(10, 0), 0);
   EXPECT_EQ(main_menu_dispatch(-2, 0), 0);
-  EXPECT_EQ(main_menu_is_shown(), 1);
+  EXPECT_TRUE(menu_on_screen());
 
   // Exit, and -1 as exit.
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_EXIT, 0), 1);
