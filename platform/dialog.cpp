@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -509,7 +510,13 @@ int win_input_num(int win, int* value, int max_chars, int start_empty, int allow
         text.pop_back();
       }
     } else if (key >= '0' && key <= '9') {
-      if (text.size() < limit) text.push_back(static_cast<char>(key));
+      if (text.size() < limit) {
+        text.push_back(static_cast<char>(key));
+        // A digit that takes the number past what an int holds is refused,
+        // as a key past the field's length is: Enter could not store it.
+        long long number = strtoll(text.c_str(), nullptr, 10);
+        if (number > INT_MAX || number < INT_MIN) text.pop_back();
+      }
     } else if (key == '-') {
       if (allow_minus && text.empty() && limit > 0) text.push_back('-');
     } else {

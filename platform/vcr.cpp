@@ -44,10 +44,13 @@ bool mouse_button_down() {
           (kMouseLeftPress | kMouseRightPress | kMouseLeftHeld | kMouseRightHeld)) != 0;
 }
 
-// Waits until neither mouse button is down, reading the real mouse. A hidden
-// cursor takes no mouse steps, so its state cannot change: no wait then.
+// A hidden or disabled cursor takes no mouse steps, so its buttons cannot
+// change: waiting for their release would never end.
+bool mouse_stepping() { return !mouse_hidden() && !mouse_is_disabled(); }
+
+// Waits until neither mouse button is down, reading the real mouse.
 void wait_for_mouse_release() {
-  while (mouse_button_down() && !mouse_hidden()) {
+  while (mouse_button_down() && mouse_stepping()) {
     host_pump_events();
     mouse_poll();
   }
@@ -82,7 +85,7 @@ void replay(const VcrEvent& event, int* result) {
       g_restore_layout = kb_get_layout();
       kb_set_layout(event.init.keyboard_layout);
       // A button held in the replayed input is let go first.
-      while (mouse_button_down() && !mouse_hidden()) mouse_simulate_input(0, 0, 0);
+      while (mouse_button_down() && mouse_stepping()) mouse_simulate_input(0, 0, 0);
       mouse_hide();
       mouse_set_position(event.init.mouse_x, event.init.mouse_y);
       mouse_show();

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "dialog_fixture.h"
+#include "platform/debug.h"
 #include "platform/dialog.h"
 #include "platform/grbuf.h"
 
@@ -259,6 +261,22 @@ TEST_F(Dialog, NumberEntryRetriesOutsideItsRange) {
   type("-12345\n");  // no minus for min 0; "2" grows to at most three characters
   EXPECT_EQ(win_get_num(&value, 0, 999, 0, "Count", 200, 100), 0);
   EXPECT_EQ(value, 212);
+  drain();
+
+  // A field as long as the int range refuses a digit that would leave it,
+  // rather than storing a wrapped number.
+  const struct {
+    const char* typed;
+    int want;
+  } wide[] = {{"\b99999999999\n", 999999999}, {"\b-99999999999\n", -999999999}};
+  for (const auto& c : wide) {
+    SCOPED_TRACE(c.typed);
+    value = 0;
+    type(c.typed);
+    EXPECT_EQ(win_get_num(&value, INT_MIN, INT_MAX, 0, "Any", 200, 100), 0);
+    EXPECT_EQ(value, c.want);
+    drain();
+  }
 
   EXPECT_EQ(win_get_num(&value, 10, 1, 0, "Bad", 200, 100), -1);
   EXPECT_EQ(win_count_windows(), 1);
@@ -423,6 +441,38 @@ TEST_F(Dialog, TimedNoticesRefuseTheSixthAndExpire) {
   Window* top = win_at_position(win_count_windows() - 1);
   EXPECT_EQ(top->rect.uly, 119);
   EXPECT_EQ(win_width(top->id), text_width("third") + 2 * 16);  // margin 16 below row 478
+}
+
+TEST_F(Dialog, WinExitRemovesTheNoticesAndWinInitSetsThemUpAgain) {
+  ASSERT_EQ(win_timed_msg("one", 260), 0);
+  ASSERT_EQ(win_timed_msg("two", 260), 0);
+  win_exit();
+  EXPECT_EQ(timed_msg_count(), 0);
+  EXPECT_EQ(win_timed_msg("down", 260), -1);
+  win_set_title(title_.c_str());  // the exit gave up the title's lock
+  ASSERT_EQ(win_init(init_mode_640_480, svga_exit, 0), 0);
+  EXPECT_EQ(win_timed_msg("up again", 260), 0);
+  EXPECT_EQ(timed_msg_count(), 1);
+  EXPECT_EQ(win_count_windows(), 2);
+}
+
+TEST_F(Dialog, DebugActiveVkxSendsDebugOutputToTheDebugWindow) {
+  setenv("DEBUGACTIVE", "VKX", 1);
+  debug_register_env();
+  unsetenv("DEBUGACTIVE");
+  EXPECT_EQ(win_debug_window(), -1);
+  debug_printf("step %d\n", 1);
+  const int win = win_debug_window();
+  ASSERT_NE(win, -1);
+  // "step 1" went into the text area, from its first cursor place (9, 26).
+  const uint8_t* buf = win_get_buf(win);
+  const int back = scheme(kColorScheme0);
+  int inked = 0;
+  for (int y = 26; y < 26 + text_height(); ++y) {
+    for (int x = 9; x < 9 + text_width("step 1"); ++x) inked += buf[y * 300 + x] != back;
+  }
+  EXPECT_GT(inked, 0);
+  debug_register_func(nullptr);
 }
 
 TEST_F(Dialog, ANoticeGoesWhenClicked) {
