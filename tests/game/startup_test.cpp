@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/host/host.h"
 #include "support/support.h"
 #include "tools/sample/dat.h"
 #include "tools/sample/sample.h"
@@ -185,6 +186,31 @@ TEST(Startup, SecondCopyEndsAtOnce) {
   EXPECT_LT(second.seconds, 3.5);
   EXPECT_EQ(second.out.find(">partyMember_init"), std::string::npos) << second.out;
   EXPECT_EQ(second.out.find("Game Exit"), std::string::npos);
+}
+
+TEST(Startup, HeldGuardsEndTheProgramAtOnce) {
+  // Another copy holds a guard: the platform's own while it starts up (that
+  // copy ends silently with 0), or the game's once it runs (1).
+  struct Case {
+    const char* guard;
+    int code;
+  };
+  const Case cases[] = {{"YRN57DISDK", 0}, {"QuillmarkGenericAutorunMutex", 1}};
+  for (const Case& c : cases) {
+    GameDir dir;
+    std::string cfg_before = read_file(dir.game / "vorlane2.cfg");
+    setenv("XDG_RUNTIME_DIR", dir.runtime.c_str(), 1);
+    int held = host_lock_acquire(c.guard);
+    ASSERT_GT(held, 0) << c.guard;
+    auto result = dir.run("", dir.events("ev", exit_on_menu(300)));
+    host_lock_release(held);
+    EXPECT_EQ(result.code, c.code) << c.guard;
+    EXPECT_LT(result.seconds, 3.5) << c.guard;
+    EXPECT_EQ(result.out.find(">partyMember_init"), std::string::npos) << c.guard;
+    EXPECT_EQ(result.out.find("Game Exit"), std::string::npos) << c.guard;
+    EXPECT_EQ(read_file(dir.game / "vorlane2.cfg"), cfg_before) << c.guard;
+    unsetenv("XDG_RUNTIME_DIR");
+  }
 }
 
 TEST(Startup, RequiredStepFailureEndsWithOne) {
