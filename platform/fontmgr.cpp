@@ -1,5 +1,7 @@
 #include "platform/fontmgr.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +21,12 @@ int g_current_index = -1;
 
 void empty_slot(AafFont* font) {
   memset(font, 0, sizeof(*font));
+}
+
+// Measures of a long text in a font of wide glyphs (up to 32767 pixels
+// each, from the file) would pass what an int holds.
+int clamp_to_int(long long value) {
+  return static_cast<int>(std::min<long long>(value, INT_MAX));
 }
 
 int advance_of(const AafFont* font, int c) {
@@ -221,11 +229,11 @@ int aaf_height() {
 
 int aaf_width(const char* text) {
   if (g_current == nullptr || text == nullptr) return 0;
-  int width = 0;
+  long long width = 0;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != '\0'; ++p) {
     width += advance_of(g_current, *p) + g_current->letter_spacing;
   }
-  return width;
+  return clamp_to_int(width);
 }
 
 int aaf_char_width(int c) {
@@ -235,12 +243,14 @@ int aaf_char_width(int c) {
 
 int aaf_mono_width(const char* text) {
   if (g_current == nullptr || text == nullptr) return 0;
-  return aaf_max() * static_cast<int>(strlen(text));
+  return clamp_to_int(static_cast<long long>(aaf_max()) * static_cast<long long>(strlen(text)));
 }
 
 int aaf_spacing() { return g_current == nullptr ? 0 : g_current->letter_spacing; }
 
-int aaf_size(const char* text) { return aaf_width(text) * aaf_height(); }
+int aaf_size(const char* text) {
+  return clamp_to_int(static_cast<long long>(aaf_width(text)) * aaf_height());
+}
 
 int aaf_max() {
   if (g_current == nullptr) return 0;

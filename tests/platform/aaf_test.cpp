@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/color.h"
@@ -147,6 +149,18 @@ TEST_F(Aaf, MeasuresFollowTheHeaderAndGlyphs) {
   EXPECT_EQ(aaf_size("a b"), 20 * 14);
   EXPECT_EQ(aaf_line_spacing(), 2);
   EXPECT_EQ(aaf_space_width(), 4);
+
+  // Glyphs as wide as the file allows (with no rows, so no pixels): the
+  // measures of a long text stop at the largest int instead of wrapping.
+  TestFont wide = simple_font();
+  wide.glyphs['w'] = {32767, 0, {}};
+  write_font(0, wide.bytes());
+  ASSERT_EQ(fontmgr_init(), 0);
+  const std::string long_text(70000, 'w');
+  EXPECT_EQ(aaf_width(long_text.c_str()), INT_MAX);
+  EXPECT_EQ(aaf_mono_width(long_text.c_str()), INT_MAX);
+  EXPECT_EQ(aaf_size(long_text.c_str()), INT_MAX);
+  EXPECT_EQ(aaf_width("ww"), 2 * 32768);
 }
 
 TEST_F(Aaf, GlyphsStandOnTheBaselineAndBlendIntoTheBuffer) {
