@@ -10,17 +10,15 @@
 #include <cstring>
 #include <string>
 
-#include "files/assoc.h"
 #include "files/db.h"
 #include "game/anim.h"
+#include "game/gmemory.h"
 #include "game/loadsave.h"
 #include "game/main.h"
 #include "game/queue.h"
 #include "game/roll.h"
 #include "game/scripts.h"
-#include "game/selfrun.h"
 #include "game/trap.h"
-#include "int/memdbg.h"
 #include "int/window.h"
 #include "platform/debug.h"
 #include "platform/fontmgr.h"
@@ -222,10 +220,6 @@ void game_select_keyboard_layout() {
 }
 
 namespace {
-
-void* gmemory_int_malloc(size_t size) { return internal_malloc(size); }
-void* gmemory_int_realloc(void* ptr, size_t size) { return internal_realloc(ptr, size); }
-void gmemory_int_free(void* ptr) { internal_free(ptr); }
 
 // Shuts down what a failed start-up made, without saving the configuration.
 void game_shutdown_after_failure();
@@ -430,20 +424,6 @@ void game_splash() {
   config_set_value(&game_config, kGameConfigSystem, "splash", splash + 1);
 }
 
-// Memory hooks -----------------------------------------------------------------
-
-int gmemory_init() {
-  assoc_register_mem(internal_malloc, internal_realloc, internal_free);
-  db_register_mem(internal_malloc, internal_strdup, internal_free);
-  intmemSetAllocators(gmemory_int_malloc, gmemory_int_realloc, gmemory_int_free);
-  return 0;
-}
-
-void* gmemory_malloc(size_t size) { return intmemMalloc(size, "gmemory", 22); }
-void* gmemory_realloc(void* ptr, size_t size) { return intmemRealloc(ptr, size, "gmemory", 26); }
-void gmemory_free(void* ptr) { intmemFree(ptr, "gmemory", 30); }
-char* gmemory_strdup(const char* text) { return intmemStrdup(text, "gmemory", 34); }
-
 // Fatal errors -----------------------------------------------------------------
 
 void game_fatal_error(const char* format, ...) {
@@ -627,26 +607,6 @@ void game_exit() {
   debug_printf("\nGame Exit\n");
   shutdown_modules();
   game_config_exit(1);
-}
-
-// Main routine's start-up ------------------------------------------------------
-
-int main_init(int argc, char** argv) {
-  if (game_init("VORLANE II", 0, 0, 0, argc, argv) == -1) return 0;
-  main_selfrun_list_free();
-  main_selfrun_list_rebuild();
-  return 1;
-}
-
-int main_reset() {
-  game_reset();
-  return 1;
-}
-
-void main_exit() {
-  gsound_background_stop();
-  main_selfrun_list_free();
-  game_exit();
 }
 
 // Input handler and hot keys -------------------------------------------------

@@ -2,8 +2,7 @@
 // module in one fixed order (game_init), the reset to a fresh game
 // (game_reset) and the shutdown (game_exit); the game configuration
 // "vorlane2.cfg" with its defaults and command-line overrides; the data
-// archives and patch folders; the splash picture; the memory hooks of the
-// libraries.
+// archives and patch folders; the splash picture.
 //
 // The input handler's services (the global variables of
 // "data\\bastion13.gam", the hot keys, the screenshot key) are here too.
@@ -67,22 +66,8 @@ void game_splash();
 // german, italian, spanish, in any case); other languages keep the layout.
 void game_select_keyboard_layout();
 
-// Hands the platform's allocator to the libraries. 0.
-int gmemory_init();
-void* gmemory_malloc(size_t size);
-void* gmemory_realloc(void* ptr, size_t size);
-void gmemory_free(void* ptr);
-char* gmemory_strdup(const char* text);
-
 // Reports a fatal error and ends the program with exit code 1.
 [[noreturn]] void game_fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// The main routine's start-up: 1 on success, 0 when game_init failed.
-int main_init(int argc, char** argv);
-// game_reset; returns 1.
-int main_reset();
-// Stops the music, frees the demo list and shuts the game down.
-void main_exit();
 
 // Input handler and hot keys -------------------------------------------------
 

@@ -169,6 +169,23 @@ int main_menu_dispatch(int choice, int language_filter) {
   return 0;
 }
 
+int main_init(int argc, char** argv) {
+  if (game_init("VORLANE II", 0, 0, 0, argc, argv) == -1) return 0;
+  main_selfrun_list_rebuild();
+  return 1;
+}
+
+int main_reset() {
+  game_reset();
+  return 1;
+}
+
+void main_exit() {
+  gsound_background_stop();
+  main_selfrun_list_free();
+  game_exit();
+}
+
 int main_entry(int argc, char** argv) {
   // The debug output's sink comes from the environment (DEBUGACTIVE).
   debug_register_env();

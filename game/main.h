@@ -20,6 +20,14 @@ extern int main_selfrun_position;
 // The first map of a new game.
 constexpr const char* kMainNewGameMap = "vltemple.map";
 
+// The main routine's start-up: game_init, then the demo list built afresh.
+// 1 on success, 0 when game_init failed.
+int main_init(int argc, char** argv);
+// game_reset; returns 1.
+int main_reset();
+// Stops the music, frees the demo list and shuts the game down.
+void main_exit();
+
 // The main routine, called by the program entry with the split command
 // line. 0 after a normal end, 1 when another copy runs or start-up failed.
 int main_entry(int argc, char** argv);

@@ -16,6 +16,7 @@
 #include "game/autorun.h"
 #include "game/counter.h"
 #include "game/diskspace.h"
+#include "game/gmemory.h"
 #include "game/game.h"
 #include "game/sortarray.h"
 #include "game/strparse.h"
