@@ -77,6 +77,15 @@ bool split_key(char** cursor, const char* separator, KeyPart* out) {
   return out->sep != nullptr;
 }
 
+// The number after the separator; the cursor moves past the token and its
+// ','. 0.
+int take_key_value(char** cursor, const KeyPart& part, int* value) {
+  Token number{part.sep + 1, part.token.end};
+  *value = with_token(number, [](char* text) { return leading_int(text); });
+  *cursor = after(part.token);
+  return 0;
+}
+
 }  // namespace
 
 int strParseInt(char** cursor, int* value) {
@@ -146,10 +155,7 @@ int strParseKeyInt(char** cursor, const char* key, int* value, const char* separ
       strncmp(part.token.start, key, key_length) != 0) {
     return -1;
   }
-  Token number{part.sep + 1, part.token.end};
-  *value = with_token(number, [](char* text) { return leading_int(text); });
-  *cursor = after(part.token);
-  return 0;
+  return take_key_value(cursor, part, value);
 }
 
 int strParseAnyKeyInt(char** cursor, char* key_buffer, size_t key_size, int* value,
@@ -164,8 +170,5 @@ int strParseAnyKeyInt(char** cursor, char* key_buffer, size_t key_size, int* val
     memcpy(key_buffer, part.token.start, n);
     key_buffer[n] = '\0';
   }
-  Token number{part.sep + 1, part.token.end};
-  *value = with_token(number, [](char* text) { return leading_int(text); });
-  *cursor = after(part.token);
-  return 0;
+  return take_key_value(cursor, part, value);
 }

@@ -38,17 +38,21 @@ int first_stomp(const int32_t* area) {
   return -1;
 }
 
-[[noreturn]] void stomped(const void* address) {
-  debug_printf(" at address %p.\n", address);
-  debug_printf("Look for code that writes past the end of its memory near that address.\n");
-  win_error_box("STOMPED!");
-  exit(1);
-}
-
 void report_start(int line, const char* module) {
   debug_printf("TRAPPED A STOMP ERROR:\n");
   debug_printf("Stomp caught by check on line %d", line);
   debug_printf(" of module %s.\n", module != nullptr ? module : "");
+}
+
+// The report's end: where in the trap, its size and the address; then the
+// program ends.
+[[noreturn]] void report_end(int offset, int size, const void* address) {
+  debug_printf(" at an internal offset of %d.\n", offset);
+  debug_printf("Trap size is %d.\n", size);
+  debug_printf(" at address %p.\n", address);
+  debug_printf("Look for code that writes past the end of its memory near that address.\n");
+  win_error_box("STOMPED!");
+  exit(1);
 }
 
 }  // namespace
@@ -131,9 +135,7 @@ void trap_check_static(int line, const char* module) {
     if (offset < 0) continue;
     report_start(line, module);
     debug_printf("Data stomped was in trap %s", trap.name != nullptr ? trap.name : "");
-    debug_printf(" at an internal offset of %d.\n", offset);
-    debug_printf("Trap size is %d.\n", kTrapBytes);
-    stomped(reinterpret_cast<const uint8_t*>(trap.area) + offset);
+    report_end(offset, kTrapBytes, reinterpret_cast<const uint8_t*>(trap.area) + offset);
   }
 }
 
@@ -144,9 +146,7 @@ void trap_check_heap(int line, const char* module) {
     if (offset < 0) continue;
     report_start(line, module);
     debug_printf("Data stomped was in heap trap number %d", i);
-    debug_printf(" at an internal offset of %d.\n", offset);
-    debug_printf("Trap size is %d.\n", kTrapBytes);
-    stomped(reinterpret_cast<const uint8_t*>(heap_traps[i]) + offset);
+    report_end(offset, kTrapBytes, reinterpret_cast<const uint8_t*>(heap_traps[i]) + offset);
   }
 }
 
@@ -160,9 +160,7 @@ void trap_check_duplicates(int line, const char* module) {
       if (copy[offset] == source[offset]) continue;
       report_start(line, module);
       debug_printf("This is duplicate trap number %d", i);
-      debug_printf(" at an internal offset of %d.\n", static_cast<int>(offset));
-      debug_printf("Trap size is %d.\n", static_cast<int>(trap.size));
-      stomped(source + offset);
+      report_end(static_cast<int>(offset), static_cast<int>(trap.size), source + offset);
     }
   }
 }
