@@ -405,16 +405,38 @@ int win_list_select_at(const char* title, const char* const* strings, int count,
   return result;
 }
 
-int win_input_str(int win, char* buffer, size_t size, int max, int x, int y, int text_color,
-                  int background_color) {
-  if (win_find(win) == nullptr || buffer == nullptr || size == 0) return -1;
-  // The text never grows past the buffer: at most size - 1 characters.
-  size_t limit = std::min(static_cast<size_t>(std::max(max, 0)), size - 1);
-  std::string text(buffer, strnlen(buffer, size));
-  if (text.size() > limit) text.resize(limit);
+namespace {
 
+// What a typed character does to the text being edited.
+using LineAccept = void (*)(std::string* text, size_t limit, int key, int allow_minus);
+
+void accept_any(std::string* text, size_t limit, int key, int) {
+  if (key >= 1 && key <= 255 && text->size() < limit) text->push_back(static_cast<char>(key));
+}
+
+// Digits, and a minus sign first when allowed. A digit that takes the number
+// past what an int holds is refused, as a key past the field's length is:
+// Enter could not store it.
+void accept_number(std::string* text, size_t limit, int key, int allow_minus) {
+  if (key >= '0' && key <= '9') {
+    if (text->size() >= limit) return;
+    text->push_back(static_cast<char>(key));
+    long long number = strtoll(text->c_str(), nullptr, 10);
+    if (number > INT_MAX || number < INT_MIN) text->pop_back();
+  } else if (key == '-') {
+    if (allow_minus && text->empty() && limit > 0) text->push_back('-');
+  }
+}
+
+// The line editor of the string and number entries: edits text at (x, y)
+// with an underscore as the cursor until Enter (0) or Esc (-1), and leaves
+// the text shown without the cursor. Backspace as the first key clears the
+// whole text, later it takes the last character; with delete_key_left Left
+// (331) takes the last character too. Keys from 256 up are ignored.
+int edit_line(int win, std::string* text, size_t limit, int x, int y, int text_color,
+              int background_color, LineAccept accept, int allow_minus, bool delete_key_left) {
   int old_width = 0;
-  draw_field(win, text + "_", x, y, &old_width, text_color, background_color);
+  draw_field(win, *text + "_", x, y, &old_width, text_color, background_color);
   bool first = true;
   int result;
   for (;;) {
@@ -422,29 +444,39 @@ int win_input_str(int win, char* buffer, size_t size, int max, int x, int y, int
     if (key == -1 || key == -2) continue;
     bool was_first = first;
     first = false;
-    if (key == 13) {
-      result = 0;
+    if (key == 13 || key == 27) {
+      result = key == 13 ? 0 : -1;
       break;
     }
-    if (key == 27) {
-      result = -1;
-      break;
-    }
-    if (key == 8) {
-      if (was_first) {
-        text.clear();
-      } else if (!text.empty()) {
-        text.pop_back();
+    if (key == 8 || (delete_key_left && key == 331)) {
+      if (key == 8 && was_first) {
+        text->clear();
+      } else if (!text->empty()) {
+        text->pop_back();
       }
     } else if (key >= 1 && key <= 255) {
-      if (text.size() < limit) text.push_back(static_cast<char>(key));
+      accept(text, limit, key, allow_minus);
     } else {
       continue;
     }
-    draw_field(win, text + "_", x, y, &old_width, text_color, background_color);
+    draw_field(win, *text + "_", x, y, &old_width, text_color, background_color);
   }
-  // The cursor goes; the text stays, with Esc too.
-  draw_field(win, text, x, y, &old_width, text_color, background_color);
+  draw_field(win, *text, x, y, &old_width, text_color, background_color);
+  return result;
+}
+
+}  // namespace
+
+int win_input_str(int win, char* buffer, size_t size, int max, int x, int y, int text_color,
+                  int background_color) {
+  if (win_find(win) == nullptr || buffer == nullptr || size == 0) return -1;
+  // The text never grows past the buffer: at most size - 1 characters.
+  size_t limit = std::min(static_cast<size_t>(std::max(max, 0)), size - 1);
+  std::string text(buffer, strnlen(buffer, size));
+  if (text.size() > limit) text.resize(limit);
+  // The text stays, with Esc too.
+  int result = edit_line(win, &text, limit, x, y, text_color, background_color, accept_any, 0,
+                         false);
   memcpy(buffer, text.c_str(), text.size() + 1);
   return result;
 }
@@ -486,44 +518,10 @@ int win_input_num(int win, int* value, int max_chars, int start_empty, int allow
   std::string text;
   if (!(start_empty & 0xFF)) text = std::to_string(*value);
   if (text.size() > limit) text.resize(limit);
-  int old_width = 0;
-  draw_field(win, text + "_", x, y, &old_width, kColorSchemeText, kColorScheme0);
-  bool first = true;
-  for (;;) {
-    int key = get_input();
-    if (key == -1 || key == -2) continue;
-    bool was_first = first;
-    first = false;
-    if (key == 13) {
-      *value = atoi(text.c_str());
-      draw_field(win, text, x, y, &old_width, kColorSchemeText, kColorScheme0);
-      return 0;
-    }
-    if (key == 27) {
-      draw_field(win, text, x, y, &old_width, kColorSchemeText, kColorScheme0);
-      return -1;
-    }
-    if (key == 8 || key == 331) {
-      if (key == 8 && was_first) {
-        text.clear();
-      } else if (!text.empty()) {
-        text.pop_back();
-      }
-    } else if (key >= '0' && key <= '9') {
-      if (text.size() < limit) {
-        text.push_back(static_cast<char>(key));
-        // A digit that takes the number past what an int holds is refused,
-        // as a key past the field's length is: Enter could not store it.
-        long long number = strtoll(text.c_str(), nullptr, 10);
-        if (number > INT_MAX || number < INT_MIN) text.pop_back();
-      }
-    } else if (key == '-') {
-      if (allow_minus && text.empty() && limit > 0) text.push_back('-');
-    } else {
-      continue;
-    }
-    draw_field(win, text + "_", x, y, &old_width, kColorSchemeText, kColorScheme0);
-  }
+  int result = edit_line(win, &text, limit, x, y, kColorSchemeText, kColorScheme0, accept_number,
+                         allow_minus, true);
+  if (result == 0) *value = atoi(text.c_str());
+  return result;
 }
 
 int win_get_num(int* value, int min, int max, int start_empty, const char* title, int x, int y) {
