@@ -209,16 +209,16 @@ TEST(GameConfig, KeyboardLayoutFromLanguage) {
 }
 
 // The data files: master and critter sets, then the first even-numbered
-// patch archive that opens.
-class DataFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
+// patch archive that opens. A folder with both archives and a configuration
+// made there.
+struct DataFolder {
+  DataFolder() {
     sample::write_dat(dir_.path() / "master.dat", {{"which.txt", text_bytes("master"), false},
                                                    {"only_master.txt", text_bytes("m"), false}});
     sample::write_dat(dir_.path() / "critter.dat", {{"critter.txt", text_bytes("critter"), false}});
     init_config(dir_.path());
   }
-  void TearDown() override {
+  ~DataFolder() {
     db_exit();
     game_config_exit(0);
   }
@@ -242,32 +242,31 @@ class DataFiles : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(DataFiles, OddPatchesAreNeverTried) {
-  patch(1);
-  patch(2);
-  patch(3);
-  InFolder here(dir_.path());
-  ASSERT_EQ(game_open_data_files(), 0);
-  EXPECT_EQ(game_patch_number(), 2);
-  EXPECT_EQ(read_which(), "patch002.dat");
-}
+class DataFiles : public ::testing::Test, protected DataFolder {};
 
-TEST_F(DataFiles, ProbingStopsAtTheFirstThatOpens) {
-  patch(0);
-  patch(2);
-  InFolder here(dir_.path());
-  ASSERT_EQ(game_open_data_files(), 0);
-  EXPECT_EQ(game_patch_number(), 0);
-  EXPECT_EQ(read_which(), "patch000.dat");
-}
-
-TEST_F(DataFiles, OnlyOddPatchesMeansNone) {
-  patch(1);
-  patch(999);
-  InFolder here(dir_.path());
-  ASSERT_EQ(game_open_data_files(), 0);
-  EXPECT_EQ(game_patch_number(), -1);
-  EXPECT_EQ(read_which(), "master");
+TEST(PatchProbing, EvenOnlyAndTheFirstThatOpens) {
+  struct Case {
+    const char* name;
+    std::vector<int> valid;    // patch archives present
+    std::vector<int> damaged;  // files of that name that are no archive
+    int opened;
+    const char* which;
+  };
+  const Case cases[] = {
+      {"odd ones never tried", {1, 2, 3}, {}, 2, "patch002.dat"},
+      {"the first that opens", {0, 2}, {}, 0, "patch000.dat"},
+      {"only odd ones", {1, 999}, {}, -1, "master"},
+      {"a damaged one is passed over", {4}, {0, 2}, 4, "patch004.dat"},
+  };
+  for (const Case& c : cases) {
+    DataFolder probe;
+    for (int n : c.valid) probe.patch(n);
+    for (int n : c.damaged) probe.patch(n, false);
+    InFolder here(probe.dir_.path());
+    ASSERT_EQ(game_open_data_files(), 0) << c.name;
+    EXPECT_EQ(game_patch_number(), c.opened) << c.name;
+    EXPECT_EQ(probe.read_which(), c.which) << c.name;
+  }
 }
 
 TEST_F(DataFiles, SearchOrderAfterStartUp) {
