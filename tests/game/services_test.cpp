@@ -235,15 +235,20 @@ TEST(Trap, UntouchedTrapsPass) {
   trap_init();
 }
 
+namespace {
+// The debug output of a dying child, where the death test reads it.
+int log_to_stderr(const char* text) {
+  fputs(text, stderr);
+  return 0;
+}
+}  // namespace
+
 TEST(TrapDeathTest, StompsEndTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   static int32_t area[kTrapWords];
   EXPECT_EXIT(
       {
-        debug_register_func([](const char* text) {
-          fputs(text, stderr);
-          return 0;
-        });
+        debug_register_func(log_to_stderr);
         trap_add_static(area, "scratch");
         reinterpret_cast<uint8_t*>(area)[100] ^= 0xFF;
         trap_check_all(42, "mymodule");
@@ -253,10 +258,7 @@ TEST(TrapDeathTest, StompsEndTheProgram) {
       "Data stomped was in trap scratch at an internal offset of 100.\nTrap size is 2048.\n");
   EXPECT_EXIT(
       {
-        debug_register_func([](const char* text) {
-          fputs(text, stderr);
-          return 0;
-        });
+        debug_register_func(log_to_stderr);
         int n = trap_add_heap();
         trap_heap_area(n)[10] = 0;
         trap_check_all(7, "heapmod");
@@ -265,10 +267,7 @@ TEST(TrapDeathTest, StompsEndTheProgram) {
       "Data stomped was in heap trap number 0 at an internal offset of 40.\n");
   EXPECT_EXIT(
       {
-        debug_register_func([](const char* text) {
-          fputs(text, stderr);
-          return 0;
-        });
+        debug_register_func(log_to_stderr);
         static char source[16] = "watched";
         static char copy[16];
         trap_add_duplicate(copy, source, sizeof(source), "dup");
