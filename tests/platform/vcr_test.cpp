@@ -379,3 +379,23 @@ TEST(VcrTiming, StepTimesSpreadTheGapWithoutOverflow) {
   EXPECT_EQ(vcr_step_time(&last, &next, 2999), 2999000u);
   EXPECT_EQ(vcr_step_time(&last, &next, 1500), 1500000u);
 }
+
+TEST_F(Vcr, ADisabledMouseHeldDownDoesNotHoldUpTheStart) {
+  // The button goes down while the mouse takes steps; then the mouse is
+  // disabled, so that its buttons can no longer change.
+  show_mouse();
+  button(true);
+  idle(3);
+  run(g_now, 0);
+  ASSERT_TRUE(mouse_get_buttons() & (kMouseLeftPress | kMouseLeftHeld));
+  mouse_disable();
+  EXPECT_EQ(vcr_record("held.vcr"), 1);
+  vcr_stop();
+  step();
+  EXPECT_EQ(vcr_status(), VCR_STATE_IDLE);
+  EXPECT_EQ(file_bytes("held.vcr").size(), 24u);
+  EXPECT_EQ(vcr_play("held.vcr", 0, on_done), 1);
+  for (int i = 0; i < 20 && g_reasons.empty(); ++i) step();
+  EXPECT_EQ(g_reasons, std::vector<int>{VCR_STOP_END_OF_RECORDING});
+  mouse_enable();
+}
