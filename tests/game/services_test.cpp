@@ -361,9 +361,14 @@ TEST(GameFatalErrorDeathTest, PrintsAndEndsWithOne) {
   EXPECT_EXIT(
       {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
+        // The log and the printed text, both where the death test reads.
+        debug_register_func(log_to_stderr);
+        fflush(stdout);
+        dup2(2, 1);
         game_fatal_error("Out of %s at %d", "luck", 7);
       },
-      testing::ExitedWithCode(1), "");
+      testing::ExitedWithCode(1), "\nOut of luck at 7\n\n\n\n\n   Out of luck at 7\n\n\n\n\n"
+      "Error: Out of luck at 7\n");
 }
 
 TEST(StrParse, NumbersOutsideTheIntRangeAreHeld) {
