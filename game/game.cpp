@@ -221,9 +221,6 @@ void game_select_keyboard_layout() {
 
 namespace {
 
-// Shuts down what a failed start-up made, without saving the configuration.
-void game_shutdown_after_failure();
-
 // Shutdown steps shared by game_exit and a failed start-up.
 void shutdown_modules() {
   tile_disable_refresh();
@@ -262,21 +259,18 @@ void shutdown_modules() {
   db_exit();
 }
 
-void game_shutdown_after_failure() {
-  shutdown_modules();
-  game_config_exit(0);
-}
-
 // Tests make one start-up step fail by naming it in VL_FAIL_STEP.
 bool forced_failure(const char* step) {
   const char* name = getenv("VL_FAIL_STEP");
   return name != nullptr && strcmp(name, step) == 0;
 }
 
-// A required step's failure: logs the text and undoes the start-up.
+// A required step's failure: logs the text and shuts down what start-up
+// made, without saving the configuration.
 int fail_step(const char* text) {
   debug_printf("%s", text);
-  game_shutdown_after_failure();
+  shutdown_modules();
+  game_config_exit(0);
   return -1;
 }
 
