@@ -517,7 +517,6 @@ const StartStep kStartSteps[] = {
 
 }  // namespace
 
-
 int game_init(const char* title, int mapper, int font, int video_flags, int argc, char** argv) {
   if (gmemory_init() == -1) return -1;
 

@@ -2,8 +2,6 @@
 // the main menu's choices by key, the frame loop's end by death, knock-out
 // and quit, and the preparation of a new map.
 #include "game/main.h"
-#include "game/scripts.h"
-#include "platform/input.h"
 
 #include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>
@@ -16,7 +14,9 @@
 
 #include "files/config.h"
 #include "game/game.h"
+#include "game/scripts.h"
 #include "platform/host/host.h"
+#include "platform/input.h"
 #include "platform/win.h"
 #include "platform/winmain.h"
 #include "screens/mainmenu.h"

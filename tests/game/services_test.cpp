@@ -16,8 +16,8 @@
 #include "game/autorun.h"
 #include "game/counter.h"
 #include "game/diskspace.h"
-#include "game/gmemory.h"
 #include "game/game.h"
+#include "game/gmemory.h"
 #include "game/sortarray.h"
 #include "game/strparse.h"
 #include "game/trap.h"
@@ -367,7 +367,8 @@ TEST(GameFatalErrorDeathTest, PrintsAndEndsWithOne) {
         dup2(2, 1);
         game_fatal_error("Out of %s at %d", "luck", 7);
       },
-      testing::ExitedWithCode(1), "\nOut of luck at 7\n\n\n\n\n   Out of luck at 7\n\n\n\n\n"
+      testing::ExitedWithCode(1),
+      "\nOut of luck at 7\n\n\n\n\n   Out of luck at 7\n\n\n\n\n"
       "Error: Out of luck at 7\n");
 }
 
