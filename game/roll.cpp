@@ -59,12 +59,14 @@ int random_next(int range) {
 
 int random_between(int min, int max) {
   // The span is computed in 64 bits, so that min..max may cover the whole
-  // int range; a raw draw never exceeds 2^31 - 2, so for a span beyond that
-  // the draw itself is the offset.
+  // int range. One draw (below 2^31 - 1) serves every span up to INT_MAX;
+  // a wider one takes two draws, so that its upper half is reached too.
   int64_t low = min <= max ? min : max;
   int64_t high = min <= max ? max : min;
   int64_t span = high - low + 1;
-  int64_t value = low + static_cast<int64_t>(draw()) % span;
+  int64_t offset = draw();
+  if (span > INT_MAX) offset = offset << 31 | draw();
+  int64_t value = low + offset % span;
   if (value < min || value > max) {
     debug_printf("Random number %d is not in range %d to %d", static_cast<int>(value), min, max);
     return min;

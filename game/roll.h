@@ -22,7 +22,7 @@ int random_reset();
 // A value in 0..range - 1 (range above 0; 0 for a range of 0 or less).
 int random_next(int range);
 // A value in min..max. With min above max the result is min (and a line is
-// logged). Works over the whole int range.
+// logged). Works over the whole int range, reaching all of it.
 int random_between(int min, int max);
 // Percentile roll: roll = random_between(1, 100), margin = chance - roll;
 // the result comes from random_roll_classify. The margin is stored when

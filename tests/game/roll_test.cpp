@@ -96,6 +96,14 @@ TEST(Roll, BetweenStaysInRange) {
     }
   }
   EXPECT_EQ(capture.text(), "");
+  // The widest ranges reach both their halves.
+  for (const Case& c : {Case{INT_MIN, INT_MAX}, Case{-1, INT_MAX}, Case{INT_MIN, 1}}) {
+    int64_t middle = (static_cast<int64_t>(c.min) + c.max) / 2;
+    int below = 0;
+    for (int i = 0; i < 200; ++i) below += random_between(c.min, c.max) <= middle;
+    EXPECT_GT(below, 50) << c.min << ".." << c.max;
+    EXPECT_LT(below, 150) << c.min << ".." << c.max;
+  }
   // Small ranges reach every value.
   std::set<int> seen;
   for (int i = 0; i < 2000; ++i) seen.insert(random_between(-3, 3));
