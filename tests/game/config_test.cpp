@@ -405,6 +405,18 @@ TEST(Splash, ShowsThePictureAndCountsOn) {
   game_splash();
   EXPECT_EQ(get_int("system", "splash"), 1);
 
+  // Another language has a folder of its own; English, in any case, the
+  // common one.
+  fs::create_directories(dir.path() / "art" / "german" / "splash");
+  sample::write_file(dir.path() / "art" / "german" / "splash" / "splash1.rix", file);
+  config_set_string(&game_config, "system", "language", "German");
+  game_splash();
+  EXPECT_EQ(get_int("system", "splash"), 2);
+  config_set_value(&game_config, "system", "splash", 1);
+  config_set_string(&game_config, "system", "language", "ENGLISH");
+  game_splash();
+  EXPECT_EQ(get_int("system", "splash"), 1);
+
   db_exit();
   game_config_exit(0);
   svga_exit();
