@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstddef>
+#include <cstdint>
 
 #include "game/version.h"
 #include "platform/color.h"
@@ -71,11 +72,17 @@ void main_menu_show(int fade) {
   win_draw(menu_window);
 }
 
-// interim: waits for one of the menu's keys; Esc exits.
+// interim: waits for one of the menu's keys; Esc exits; 120000 ms without input time out.
 int main_menu_loop() {
   if (menu_window == -1) return -1;
+  uint32_t idle_since = get_time();
   while (true) {
     int key = get_input();
+    if (key == -1) {
+      if (elapsed_time(idle_since) >= kMainMenuIdleTimeout) return MAIN_MENU_TIMEOUT;
+      continue;
+    }
+    idle_since = get_time();
     if (key == kKeyEsc) return MAIN_MENU_EXIT;
     if (key < 0 || key > 255) continue;
     int c = tolower(key);

@@ -23,5 +23,8 @@ void main_menu_destroy();
 void main_menu_hide(int fade);
 // Shows it, fading in when asked.
 void main_menu_show(int fade);
+// Milliseconds without input after which the menu times out.
+constexpr unsigned kMainMenuIdleTimeout = 120000;
+
 // Waits for a choice (MainMenuChoice); -1 also means exit.
 int main_menu_loop();

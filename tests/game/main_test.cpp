@@ -109,6 +109,23 @@ TEST_F(StartedGame, MenuChoicesByKey) {
   EXPECT_EQ(main_menu_loop(), -1);
 }
 
+namespace {
+uint32_t fake_now = 0;
+// A clock that moves on a second each time it is read.
+uint32_t fast_clock() { return fake_now += 1000; }
+}  // namespace
+
+TEST_F(StartedGame, MenuTimesOutAfterTwoMinutesWithoutInput) {
+  ASSERT_EQ(main_menu_create(), 0);
+  main_menu_show(0);
+  host_set_tick_func(fast_clock);
+  int choice = main_menu_loop();
+  host_set_tick_func(nullptr);
+  EXPECT_EQ(choice, MAIN_MENU_TIMEOUT);
+  EXPECT_GE(fake_now, kMainMenuIdleTimeout);
+  main_menu_destroy();
+}
+
 TEST_F(StartedGame, FrameLoopEndsOnDeathKnockOutOrQuit) {
   struct Case {
     const char* name;
