@@ -249,6 +249,8 @@ int pause_and_click_done(int key) {
 
 TEST_F(InputFixture, PauseWindowClosesWithDone) {
   mouse_show();
+  pause_calls = 0;
+  bk_runs_while_paused = 0;
   add_bk_process(count_bk);
   register_pause(kKeyAltP, pause_and_click_done);
   const int windows = win_count_windows();
@@ -274,6 +276,8 @@ int plain_pause(int key) {
 // Esc closes the pause; the pause key inside it does nothing, no background
 // process runs meanwhile, and codes typed meanwhile are dropped.
 TEST_F(InputFixture, PauseKeyInsidePauseDoesNothing) {
+  pause_calls = 0;
+  bk_runs_while_paused = 0;
   add_bk_process(count_bk);
   register_pause(kKeyAltP, plain_pause);
   host_inject_key(kSdlLAlt, true);

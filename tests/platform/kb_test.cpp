@@ -380,4 +380,321 @@ TEST(KbScanCodeMap, EnglishMap) {
   EXPECT_EQ(scan_code_map[41], 27);
 }
 
+// ---------------------------------------------------------------------------
+// Every entry of every layout, the scan-code map of every layout and every
+// dead key with every vowel, from tables kept apart from the keyboard's own.
+
+struct Row {
+  int scan;
+  int codes[5];  // plain, Shift, left Alt, right Alt, Ctrl
+};
+
+// clang-format off
+// The English codes of every key that gives one: scan index, then plain,
+// Shift, left Alt, right Alt and Ctrl (-1 none).
+const Row kEnglish[] = {
+    {1, {27, 27, 27, 27, 27}}, {2, {49, 33, -1, -1, -1}}, {3, {50, 64, -1, -1, -1}},
+    {4, {51, 35, -1, -1, -1}}, {5, {52, 36, -1, -1, -1}}, {6, {53, 37, -1, -1, -1}},
+    {7, {54, 94, -1, -1, -1}}, {8, {55, 38, -1, -1, -1}}, {9, {56, 42, -1, -1, -1}},
+    {10, {57, 40, -1, -1, -1}}, {11, {48, 41, -1, -1, -1}}, {12, {45, 95, -1, -1, -1}},
+    {13, {61, 43, -1, -1, -1}}, {14, {8, 8, 8, 8, 127}}, {15, {9, 9, 9, 9, 9}},
+    {16, {113, 81, 272, 272, 17}}, {17, {119, 87, 273, 273, 23}}, {18, {101, 69, 274, 274, 5}},
+    {19, {114, 82, 275, 275, 18}}, {20, {116, 84, 276, 276, 20}}, {21, {121, 89, 277, 277, 25}},
+    {22, {117, 85, 278, 278, 21}}, {23, {105, 73, 279, 279, 9}}, {24, {111, 79, 280, 280, 15}},
+    {25, {112, 80, 281, 281, 16}}, {26, {91, 123, -1, -1, -1}}, {27, {93, 125, -1, -1, -1}},
+    {28, {13, 13, 13, 13, 10}}, {30, {97, 65, 286, 286, 1}}, {31, {115, 83, 287, 287, 19}},
+    {32, {100, 68, 288, 288, 4}}, {33, {102, 70, 289, 289, 6}}, {34, {103, 71, 290, 290, 7}},
+    {35, {104, 72, 291, 291, 8}}, {36, {106, 74, 292, 292, 10}}, {37, {107, 75, 293, 293, 11}},
+    {38, {108, 76, 294, 294, 12}}, {39, {59, 58, -1, -1, -1}}, {40, {39, 34, -1, -1, -1}},
+    {41, {96, 126, -1, -1, -1}}, {43, {92, 124, -1, -1, 192}}, {44, {122, 90, 300, 300, 26}},
+    {45, {120, 88, 301, 301, 24}}, {46, {99, 67, 302, 302, 3}}, {47, {118, 86, 303, 303, 22}},
+    {48, {98, 66, 304, 304, 2}}, {49, {110, 78, 305, 305, 14}}, {50, {109, 77, 306, 306, 13}},
+    {51, {44, 60, -1, -1, -1}}, {52, {46, 62, -1, -1, -1}}, {53, {47, 63, -1, -1, -1}},
+    {55, {42, 42, -1, -1, -1}}, {57, {32, 32, 32, 32, 32}}, {59, {315, 340, 360, 360, 350}},
+    {60, {316, 341, 361, 361, 351}}, {61, {317, 342, 362, 362, 352}},
+    {62, {318, 343, 363, 363, 353}}, {63, {319, 344, 364, 364, 354}},
+    {64, {320, 345, 365, 365, 355}}, {65, {321, 346, 366, 366, 356}},
+    {66, {322, 347, 367, 367, 357}}, {67, {323, 348, 368, 368, 358}},
+    {68, {324, 349, 369, 369, 359}}, {71, {327, 55, 407, 407, 375}}, {72, {328, 56, 408, 408, 397}},
+    {73, {329, 57, 409, 409, 388}}, {74, {45, 45, -1, -1, -1}}, {75, {331, 52, 411, 411, 371}},
+    {76, {332, 53, 9999, 9999, 399}}, {77, {333, 54, 413, 413, 372}}, {78, {43, 43, -1, -1, -1}},
+    {79, {335, 49, 415, 415, 373}}, {80, {336, 50, 416, 416, 401}}, {81, {337, 51, 417, 417, 374}},
+    {82, {338, 48, 418, 418, 402}}, {83, {339, 46, -1, 419, 403}}, {87, {389, 391, 395, 395, 393}},
+    {88, {390, 392, 396, 396, 394}}, {156, {13, 13, -1, -1, -1}}, {181, {47, 47, -1, -1, 3}},
+    {199, {327, 327, 407, 407, 375}}, {200, {328, 328, 408, 408, 397}},
+    {201, {329, 329, 409, 409, 388}}, {203, {331, 331, 411, 411, 371}},
+    {205, {333, 333, 413, 413, 372}}, {207, {335, 335, 415, 415, 373}},
+    {208, {336, 336, 416, 416, 401}}, {209, {337, 337, 417, 417, 374}},
+    {210, {338, 338, 418, 418, 402}}, {211, {339, 339, 419, 419, 403}},
+};
+
+// French: the rows that replace the English ones.
+const Row kFrench[] = {
+    {2, {38, 49, -1, -1, -1}}, {3, {233, 50, -1, 152, -1}}, {4, {34, 51, -1, 35, -1}},
+    {5, {39, 52, -1, 123, -1}}, {6, {40, 53, -1, 91, -1}}, {7, {150, 54, -1, 166, -1}},
+    {8, {232, 55, -1, 96, -1}}, {9, {95, 56, -1, 92, -1}}, {10, {231, 57, -1, 136, -1}},
+    {11, {224, 48, -1, 64, -1}}, {12, {41, 176, -1, 93, -1}}, {13, {61, 43, -1, 125, -1}},
+    {16, {97, 65, 286, 286, 1}}, {17, {122, 90, 300, 300, 26}}, {26, {136, 168, -1, -1, -1}},
+    {27, {36, 163, -1, 164, -1}}, {30, {113, 81, 272, 272, 17}}, {39, {109, 77, 306, 306, 13}},
+    {40, {249, 37, -1, -1, -1}}, {41, {178, -1, -1, -1, -1}}, {43, {42, 181, -1, -1, -1}},
+    {44, {119, 87, 273, 273, 23}}, {50, {44, 63, -1, -1, -1}}, {51, {59, 46, -1, -1, -1}},
+    {52, {58, 47, -1, -1, -1}}, {53, {33, 167, -1, -1, -1}}, {86, {60, 62, -1, -1, -1}},
+};
+
+// German: the rows that replace the English ones.
+const Row kGerman[] = {
+    {3, {50, 34, -1, 178, -1}}, {4, {51, 167, -1, 179, -1}}, {7, {54, 38, -1, -1, -1}},
+    {8, {55, 166, -1, 123, -1}}, {9, {56, 40, -1, 91, -1}}, {10, {57, 41, -1, 93, -1}},
+    {11, {48, 61, -1, 125, -1}}, {12, {223, 63, -1, 92, -1}}, {13, {180, 96, -1, -1, -1}},
+    {16, {113, 81, 272, 64, 17}}, {21, {122, 90, 300, 300, 26}}, {26, {252, 220, -1, -1, -1}},
+    {27, {43, 42, -1, 152, -1}}, {39, {246, 214, -1, -1, -1}}, {40, {228, 196, -1, -1, -1}},
+    {41, {136, 186, -1, -1, -1}}, {43, {35, 39, -1, -1, -1}}, {44, {121, 89, 277, 277, 25}},
+    {50, {109, 77, 306, 181, 13}}, {51, {44, 59, -1, -1, -1}}, {52, {46, 58, -1, -1, -1}},
+    {53, {150, 151, -1, -1, -1}}, {55, {215, 215, -1, -1, -1}}, {83, {339, 44, -1, 419, 403}},
+    {86, {60, 62, -1, 166, -1}}, {181, {247, 247, -1, -1, 3}},
+};
+
+// Italian: the rows that replace the English ones.
+const Row kItalian[] = {
+    {0, {96, 126, -1, -1, -1}}, {3, {50, 34, -1, -1, -1}}, {4, {51, 163, -1, -1, -1}},
+    {7, {54, 38, -1, -1, -1}}, {8, {55, 47, -1, -1, -1}}, {9, {56, 40, -1, -1, -1}},
+    {10, {57, 41, -1, -1, -1}}, {11, {48, 61, -1, -1, -1}}, {12, {39, 63, -1, -1, -1}},
+    {13, {236, 94, -1, -1, -1}}, {26, {232, 233, -1, 91, -1}}, {27, {43, 42, -1, 93, -1}},
+    {39, {242, 231, -1, 64, -1}}, {40, {224, 176, -1, 35, -1}}, {41, {92, 124, -1, -1, -1}},
+    {43, {249, 167, -1, -1, -1}}, {51, {44, 59, -1, -1, -1}}, {52, {46, 58, -1, -1, -1}},
+    {53, {45, 95, -1, -1, -1}}, {86, {60, 62, -1, -1, -1}},
+};
+
+// Spanish: the rows that replace the English ones.
+const Row kSpanish[] = {
+    {0, {96, 126, -1, -1, -1}}, {2, {49, 33, -1, 124, -1}}, {3, {50, 34, -1, 64, -1}},
+    {4, {51, 149, -1, 35, -1}}, {7, {54, 38, -1, 172, -1}}, {8, {55, 47, -1, -1, -1}},
+    {9, {56, 40, -1, -1, -1}}, {10, {57, 41, -1, -1, -1}}, {11, {48, 61, -1, -1, -1}},
+    {12, {146, 63, -1, -1, -1}}, {13, {161, 191, -1, -1, -1}}, {26, {96, 94, -1, 91, -1}},
+    {27, {43, 42, -1, 93, -1}}, {39, {241, 209, -1, -1, -1}}, {40, {168, 180, -1, 123, -1}},
+    {41, {176, 170, -1, 92, -1}}, {43, {231, 199, -1, 125, -1}}, {51, {44, 59, -1, -1, -1}},
+    {52, {46, 58, -1, -1, -1}}, {53, {45, 95, -1, -1, -1}}, {86, {60, 62, -1, -1, -1}},
+};
+
+// DirectInput codes that keep their number, and those that are ignored (255).
+const int kSameCodes[][2] = {
+    {1, 83}, {87, 88}, {156, 157}, {181, 181}, {184, 184}, {199, 201}, {203, 203}, {205, 205},
+    {207, 211},
+};
+const int kIgnoredCodes[][2] = {
+    {100, 102}, {112, 112}, {121, 121}, {123, 123}, {125, 125}, {141, 141}, {144, 151}, {179, 179},
+    {219, 221},
+};
+// Codes mapped by layout: English, French, German, Italian, Spanish.
+const int kMovedCodes[][6] = {
+    {12, 12, 7, 53, 53, 53}, {13, 13, 13, 11, 11, 11}, {16, 16, 30, 16, 16, 16},
+    {17, 17, 44, 17, 17, 17}, {21, 21, 21, 44, 21, 21}, {26, 26, 6, 9, 26, 26},
+    {27, 27, 12, 10, 27, 27}, {30, 30, 16, 30, 30, 30}, {39, 39, 51, 51, 51, 51},
+    {40, 40, 5, 13, 12, 12}, {41, 41, 3, 27, 0, 0}, {43, 43, 9, 12, 41, 41},
+    {44, 44, 17, 21, 44, 44}, {50, 50, 39, 50, 50, 50}, {51, 51, 50, 51, 51, 51},
+    {52, 52, 51, 52, 52, 52}, {53, 53, 52, 8, 8, 8},
+};
+
+enum Accent { kGrave, kAcute, kCircumflex, kDiaeresis };
+// Dead keys: layout, scan index, the accent without and with Shift (-1: not
+// a dead key with Shift).
+const int kDeadKeys[][4] = {
+    {kKbFrench, 26, kCircumflex, kDiaeresis}, {kKbGerman, 13, kAcute, kGrave},
+    {kKbGerman, 41, kCircumflex, -1}, {kKbSpanish, 26, kGrave, kCircumflex},
+    {kKbSpanish, 40, kAcute, kDiaeresis},
+};
+// Accented vowels by accent and vowel (A, E, I, O, U): lower, capital.
+const int kAccentedVowels[4][5][2] = {
+    {{224, 192}, {232, 200}, {236, 204}, {242, 210}, {249, 217}},
+    {{225, 193}, {233, 201}, {237, 205}, {243, 211}, {250, 218}},
+    {{226, 194}, {234, 202}, {238, 206}, {244, 212}, {251, 219}},
+    {{228, 196}, {235, 203}, {239, 207}, {246, 214}, {252, 220}},
+};
+// The vowel keys A, E, I, O, U (the French A sits on 16).
+const int kVowelScans[5] = {30, 18, 23, 24, 22};
+constexpr int kFrenchVowelA = 16;
+// clang-format on
+
+enum Column { kPlain, kShift, kLeftAlt, kRightAlt, kCtrl };
+
+struct Table {
+  int codes[256][5];
+};
+
+template <size_t N>
+void apply(Table& t, const Row (&rows)[N]) {
+  for (const Row& r : rows) {
+    for (int c = 0; c < 5; c++) t.codes[r.scan][c] = r.codes[c];
+  }
+}
+
+Table expected_table(int layout) {
+  Table t;
+  for (auto& row : t.codes) {
+    for (int& code : row) code = -1;
+  }
+  apply(t, kEnglish);
+  switch (layout) {
+    case kKbFrench:
+      apply(t, kFrench);
+      break;
+    case kKbGerman:
+      apply(t, kGerman);
+      break;
+    case kKbItalian:
+      apply(t, kItalian);
+      break;
+    case kKbSpanish:
+      apply(t, kSpanish);
+      break;
+  }
+  return t;
+}
+
+// Keys left out of the sweep: the modifier and lock keys change the state
+// they are tested under, 198 (Ctrl+Break) clears the keyboard, and the
+// release byte of 96 and of its extended form is the prefix 224.
+bool sweep_skips(int scan) {
+  for (int s : {kLShift, kRShift, kLCtrl, kRCtrl, kLAlt, kRAlt, kCaps, kNum, 70, 96, 198, 224}) {
+    if (s == scan) return true;
+  }
+  return false;
+}
+
+bool is_letter_key(int scan) {
+  return (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50);
+}
+
+bool is_keypad_digit(int scan) {
+  return (scan >= 71 && scan <= 73) || (scan >= 75 && scan <= 77) || (scan >= 79 && scan <= 83);
+}
+
+// The column an unmodified key reads with Caps Lock on.
+int caps_column(int layout, int scan) {
+  switch (layout) {
+    case kKbFrench:
+    case kKbGerman:
+      return kShift;
+    case kKbSpanish:
+      return is_letter_key(scan) ? kPlain : kShift;
+  }
+  return is_letter_key(scan) ? kShift : kPlain;
+}
+
+// The key pressed with the modifiers held, then a Space on its own (which
+// also completes a dead key): the codes that come out.
+std::vector<int> type_then_space(int scan, const std::vector<int>& mods) {
+  for (int m : mods) press(m);
+  press(scan);
+  release(scan);
+  for (int m : mods) release(m);
+  press(57);
+  release(57);
+  return drain();
+}
+
+std::vector<int> with_space(int code) {
+  if (code == -1) return {' '};
+  return {code, ' '};
+}
+
+TEST_F(Kb, EveryKeyOfEveryLayout) {
+  struct Variant {
+    int column;
+    std::vector<int> mods;
+  };
+  const Variant variants[] = {
+      {kPlain, {}},
+      {kShift, {kLShift}},
+      {kShift, {kRShift}},
+      {kLeftAlt, {kLAlt}},
+      {kRightAlt, {kRAlt}},
+      {kCtrl, {kLCtrl}},
+      {kCtrl, {kRCtrl}},
+      {kCtrl, {kLCtrl, kLAlt}},
+      {kLeftAlt, {kLShift, kLAlt, kRAlt}},
+      {kRightAlt, {kRShift, kRAlt}},
+  };
+  for (int layout = kKbEnglish; layout <= kKbSpanish; layout++) {
+    kb_set_layout(layout);
+    const Table t = expected_table(layout);
+    for (int scan = 0; scan < 256; scan++) {
+      for (int c = 0; c < 5; c++) {
+        ASSERT_EQ(kb_layout_code(scan, c), t.codes[scan][c])
+            << "layout " << layout << " scan " << scan << " column " << c;
+      }
+      if (sweep_skips(scan)) continue;
+      for (const Variant& v : variants) {
+        ASSERT_EQ(type_then_space(scan, v.mods), with_space(t.codes[scan][v.column]))
+            << "layout " << layout << " scan " << scan << " first modifier "
+            << (v.mods.empty() ? 0 : v.mods[0]);
+      }
+      // Caps Lock, by the layout's rule.
+      kb_toggle_caps();
+      ASSERT_EQ(type_then_space(scan, {}), with_space(t.codes[scan][caps_column(layout, scan)]))
+          << "Caps Lock, layout " << layout << " scan " << scan;
+      kb_toggle_caps();
+      // Num Lock swaps the plain and Shift columns of the keypad's digits.
+      kb_toggle_num();
+      bool swap = is_keypad_digit(scan);
+      ASSERT_EQ(type_then_space(scan, {}), with_space(t.codes[scan][swap ? kShift : kPlain]))
+          << "Num Lock, layout " << layout << " scan " << scan;
+      ASSERT_EQ(type_then_space(scan, {kLShift}), with_space(t.codes[scan][swap ? kPlain : kShift]))
+          << "Num Lock and Shift, layout " << layout << " scan " << scan;
+      kb_toggle_num();
+    }
+  }
+}
+
+TEST_F(Kb, EveryDeadKeyWithEveryVowel) {
+  for (const auto& d : kDeadKeys) {
+    kb_set_layout(d[0]);
+    for (int shifted = 0; shifted < 2; shifted++) {
+      int accent = d[2 + shifted];
+      if (accent < 0) continue;
+      for (int v = 0; v < 5; v++) {
+        int vowel = v == 0 && d[0] == kKbFrench ? kFrenchVowelA : kVowelScans[v];
+        for (int capital = 0; capital < 2; capital++) {
+          if (shifted) press(kLShift);
+          press(d[1]);
+          release(d[1]);
+          if (shifted) release(kLShift);
+          if (capital) press(kRShift);
+          press(vowel);
+          release(vowel);
+          if (capital) release(kRShift);
+          EXPECT_EQ(drain(), std::vector<int>{kAccentedVowels[accent][v][capital]})
+              << "layout " << d[0] << " dead key " << d[1] << " shifted " << shifted << " vowel "
+              << v << " capital " << capital;
+        }
+      }
+    }
+  }
+}
+
+TEST(KbScanCodeMap, EveryLayout) {
+  dxinput_init();
+  kb_init();
+  for (int layout = kKbEnglish; layout <= kKbSpanish; layout++) {
+    uint8_t expected[256] = {};
+    for (const auto& r : kSameCodes) {
+      for (int c = r[0]; c <= r[1]; c++) expected[c] = static_cast<uint8_t>(c);
+    }
+    for (const auto& r : kIgnoredCodes) {
+      for (int c = r[0]; c <= r[1]; c++) expected[c] = 255;
+    }
+    expected[183] = 84;  // Print Screen
+    for (const auto& m : kMovedCodes) expected[m[0]] = static_cast<uint8_t>(m[1 + layout]);
+    kb_set_layout(layout);
+    build_scan_code_map();
+    for (int c = 0; c < 256; c++) {
+      EXPECT_EQ(scan_code_map[c], expected[c]) << "layout " << layout << " code " << c;
+    }
+  }
+  kb_set_layout(kKbEnglish);
+  build_scan_code_map();
+  kb_exit();
+  dxinput_exit();
+}
+
 }  // namespace
