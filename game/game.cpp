@@ -385,8 +385,9 @@ void game_splash() {
     snprintf(name, sizeof(name), "%ssplash%d.rix", folder, splash);
     stream = db_fopen(name, "rb");
     if (stream != nullptr) break;
-    splash++;
-    if (splash >= 10) splash = 0;
+    // Wraps from 10 to 0; a number from the file past 9 goes straight to 0,
+    // so that the largest int does not overflow.
+    splash = splash >= 9 ? 0 : splash + 1;
   }
   if (stream == nullptr) return;
 

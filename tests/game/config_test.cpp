@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <limits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -396,6 +397,11 @@ TEST(Splash, ShowsThePictureAndCountsOn) {
   EXPECT_EQ(rgb[3 * 200 + 2] >> 2, 63 - 200 % 64);
 
   // 10 does not exist: 0 is next, and the key becomes 1.
+  game_splash();
+  EXPECT_EQ(get_int("system", "splash"), 1);
+
+  // A number far out of range, the largest int among them, wraps to 0 too.
+  config_set_value(&game_config, "system", "splash", std::numeric_limits<int>::max());
   game_splash();
   EXPECT_EQ(get_int("system", "splash"), 1);
 
