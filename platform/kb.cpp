@@ -710,6 +710,9 @@ void dxinput_flush_keyboard() {
 
 int dxinput_get_mouse_state(DxMouseState* state) {
   if (!dxinput_acquire_mouse()) return 0;
+  // The device is read as it stands now, also from loops that run no input
+  // pump of their own (a window drag waits for the button's release).
+  host_pump_events();
   HostMouseState m;
   if (!host_mouse_read(&m)) return 0;
   state->dx = m.dx;
