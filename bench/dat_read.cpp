@@ -28,8 +28,9 @@ struct BigArchive {
 // Text-like data: words from a small vocabulary with numbers, which
 // deflates to about a third.
 std::vector<uint8_t> text_like(uint32_t seed, size_t size) {
-  static const char* words[] = {"the", "river", "water", "stone", "rider", "marsh", "town", "wagon", "merchant",
-                                "salt", "heron", "goat", "door", "key", "map", "script", "level", "stat"};
+  static const char* words[] = {"the",  "river", "water",    "stone",  "rider", "marsh",
+                                "town", "wagon", "merchant", "salt",   "heron", "goat",
+                                "door", "key",   "map",      "script", "level", "stat"};
   std::vector<uint8_t> out;
   out.reserve(size + 16);
   uint32_t x = seed * 2654435761u + 1;
@@ -50,11 +51,13 @@ std::vector<uint8_t> text_like(uint32_t seed, size_t size) {
 const BigArchive& big_archive() {
   static BigArchive archive = [] {
     BigArchive a;
-    a.path = (fs::temp_directory_path() / ("bench_dat_read_" + std::to_string(getpid()) + ".dat")).string();
+    a.path = (fs::temp_directory_path() / ("bench_dat_read_" + std::to_string(getpid()) + ".dat"))
+                 .string();
     std::vector<sample::DatMember> members;
     size_t packed = 0;
     for (int i = 0; packed < 20u * 1024 * 1024; i++) {
-      sample::DatMember m{"data\\entry" + std::to_string(i) + ".txt", text_like(uint32_t(i), 256 * 1024), true};
+      sample::DatMember m{"data\\entry" + std::to_string(i) + ".txt",
+                          text_like(uint32_t(i), 256 * 1024), true};
       packed += sample::zlib_compress(m.data).size();
       a.unpacked += m.data.size();
       members.push_back(std::move(m));
@@ -93,9 +96,11 @@ void BM_ZlibUncompressAllEntries(benchmark::State& state) {
     for (const sample::DatRecord& r : a.records) {
       packed.resize(r.packed_length);
       std::fseek(f, long(r.offset), SEEK_SET);
-      if (std::fread(packed.data(), 1, packed.size(), f) != packed.size()) state.SkipWithError("short read");
+      if (std::fread(packed.data(), 1, packed.size(), f) != packed.size())
+        state.SkipWithError("short read");
       uLongf size = uLongf(buffer.size());
-      if (uncompress(buffer.data(), &size, packed.data(), uLong(packed.size())) != Z_OK || size != r.length) {
+      if (uncompress(buffer.data(), &size, packed.data(), uLong(packed.size())) != Z_OK ||
+          size != r.length) {
         state.SkipWithError("uncompress failed");
       }
       benchmark::DoNotOptimize(buffer.data());
@@ -114,7 +119,8 @@ struct ManyEntries {
 const ManyEntries& many_entries() {
   static ManyEntries many = [] {
     ManyEntries m;
-    m.path = (fs::temp_directory_path() / ("bench_dat_lookup_" + std::to_string(getpid()) + ".dat")).string();
+    m.path = (fs::temp_directory_path() / ("bench_dat_lookup_" + std::to_string(getpid()) + ".dat"))
+                 .string();
     std::vector<sample::DatMember> members;
     for (int i = 0; i < 10000; i++) {
       std::string name = "art\\critters\\CRIT" + std::to_string(i * 7919 % 10007) + ".FRM";
@@ -160,7 +166,8 @@ void BM_DbFopenThroughPatchFolder(benchmark::State& state) {
   const ManyEntries& m = many_entries();
   fs::path patch = fs::temp_directory_path() / ("bench_dat_patch_" + std::to_string(getpid()));
   fs::create_directories(patch / "ART" / "Critters");
-  for (int i = 0; i < 300; i++) sample::write_file(patch / "ART" / "Critters" / ("PATCH" + std::to_string(i) + ".FRM"), "x");
+  for (int i = 0; i < 300; i++)
+    sample::write_file(patch / "ART" / "Critters" / ("PATCH" + std::to_string(i) + ".FRM"), "x");
   db_init(m.path.c_str(), nullptr, patch.c_str(), 0);
   size_t i = 0;
   for (auto _ : state) {

@@ -4,6 +4,8 @@
 // window, two dialogs with buttons, the cursor, five background processes),
 // with nothing but the screen window, and against the host's event pump
 // alone.
+#include "platform/input.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,7 +15,6 @@
 
 #include "platform/button.h"
 #include "platform/host/host.h"
-#include "platform/input.h"
 #include "platform/mouse.h"
 #include "platform/svga.h"
 #include "platform/win.h"

@@ -103,7 +103,8 @@ void runOpcodes(benchmark::State& state, const char* source) {
     }
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kSlice);
-  state.counters["opcodes/s"] = benchmark::Counter(double(state.iterations()) * kSlice, benchmark::Counter::kIsRate);
+  state.counters["opcodes/s"] =
+      benchmark::Counter(double(state.iterations()) * kSlice, benchmark::Counter::kIsRate);
 }
 
 void BM_ArithmeticLoop(benchmark::State& state) { runOpcodes(state, kArithmetic); }
@@ -119,9 +120,11 @@ BENCHMARK(BM_ScriptCalls);
 // The host calls a one-argument procedure and takes its result.
 void BM_HostCallWithArgs(benchmark::State& state) {
   Interp interp;
-  std::string src = std::string(".proc start\n.proc twice args=1\nstart:\n  stop\ntwice:\n  push_base\n  push 0\n"
-                                "  fetch\n  push 2\n  mul\n") +
-                    "  d_to_a\n  pop_to_base\n  swapa\n  pop_base\n  a_to_d\n  pop_return\n";
+  std::string src =
+      std::string(
+          ".proc start\n.proc twice args=1\nstart:\n  stop\ntwice:\n  push_base\n  push 0\n"
+          "  fetch\n  push 2\n  mul\n") +
+      "  d_to_a\n  pop_to_base\n  swapa\n  pop_base\n  a_to_d\n  pop_return\n";
   Program* p = build(src);
   if (p == nullptr) {
     state.SkipWithError("assembly failed");
@@ -137,7 +140,8 @@ void BM_HostCallWithArgs(benchmark::State& state) {
     programCallWithArgs(p, 1, &result, &arg, 1);
     benchmark::DoNotOptimize(result.intValue);
   }
-  state.counters["calls/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["calls/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HostCallWithArgs);
 

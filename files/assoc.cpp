@@ -15,7 +15,9 @@ AssocMallocFunc mem_alloc = std_malloc;
 AssocReallocFunc mem_realloc = std_realloc;
 AssocFreeFunc mem_free = std_free;
 
-bool valid(const AssocArray* array) { return array != nullptr && array->signature == kAssocSignature; }
+bool valid(const AssocArray* array) {
+  return array != nullptr && array->signature == kAssocSignature;
+}
 
 int fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
@@ -46,7 +48,8 @@ void free_pairs(AssocArray* array) {
 // Keys sort as archive names do.
 int assoc_compare(const char* a, const char* b) { return dfile_compare_names(a, b); }
 
-void assoc_register_mem(AssocMallocFunc malloc_fn, AssocReallocFunc realloc_fn, AssocFreeFunc free_fn) {
+void assoc_register_mem(AssocMallocFunc malloc_fn, AssocReallocFunc realloc_fn,
+                        AssocFreeFunc free_fn) {
   if (malloc_fn != nullptr && realloc_fn != nullptr && free_fn != nullptr) {
     mem_alloc = malloc_fn;
     mem_realloc = realloc_fn;
@@ -88,8 +91,9 @@ int assoc_resize(AssocArray* array, int capacity) {
     array->capacity = 0;
     return 0;
   }
-  void* grown = array->entries == nullptr ? mem_alloc(sizeof(AssocPair) * size_t(capacity))
-                                          : mem_realloc(array->entries, sizeof(AssocPair) * size_t(capacity));
+  void* grown = array->entries == nullptr
+                    ? mem_alloc(sizeof(AssocPair) * size_t(capacity))
+                    : mem_realloc(array->entries, sizeof(AssocPair) * size_t(capacity));
   if (grown == nullptr) return -1;
   array->entries = static_cast<AssocPair*>(grown);
   array->capacity = capacity;
@@ -200,7 +204,8 @@ int assoc_find_prefix(AssocArray* array, const char* prefix, int index) {
   const char* key = array->entries[at].key;
   size_t n = std::strlen(prefix);
   for (size_t i = 0; i < n; i++) {
-    if (key[i] == '\0' || fold(static_cast<unsigned char>(key[i])) != fold(static_cast<unsigned char>(prefix[i]))) {
+    if (key[i] == '\0' ||
+        fold(static_cast<unsigned char>(key[i])) != fold(static_cast<unsigned char>(prefix[i]))) {
       return -1;
     }
   }
@@ -245,8 +250,8 @@ int assoc_load(FILE* file, AssocArray* array, int flags) {
   free_pairs(array);
   array->capacity = 0;
   uint32_t count, capacity, data_size, reserved;
-  if (read_be32(file, &count) != 0 || read_be32(file, &capacity) != 0 || read_be32(file, &data_size) != 0 ||
-      read_be32(file, &reserved) != 0) {
+  if (read_be32(file, &count) != 0 || read_be32(file, &capacity) != 0 ||
+      read_be32(file, &data_size) != 0 || read_be32(file, &reserved) != 0) {
     return -1;
   }
   // Sizes from the file are bounded before anything is allocated from them.
@@ -276,8 +281,9 @@ int assoc_load(FILE* file, AssocArray* array, int flags) {
         mem_free(key);
         return -1;
       }
-      int rc = array->funcs.read_datum != nullptr ? array->funcs.read_datum(file, datum, data_size, flags)
-                                                  : (std::fread(datum, 1, data_size, file) == data_size ? 0 : -1);
+      int rc = array->funcs.read_datum != nullptr
+                   ? array->funcs.read_datum(file, datum, data_size, flags)
+                   : (std::fread(datum, 1, data_size, file) == data_size ? 0 : -1);
       if (rc != 0) {
         mem_free(key);
         mem_free(datum);

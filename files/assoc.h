@@ -21,9 +21,9 @@ using AssocSaveFunc = int (*)();
 struct AssocFuncs {
   AssocReadFunc read_datum;
   AssocWriteFunc write_datum;
-  AssocLoadFunc load_func;     // not used
-  AssocSaveFunc save_func;     // not used
-  AssocReadFunc load_text;     // not used
+  AssocLoadFunc load_func;  // not used
+  AssocSaveFunc save_func;  // not used
+  AssocReadFunc load_text;  // not used
 };
 
 struct AssocPair {
@@ -60,7 +60,8 @@ int assoc_find_prefix(AssocArray* array, const char* prefix, int index);
 int assoc_load(FILE* file, AssocArray* array, int flags);
 int assoc_save(FILE* file, AssocArray* array, int flags);
 // All three given: use them; any null: back to the standard library's.
-void assoc_register_mem(AssocMallocFunc malloc_fn, AssocReallocFunc realloc_fn, AssocFreeFunc free_fn);
+void assoc_register_mem(AssocMallocFunc malloc_fn, AssocReallocFunc realloc_fn,
+                        AssocFreeFunc free_fn);
 
 // The key order: ASCII capitals folded to small letters, then unsigned
 // byte order.

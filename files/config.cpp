@@ -18,7 +18,9 @@ constexpr size_t kWordPartSize = 260;
 
 char current_section[256] = "unknown";
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // Copies text[begin, end) trimmed into out (size bytes, cut to fit).
 void copy_trimmed(const char* begin, const char* end, char* out, size_t size) {
@@ -142,7 +144,8 @@ int config_get_value(Config* config, const char* section, const char* key, int* 
   return 1;
 }
 
-int config_get_values(Config* config, const char* section, const char* key, int* values, int count) {
+int config_get_values(Config* config, const char* section, const char* key, int* values,
+                      int count) {
   if (values == nullptr || count < 2) return 0;
   char* text;
   if (!config_get_string(config, section, key, &text)) return 0;
@@ -167,7 +170,8 @@ int config_set_value(Config* config, const char* section, const char* key, int v
   return config_set_string(config, section, key, text);
 }
 
-int config_set_values(Config* config, const char* section, const char* key, const int* values, int count) {
+int config_set_values(Config* config, const char* section, const char* key, const int* values,
+                      int count) {
   if (values == nullptr || count < 0) return 0;
   std::string text;
   for (int i = 0; i < count; i++) {

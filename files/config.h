@@ -30,7 +30,8 @@ int config_get_value(Config* config, const char* section, const char* key, int* 
 // A comma-separated list of `count` integers (count at least 2).
 int config_get_values(Config* config, const char* section, const char* key, int* values, int count);
 int config_set_value(Config* config, const char* section, const char* key, int value);
-int config_set_values(Config* config, const char* section, const char* key, const int* values, int count);
+int config_set_values(Config* config, const char* section, const char* key, const int* values,
+                      int count);
 int config_get_double(Config* config, const char* section, const char* key, double* value);
 int config_set_double(Config* config, const char* section, const char* key, double value);
 // use_db 1: through db_fopen (search paths, archives); else the standard

@@ -1,9 +1,10 @@
 #include "files/db.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "files/dfile.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-#define DB_ASSERT(x, name) \
-  do {                     \
+#define DB_ASSERT(x, name)                            \
+  do {                                                \
     if (!(x)) file_assert_fail(name, "db", __LINE__); \
   } while (0)
 
@@ -218,13 +219,15 @@ int db_read_to_buf(const char* name, void* buffer, size_t size) {
   } else {
     long length = xfile_length(stream);
     if (length < 0 || size_t(length) > size) {
-      debug_printf("db_read_to_buf: %s holds %ld bytes, more than the buffer's %zu\n", name, length, size);
+      debug_printf("db_read_to_buf: %s holds %ld bytes, more than the buffer's %zu\n", name, length,
+                   size);
       xfile_close(stream);
       return -1;
     }
     want = size_t(length);
   }
-  size_t got = progress_fn != nullptr ? read_counted(out, want, stream) : xfile_read(out, 1, want, stream);
+  size_t got =
+      progress_fn != nullptr ? read_counted(out, want, stream) : xfile_read(out, 1, want, stream);
   int rc = 0;
   if (gzip) {
     if (got == size && xfile_getc(stream) != -1) {

@@ -33,8 +33,9 @@ void db_exit();
 int db_select(int database);  // 0; does nothing
 int db_total();               // 1
 void db_enable_hashing();     // does nothing
-void db_register_mem(DbMallocFunc malloc_fn, DbStrdupFunc strdup_fn, DbFreeFunc free_fn);  // does nothing
-int db_get_file_list_stub();  // -1
+void db_register_mem(DbMallocFunc malloc_fn, DbStrdupFunc strdup_fn,
+                     DbFreeFunc free_fn);  // does nothing
+int db_get_file_list_stub();               // -1
 
 // Streams -----------------------------------------------------------------------
 

@@ -18,14 +18,16 @@ constexpr uint32_t kWholeReadLimit = 64u << 20;
 // The smallest directory record: length word, one name byte, flags, three words.
 constexpr uint32_t kMinRecordSize = 4 + 1 + 1 + 4 + 4 + 4;
 
-#define DFILE_ASSERT(x, name) \
-  do {                        \
+#define DFILE_ASSERT(x, name)                            \
+  do {                                                   \
     if (!(x)) file_assert_fail(name, "dfile", __LINE__); \
   } while (0)
 
 int fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 void free_entries(DatEntry* entries, int count) {
   if (entries == nullptr) return;
@@ -34,7 +36,8 @@ void free_entries(DatEntry* entries, int count) {
 }
 
 // Refuses a damaged archive with one debug line.
-DatArchive* refuse(const char* file_name, const char* why, FILE* file, uint8_t* dir, DatEntry* entries, int count) {
+DatArchive* refuse(const char* file_name, const char* why, FILE* file, uint8_t* dir,
+                   DatEntry* entries, int count) {
   debug_printf("dfile: %s refused as an archive: %s\n", file_name, why);
   if (file != nullptr) std::fclose(file);
   std::free(dir);
@@ -66,7 +69,8 @@ bool inflate_read(DFileStream* s, uint8_t* buffer, size_t n) {
   // A read of the whole rest of the entry inflates all of it in one call:
   // zlib then keeps no sliding window and runs as fast as uncompress.
   uint32_t left = s->entry->packed_length - s->packed_used;
-  if (want == size_t(s->entry->length - s->position) && left > kInBufferSize && left <= kWholeReadLimit) {
+  if (want == size_t(s->entry->length - s->position) && left > kInBufferSize &&
+      left <= kWholeReadLimit) {
     std::vector<uint8_t> packed(size_t(z->avail_in) + left);
     std::memcpy(packed.data(), z->next_in, z->avail_in);
     size_t got = std::fread(packed.data() + z->avail_in, 1, left, s->file);
@@ -300,9 +304,11 @@ DatArchive* dfile_open_archive(const char* file_name) {
   if (stat(file_name, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   FILE* file = std::fopen(file_name, "rb");
   if (file == nullptr) return nullptr;
-  if (std::fseek(file, 0, SEEK_END) != 0) return refuse(file_name, "cannot seek", file, nullptr, nullptr, 0);
+  if (std::fseek(file, 0, SEEK_END) != 0)
+    return refuse(file_name, "cannot seek", file, nullptr, nullptr, 0);
   long file_length = std::ftell(file);
-  if (file_length < 12) return refuse(file_name, "too short for a directory", file, nullptr, nullptr, 0);
+  if (file_length < 12)
+    return refuse(file_name, "too short for a directory", file, nullptr, nullptr, 0);
   uint8_t trailer[8];
   if (std::fseek(file, file_length - 8, SEEK_SET) != 0 || std::fread(trailer, 1, 8, file) != 8) {
     return refuse(file_name, "trailer unreadable", file, nullptr, nullptr, 0);
@@ -317,26 +323,31 @@ DatArchive* dfile_open_archive(const char* file_name) {
   }
   long base = file_length - long(archive_size);
   long dir_start = file_length - long(dir_size) - 8;
-  if (dir_start < base) return refuse(file_name, "directory before the archive base", file, nullptr, nullptr, 0);
+  if (dir_start < base)
+    return refuse(file_name, "directory before the archive base", file, nullptr, nullptr, 0);
   uint8_t* dir = static_cast<uint8_t*>(std::malloc(dir_size));
   if (dir == nullptr) return refuse(file_name, "out of memory", file, nullptr, nullptr, 0);
-  if (std::fseek(file, dir_start, SEEK_SET) != 0 || std::fread(dir, 1, dir_size, file) != dir_size) {
+  if (std::fseek(file, dir_start, SEEK_SET) != 0 ||
+      std::fread(dir, 1, dir_size, file) != dir_size) {
     return refuse(file_name, "directory unreadable", file, dir, nullptr, 0);
   }
   std::fclose(file);
   file = nullptr;
 
   uint32_t count = le32(dir);
-  if (count > (dir_size - 4) / kMinRecordSize) return refuse(file_name, "entry count too large", nullptr, dir, nullptr, 0);
+  if (count > (dir_size - 4) / kMinRecordSize)
+    return refuse(file_name, "entry count too large", nullptr, dir, nullptr, 0);
   DatEntry* entries = static_cast<DatEntry*>(std::calloc(count > 0 ? count : 1, sizeof(DatEntry)));
   if (entries == nullptr) return refuse(file_name, "out of memory", nullptr, dir, nullptr, 0);
   uint64_t data_end = uint64_t(dir_start - base);  // entry data lie before the directory
   uint32_t at = 4;
   for (uint32_t i = 0; i < count; i++) {
-    if (dir_size - at < 4) return refuse(file_name, "directory truncated", nullptr, dir, entries, int(i));
+    if (dir_size - at < 4)
+      return refuse(file_name, "directory truncated", nullptr, dir, entries, int(i));
     uint32_t name_length = le32(dir + at);
     at += 4;
-    if (name_length == 0) return refuse(file_name, "empty entry name", nullptr, dir, entries, int(i));
+    if (name_length == 0)
+      return refuse(file_name, "empty entry name", nullptr, dir, entries, int(i));
     if (name_length > dir_size - at || dir_size - at - name_length < 13) {
       return refuse(file_name, "entry name runs past the directory", nullptr, dir, entries, int(i));
     }
@@ -359,7 +370,8 @@ DatArchive* dfile_open_archive(const char* file_name) {
     if (uint64_t(e.offset) + stored > data_end) {
       return refuse(file_name, "entry data outside the file", nullptr, dir, entries, int(i) + 1);
     }
-    if (e.length > 0x7FFFFFFF) return refuse(file_name, "entry length too large", nullptr, dir, entries, int(i) + 1);
+    if (e.length > 0x7FFFFFFF)
+      return refuse(file_name, "entry length too large", nullptr, dir, entries, int(i) + 1);
   }
   std::free(dir);
 
@@ -594,7 +606,8 @@ int dfile_setvbuf(DFileStream* s, char*, int, size_t) {
 int dfile_seek(DFileStream* s, long offset, int origin) {
   DFILE_ASSERT(s != nullptr, "stream");
   if (s->flags & kDFileError) return 1;
-  if ((s->flags & kDFileText) && offset != 0 && (origin == SEEK_CUR || origin == SEEK_END)) return 1;
+  if ((s->flags & kDFileText) && offset != 0 && (origin == SEEK_CUR || origin == SEEK_END))
+    return 1;
   long long target;
   switch (origin) {
     case SEEK_SET:

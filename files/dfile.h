@@ -12,7 +12,7 @@
 
 struct DatEntry {
   char* name;
-  uint8_t flags;  // bit 0: compressed
+  uint8_t flags;    // bit 0: compressed
   uint32_t length;  // unpacked
   uint32_t packed_length;
   uint32_t offset;  // from the archive base
@@ -42,8 +42,8 @@ struct DFileStream {
   DatEntry* entry;
   int flags;
   FILE* file;
-  void* inflater;     // z_stream, compressed entries only
-  uint8_t* in_buffer; // 1024 bytes, compressed entries only
+  void* inflater;      // z_stream, compressed entries only
+  uint8_t* in_buffer;  // 1024 bytes, compressed entries only
   int ungot;
   int lookahead;
   uint32_t packed_used;

@@ -80,16 +80,18 @@ int insert(MessageList* list, int num, const char* audio, const char* text) {
     item.text = text_copy;
     return 1;
   }
-  void* grown = list->items == nullptr
-                    ? internal_malloc(sizeof(MessageListItem))
-                    : internal_realloc(list->items, sizeof(MessageListItem) * size_t(list->count + 1));
+  void* grown =
+      list->items == nullptr
+          ? internal_malloc(sizeof(MessageListItem))
+          : internal_realloc(list->items, sizeof(MessageListItem) * size_t(list->count + 1));
   if (grown == nullptr) {
     internal_free(audio_copy);
     internal_free(text_copy);
     return 0;
   }
   list->items = static_cast<MessageListItem*>(grown);
-  std::memmove(&list->items[index + 1], &list->items[index], sizeof(MessageListItem) * size_t(list->count - index));
+  std::memmove(&list->items[index + 1], &list->items[index],
+               sizeof(MessageListItem) * size_t(list->count - index));
   list->items[index] = {num, 0, audio_copy, text_copy};
   list->count++;
   return 1;
@@ -223,7 +225,8 @@ int message_load(MessageList* list, const char* name) {
       break;
     }
   }
-  if (!ok) debug_printf("\nError loading message file %s at offset %lx.\n.", path, db_ftell(stream));
+  if (!ok)
+    debug_printf("\nError loading message file %s at offset %lx.\n.", path, db_ftell(stream));
   db_fclose(stream);
   return ok ? 1 : 0;
 }
@@ -249,7 +252,8 @@ char* getmsg(MessageList* list, MessageListItem* item, int num) {
 }
 
 int message_add(MessageList* list, MessageListItem* item) {
-  if (list == nullptr || item == nullptr || item->audio == nullptr || item->text == nullptr) return 0;
+  if (list == nullptr || item == nullptr || item->audio == nullptr || item->text == nullptr)
+    return 0;
   return insert(list, item->num, item->audio, item->text);
 }
 
@@ -259,7 +263,8 @@ int message_delete(MessageList* list, int num) {
   if (!find(list, num, &index)) return 0;
   internal_free(list->items[index].audio);
   internal_free(list->items[index].text);
-  std::memmove(&list->items[index], &list->items[index + 1], sizeof(MessageListItem) * size_t(list->count - index - 1));
+  std::memmove(&list->items[index], &list->items[index + 1],
+               sizeof(MessageListItem) * size_t(list->count - index - 1));
   list->count--;
   if (list->count == 0) {
     internal_free(list->items);
@@ -281,7 +286,8 @@ int message_save(MessageList* list, const char* name) {
   bool ok = true;
   for (int i = 0; i < list->count; i++) {
     const MessageListItem& item = list->items[i];
-    if (db_fprintf(stream, "%c%d%c%c%s%c%c%s%c\n", '{', item.num, '}', '{', item.audio, '}', '{', item.text, '}') < 0) {
+    if (db_fprintf(stream, "%c%d%c%c%s%c%c%s%c\n", '{', item.num, '}', '{', item.audio, '}', '{',
+                   item.text, '}') < 0) {
       ok = false;
     }
   }
@@ -337,7 +343,9 @@ int message_filter(MessageList* list) {
   if (list->count == 0 || bad_words.count == 0) return 1;
   Config* config = message_config();
   int on = 0;
-  if (config == nullptr || !config_get_value(config, "preferences", "language_filter", &on) || on != 1) return 1;
+  if (config == nullptr || !config_get_value(config, "preferences", "language_filter", &on) ||
+      on != 1)
+    return 1;
   int symbol = random_between(1, kSymbolCount) - 1;
   char work[kMessageFieldMax + 1];
   for (int r = 0; r < list->count; r++) {

@@ -19,15 +19,15 @@
 
 namespace {
 
-#define XFILE_ASSERT(x, name) \
-  do {                        \
+#define XFILE_ASSERT(x, name)                            \
+  do {                                                   \
     if (!(x)) file_assert_fail(name, "xfile", __LINE__); \
   } while (0)
 
 struct SearchPath {
-  std::string path;      // as given
-  DatArchive* dfile;     // null for a folder
-  int flags;             // bit 0: archive
+  std::string path;   // as given
+  DatArchive* dfile;  // null for a folder
+  int flags;          // bit 0: archive
   SearchPath* next;
 };
 
@@ -55,7 +55,8 @@ char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; 
 bool is_sep(char c) { return c == '/' || c == '\\'; }
 
 bool has_drive(const char* name) {
-  return ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) && name[1] == ':';
+  return ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) &&
+         name[1] == ':';
 }
 
 bool has_sep(const char* name) { return std::strpbrk(name, "\\/") != nullptr; }
@@ -186,7 +187,8 @@ bool find_component(const std::string& dir, const std::string& component, std::s
 // files made in quick succession (coarse file-system clocks).
 void forget_folder_of(const std::string& disk) {
   size_t slash = disk.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string(".") : disk.substr(0, slash == 0 ? 1 : slash);
+  std::string dir =
+      slash == std::string::npos ? std::string(".") : disk.substr(0, slash == 0 ? 1 : slash);
   listings().erase(absolute_of(dir));
 }
 
@@ -200,7 +202,8 @@ std::string resolve(const char* name, bool* whole) {
   // Most often only the file's own spelling differs: its folder exists as
   // given and one listing answers.
   size_t slash = path.rfind('/');
-  if (slash != std::string::npos && slash + 1 < path.size() && path.find("..") == std::string::npos) {
+  if (slash != std::string::npos && slash + 1 < path.size() &&
+      path.find("..") == std::string::npos) {
     std::string dir = path.substr(0, slash == 0 ? 1 : slash);
     std::string real;
     if (is_dir(dir)) {

@@ -31,11 +31,11 @@ enum XFileKind {
 constexpr int kXFileTrusted = 0x01;  // the name comes from the user, not from data
 
 struct XFile {
-  int kind;  // XFileKind
-  FILE* file;         // XFILE_PLAIN
-  DFileStream* dfile; // XFILE_ARCHIVE
-  void* gz;           // XFILE_GZIP: a gzFile
-  int text;           // text mode: CR LF reads as LF on plain files
+  int kind;            // XFileKind
+  FILE* file;          // XFILE_PLAIN
+  DFileStream* dfile;  // XFILE_ARCHIVE
+  void* gz;            // XFILE_GZIP: a gzFile
+  int text;            // text mode: CR LF reads as LF on plain files
 };
 
 // What the enumeration hands to its callback.
@@ -55,7 +55,7 @@ struct FoundFile {
 using XFileFindFunc = int (*)(FoundFile* found);
 
 struct XFileList {
-  int count;     // names in the array; -1 after running out of memory
+  int count;  // names in the array; -1 after running out of memory
   char** names;
   XFileList* next;
 };

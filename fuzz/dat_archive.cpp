@@ -66,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (archive->count > 0) dfile_open(archive, archive->entries[0].name, "rb");
   DFileFind find;
   int found = 0;
-  for (int ok = dfile_find_first(archive, &find, "*.*"); ok && found < 64; ok = dfile_find_next(archive, &find)) found++;
+  for (int ok = dfile_find_first(archive, &find, "*.*"); ok && found < 64;
+       ok = dfile_find_next(archive, &find))
+    found++;
   dfile_find_close(archive, &find);
   dfile_close_archive(archive);
   return 0;

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "files/db.h"
-
 #include "int/export.h"
 #include "int/inthandle.h"
 #include "int/intrpret.h"

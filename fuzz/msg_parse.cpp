@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 Config config;
 
 const fs::path& root() {
-  static const fs::path path = fs::temp_directory_path() / ("fuzz_msg_parse_" + std::to_string(getpid()));
+  static const fs::path path =
+      fs::temp_directory_path() / ("fuzz_msg_parse_" + std::to_string(getpid()));
   return path;
 }
 

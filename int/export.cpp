@@ -153,7 +153,9 @@ int exportDeclareVariable(const char* owner, const char* name) {
   return 0;
 }
 
-int exportDeclareVariableOf(Program* program, const char* name) { return exportDeclareVariable(program->name, name); }
+int exportDeclareVariableOf(Program* program, const char* name) {
+  return exportDeclareVariable(program->name, name);
+}
 
 int exportSetVariable(Program* program, const char* name, ValueType tag, uint32_t value) {
   char key[kExportNameSize];
@@ -220,7 +222,8 @@ void exportClearVariables() {
 char** exportListVariables(int* count) {
   int n = 0;
   for (const ExportVarEntry& v : g_vars) n += v.name[0] != '\0';
-  char** list = static_cast<char**>(intmemMalloc(sizeof(char*) * size_t(n > 0 ? n : 1), kModule, __LINE__));
+  char** list =
+      static_cast<char**>(intmemMalloc(sizeof(char*) * size_t(n > 0 ? n : 1), kModule, __LINE__));
   int i = 0;
   for (const ExportVarEntry& v : g_vars) {
     if (v.name[0] == '\0') continue;
@@ -299,7 +302,8 @@ int exportSaveVariables(XFile* stream) {
     if (!writeInt(stream, slot) || db_fwrite(&tag, sizeof(tag), 1, stream) != 1) return -1;
     bool ok = v.tag == VT_HEAP_STRING ? writeText(stream, v.text != nullptr ? v.text : "")
                                       : writeInt(stream, int32_t(v.value));
-    if (!ok || !writeText(stream, v.name) || !writeText(stream, v.owner != nullptr ? v.owner : "")) return -1;
+    if (!ok || !writeText(stream, v.name) || !writeText(stream, v.owner != nullptr ? v.owner : ""))
+      return -1;
   }
   return 0;
 }
@@ -317,7 +321,8 @@ int exportLoadVariables(XFile* stream) {
     if (!readInt(stream, &slot) || db_fread(&tag, sizeof(tag), 1, stream) != 1) return -1;
     bool isString = ValueType(tag) == VT_HEAP_STRING;
     bool ok = isString ? readText(stream, &text, kMaxSavedText) : readInt(stream, &value);
-    if (!ok || !readText(stream, &name, kMaxSavedText) || !readText(stream, &owner, kMaxSavedText)) {
+    if (!ok || !readText(stream, &name, kMaxSavedText) ||
+        !readText(stream, &owner, kMaxSavedText)) {
       debug_printf("exportLoadVariables: variable %d is cut short\n", int(i));
       return -1;
     }

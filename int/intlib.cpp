@@ -45,8 +45,8 @@ void intlibAddProgramDeletedCallback(ProgramDeletedFunc func) {
       return;
     }
   }
-  g_deleted = static_cast<ProgramDeletedFunc*>(
-      intmemRealloc(g_deleted, sizeof(ProgramDeletedFunc) * size_t(g_deletedCount + 1), kModule, __LINE__));
+  g_deleted = static_cast<ProgramDeletedFunc*>(intmemRealloc(
+      g_deleted, sizeof(ProgramDeletedFunc) * size_t(g_deletedCount + 1), kModule, __LINE__));
   g_deleted[g_deletedCount++] = func;
 }
 

@@ -76,7 +76,9 @@ void interpSetTimeFunc(InterpTimeFunc func, int unitsPerSecond) {
   g_timeFunc = func != nullptr ? func : defaultTime;
   g_timeUnits = unitsPerSecond > 0 ? unitsPerSecond : 1000;
 }
-void interpSetFileNameFunc(InterpFileNameFunc func) { g_fileNameFunc = func != nullptr ? func : defaultFileName; }
+void interpSetFileNameFunc(InterpFileNameFunc func) {
+  g_fileNameFunc = func != nullptr ? func : defaultFileName;
+}
 void interpSetOutputFunc(InterpOutputFunc func) { g_outputFunc = func; }
 const char* interpMapFileName(const char* name) { return g_fileNameFunc(name); }
 
@@ -107,7 +109,8 @@ void reportError(const char* format, va_list args) {
   debug_printf("\nError during execution: %s\n", buffer);
   Program* current = interpCurrentProgram();
   if (current != nullptr) {
-    debug_printf("Current script: %s, procedure %s", current->name, programProcedureNameAt(current));
+    debug_printf("Current script: %s, procedure %s", current->name,
+                 programProcedureNameAt(current));
   } else {
     debug_printf("No current script");
   }
@@ -133,9 +136,12 @@ void interpFail(const char* format, ...) {
 
 // ---- big-endian access -----------------------------------------------------------
 
-uint16_t interpReadShort(const uint8_t* b, size_t o) { return static_cast<uint16_t>((b[o] << 8) | b[o + 1]); }
+uint16_t interpReadShort(const uint8_t* b, size_t o) {
+  return static_cast<uint16_t>((b[o] << 8) | b[o + 1]);
+}
 uint32_t interpReadLong(const uint8_t* b, size_t o) {
-  return (uint32_t(b[o]) << 24) | (uint32_t(b[o + 1]) << 16) | (uint32_t(b[o + 2]) << 8) | uint32_t(b[o + 3]);
+  return (uint32_t(b[o]) << 24) | (uint32_t(b[o + 1]) << 16) | (uint32_t(b[o + 2]) << 8) |
+         uint32_t(b[o + 3]);
 }
 void interpWriteShort(uint8_t* b, size_t o, uint16_t v) {
   b[o] = uint8_t(v >> 8);
@@ -171,7 +177,8 @@ void programSetProcField(Program* program, uint32_t index, ProcedureField field,
 }
 const char* programProcName(Program* program, uint32_t index) {
   // Names are checked by the loader.
-  return reinterpret_cast<const char*>(program->identifiers) + programProcField(program, index, kProcName);
+  return reinterpret_cast<const char*>(program->identifiers) +
+         programProcField(program, index, kProcName);
 }
 bool programCheckProcedure(Program* program, int32_t index) {
   if (index >= 0 && uint32_t(index) < program->procCount) return true;
@@ -200,8 +207,8 @@ bool badImage(const char* name, const char* why) {
 
 // Checks the block layout and every procedure name against the image, so
 // that nothing is ever read outside it.
-bool checkImage(const char* name, const uint8_t* b, size_t size, uint32_t* procCount, uint32_t* identLength,
-                uint32_t* staticLength) {
+bool checkImage(const char* name, const uint8_t* b, size_t size, uint32_t* procCount,
+                uint32_t* identLength, uint32_t* staticLength) {
   if (size < kProgramMinSize) return badImage(name, "shorter than its header");
   uint64_t n = interpReadLong(b, kProcedureTableOffset);
   uint64_t identAt = 46 + 24 * n;
@@ -370,7 +377,9 @@ uint32_t popLongStack(uint8_t* buffer, int32_t* position) {
   return interpReadLong(buffer, size_t(*position));
 }
 
-void programPushValue(Program* p, uint32_t value) { pushLongStack(p->dataStack, &p->dataPos, value); }
+void programPushValue(Program* p, uint32_t value) {
+  pushLongStack(p->dataStack, &p->dataPos, value);
+}
 uint32_t programPopValue(Program* p) { return popLongStack(p->dataStack, &p->dataPos); }
 
 void programPushType(Program* p, ValueType tag) {
@@ -383,7 +392,9 @@ void programPushType(Program* p, ValueType tag) {
 
 ValueType programPopType(Program* p) { return popShortStack(p->dataStack, &p->dataPos); }
 
-void programReturnPushValue(Program* p, uint32_t value) { pushLongStack(p->returnStack, &p->returnPos, value); }
+void programReturnPushValue(Program* p, uint32_t value) {
+  pushLongStack(p->returnStack, &p->returnPos, value);
+}
 uint32_t programReturnPopValue(Program* p) { return popLongStack(p->returnStack, &p->returnPos); }
 
 void programReturnPushType(Program* p, ValueType tag) {
@@ -519,7 +530,8 @@ uint32_t programAddString(Program* p, const char* text) {
   }
 
   uint32_t total = heapTotal(p->stringHeap);
-  p->stringHeap = static_cast<uint8_t*>(intmemRealloc(p->stringHeap, size_t(total) + size_t(n) + 12, kModule, __LINE__));
+  p->stringHeap = static_cast<uint8_t*>(
+      intmemRealloc(p->stringHeap, size_t(total) + size_t(n) + 12, kModule, __LINE__));
   uint8_t* end = p->stringHeap + 4 + total;
   if (loadI16(end) != kHeapEndMarker) {
     interpRuntimeError("Internal consistancy error, string table mangled");
@@ -546,7 +558,8 @@ const char* programGetString(Program* p, ValueType tag, uint32_t value) {
   }
   if (tag & kValueStaticBit) {
     const uint8_t* block = p->staticStrings + 4;
-    if (value >= p->staticLength || std::memchr(block + value, 0, p->staticLength - value) == nullptr) {
+    if (value >= p->staticLength ||
+        std::memchr(block + value, 0, p->staticLength - value) == nullptr) {
       interpRuntimeError("Invalid string offset %u", value);
       return "";
     }
@@ -558,7 +571,8 @@ const char* programGetString(Program* p, ValueType tag, uint32_t value) {
 const char* programGetIdentifier(Program* p, uint32_t offset) {
   if (p == nullptr) return nullptr;
   uint32_t end = p->identLength + 4;
-  if (offset < 4 || offset >= end || std::memchr(p->identifiers + offset, 0, end - offset) == nullptr) {
+  if (offset < 4 || offset >= end ||
+      std::memchr(p->identifiers + offset, 0, end - offset) == nullptr) {
     interpRuntimeError("Invalid identifier offset %u", offset);
     return "";
   }
@@ -605,12 +619,14 @@ void programCheckStrings(Program* p) {
   while (e < total) {
     int len = loadI16(first + e);
     int ref = loadI16(first + e + 2);
-    if (len < 0 && ref != 0) debug_printf("Warning, reference count on invalid string is not zero!\n");
+    if (len < 0 && ref != 0)
+      debug_printf("Warning, reference count on invalid string is not zero!\n");
     uint32_t next = e + 4 + uint32_t(len < 0 ? -len : len);
     if (next > total + 4 || len == kHeapEndMarker) {
       interpDumpStrings();
-      debug_printf("Program %s string table trashed, got length %d(%x)\nnext %d(%x), table end is %d(%x)\n", p->name,
-                   len, unsigned(len), int(next), next, int(total), total);
+      debug_printf(
+          "Program %s string table trashed, got length %d(%x)\nnext %d(%x), table end is %d(%x)\n",
+          p->name, len, unsigned(len), int(next), next, int(total), total);
       std::exit(1);
     }
     e = next;

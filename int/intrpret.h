@@ -76,7 +76,14 @@ constexpr int kMarkerArgs = 38;
 constexpr int kMarkerExternArgs = 40;
 
 // Words of a ProcedureEntry (each a big-endian u32).
-enum ProcedureField { kProcName = 0, kProcFlags = 4, kProcTime = 8, kProcCondition = 12, kProcBody = 16, kProcArgs = 20 };
+enum ProcedureField {
+  kProcName = 0,
+  kProcFlags = 4,
+  kProcTime = 8,
+  kProcCondition = 12,
+  kProcBody = 16,
+  kProcArgs = 20
+};
 
 struct Program;
 using WaitFunc = int (*)(Program* program);
@@ -211,7 +218,9 @@ void programDumpStack(const char* fileName, Program* program, int count);
 // heap string), push value then tag.
 ScriptValue programPopArg(Program* program);
 void programPushArg(Program* program, ScriptValue v);
-inline void programPushInt(Program* program, int32_t v) { programPushArg(program, {uint32_t(v), VT_INT}); }
+inline void programPushInt(Program* program, int32_t v) {
+  programPushArg(program, {uint32_t(v), VT_INT});
+}
 void programPushFloat(Program* program, float v);
 // Adds text to the heap and pushes it as VT_HEAP_STRING.
 void programPushString(Program* program, const char* text);
@@ -253,7 +262,8 @@ void programExecute(Program* program, int n);
 int programFindProcedure(Program* program, const char* name);
 void programRunEvent(Program* program, int index);
 void programRunProcedure(Program* program, int index);
-void programCallWithArgs(Program* program, int index, ProcArg* result, const ProcArg* args, int count);
+void programCallWithArgs(Program* program, int index, ProcArg* result, const ProcArg* args,
+                         int count);
 void programPushArgs(Program* program, int count, const ProcArg* args);
 void programRunEventWithArgs(Program* program, int index, const ProcArg* args, int count);
 void programRunProcedureWithArgs(Program* program, int index, const ProcArg* args, int count);

@@ -162,16 +162,19 @@ void arithmetic(Program* p, IntOp intOp, FloatOp floatOp) {
   } else if (kl == Kind::Int && kr == Kind::Int) {
     programPushInt(p, int32_t(intOp(o.l.value, o.r.value)));
   } else {
-    programPushFloat(p, floatOp(asFloat(o.l), asFloat(kr == Kind::Int ? ScriptValue{o.r.value, VT_INT} : o.r)));
+    programPushFloat(
+        p, floatOp(asFloat(o.l), asFloat(kr == Kind::Int ? ScriptValue{o.r.value, VT_INT} : o.r)));
   }
 }
 
 void op_sub(Program* p) {
-  arithmetic(p, [](uint32_t a, uint32_t b) { return a - b; }, [](float a, float b) { return a - b; });
+  arithmetic(
+      p, [](uint32_t a, uint32_t b) { return a - b; }, [](float a, float b) { return a - b; });
 }
 
 void op_mul(Program* p) {
-  arithmetic(p, [](uint32_t a, uint32_t b) { return a * b; }, [](float a, float b) { return a * b; });
+  arithmetic(
+      p, [](uint32_t a, uint32_t b) { return a * b; }, [](float a, float b) { return a * b; });
 }
 
 void op_div(Program* p) {
@@ -283,11 +286,16 @@ void interpRegisterExpressionOpcodes() {
     uint16_t opcode;
     OpcodeHandler handler;
   } kExpr[] = {
-      {0x8033, op_equal},    {0x8034, op_not_equal}, {0x8035, op_less_equal}, {0x8036, op_greater_equal},
-      {0x8037, op_less},     {0x8038, op_greater},   {0x8039, op_add},        {0x803A, op_sub},
-      {0x803B, op_mul},      {0x803C, op_div},       {0x803D, op_mod},        {0x803E, op_and},
-      {0x803F, op_or},       {0x8040, op_bwand},     {0x8041, op_bwor},       {0x8042, op_bwxor},
-      {0x8043, op_bwnot},    {0x8044, op_floor},     {0x8045, op_not},        {0x8046, op_negate},
+      {0x8033, op_equal},      {0x8034, op_not_equal},
+      {0x8035, op_less_equal}, {0x8036, op_greater_equal},
+      {0x8037, op_less},       {0x8038, op_greater},
+      {0x8039, op_add},        {0x803A, op_sub},
+      {0x803B, op_mul},        {0x803C, op_div},
+      {0x803D, op_mod},        {0x803E, op_and},
+      {0x803F, op_or},         {0x8040, op_bwand},
+      {0x8041, op_bwor},       {0x8042, op_bwxor},
+      {0x8043, op_bwnot},      {0x8044, op_floor},
+      {0x8045, op_not},        {0x8046, op_negate},
   };
   for (const auto& entry : kExpr) interpRegisterOpcode(entry.opcode, entry.handler);
 }

@@ -1,9 +1,9 @@
 // The core opcodes 0x8000-0x804B other than the expression operators:
 // values, variables, jumps, calls and returns, programs and schedules.
+#include <strings.h>
+
 #include <string>
 #include <vector>
-
-#include <strings.h>
 
 #include "int/export.h"
 #include "int/intlib.h"
@@ -37,7 +37,8 @@ uint32_t checkedProc(Program* p, int32_t index) {
 // The cell of variable `index` from `base`; it must lie in the used stack.
 uint8_t* variableCell(Program* p, int32_t base, int32_t index, const char* kind) {
   int64_t offset = int64_t(base) + int64_t(index) * kCellSize;
-  if (base < 0 || offset < 0 || offset + kCellSize > p->dataPos) interpFail("Invalid %s variable %d", kind, index);
+  if (base < 0 || offset < 0 || offset + kCellSize > p->dataPos)
+    interpFail("Invalid %s variable %d", kind, index);
   return p->dataStack + offset;
 }
 
@@ -111,8 +112,8 @@ void op_call(Program* p) {
   if (exporter == nullptr) interpFail("External procedure %s not found", name);
   ScriptValue given = programPopArg(p);
   if (valueKind(given.tag) != VT_INT || int32_t(given.value) != argc) {
-    interpFail("Wrong number of arguments to external procedure %s.Expecting %d, got %d.", name, argc,
-               int32_t(given.value));
+    interpFail("Wrong number of arguments to external procedure %s.Expecting %d, got %d.", name,
+               argc, int32_t(given.value));
   }
   if (exporter->returnPos + 30 >= kStackSize ||
       exporter->dataPos + 18 + int64_t(kCellSize) * (int64_t(argc) + 1) >= kStackSize) {
@@ -151,7 +152,8 @@ void op_conditional_call(Program* p) {
   uint32_t index = checkedProc(p, popInt(p, "Invalid procedure type given to conditional call"));
   int32_t address = popInt(p, "Invalid address given to conditional call");
   programSetProcField(p, index, kProcCondition, uint32_t(address));
-  programSetProcField(p, index, kProcFlags, programProcField(p, index, kProcFlags) | kProcConditional);
+  programSetProcField(p, index, kProcFlags,
+                      programProcField(p, index, kProcFlags) | kProcConditional);
 }
 
 // The child or fork starts with its links and window in place, so that one
@@ -159,7 +161,8 @@ void op_conditional_call(Program* p) {
 void startChild(Program* p, bool spawn) {
   if (p->child != nullptr) interpFail("Error, already have a child process\n");
   ScriptValue v = programPopArg(p);
-  if (valueKind(v.tag) != VT_STRING) interpFail(spawn ? "Invalid type given to spawn" : "Invalid type given to callstart");
+  if (valueKind(v.tag) != VT_STRING)
+    interpFail(spawn ? "Invalid type given to spawn" : "Invalid type given to callstart");
   std::string name = argText(p, v);
   p->flags |= spawn ? kProgWaitChild : kProgBlocked;
   Program* child = programLoad(interpMapFileName(name.c_str()));
@@ -263,7 +266,8 @@ void op_store_external(Program* p) {
 void op_export_var(Program* p) {
   ScriptValue n = programPopArg(p);
   std::string name = programGetIdentifier(p, n.value);
-  if (exportDeclareVariableOf(p, name.c_str()) != 0) interpFail("External variable %s already exists", name.c_str());
+  if (exportDeclareVariableOf(p, name.c_str()) != 0)
+    interpFail("External variable %s already exists", name.c_str());
 }
 
 void op_export_proc(Program* p) {
@@ -445,7 +449,8 @@ void clearEntry(Program* p, uint32_t index) {
 
 void op_cancel(Program* p) {
   int32_t index = popInt(p, "invalid type given to cancel");
-  if (index < 0 || uint32_t(index) >= p->procCount) interpFail("Invalid procedure offset given to cancel");
+  if (index < 0 || uint32_t(index) >= p->procCount)
+    interpFail("Invalid procedure offset given to cancel");
   clearEntry(p, uint32_t(index));
 }
 

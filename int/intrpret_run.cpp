@@ -2,6 +2,8 @@
 // a trigger starts a procedure.
 #include <strings.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "int/export.h"
@@ -10,9 +12,6 @@
 #include "int/intrpret.h"
 #include "int/memdbg.h"
 #include "platform/debug.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -181,7 +180,8 @@ RunListNode* interpRunList() { return g_runList; }
 
 void programAddToRunList(Program* program) {
   program->flags |= kProgInRunList;
-  RunListNode* node = static_cast<RunListNode*>(intmemMalloc(sizeof(RunListNode), kModule, __LINE__));
+  RunListNode* node =
+      static_cast<RunListNode*>(intmemMalloc(sizeof(RunListNode), kModule, __LINE__));
   node->program = program;
   node->prev = nullptr;
   node->next = g_runList;
@@ -219,7 +219,8 @@ void interpRemoveFirstProgram() {
 char** interpListPrograms(int* count) {
   int n = 0;
   for (RunListNode* node = g_runList; node != nullptr; node = node->next) ++n;
-  char** list = static_cast<char**>(intmemMalloc(sizeof(char*) * size_t(n > 0 ? n : 1), kModule, __LINE__));
+  char** list =
+      static_cast<char**>(intmemMalloc(sizeof(char*) * size_t(n > 0 ? n : 1), kModule, __LINE__));
   int i = 0;
   for (RunListNode* node = g_runList; node != nullptr; node = node->next) {
     list[i++] = intmemStrdup(node->program->name, kModule, __LINE__);
@@ -236,7 +237,8 @@ void interpFreeProgramList(char** list, int count) {
 // ---- execution loop ------------------------------------------------------------------
 
 void programExecute(Program* p, int n) {
-  if (!g_enabled || g_inWaitCallback || p->deleted || (p->flags & (kProgBlocked | kProgWaitChild))) return;
+  if (!g_enabled || g_inWaitCallback || p->deleted || (p->flags & (kProgBlocked | kProgWaitChild)))
+    return;
   if (g_runDepth >= kMaxRunDepth) {
     // An error of the program whose opcode asked for this run.
     interpRuntimeError("Script runs nested too deeply (%d)", g_runDepth);
@@ -264,13 +266,15 @@ void programExecute(Program* p, int n) {
           p->waitFunc = nullptr;
           p->flags &= ~kProgWaiting;
         }
-        if (p->pc < 0 || uint32_t(p->pc) + 2 > p->imageSize) interpFail("Invalid address %d", p->pc);
+        if (p->pc < 0 || uint32_t(p->pc) + 2 > p->imageSize)
+          interpFail("Invalid address %d", p->pc);
         uint16_t op = interpReadShort(p->image, size_t(p->pc));
         p->pc += 2;
         p->opcode = op;
         if (!(op & 0x8000)) interpFail("Bad opcode %x %c %d.", op, op & 0xFF, op);
         unsigned slot = op & 0x3FF;
-        if (slot >= unsigned(kOpcodeSlots) || g_opcodes[slot] == nullptr) interpFail("Undefined opcode %x.", op);
+        if (slot >= unsigned(kOpcodeSlots) || g_opcodes[slot] == nullptr)
+          interpFail("Undefined opcode %x.", op);
         g_opcodes[slot](p);
       }
     } catch (const ScriptRuntimeError&) {
@@ -308,7 +312,8 @@ bool programPushCallFrame(Program* p, int32_t body, int32_t marker) {
   return true;
 }
 
-bool programPushExternalCallFrame(Program* caller, Program* exporter, int32_t body, int32_t marker) {
+bool programPushExternalCallFrame(Program* caller, Program* exporter, int32_t body,
+                                  int32_t marker) {
   if (!frameFits(exporter, 30, 18 + 6)) return false;
   pushReturnIntCell(exporter, exporter->pc);
   pushReturnIntCell(exporter, caller->flags);
@@ -338,7 +343,8 @@ Program* findImport(Program* p, uint32_t index, int32_t* body, int32_t* argc) {
 // Pushes the frame of a start without arguments (followed by the count 0)
 // and returns the program that runs it: the exporter of an imported entry,
 // else the program itself. Null when the start is refused.
-Program* pushStartFrame(Program* p, int index, int32_t localMarker, int32_t externMarker, uint32_t* flags) {
+Program* pushStartFrame(Program* p, int index, int32_t localMarker, int32_t externMarker,
+                        uint32_t* flags) {
   if (!programCheckProcedure(p, index)) return nullptr;
   *flags = programProcField(p, uint32_t(index), kProcFlags);
   Program* target = p;
@@ -351,7 +357,8 @@ Program* pushStartFrame(Program* p, int index, int32_t localMarker, int32_t exte
       return nullptr;
     }
     if (!programPushExternalCallFrame(p, target, body, externMarker)) return nullptr;
-  } else if (!programPushCallFrame(p, int32_t(programProcField(p, uint32_t(index), kProcBody)), localMarker)) {
+  } else if (!programPushCallFrame(p, int32_t(programProcField(p, uint32_t(index), kProcBody)),
+                                   localMarker)) {
     return nullptr;
   }
   pushIntCell(target, 0);

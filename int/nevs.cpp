@@ -12,11 +12,12 @@
 
 namespace {
 
-
 NamedEvent* g_events = nullptr;
 uint32_t g_anyhits = 0;
 
-bool bound(const NamedEvent* e) { return (e->program != nullptr && e->procedure != 0) || e->func != nullptr; }
+bool bound(const NamedEvent* e) {
+  return (e->program != nullptr && e->procedure != 0) || e->func != nullptr;
+}
 
 // Names longer than 31 characters are cut, both when bound and when looked
 // up, so that the same long name always names the same event.
@@ -107,8 +108,8 @@ int nevs_signal(const char* name) {
   debug_printf("nevs_signal( '%s');\n", name);
   NamedEvent* e = nevs_find(name);
   if (e == nullptr) return 1;
-  debug_printf("nep: %p,  used = %u, prog = %p, proc = %d\n", static_cast<void*>(e), unsigned(e->used),
-               static_cast<void*>(e->program), e->procedure);
+  debug_printf("nep: %p,  used = %u, prog = %p, proc = %d\n", static_cast<void*>(e),
+               unsigned(e->used), static_cast<void*>(e->program), e->procedure);
   if (!e->used || !bound(e) || e->busy) return 1;
   ++e->hits;
   ++g_anyhits;

@@ -120,9 +120,7 @@ int draw(Button* b, Window* w, uint8_t* image, bool redraw, const Rect* clip, bo
 }
 
 // The image a button shows at rest: down for a checked toggle, else up.
-uint8_t* rest_image(const Button* b) {
-  return (is_toggle(b) && is_checked(b)) ? b->down : b->up;
-}
+uint8_t* rest_image(const Button* b) { return (is_toggle(b) && is_checked(b)) ? b->down : b->up; }
 
 bool hit(const Button* b, const Window* w) {
   const Rect r = screen_rect(b, w);
@@ -179,9 +177,9 @@ int button_new_id() {
   return id;
 }
 
-int win_register_button(int win, int x, int y, int width, int height, int enter_key,
-                        int exit_key, int press_key, int release_key, uint8_t* up, uint8_t* down,
-                        uint8_t* hover, int flags) {
+int win_register_button(int win, int x, int y, int width, int height, int enter_key, int exit_key,
+                        int press_key, int release_key, uint8_t* up, uint8_t* down, uint8_t* hover,
+                        int flags) {
   if (!win_active()) return -1;
   if (up == nullptr && (down != nullptr || hover != nullptr)) return -1;
   Window* w = win_find(win);
@@ -323,8 +321,8 @@ int win_register_button_mask(int id, uint8_t* mask) {
 void button_free(Button* b) {
   if (b == nullptr) return;
   if (!(b->flags & kButtonCallerImages)) {
-    uint8_t* images[6] = {b->up, b->down, b->hover, b->disabled_up, b->disabled_down,
-                          b->disabled_hover};
+    uint8_t* images[6] = {b->up,          b->down,          b->hover,
+                          b->disabled_up, b->disabled_down, b->disabled_hover};
     // An image may serve in more than one role: free each block once.
     for (int i = 0; i < 6; ++i) {
       if (images[i] == nullptr) continue;

@@ -75,9 +75,9 @@ struct ButtonGroup {
   Button* members[kButtonGroupMembers];
 };
 
-int win_register_button(int win, int x, int y, int width, int height, int enter_key,
-                        int exit_key, int press_key, int release_key, uint8_t* up, uint8_t* down,
-                        uint8_t* hover, int flags);
+int win_register_button(int win, int x, int y, int width, int height, int enter_key, int exit_key,
+                        int press_key, int release_key, uint8_t* up, uint8_t* down, uint8_t* hover,
+                        int flags);
 int win_register_text_button(int win, int x, int y, int enter_key, int exit_key, int press_key,
                              int release_key, const char* text, int flags);
 int win_register_button_disable(int id, uint8_t* up, uint8_t* down, uint8_t* hover);

@@ -56,11 +56,11 @@ struct ListState {
   int color;
   int visible;  // V
   int top;
-  int selection;  // row
-  int width;      // W
+  int selection;   // row
+  int width;       // W
   int list_width;  // L
   int h;
-  int list_top;  // T
+  int list_top;   // T
   int track_top;  // S
   int thumb_y;
 };
@@ -475,8 +475,8 @@ int win_input_str(int win, char* buffer, size_t size, int max, int x, int y, int
   std::string text(buffer, strnlen(buffer, size));
   if (text.size() > limit) text.resize(limit);
   // The text stays, with Esc too.
-  int result = edit_line(win, &text, limit, x, y, text_color, background_color, accept_any, 0,
-                         false);
+  int result =
+      edit_line(win, &text, limit, x, y, text_color, background_color, accept_any, 0, false);
   memcpy(buffer, text.c_str(), text.size() + 1);
   return result;
 }
@@ -729,13 +729,13 @@ int win_timed_msg(const char* text, int color) {
   if (slot == -1) return -1;
   int width = text_width(text) + 2 * g_margin;
   int height = text_height() + 2 * g_margin;
-  int win = win_add(g_centre_x - width / 2, g_slots[slot].y, width, height, kColorScheme0,
-                    kWinOnTop);
+  int win =
+      win_add(g_centre_x - width / 2, g_slots[slot].y, width, height, kColorScheme0, kWinOnTop);
   if (win == -1) return -1;
   win_border(win);
   win_print(win, text, 0, g_margin, g_margin, color);
-  int button = win_register_button(win, 0, 0, width, height, -1, -1, -1, -1, nullptr, nullptr,
-                                   nullptr, 0);
+  int button =
+      win_register_button(win, 0, 0, width, height, -1, -1, -1, -1, nullptr, nullptr, nullptr, 0);
   win_register_button_func(button, nullptr, nullptr, nullptr, notice_clicked);
   win_draw(win);
   g_slots[slot].taken = true;

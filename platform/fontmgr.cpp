@@ -19,15 +19,11 @@ int g_count = 0;
 AafFont* g_current = nullptr;
 int g_current_index = -1;
 
-void empty_slot(AafFont* font) {
-  memset(font, 0, sizeof(*font));
-}
+void empty_slot(AafFont* font) { memset(font, 0, sizeof(*font)); }
 
 // Measures of a long text in a font of wide glyphs (up to 32767 pixels
 // each, from the file) would pass what an int holds.
-int clamp_to_int(long long value) {
-  return static_cast<int>(std::min<long long>(value, INT_MAX));
-}
+int clamp_to_int(long long value) { return static_cast<int>(std::min<long long>(value, INT_MAX)); }
 
 int advance_of(const AafFont* font, int c) {
   return c == ' ' ? font->space_width : font->glyphs[c].width;
@@ -254,7 +250,8 @@ int aaf_size(const char* text) {
 
 int aaf_max() {
   if (g_current == nullptr) return 0;
-  int widest = g_current->widest > g_current->space_width ? g_current->widest : g_current->space_width;
+  int widest =
+      g_current->widest > g_current->space_width ? g_current->widest : g_current->space_width;
   return g_current->letter_spacing + widest;
 }
 

@@ -68,8 +68,20 @@ void clear_repeat_table() {
 
 bool is_extended(int code) {
   switch (code) {
-    case 156: case 157: case 181: case 184: case 199: case 200: case 201:
-    case 203: case 205: case 207: case 208: case 209: case 210: case 211:
+    case 156:
+    case 157:
+    case 181:
+    case 184:
+    case 199:
+    case 200:
+    case 201:
+    case 203:
+    case 205:
+    case 207:
+    case 208:
+    case 209:
+    case 210:
+    case 211:
       return true;
   }
   return false;
@@ -117,9 +129,7 @@ int set_keyboard_hook(int on) {
 
 // A device step that has nothing to do; kept for its place in start-up and
 // shut-down.
-int input_device_step(int on) {
-  return 0;
-}
+int input_device_step(int on) { return 0; }
 
 void wait_while_inactive() {
   if (focus_func) focus_func(0);
@@ -178,8 +188,8 @@ int dump_blit(uint8_t* src, int src_pitch, int src_height, int sx, int sy, int w
   if (dy + height > dump_height) height = dump_height - dy;
   if (width <= 0 || height <= 0) return 0;
   for (int row = 0; row < height; row++) {
-    std::memcpy(dump_buffer + (dy + row) * dump_width + dx,
-                src + (sy + row) * src_pitch + sx, static_cast<size_t>(width));
+    std::memcpy(dump_buffer + (dy + row) * dump_width + dx, src + (sy + row) * src_pitch + sx,
+                static_cast<size_t>(width));
   }
   return 0;
 }
@@ -350,13 +360,9 @@ void remove_bk_process(BkFunc func) {
   }
 }
 
-void enable_bk() {
-  bk_disabled = 0;
-}
+void enable_bk() { bk_disabled = 0; }
 
-void disable_bk() {
-  bk_disabled = 1;
-}
+void disable_bk() { bk_disabled = 1; }
 
 void process_bk() {
   if (paused || bk_disabled) return;
@@ -412,8 +418,8 @@ int default_pause_window(int key_code) {
   int height = 3 * h + 16;
   int screen_w = scr_size.lrx - scr_size.ulx + 1;
   int screen_h = scr_size.lry - scr_size.uly + 1;
-  int id = win_add((screen_w - width) / 2, (screen_h - height) / 2, width, height,
-                   kColorBackground, kWinOnTop | kWinModal);
+  int id = win_add((screen_w - width) / 2, (screen_h - height) / 2, width, height, kColorBackground,
+                   kWinOnTop | kWinModal);
   if (id == -1) return -1;
   win_border(id);
   win_print(id, "Paused", 0, 16, 8, color_table[31 << 10]);
@@ -498,22 +504,16 @@ int default_screendump(int width, int height, uint8_t* pixels, uint8_t* palette)
 // ---------------------------------------------------------------------------
 // Time.
 
-uint32_t get_time() {
-  return host_ticks();
-}
+uint32_t get_time() { return host_ticks(); }
 
-uint32_t elapsed_time(uint32_t earlier) {
-  return elapsed_between(get_time(), earlier);
-}
+uint32_t elapsed_time(uint32_t earlier) { return elapsed_between(get_time(), earlier); }
 
 uint32_t elapsed_between(uint32_t later, uint32_t earlier) {
   if (later < earlier) return kWrapped;
   return later - earlier;
 }
 
-uint32_t get_bk_time() {
-  return bk_time;
-}
+uint32_t get_bk_time() { return bk_time; }
 
 uint32_t pause_for_ms(uint32_t ms) {
   uint32_t start = get_time();
@@ -532,37 +532,21 @@ uint32_t busy_wait_ms(uint32_t ms) {
   }
 }
 
-void set_repeat_rate(uint32_t ms) {
-  repeat_rate = ms;
-}
+void set_repeat_rate(uint32_t ms) { repeat_rate = ms; }
 
-uint32_t get_repeat_rate() {
-  return repeat_rate;
-}
+uint32_t get_repeat_rate() { return repeat_rate; }
 
-void set_repeat_delay(uint32_t ms) {
-  repeat_delay = ms;
-}
+void set_repeat_delay(uint32_t ms) { repeat_delay = ms; }
 
-uint32_t get_repeat_delay() {
-  return repeat_delay;
-}
+uint32_t get_repeat_delay() { return repeat_delay; }
 
-void set_focus_func(FocusFunc func) {
-  focus_func = func;
-}
+void set_focus_func(FocusFunc func) { focus_func = func; }
 
-FocusFunc get_focus_func() {
-  return focus_func;
-}
+FocusFunc get_focus_func() { return focus_func; }
 
-void set_idle_func(IdleFunc func) {
-  idle_func = func;
-}
+void set_idle_func(IdleFunc func) { idle_func = func; }
 
-IdleFunc get_idle_func() {
-  return idle_func;
-}
+IdleFunc get_idle_func() { return idle_func; }
 
 // ---------------------------------------------------------------------------
 // Activation.
@@ -583,14 +567,8 @@ void input_reset() {
   clear_repeat_table();
 }
 
-void unhook_keyboard() {
-  set_keyboard_hook(0);
-}
+void unhook_keyboard() { set_keyboard_hook(0); }
 
-void input_clear_repeat() {
-  clear_repeat_table();
-}
+void input_clear_repeat() { clear_repeat_table(); }
 
-int input_paused() {
-  return paused;
-}
+int input_paused() { return paused; }

@@ -127,7 +127,8 @@ int win_menu_activate(MenuBar* bar, int index) {
   int result;
   for (;;) {
     const MenuEntry& menu = bar->menus[index];
-    Rect below = to_screen(bar, {menu.rect.ulx, bar->rect.lry + 1, menu.rect.ulx, bar->rect.lry + 1});
+    Rect below =
+        to_screen(bar, {menu.rect.ulx, bar->rect.lry + 1, menu.rect.ulx, bar->rect.lry + 1});
     Rect rect;
     int win = win_pulldown_open(menu.items, menu.item_count, below.ulx, below.uly, menu.text_color,
                                 menu.background_color, &rect);
@@ -179,8 +180,8 @@ int win_pulldown_open(const char* const* items, int count, int x, int y, int tex
   return win;
 }
 
-int win_pulldown_run(int win, const Rect* rect, const char* const* items, int count,
-                     int text_color, int background_color, MenuBar* bar, int index) {
+int win_pulldown_run(int win, const Rect* rect, const char* const* items, int count, int text_color,
+                     int background_color, MenuBar* bar, int index) {
   if (bar != nullptr) swap_title(bar, index);
 
   int last_x, last_y;

@@ -44,5 +44,5 @@ int win_pulldown(const char* const* items, int count, int x, int y, int color);
 int win_pulldown_open(const char* const* items, int count, int x, int y, int text_color,
                       int background_color, Rect* rect);
 // The item index, -1, or -(k + 2) to switch to menu k of the bar.
-int win_pulldown_run(int win, const Rect* rect, const char* const* items, int count,
-                     int text_color, int background_color, MenuBar* bar, int index);
+int win_pulldown_run(int win, const Rect* rect, const char* const* items, int count, int text_color,
+                     int background_color, MenuBar* bar, int index);

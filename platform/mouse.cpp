@@ -65,9 +65,7 @@ int anim_current;
 uint32_t anim_delay;
 uint32_t anim_last;
 
-Rect cursor_rect() {
-  return Rect{pos_x, pos_y, pos_x + image_w - 1, pos_y + image_h - 1};
-}
+Rect cursor_rect() { return Rect{pos_x, pos_y, pos_x + image_w - 1, pos_y + image_h - 1}; }
 
 void mouse_clip() {
   int hx = pos_x + hot_x;
@@ -127,9 +125,15 @@ int mouse_init() {
   int white = color_table[0x7FFF];
   for (int i = 0; i < 64; i++) {
     switch (kMouseArrow[i]) {
-      case 0: arrow[i] = static_cast<uint8_t>(black); break;
-      case 1: arrow[i] = static_cast<uint8_t>(grey); break;
-      default: arrow[i] = static_cast<uint8_t>(white); break;
+      case 0:
+        arrow[i] = static_cast<uint8_t>(black);
+        break;
+      case 1:
+        arrow[i] = static_cast<uint8_t>(grey);
+        break;
+      default:
+        arrow[i] = static_cast<uint8_t>(white);
+        break;
     }
   }
   arrow_trans = black;
@@ -159,8 +163,7 @@ void mouse_exit() {
   hidden = true;
 }
 
-int mouse_set_shape(uint8_t* pixels, int width, int height, int pitch, int hx, int hy,
-                    int trans) {
+int mouse_set_shape(uint8_t* pixels, int width, int height, int pitch, int hx, int hy, int trans) {
   if (!pixels) {
     pixels = arrow;
     width = 8;
@@ -272,7 +275,8 @@ void mouse_show() {
         if (src[x] != trans_index) dst[x] = src[x];
       }
     }
-    if (mouse_blit) mouse_blit(cursor_buf, image_w, image_h, sx, sy, w, h, clipped.ulx, clipped.uly);
+    if (mouse_blit)
+      mouse_blit(cursor_buf, image_w, image_h, sx, sy, w, h, clipped.ulx, clipped.uly);
   }
   hidden = false;
 }
@@ -284,9 +288,7 @@ void mouse_hide() {
   win_refresh_all(&r);
 }
 
-int mouse_hidden() {
-  return hidden ? 1 : 0;
-}
+int mouse_hidden() { return hidden ? 1 : 0; }
 
 void mouse_poll() {
   if (!started || hidden || disabled) return;
@@ -352,9 +354,7 @@ void mouse_set_position(int x, int y) {
   raw_y = pos_y;
 }
 
-int mouse_get_buttons() {
-  return buttons;
-}
+int mouse_get_buttons() { return buttons; }
 
 int mouse_click_in(int ulx, int uly, int lrx, int lry) {
   if (!started) return 0;
@@ -392,9 +392,7 @@ void mouse_set_sensitivity(double value) {
   if (value > 0 && value < 2.0) sensitivity = value;
 }
 
-double mouse_get_sensitivity() {
-  return sensitivity;
-}
+double mouse_get_sensitivity() { return sensitivity; }
 
 void mouse_get_hotspot(int* x, int* y) {
   if (x) *x = hot_x;
@@ -412,21 +410,13 @@ void mouse_set_hotspot(int x, int y) {
   if (was_visible) mouse_show();
 }
 
-int mouse_query_exist() {
-  return 1;
-}
+int mouse_query_exist() { return 1; }
 
-void mouse_disable() {
-  disabled = true;
-}
+void mouse_disable() { disabled = true; }
 
-void mouse_enable() {
-  disabled = false;
-}
+void mouse_enable() { disabled = false; }
 
-int mouse_is_disabled() {
-  return disabled ? 1 : 0;
-}
+int mouse_is_disabled() { return disabled ? 1 : 0; }
 
 uint32_t mouse_elapsed_time() {
   if (idle && started && !hidden && !disabled) return elapsed_time(idle_since);
@@ -434,6 +424,4 @@ uint32_t mouse_elapsed_time() {
   return 0;
 }
 
-void mouse_reset_elapsed_time() {
-  idle_since = get_time();
-}
+void mouse_reset_elapsed_time() { idle_since = get_time(); }

@@ -12,12 +12,12 @@ void mouse_exit();
 // Null pixels select the built-in arrow.
 int mouse_set_shape(uint8_t* pixels, int width, int height, int pitch, int hot_x, int hot_y,
                     int trans);
-int mouse_get_shape(uint8_t** pixels, int* width, int* height, int* pitch, int* hot_x,
-                    int* hot_y, int* trans);
+int mouse_get_shape(uint8_t** pixels, int* width, int* height, int* pitch, int* hot_x, int* hot_y,
+                    int* trans);
 int mouse_set_anim(uint8_t* frames, int count, int first, int width, int height, int hot_x,
                    int hot_y, int trans, uint32_t delay);
-int mouse_get_anim(uint8_t** frames, int* count, int* current, int* width, int* height,
-                   int* hot_x, int* hot_y, int* trans, uint32_t* delay);
+int mouse_get_anim(uint8_t** frames, int* count, int* current, int* width, int* height, int* hot_x,
+                   int* hot_y, int* trans, uint32_t* delay);
 void mouse_show();
 void mouse_hide();
 int mouse_hidden();

@@ -113,8 +113,8 @@ void copy_piece(const Window* w, const uint8_t* src, int src_pitch, int src_x, i
   const uint8_t* from = src + src_y * src_pitch + src_x;
   if (target != nullptr) {
     const int pitch = rect_width(r);
-    copy_func(w)(from, width, height, src_pitch,
-                 target + (n.uly - r.uly) * pitch + (n.ulx - r.ulx), pitch);
+    copy_func(w)(from, width, height, src_pitch, target + (n.uly - r.uly) * pitch + (n.ulx - r.ulx),
+                 pitch);
   } else if (!win_buffering) {
     scr_blit(const_cast<uint8_t*>(src), src_pitch, 0, src_x, src_y, width, height, n.ulx, n.uly);
   } else {
@@ -258,8 +258,8 @@ int win_init(WinModeFunc mode, WinResetFunc reset, int flags) {
   }
 
   if (flags & kWinInitOffscreen) {
-    offscreen_buffer =
-        static_cast<uint8_t*>(internal_malloc(static_cast<size_t>(screen_width()) * screen_height()));
+    offscreen_buffer = static_cast<uint8_t*>(
+        internal_malloc(static_cast<size_t>(screen_width()) * screen_height()));
     if (offscreen_buffer == nullptr) return abandon_init(WIN_INIT_NO_MEMORY, kStageVideo);
   }
   win_buffering = 0;
@@ -278,7 +278,8 @@ int win_init(WinModeFunc mode, WinResetFunc reset, int flags) {
 
   debug_init();
 
-  if (input_init(flags & kWinInitInputFlag) != 0) return abandon_init(WIN_INIT_NO_INPUT, kStageColour);
+  if (input_init(flags & kWinInitInputFlag) != 0)
+    return abandon_init(WIN_INIT_NO_INPUT, kStageColour);
 
   timed_msg_init();
 
@@ -324,8 +325,8 @@ int win_reinit(WinModeFunc mode) {
     }
   }
   if (code == WIN_INIT_OK && (win_default_flags & kWinInitOffscreen)) {
-    auto* buffer =
-        static_cast<uint8_t*>(internal_malloc(static_cast<size_t>(screen_width()) * screen_height()));
+    auto* buffer = static_cast<uint8_t*>(
+        internal_malloc(static_cast<size_t>(screen_width()) * screen_height()));
     if (buffer == nullptr) {
       code = WIN_INIT_NO_MEMORY;
     } else {
@@ -428,7 +429,7 @@ int win_add(int x, int y, int width, int height, int color, int flags) {
   } else if (color & 0xFF00) {
     const int code = color & 0xFFFF;
     color = (code >= kColorScheme0 && code <= kColorSchemeWarning) ? scheme_index(code)
-                                                                    : (color & 0xFF);
+                                                                   : (color & 0xFF);
   }
   w->color = color;
   w->buttons = nullptr;
@@ -935,8 +936,7 @@ WinTexture* load_iff_texture(const char* file_name) {
   int width = 0;
   int height = 0;
   int compression = 0;
-  bool ok = find_tag(f, "BMHD") && skip(f, 4) && read_u16_be(f, &width) &&
-            read_u16_be(f, &height);
+  bool ok = find_tag(f, "BMHD") && skip(f, 4) && read_u16_be(f, &width) && read_u16_be(f, &height);
   // An empty picture cannot be tiled.
   if (ok) ok = width > 0 && height > 0 && skip(f, 6);
   if (ok) {

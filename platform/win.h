@@ -19,15 +19,15 @@ struct Button;
 struct MenuBar;
 
 // WindowFlags.
-constexpr int kWinUseDefaults = 0x01;   // also take the flags given to win_init
-constexpr int kWinDontRaise = 0x02;     // win_show does not raise it
-constexpr int kWinOnTop = 0x04;         // stays above every window without 0x04
+constexpr int kWinUseDefaults = 0x01;  // also take the flags given to win_init
+constexpr int kWinDontRaise = 0x02;    // win_show does not raise it
+constexpr int kWinOnTop = 0x04;        // stays above every window without 0x04
 constexpr int kWinHidden = 0x08;
-constexpr int kWinModal = 0x10;         // mouse and menu-key routing stop here
-constexpr int kWinTransparent = 0x20;   // index 0 lets the windows below show
+constexpr int kWinModal = 0x10;        // mouse and menu-key routing stop here
+constexpr int kWinTransparent = 0x20;  // index 0 lets the windows below show
 constexpr int kWinNoRaiseOnClick = 0x40;
-constexpr int kWinDraggable = 0x80;     // a press outside any button drags it
-constexpr int kWinAlign4 = 0x100;       // x kept a multiple of 4
+constexpr int kWinDraggable = 0x80;  // a press outside any button drags it
+constexpr int kWinAlign4 = 0x100;    // x kept a multiple of 4
 
 // win_init flags.
 constexpr int kWinInitOffscreen = 0x01;
@@ -64,13 +64,13 @@ using WinModeFunc = int (*)();
 using WinResetFunc = void (*)();
 
 struct Window {
-  int32_t id;      // 0 is the screen window
-  int32_t flags;   // WindowFlags
-  Rect rect;       // place on the screen
-  int32_t width;   // buffer size; pitch = width
+  int32_t id;     // 0 is the screen window
+  int32_t flags;  // WindowFlags
+  Rect rect;      // place on the screen
+  int32_t width;  // buffer size; pitch = width
   int32_t height;
-  int32_t color;   // background: palette index, or 256 (the texture)
-  int32_t tex_x;   // where the texture starts for this window
+  int32_t color;  // background: palette index, or 256 (the texture)
+  int32_t tex_x;  // where the texture starts for this window
   int32_t tex_y;
   uint8_t* buffer;  // null for the screen window
   Button* buttons;  // head of the window's button list

@@ -45,16 +45,18 @@ TEST(Drag, DebugWindowFollowsThePointerAndLetsGo) {
            << "2800 move 600 450\n3000 dump " << before.string() << "\n"
            << "3100 move 230 92\n3200 button 1 down\n3300 move 330 192\n"
            << "3400 move 330 192\n3500 button 1 up\n3600 move 600 450\n"
-           << "3800 dump " << after.string() << "\n"
+           << "3800 dump " << after.string()
+           << "\n"
            // Esc leaves the game, 'e' the menu.
            << "4000 key Escape down\n4050 key Escape up\n";
     for (int at : {4500, 6000, 9000}) script << at << " key 8 down\n" << at + 50 << " key 8 up\n";
   }
   std::string cmd = "cd '" + game.string() +
                     "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VL_WINDOWED=1 "
-                    "DEBUGACTIVE=vkx XDG_RUNTIME_DIR='" + dir.str() + "' VL_HOST_EVENTS='" +
-                    events.string() + "' timeout -k 5 40 ./vorlane2 > '" +
-                    (dir.path() / "out.txt").string() + "' 2>&1";
+                    "DEBUGACTIVE=vkx XDG_RUNTIME_DIR='" +
+                    dir.str() + "' VL_HOST_EVENTS='" + events.string() +
+                    "' timeout -k 5 40 ./vorlane2 > '" + (dir.path() / "out.txt").string() +
+                    "' 2>&1";
   int status = std::system(cmd.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kScanE = 8;     // 'e': exit on the main menu
+constexpr int kScanE = 8;  // 'e': exit on the main menu
 constexpr int kDumpEvery = 250;
 constexpr int kDumps = 20;
 
@@ -55,7 +55,8 @@ void write_ppm(const fs::path& path, const std::vector<uint8_t>& dump) {
   out << "P6\n" << w << " " << h << "\n255\n";
   const uint8_t* palette = dump.data() + 16;
   const uint8_t* pixels = palette + 768;
-  for (int i = 0; i < w * h; ++i) out.write(reinterpret_cast<const char*>(palette + pixels[i] * 3), 3);
+  for (int i = 0; i < w * h; ++i)
+    out.write(reinterpret_cast<const char*>(palette + pixels[i] * 3), 3);
 }
 
 // Runs the program in a copy of the sample set with an event script that
@@ -80,7 +81,8 @@ std::vector<std::vector<uint8_t>> run_and_dump(const testsupport::TempDir& dir, 
   script.close();
   std::string cmd = "cd '" + game.string() +
                     "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VL_WINDOWED=1 "
-                    "XDG_RUNTIME_DIR='" + dir.str() + "' VL_HOST_EVENTS='" + events.string() +
+                    "XDG_RUNTIME_DIR='" +
+                    dir.str() + "' VL_HOST_EVENTS='" + events.string() +
                     "' timeout 40 ./vorlane2 > '" + (dir.path() / "out.txt").string() + "' 2>&1";
   int status = std::system(cmd.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -94,7 +96,8 @@ std::vector<std::vector<uint8_t>> run_and_dump(const testsupport::TempDir& dir, 
 
 void expect_screen_seen(const char* name, const std::vector<std::vector<uint8_t>>& dumps,
                         int index_for_update) {
-  fs::path golden = fs::path(VL_SOURCE_DIR) / "tests/e2e/golden" / (std::string(name) + ".screen.gz");
+  fs::path golden =
+      fs::path(VL_SOURCE_DIR) / "tests/e2e/golden" / (std::string(name) + ".screen.gz");
   const char* update = std::getenv("VL_UPDATE_GOLDEN");
   if (update != nullptr && std::string(update) == "1") {
     ASSERT_LT(size_t(index_for_update), dumps.size());

@@ -1,12 +1,12 @@
 // Sorted string-keyed arrays and their file form.
+#include "files/assoc.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "files/assoc.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ TEST(Assoc, FindReportsTheInsertionIndex) {
     int found;
     int index;
   };
-  for (Case c : {Case{"a", -1, 0}, Case{"b", 0, 0}, Case{"c", -1, 1}, Case{"D", 0, 1}, Case{"e", -1, 2},
-                 Case{"g", -1, 3}}) {
+  for (Case c : {Case{"a", -1, 0}, Case{"b", 0, 0}, Case{"c", -1, 1}, Case{"D", 0, 1},
+                 Case{"e", -1, 2}, Case{"g", -1, 3}}) {
     EXPECT_EQ(assoc_find(&a, c.key, &index), c.found) << c.key;
     EXPECT_EQ(index, c.index) << c.key;
   }
@@ -119,7 +119,8 @@ TEST(Assoc, SaveAndLoadRoundTrip) {
     ASSERT_EQ(assoc_init(&b, 0, 0, with_funcs ? &funcs : nullptr), 0);
     ASSERT_EQ(assoc_load(f, &b, 0), 0);
     EXPECT_EQ(keys_of(b), keys_of(a));
-    for (int i = 0; i < b.count; i++) EXPECT_EQ(*static_cast<int*>(b.entries[i].datum), i * 1000 + 7);
+    for (int i = 0; i < b.count; i++)
+      EXPECT_EQ(*static_cast<int*>(b.entries[i].datum), i * 1000 + 7);
     std::fclose(f);
     assoc_free(&a);
     assoc_free(&b);

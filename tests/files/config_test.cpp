@@ -1,5 +1,7 @@
 // Configuration files: line parsing, typed access, command-line overrides
 // and writing back.
+#include "files/config.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <iterator>
 #include <string>
 
-#include "files/config.h"
 #include "files/db.h"
 #include "platform/mem.h"
 #include "support/support.h"
@@ -70,14 +71,16 @@ TEST_F(ConfigTest, LineForms) {
       {"spaced", "semi", "a"},             // a ';' cuts the value
       {"spaced", "empty", ""},
       {"spaced", "noequals", "<missing>"},
-      {"spaced", "eq", "a=b"},             // split at the first '='
-      {"spaced", "link", "<missing>"},     // '[' ... ']' in a value is a section header
+      {"spaced", "eq", "a=b"},          // split at the first '='
+      {"spaced", "link", "<missing>"},  // '[' ... ']' in a value is a section header
       {"y", "after", "in y"},
-      {"other", "key", "2"},               // the last value wins, one entry
+      {"other", "key", "2"},  // the last value wins, one entry
       {"ignored rest", "tail", "<missing>"},
   };
-  for (const Case& c : cases) EXPECT_EQ(get(c.section, c.key), c.value) << c.section << "." << c.key;
-  AssocArray* other = static_cast<AssocArray*>(config_.entries[assoc_search(&config_, "other")].datum);
+  for (const Case& c : cases)
+    EXPECT_EQ(get(c.section, c.key), c.value) << c.section << "." << c.key;
+  AssocArray* other =
+      static_cast<AssocArray*>(config_.entries[assoc_search(&config_, "other")].datum);
   EXPECT_EQ(other->count, 1);
 
   // The current section carries over into the next file.
@@ -165,7 +168,8 @@ TEST_F(ConfigTest, WriteAndReadBack) {
   ASSERT_EQ(config_save(&config_, path.c_str(), 0), 1);
   std::ifstream in(path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "[debug]\nmode=environment\n\n[system]\nart_cache_size=8\nmaster_dat=master.dat\n\n");
+  EXPECT_EQ(text,
+            "[debug]\nmode=environment\n\n[system]\nart_cache_size=8\nmaster_dat=master.dat\n\n");
   Config again;
   ASSERT_EQ(config_init(&again), 1);
   ASSERT_EQ(config_load(&again, path.c_str(), 0), 1);
@@ -175,7 +179,8 @@ TEST_F(ConfigTest, WriteAndReadBack) {
   std::string path2 = (dir_.path() / "again.cfg").string();
   ASSERT_EQ(config_save(&again, path2.c_str(), 0), 1);
   std::ifstream in2(path2);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>()), text);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>()),
+            text);
   config_exit(&again);
   EXPECT_EQ(config_save(&config_, (dir_.path() / "no/such/folder.cfg").c_str(), 0), 0);
 }

@@ -1,19 +1,20 @@
 // Streams over the search list: patch folders before archives, case of
 // stored names, gzip files, listings, typed values, progress, and the
 // confinement of names from data.
+#include "files/db.h"
+
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "files/db.h"
 #include "support/support.h"
 #include "tools/sample/dat.h"
 
@@ -21,7 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> bytes(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -59,7 +62,9 @@ class DbTest : public ::testing::Test {
     xfile_forget_names();
     fs::current_path(old_cwd_);
   }
-  void put(const fs::path& rel, const std::string& text) { ASSERT_TRUE(sample::write_file(game_ / rel, text)); }
+  void put(const fs::path& rel, const std::string& text) {
+    ASSERT_TRUE(sample::write_file(game_ / rel, text));
+  }
 
   testsupport::TempDir tmp_;
   fs::path game_;
@@ -67,8 +72,9 @@ class DbTest : public ::testing::Test {
 };
 
 TEST_F(DbTest, PatchFolderWinsOverTheArchive) {
-  ASSERT_TRUE(sample::write_dat(game_ / "master.dat", {{"text\\both.txt", bytes("archive copy"), true},
-                                                       {"text\\only.txt", bytes("only archived"), false}}));
+  ASSERT_TRUE(
+      sample::write_dat(game_ / "master.dat", {{"text\\both.txt", bytes("archive copy"), true},
+                                               {"text\\only.txt", bytes("only archived"), false}}));
   put("data/text/both.txt", "patch copy");
   ASSERT_EQ(db_init("master.dat", nullptr, "data", 1), 0);
   EXPECT_EQ(read_name("text\\both.txt"), "patch copy");
@@ -369,8 +375,9 @@ TEST_F(DbTest, NamesFromDataStayInsideTheDataFolders) {
   std::string outside = (tmp_.path() / "secret.txt").string();
   std::string outside_win = outside;
   std::replace(outside_win.begin(), outside_win.end(), '/', '\\');
-  const char* hostile[] = {"..\\secret.txt", "../secret.txt", "maps\\..\\..\\secret.txt", "..\\game\\..\\..\\secret.txt",
-                           "C:\\secret.txt", outside.c_str(), outside_win.c_str(), "\\etc\\passwd"};
+  const char* hostile[] = {
+      "..\\secret.txt", "../secret.txt", "maps\\..\\..\\secret.txt", "..\\game\\..\\..\\secret.txt",
+      "C:\\secret.txt", outside.c_str(), outside_win.c_str(),        "\\etc\\passwd"};
   for (const char* name : hostile) {
     SCOPED_TRACE(name);
     testsupport::DebugCapture capture;
@@ -437,12 +444,13 @@ TEST_F(DbTest, FindFilesReportsKinds) {
     int kind;
   };
   std::vector<Hit> hits;
-  EXPECT_EQ(xfile_find_files("text\\*.msg",
-                             [](FoundFile* f) {
-                               static_cast<std::vector<Hit>*>(f->user)->push_back({f->path, f->kind});
-                               return 1;
-                             },
-                             &hits),
+  EXPECT_EQ(xfile_find_files(
+                "text\\*.msg",
+                [](FoundFile* f) {
+                  static_cast<std::vector<Hit>*>(f->user)->push_back({f->path, f->kind});
+                  return 1;
+                },
+                &hits),
             1);
   std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.path < b.path; });
   ASSERT_EQ(hits.size(), 3u);
@@ -454,12 +462,13 @@ TEST_F(DbTest, FindFilesReportsKinds) {
   EXPECT_EQ(hits[2].kind, XFILE_FOUND_FOLDER);
   // A callback result of 0 stops everything.
   int seen = 0;
-  EXPECT_EQ(xfile_find_files("text\\*.msg",
-                             [](FoundFile* f) {
-                               ++*static_cast<int*>(f->user);
-                               return 0;
-                             },
-                             &seen),
+  EXPECT_EQ(xfile_find_files(
+                "text\\*.msg",
+                [](FoundFile* f) {
+                  ++*static_cast<int*>(f->user);
+                  return 0;
+                },
+                &seen),
             0);
   EXPECT_EQ(seen, 1);
 }

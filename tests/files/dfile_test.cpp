@@ -1,5 +1,7 @@
 // .dat archives: directory reading and its checks, stored and deflated
 // entries, seeking, text mode, wildcard matching and entry searches.
+#include "files/dfile.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "files/dfile.h"
 #include "support/support.h"
 #include "tools/sample/dat.h"
 
@@ -16,7 +17,9 @@ namespace {
 using sample::DatMember;
 using sample::DatRecord;
 
-std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> bytes(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 std::vector<uint8_t> pattern_bytes(size_t n) {
   std::vector<uint8_t> out(n);
@@ -134,8 +137,8 @@ TEST_F(DFileTest, SeeksInStoredAndCompressedEntries) {
       int origin;
       long expect_pos;
     };
-    for (Step st : {Step{2000, 0, 2000}, Step{100, 0, 100}, Step{50, 1, 151}, Step{-1, 2, 2999}, Step{1500, 0, 1500},
-                    Step{-1000, 1, 501}}) {
+    for (Step st : {Step{2000, 0, 2000}, Step{100, 0, 100}, Step{50, 1, 151}, Step{-1, 2, 2999},
+                    Step{1500, 0, 1500}, Step{-1000, 1, 501}}) {
       ASSERT_EQ(dfile_seek(s, st.offset, st.origin), 0);
       EXPECT_EQ(dfile_tell(s), st.expect_pos);
       EXPECT_EQ(dfile_getc(s), data[size_t(st.expect_pos)]);
@@ -230,7 +233,8 @@ TEST_F(DFileTest, TextModeReadsCrLfAsLf) {
 
 TEST_F(DFileTest, CorruptCompressedDataSetsTheErrorState) {
   std::vector<DatRecord> records;
-  std::vector<uint8_t> image = sample::build_dat({{"c", pattern_bytes(4000), true}}, false, &records);
+  std::vector<uint8_t> image =
+      sample::build_dat({{"c", pattern_bytes(4000), true}}, false, &records);
   // Damage the deflate data in the middle.
   ASSERT_GT(records[0].packed_length, 24u);
   for (size_t i = 8; i < records[0].packed_length - 8; i++) image[i] ^= 0x5A;
@@ -259,12 +263,15 @@ TEST_F(DFileTest, DamagedArchivesAreRefusedWithADebugLine) {
     std::vector<uint8_t> image;
   };
   std::vector<Case> cases;
-  cases.push_back({"stored data past the directory", sample::dat_assemble(data, {rec("a", 0, 11, 11, 0)})});
+  cases.push_back(
+      {"stored data past the directory", sample::dat_assemble(data, {rec("a", 0, 11, 11, 0)})});
   cases.push_back({"offset outside", sample::dat_assemble(data, {rec("a", 0, 4, 4, 0xFFFFFFF0u)})});
   cases.push_back({"packed length outside", sample::dat_assemble(data, {rec("a", 1, 5, 200, 0)})});
   cases.push_back({"empty name", sample::dat_assemble(data, {rec("", 0, 1, 1, 0)})});
-  cases.push_back({"zero byte in name", sample::dat_assemble(data, {rec(std::string("a\0b", 3), 0, 1, 1, 0)})});
-  cases.push_back({"archive size larger than the file", sample::dat_assemble(data, {rec("a", 0, 1, 1, 0)}, 100000)});
+  cases.push_back(
+      {"zero byte in name", sample::dat_assemble(data, {rec(std::string("a\0b", 3), 0, 1, 1, 0)})});
+  cases.push_back({"archive size larger than the file",
+                   sample::dat_assemble(data, {rec("a", 0, 1, 1, 0)}, 100000)});
   {
     std::vector<uint8_t> img = good;
     // Entry count far beyond the directory.
@@ -274,7 +281,8 @@ TEST_F(DFileTest, DamagedArchivesAreRefusedWithADebugLine) {
   }
   {
     std::vector<uint8_t> img = good;
-    size_t name_len_at = img.size() - 8 - (sample::dat_directory({rec("a", 0, 10, 10, 0)}).size()) + 4;
+    size_t name_len_at =
+        img.size() - 8 - (sample::dat_directory({rec("a", 0, 10, 10, 0)}).size()) + 4;
     img[name_len_at + 2] = 0x10;  // a name of about a megabyte
     cases.push_back({"name length", img});
   }
@@ -287,7 +295,8 @@ TEST_F(DFileTest, DamagedArchivesAreRefusedWithADebugLine) {
   cases.push_back({"truncated", std::vector<uint8_t>(good.begin(), good.begin() + 6)});
   {
     std::vector<uint8_t> img = good;
-    img.resize(img.size() - 8 - 3);  // cut inside the directory, then a trailer that still claims it
+    img.resize(img.size() - 8 -
+               3);  // cut inside the directory, then a trailer that still claims it
     sample::put_le32(img, uint32_t(sample::dat_directory({rec("a", 0, 10, 10, 0)}).size()));
     sample::put_le32(img, uint32_t(img.size() + 4));
     cases.push_back({"directory cut short", img});
@@ -323,39 +332,40 @@ TEST(Wildcard, Cases) {
     int match;
   };
   const Case cases[] = {
-      {"*.map", "maps\\a.map", 1},   // the star crosses folder separators
-      {"*.MAP", "maps\\a.map", 1},   // letters ignore case
+      {"*.map", "maps\\a.map", 1},  // the star crosses folder separators
+      {"*.MAP", "maps\\a.map", 1},  // letters ignore case
       {"maps\\*.map", "maps\\a.map", 1},
       {"*.map", "a.mapx", 0},
       {"?", "a", 1},
       {"?", "", 0},
       {"a?c", "abc", 1},
       {"a?c", "ac", 0},
-      {"*", "", 0},                  // an empty name matches only an empty pattern
+      {"*", "", 0},  // an empty name matches only an empty pattern
       {"", "", 1},
       {"a!b", "ac", 1},
       {"a!b", "ab", 0},
-      {"a!", "ab", 0},               // ill-formed
+      {"a!", "ab", 0},  // ill-formed
       {"[abc]x", "Bx", 1},
       {"[a-c]x", "dx", 0},
       {"[A-C]x", "bx", 1},
       {"[!a-c]x", "dx", 1},
       {"[!a-c]x", "ax", 0},
-      {"a[!b]", "a", 0},             // a set never matches the end of the name
-      {"[abc", "a", 0},              // unclosed set
-      {"[a-]", "a", 0},              // range end missing
+      {"a[!b]", "a", 0},  // a set never matches the end of the name
+      {"[abc", "a", 0},   // unclosed set
+      {"[a-]", "a", 0},   // range end missing
       {"`*", "*", 1},
       {"`*", "a", 0},
-      {"a`", "a", 0},                // ill-formed
+      {"a`", "a", 0},  // ill-formed
       {"[`]]", "]", 1},
       {"\x1a.txt", "readme.txt", 1},
-      {"\x1a", "a.b", 0},            // character 26 stops at a dot
+      {"\x1a", "a.b", 0},  // character 26 stops at a dot
       {"\x1a.b", "a.b", 1},
       {"*a*b*c", "xaxbxc", 1},
       {"*a*b*c", "xaxcxb", 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << "pattern '" << c.pattern << "' name '" << c.name << "'";
+    EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match)
+        << "pattern '" << c.pattern << "' name '" << c.name << "'";
   }
   EXPECT_EQ(wildcard_match(nullptr, "a"), 0);
   EXPECT_EQ(wildcard_match("a", nullptr), 0);
@@ -377,7 +387,8 @@ TEST_F(DFileTest, FindFirstAndNextWalkTheDirectory) {
             nullptr);
   DFileFind find;
   std::vector<std::string> names;
-  for (int ok = dfile_find_first(archive_, &find, "*.map"); ok; ok = dfile_find_next(archive_, &find)) {
+  for (int ok = dfile_find_first(archive_, &find, "*.map"); ok;
+       ok = dfile_find_next(archive_, &find)) {
     EXPECT_LT(std::strlen(find.name), sizeof(find.name));
     names.push_back(find.name);
   }

@@ -1,12 +1,13 @@
 // Message lists: the .msg parser and its error texts, lookups, the language
 // folder and the bad-word filter; the sample data through the archives.
+#include "files/message.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "files/db.h"
-#include "files/message.h"
 #include "platform/mem.h"
 #include "support/support.h"
 #include "tools/sample/sample.h"
@@ -93,13 +94,16 @@ TEST_F(MessageTest, EveryErrorTextFromADamagedFile) {
   const Case cases[] = {
       {"blank in the number", "{1}{}{a}\n{1 2}{}{b}\n", "\nError parsing number.\n", 1},
       {"letters in the number", "{x}{}{b}\n", "\nError parsing number.\n", 0},
-      {"'}' between records", "{1}{}{a}\n}\n{2}{}{b}\n", "\nError reading message file - mismatched delimiters.\n", 1},
-      {"end inside a field", "{1}{}{a}\n{2}{}{never closed", "\nError reading message file - EOF reached.\n", 1},
-      {"field too long", "{1}{}{" + std::string(1025, 'x') + "}\n", "\nError reading message file - text exceeds limit.\n",
-       0},
+      {"'}' between records", "{1}{}{a}\n}\n{2}{}{b}\n",
+       "\nError reading message file - mismatched delimiters.\n", 1},
+      {"end inside a field", "{1}{}{a}\n{2}{}{never closed",
+       "\nError reading message file - EOF reached.\n", 1},
+      {"field too long", "{1}{}{" + std::string(1025, 'x') + "}\n",
+       "\nError reading message file - text exceeds limit.\n", 0},
       {"audio field missing", "{1}{}{a}\n{2}", "\nError loading audio field.\n", 1},
       {"text field missing", "{1}{}{a}\n{2}{}", "\nError loading text field.\n", 1},
-      {"text field damaged", "{1}{}{a}\n{2}{} }", "\nError reading message file - mismatched delimiters.\n", 1},
+      {"text field damaged", "{1}{}{a}\n{2}{} }",
+       "\nError reading message file - mismatched delimiters.\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -109,7 +113,8 @@ TEST_F(MessageTest, EveryErrorTextFromADamagedFile) {
     testsupport::DebugCapture capture;
     EXPECT_EQ(message_load(&list, "bad.msg"), 0);
     EXPECT_NE(capture.text().find(c.error), std::string::npos) << capture.text();
-    EXPECT_NE(capture.text().find("\nError loading message file text\\english\\bad.msg at offset "), std::string::npos);
+    EXPECT_NE(capture.text().find("\nError loading message file text\\english\\bad.msg at offset "),
+              std::string::npos);
     EXPECT_EQ(list.count, c.kept);
     message_exit(&list);
   }
@@ -131,7 +136,8 @@ TEST_F(MessageTest, EveryErrorTextFromADamagedFile) {
 
 TEST_F(MessageTest, FieldLimitIs1024Characters) {
   std::string text(1024, 'y');
-  put_msg("limit.msg", "{1}{}{" + text + "}\n{2}{}{" + std::string(600, 'a') + "\n" + std::string(424, 'b') + "}\n");
+  put_msg("limit.msg", "{1}{}{" + text + "}\n{2}{}{" + std::string(600, 'a') + "\n" +
+                           std::string(424, 'b') + "}\n");
   ASSERT_EQ(message_load(&list_, "limit.msg"), 1);
   EXPECT_EQ(text_of(1), text);
   EXPECT_EQ(text_of(2).size(), 1024u);  // line feeds do not count
@@ -165,7 +171,7 @@ TEST_F(MessageTest, AddDeleteAndSave) {
   item.num = 3;
   ASSERT_EQ(message_add(&list_, &item), 1);
   EXPECT_EQ(list_.items[0].num, 3);
-  EXPECT_NE(list_.items[0].text, text);  // copies
+  EXPECT_NE(list_.items[0].text, text);             // copies
   EXPECT_EQ(message_save(&list_, "saved.msg"), 0);  // no language folder to write into
   fs::create_directories(dir_.path() / "data/text/english");
   ASSERT_EQ(message_save(&list_, "saved.msg"), 1);
@@ -243,7 +249,8 @@ TEST(MessageSample, ThroughTheArchives) {
   ASSERT_EQ(config_get_string(&config, "system", "master_dat", &master), 1);
   ASSERT_EQ(config_get_string(&config, "system", "master_patches", &patches), 1);
   ASSERT_EQ(db_init(master, nullptr, patches, 1), 0);
-  fs::rename(dir.path() / "text", dir.path() / "loose-text");  // only the archive and the patch folder remain
+  fs::rename(dir.path() / "text",
+             dir.path() / "loose-text");  // only the archive and the patch folder remain
   MessageList list;
   message_init(&list);
   ASSERT_EQ(message_load(&list, "game\\files.msg"), 1);

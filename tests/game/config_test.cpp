@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 

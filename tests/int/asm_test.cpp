@@ -11,9 +11,12 @@ using namespace scripttest;
 
 namespace {
 
-uint16_t be16(const std::vector<uint8_t>& b, size_t at) { return uint16_t((b[at] << 8) | b[at + 1]); }
+uint16_t be16(const std::vector<uint8_t>& b, size_t at) {
+  return uint16_t((b[at] << 8) | b[at + 1]);
+}
 uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
-  return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+  return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) |
+         b[at + 3];
 }
 
 TEST(Assembler, WritesTheProgramLayout) {
@@ -51,7 +54,8 @@ check:
   EXPECT_EQ(idents, std::string("start\0tick\0cond\0far\0", 20));
   size_t staticAt = identAt + 4 + l;
   uint32_t s = be32(b, staticAt);
-  EXPECT_EQ(std::string(b.begin() + long(staticAt + 4), b.begin() + long(staticAt + 4 + s)), std::string("two\0one\0", 8));
+  EXPECT_EQ(std::string(b.begin() + long(staticAt + 4), b.begin() + long(staticAt + 4 + s)),
+            std::string("two\0one\0", 8));
   size_t code = staticAt + 4 + s;
   EXPECT_EQ(be32(b, 2), code);  // the entry jumps to start
   // Procedure entries: name, flags, time, condition, body, arguments.
@@ -100,7 +104,8 @@ TEST(Assembler, ErrorsNameTheLine) {
       {"  push 99999999999\n", "line 1: bad operand '99999999999'"},
       {"  jmp 5\n", "line 1: 'jmp' takes no operand"},
       {".proc a bogus\na:\n", "line 1: unknown procedure attribute 'bogus'"},
-      {".entry\n  push 1\n  push 2\n  push 3\n  push 4\n", "line 0: the entry code is longer than 20 bytes"},
+      {".entry\n  push 1\n  push 2\n  push 3\n  push 4\n",
+       "line 0: the entry code is longer than 20 bytes"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> out;
@@ -118,7 +123,8 @@ TEST(Assembler, FrontEndWritesAnIntFile) {
   std::string command = std::string(VL_ASM_PATH) + " " + source + " " + output;
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream in(output, std::ios::binary);
-  std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
   EXPECT_EQ(written, assembleOrDie(".proc start\nstart:\n  push 1\n  exit\n"));
   std::ofstream(source) << "  wrong\n";
   EXPECT_NE(std::system((command + " 2>/dev/null").c_str()), 0);

@@ -38,7 +38,8 @@ TEST_F(BadInput, TruncatedOrInconsistentImagesAreRefused) {
   for (const Case& c : cases) {
     debug.clear();
     EXPECT_EQ(programLoadImage("bad.int", c.bytes.data(), c.bytes.size()), nullptr) << c.what;
-    EXPECT_NE(debug.text().find("programLoad: bad.int is not a valid program"), std::string::npos) << c.what;
+    EXPECT_NE(debug.text().find("programLoad: bad.int is not a valid program"), std::string::npos)
+        << c.what;
   }
   Program* p = programLoadImage("good.int", good.data(), good.size());
   ASSERT_NE(p, nullptr);
@@ -63,19 +64,27 @@ const ErrorCase kErrors[] = {
     {"jump with a float", "  push 1.0\n  jmp\n", "Invalid type given to jmp, a001"},
     {"call of a missing procedure", "  push 7\n  call\n", "Invalid procedure index 7"},
     {"call of a negative procedure", "  push -1\n  call\n", "Invalid procedure index -1"},
-    {"timed call of a missing procedure", "  push 1\n  push 9\n  call_at\n", "Invalid procedure index 9"},
-    {"address of a missing procedure", "  push 3\n  fetch_proc_address\n", "Invalid procedure index 3"},
-    {"export of a missing procedure", "  push 0\n  push 5\n  export_proc\n", "Invalid procedure index 5"},
-    {"cancel of a missing procedure", "  push 3\n  cancel\n", "Invalid procedure offset given to cancel"},
+    {"timed call of a missing procedure", "  push 1\n  push 9\n  call_at\n",
+     "Invalid procedure index 9"},
+    {"address of a missing procedure", "  push 3\n  fetch_proc_address\n",
+     "Invalid procedure index 3"},
+    {"export of a missing procedure", "  push 0\n  push 5\n  export_proc\n",
+     "Invalid procedure index 5"},
+    {"cancel of a missing procedure", "  push 3\n  cancel\n",
+     "Invalid procedure offset given to cancel"},
     {"local with no frame", "  push 0\n  fetch\n", "Invalid local variable 0"},
-    {"local past the stack", "  push 0\n  push_base\n  push 1\n  push 3\n  store\n", "Invalid local variable 3"},
+    {"local past the stack", "  push 0\n  push_base\n  push 1\n  push 3\n  store\n",
+     "Invalid local variable 3"},
     {"negative local", "  push 0\n  push_base\n  push -1\n  fetch\n", "Invalid local variable -1"},
     {"global with no base", "  push 0\n  fetch_global\n", "Invalid global variable 0"},
-    {"huge global index", "  set_global\n  push 0x7FFFFFFF\n  fetch_global\n", "Invalid global variable 2147483647"},
+    {"huge global index", "  set_global\n  push 0x7FFFFFFF\n  fetch_global\n",
+     "Invalid global variable 2147483647"},
     {"argument count past the stack", "  push 5\n  push_base\n", "Invalid argument count 5"},
     {"forged heap string", "  pushraw 0x9801 12\n", "Invalid string offset 12"},
-    {"forged static string", "  pushraw 0x9001 9999\n  push \"x\"\n  add\n", "Invalid string offset 9999"},
-    {"static string past its block", "  pushraw 0x9001 5\n  push 1\n  add\n", "Invalid string offset 5"},
+    {"forged static string", "  pushraw 0x9001 9999\n  push \"x\"\n  add\n",
+     "Invalid string offset 9999"},
+    {"static string past its block", "  pushraw 0x9001 5\n  push 1\n  add\n",
+     "Invalid string offset 5"},
     {"identifier outside the block", "  push 3\n  fetch_external\n", "Invalid identifier offset 3"},
     {"forged caller handle",
      "  push 0\n  push 0\n  push 0\n"
@@ -87,28 +96,38 @@ const ErrorCase kErrors[] = {
      "  push 0\n  d_to_a\n  push 0\n  d_to_a\n  push 0\n  d_to_a\n  push 40000000\n  d_to_a\n"
      "  pop_flags_return_extern\n",
      "Invalid program handle 40000000"},
-    {"forged wait callback", "  push 0\n  push 123\n  push 0\n  pop_flags\n", "Invalid wait callback handle 123"},
+    {"forged wait callback", "  push 0\n  push 123\n  push 0\n  pop_flags\n",
+     "Invalid wait callback handle 123"},
     {"underflow", "  pop\n", "\nStack underflow short."},
     {"return with nothing", "  pop_return\n", "\nStack underflow short."},
-    {"pop_base with a string", "  push \"text\"\n  d_to_a\n  pop_base\n", "Invalid type given to pop_base: 9001"},
+    {"pop_base with a string", "  push \"text\"\n  d_to_a\n  pop_base\n",
+     "Invalid type given to pop_base: 9001"},
     {"callstart with a number", "  push 3\n  callstart\n", "Invalid type given to callstart"},
-    {"lookup of a number", "  push 3\n  lookup_string_proc\n", "Wrong type given to lookup_string_proc\n"},
-    {"lookup of the first entry", "  push \"start\"\n  lookup_string_proc\n", "Couldn't find string procedure start\n"},
-    {"lookup of the last entry", "  push \"last\"\n  lookup_string_proc\n", "Couldn't find string procedure last\n"},
+    {"lookup of a number", "  push 3\n  lookup_string_proc\n",
+     "Wrong type given to lookup_string_proc\n"},
+    {"lookup of the first entry", "  push \"start\"\n  lookup_string_proc\n",
+     "Couldn't find string procedure start\n"},
+    {"lookup of the last entry", "  push \"last\"\n  lookup_string_proc\n",
+     "Couldn't find string procedure last\n"},
     {"wait with a float", "  push 1.5\n  wait\n", "Invalid type given to wait\n"},
-    {"wrong argument count", "  push 1\n  push 3\n  check_arg_count\n", "Wrong number of args to procedure other\n"},
+    {"wrong argument count", "  push 1\n  push 3\n  check_arg_count\n",
+     "Wrong number of args to procedure other\n"},
 };
 
 TEST_F(BadInput, ScriptFaultsAreRunTimeErrorsOfTheScript) {
   for (const ErrorCase& c : kErrors) {
-    std::string src = std::string(".proc start\n.proc other\n.proc last\n.string \"text\"\nother:\nlast:\n  exit\nstart:\n") +
+    std::string src = std::string(
+                          ".proc start\n.proc other\n.proc last\n.string \"text\"\nother:\nlast:\n "
+                          " exit\nstart:\n") +
                       c.code;
     debug.clear();
     Program* p = load(src, "bad.int", false);
     ASSERT_NE(p, nullptr) << c.what;
     programExecute(p, 200);
-    EXPECT_EQ(p->flags & (kProgExited | kProgError), kProgExited | kProgError) << c.what << ": " << debug.text();
-    EXPECT_NE(debug.text().find(std::string("Error during execution: ") + c.message), std::string::npos)
+    EXPECT_EQ(p->flags & (kProgExited | kProgError), kProgExited | kProgError)
+        << c.what << ": " << debug.text();
+    EXPECT_NE(debug.text().find(std::string("Error during execution: ") + c.message),
+              std::string::npos)
         << c.what << ": " << debug.text();
     EXPECT_LE(p->dataPos, kStackSize - 1);
     programFree(p);
@@ -119,13 +138,15 @@ TEST_F(BadInput, AStaleProgramHandleIsRefused) {
   Program* gone = load(".proc start\nstart:\n  exit\n", "gone.int", false);
   int32_t stale = gone->handle;
   programFree(gone);
-  std::string src = ".proc start\nstart:\n  push 0\n  push 0\n  push 0\n"
-                    "  push 0\n  d_to_a\n  push 0\n  d_to_a\n  push 0\n  d_to_a\n  push " +
-                    std::to_string(stale) + "\n  d_to_a\n  pop_flags_return_extern\n";
+  std::string src =
+      ".proc start\nstart:\n  push 0\n  push 0\n  push 0\n"
+      "  push 0\n  d_to_a\n  push 0\n  d_to_a\n  push 0\n  d_to_a\n  push " +
+      std::to_string(stale) + "\n  d_to_a\n  pop_flags_return_extern\n";
   Program* p = load(src, "stale.int", false);
   programExecute(p, -1);
   EXPECT_TRUE(p->flags & kProgError);
-  EXPECT_NE(debug.text().find("Invalid program handle " + std::to_string(stale)), std::string::npos);
+  EXPECT_NE(debug.text().find("Invalid program handle " + std::to_string(stale)),
+            std::string::npos);
   programFree(p);
 }
 
@@ -136,7 +157,8 @@ TEST_F(BadInput, HandleTable) {
   EXPECT_EQ(intHandleGet(kHandleFirstUser, h), &record);
   EXPECT_EQ(intHandleGet(kHandleProgram, h), nullptr);
   EXPECT_EQ(intHandleFind(kHandleFirstUser, &record), h);
-  for (int32_t forged : {0, 1, 39999, -40000, h + 1000}) EXPECT_EQ(intHandleGet(kHandleFirstUser, forged), nullptr);
+  for (int32_t forged : {0, 1, 39999, -40000, h + 1000})
+    EXPECT_EQ(intHandleGet(kHandleFirstUser, forged), nullptr);
   intHandleRemove(h);
   EXPECT_EQ(intHandleGet(kHandleFirstUser, h), nullptr);
   EXPECT_EQ(intHandleFind(kHandleFirstUser, &record), 0);
@@ -162,17 +184,20 @@ TEST_F(BadInput, HostFaultsOnlyPrint) {
   EXPECT_EQ(programGetString(p, VT_HEAP_STRING, 4), std::string(""));
 }
 
-
 TEST_F(BadInput, AnExportedArgumentCountPastAnyStackIsAnError) {
-  Program* lib = load(".proc start\n.proc f\nstart:\n  push 0x7FFFFFFF\n  push &f\n  export_proc\n  stop\nf:\n  exit\n",
-                      "lib.int");
+  Program* lib = load(
+      ".proc start\n.proc f\nstart:\n  push 0x7FFFFFFF\n  push &f\n  export_proc\n  stop\nf:\n  "
+      "exit\n",
+      "lib.int");
   programExecute(lib, -1);
   ASSERT_EQ(lib->flags & kProgError, 0) << debug.text();
-  Program* caller = load(".proc start\n.proc f imported\nstart:\n  push 0x7FFFFFFF\n  push &f\n  call\n  stop\n",
-                         "caller.int");
+  Program* caller =
+      load(".proc start\n.proc f imported\nstart:\n  push 0x7FFFFFFF\n  push &f\n  call\n  stop\n",
+           "caller.int");
   programExecute(caller, -1);
   EXPECT_EQ(caller->flags & (kProgExited | kProgError), kProgExited | kProgError);
-  EXPECT_NE(debug.text().find("Error during execution: pushShortStack: Stack overflow."), std::string::npos);
+  EXPECT_NE(debug.text().find("Error during execution: pushShortStack: Stack overflow."),
+            std::string::npos);
   EXPECT_EQ(lib->dataPos, 0);
   EXPECT_EQ(lib->returnPos, 0);
 }
@@ -207,9 +232,10 @@ void op_nestedTriggerCheck(Program*) { interpCheckTimedProcedures(); }
 TEST_F(BadInput, AFaultOfAConditionIsItsOwnProgramsError) {
   interpRegisterOpcode(0x8100, op_nestedTriggerCheck);
   // The condition stops with nothing on the stack.
-  Program* cond = load(".proc start\n.proc fire\nstart:\n  push @empty\n  push &fire\n  call_condition\n  stop\n"
-                       "empty:\n  stop\nfire:\n  exit\n",
-                       "cond.int");
+  Program* cond = load(
+      ".proc start\n.proc fire\nstart:\n  push @empty\n  push &fire\n  call_condition\n  stop\n"
+      "empty:\n  stop\nfire:\n  exit\n",
+      "cond.int");
   programExecute(cond, -1);
   ASSERT_EQ(cond->flags & kProgError, 0) << debug.text();
   Program* pumping = load(".proc start\nstart:\n  op 0x8100\n  stop\n", "pump.int");

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "files/db.h"
-
 #include "int/nevs.h"
 #include "script_fixture.h"
 
@@ -29,8 +28,7 @@ greet:
   push 0
   fetch
   add
-)") +
-    kReturnValue;
+)") + kReturnValue;
 
 const char* kCaller = R"(
 .proc start
@@ -88,14 +86,16 @@ TEST_F(Exports, ACallFromACriticalSectionRunsTheExporterCritically) {
   EXPECT_EQ(lib->flags, kProgInRunList | kProgStopped);
   EXPECT_EQ(caller->flags & kProgBlocked, 0);
   runUpdates(2);
-  EXPECT_EQ(caller->flags & (kProgExited | kProgError | kProgCritical), kProgExited | kProgCritical);
+  EXPECT_EQ(caller->flags & (kProgExited | kProgError | kProgCritical),
+            kProgExited | kProgCritical);
   EXPECT_EQ(text(caller, global(caller, 0)), "hi bob");
 }
 
 TEST_F(Exports, HostCallWithArgumentsOfAnImportedProcedure) {
   Program* lib = load(kLibrary, "lib.int");
   programExecute(lib, -1);
-  Program* caller = load(".proc start\n.proc greet imported args=1\nstart:\n  stop\n", "caller.int");
+  Program* caller =
+      load(".proc start\n.proc greet imported args=1\nstart:\n  stop\n", "caller.int");
   programExecute(caller, -1);
   ProcArg arg{};
   arg.kind = kArgString;
@@ -159,7 +159,8 @@ TEST_F(Exports, MissingExportAndWrongArgumentCount) {
   programExecute(lib, -1);
   Program* other = load(".proc start\n.proc greet imported\nstart:\n  stop\n", "other.int");
   programRunEvent(other, 1);
-  EXPECT_NE(debug.text().find("External procedure cannot take arguments in interrupt context"), std::string::npos);
+  EXPECT_NE(debug.text().find("External procedure cannot take arguments in interrupt context"),
+            std::string::npos);
   ProcArg result{};
   programCallWithArgs(other, 1, &result, nullptr, 0);
   EXPECT_NE(debug.text().find("Wrong number of arguments given to greet\n"), std::string::npos);
@@ -360,8 +361,9 @@ TEST_F(Events, HostFunctionsAndDeletedPrograms) {
   }
   EXPECT_EQ(nevs_find("gone"), nullptr);
 
-  Program* q = load(std::string(".proc start\n.proc five\nstart:\n  stop\nfive:\n  push_base\n  push 5\n") +
-                    kReturnValue);
+  Program* q =
+      load(std::string(".proc start\n.proc five\nstart:\n  stop\nfive:\n  push_base\n  push 5\n") +
+           kReturnValue);
   nevs_addevent("call", q, 1, 0);
   ProcArg result{};
   EXPECT_EQ(nevs_callevent("call", &result, nullptr, 0), 0);

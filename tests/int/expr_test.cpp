@@ -8,7 +8,7 @@ namespace {
 enum class Want { Int, Float, Text, Error };
 
 struct ExprCase {
-  const char* left;   // a push operand, or "" for a one-operand operator
+  const char* left;  // a push operand, or "" for a one-operand operator
   const char* right;
   const char* op;
   Want want;
@@ -109,7 +109,8 @@ TEST_F(Expr, OperatorTable) {
     programExecute(p, -1);
     if (c.want == Want::Error) {
       EXPECT_TRUE(p->flags & kProgError) << where;
-      EXPECT_NE(debug.text().find(std::string("Error during execution: ") + c.text + "\n"), std::string::npos)
+      EXPECT_NE(debug.text().find(std::string("Error during execution: ") + c.text + "\n"),
+                std::string::npos)
           << where << ": " << debug.text();
       programFree(p);
       continue;
@@ -141,8 +142,9 @@ TEST_F(Expr, OperatorTable) {
 TEST_F(Expr, HeapStringOperandsAreReleasedAndCollected) {
   // "a" + "b" makes a heap string; comparing it with "ab" releases it, and
   // the end of the run frees it.
-  Program* p = load(".proc start\nstart:\n  push \"a\"\n  push \"b\"\n  add\n  push \"ab\"\n  equal\n  stop\n",
-                    "expr.int", false);
+  Program* p = load(
+      ".proc start\nstart:\n  push \"a\"\n  push \"b\"\n  add\n  push \"ab\"\n  equal\n  stop\n",
+      "expr.int", false);
   programExecute(p, -1);
   EXPECT_EQ(int32_t(top(p).value), 1);
   ASSERT_NE(p->stringHeap, nullptr);

@@ -73,7 +73,7 @@ TEST_F(Heap, EqualTextsAreShared) {
 }
 
 TEST_F(Heap, CollectionFreesUnreferencedEntriesThenMergesNeighbours) {
-  uint32_t first = programAddString(p, std::string(99, 'a').c_str());   // 100 bytes
+  uint32_t first = programAddString(p, std::string(99, 'a').c_str());    // 100 bytes
   uint32_t second = programAddString(p, std::string(199, 'b').c_str());  // 200 bytes
   uint32_t kept = programAddString(p, "kept");
   programPushValue(p, kept);
@@ -175,8 +175,8 @@ TEST_F(Heap, TextsLongerThanAnEntryAreRefused) {
   EXPECT_EQ(heapLen(p, largest), 32766);
 
   // Concatenation past the limit is a run-time error of the script.
-  std::string src = ".proc start\nstart:\n  push \"" + std::string(20000, 'x') +
-                    "\"\n  dup\n  add\n  stop\n";
+  std::string src =
+      ".proc start\nstart:\n  push \"" + std::string(20000, 'x') + "\"\n  dup\n  add\n  stop\n";
   Program* q = load(src, "long.int", false);
   programExecute(q, -1);
   EXPECT_TRUE(q->flags & kProgError);

@@ -96,7 +96,8 @@ TEST_F(Interp, LoadsFromAFileAndReportsAMissingOne) {
   db_init(dir.str().c_str(), nullptr, nullptr, 0);
   std::vector<uint8_t> bytes = assembleOrDie(".proc start\nstart:\n  exit\n");
   std::string path = (dir.path() / "prog.int").string();
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   Program* p = programLoad(path.c_str());
   ASSERT_NE(p, nullptr);
   EXPECT_STREQ(p->name, path.c_str());
@@ -181,7 +182,8 @@ TEST_F(Interp, AProgramInErrorOrExitedNeverRunsAgain) {
   interpUpdate();
   EXPECT_EQ(bad->flags & (kProgExited | kProgError), kProgExited | kProgError);
   EXPECT_EQ(done->flags & (kProgExited | kProgError), kProgExited);
-  EXPECT_NE(debug.text().find("\nError during execution: Division (DIV) by zero\n"), std::string::npos);
+  EXPECT_NE(debug.text().find("\nError during execution: Division (DIV) by zero\n"),
+            std::string::npos);
   EXPECT_NE(debug.text().find("Current script: test.int, procedure"), std::string::npos);
   int32_t badPc = bad->pc, donePc = done->pc;
   runUpdates(5);
@@ -190,7 +192,8 @@ TEST_F(Interp, AProgramInErrorOrExitedNeverRunsAgain) {
 }
 
 TEST_F(Interp, ProcedureNamesIgnoreCaseAndNameThePc) {
-  Program* p = load(".proc start\n.proc other\n.proc last\nstart:\n  nop\nother:\n  nop\nlast:\n  exit\n");
+  Program* p =
+      load(".proc start\n.proc other\n.proc last\nstart:\n  nop\nother:\n  nop\nlast:\n  exit\n");
   EXPECT_EQ(programFindProcedure(p, "OTHER"), 1);
   EXPECT_EQ(programFindProcedure(p, "Start"), 0);
   EXPECT_EQ(programFindProcedure(p, "nothing"), -1);
@@ -218,25 +221,22 @@ twice:
   fetch
   push 2
   mul
-)") +
-    kReturnValue +
-    R"(half:
+)") + kReturnValue +
+                               R"(half:
   push_base
   push 0
   fetch
   push 2.0
   div
-)" +
-    kReturnValue +
-    R"(greet:
+)" + kReturnValue +
+                               R"(greet:
   push_base
   push "hi "
   push 0
   fetch
   add
-)" +
-    kReturnValue +
-    R"(setg:
+)" + kReturnValue +
+                               R"(setg:
   push_base
   push 42
   push 0
@@ -490,7 +490,8 @@ TEST_F(Children, ForkRunsBesideItsStarter) {
 TEST_F(Children, ForkInPlaceHandsTheParentToTheNewProgram) {
   write("child.int", kWaitingChild);
   write("middle.int", ".proc start\nstart:\n  push \"child.int\"\n  exec\n  nop\n");
-  Program* parent = load(parentWith("spawn").replace(parentWith("spawn").find("child.int"), 9, "middle.int"));
+  Program* parent =
+      load(parentWith("spawn").replace(parentWith("spawn").find("child.int"), 9, "middle.int"));
   programExecute(parent, -1);
   Program* replaced = nullptr;
   for (RunListNode* n = interpRunList(); n != nullptr; n = n->next) {
@@ -516,14 +517,16 @@ TEST_F(Children, ASecondChildIsRefusedAndAMissingFileIsAnError) {
   EXPECT_TRUE(parent->flags & kProgError);
   parent->child = nullptr;
 
-  Program* lost = load(parentWith("callstart").replace(parentWith("callstart").find("child.int"), 9, "gone.int"));
+  Program* lost = load(
+      parentWith("callstart").replace(parentWith("callstart").find("child.int"), 9, "gone.int"));
   programExecute(lost, -1);
-  EXPECT_NE(debug.text().find("Couldn't open " + g_folder + "/gone.int for read"), std::string::npos);
+  EXPECT_NE(debug.text().find("Couldn't open " + g_folder + "/gone.int for read"),
+            std::string::npos);
   EXPECT_TRUE(lost->flags & kProgError);
 
   std::ofstream(dir.path() / "broken.int", std::ios::binary).write("\x80\x10\x00", 3);
-  Program* broken =
-      load(parentWith("callstart").replace(parentWith("callstart").find("child.int"), 9, "broken.int"));
+  Program* broken = load(
+      parentWith("callstart").replace(parentWith("callstart").find("child.int"), 9, "broken.int"));
   programExecute(broken, -1);
   EXPECT_NE(debug.text().find("Error spawning child broken.int"), std::string::npos);
 }
@@ -541,33 +544,43 @@ TEST_F(Core, ConditionalJumpsAndStackMoves) {
     std::vector<int32_t> stack;  // bottom first
   };
   const Case cases[] = {
-      {"if with 0 jumps and drops the address", "  push @to\n  push 0\n  if\n  push 1\nto:\n  push 2\n", {2}},
-      {"if with 1 drops the address", "  push @to\n  push 1\n  if\n  push 1\nto:\n  push 2\n", {1, 2}},
+      {"if with 0 jumps and drops the address",
+       "  push @to\n  push 0\n  if\n  push 1\nto:\n  push 2\n",
+       {2}},
+      {"if with 1 drops the address",
+       "  push @to\n  push 1\n  if\n  push 1\nto:\n  push 2\n",
+       {1, 2}},
       {"while with 0 jumps", "  push @to\n  push 0\n  while\n  push 1\nto:\n  push 2\n", {2}},
       {"while with 1 keeps the address", "  push 77\n  push 1\n  while\n", {77}},
       {"swap", "  push 1\n  push 2\n  swap\n", {2, 1}},
       {"dup and pop", "  push 5\n  dup\n  dup\n  pop\n", {5, 5}},
-      {"rs moves and swapa", "  push 1\n  d_to_a\n  push 2\n  d_to_a\n  swapa\n  a_to_d\n  a_to_d\n", {1, 2}},
+      {"rs moves and swapa",
+       "  push 1\n  d_to_a\n  push 2\n  d_to_a\n  swapa\n  a_to_d\n  a_to_d\n",
+       {1, 2}},
       {"dump", "  push 1\n  push 2\n  push 3\n  push 2\n  dump\n", {1}},
       {"lookup finds a middle entry", "  push \"MIDDLE\"\n  lookup_string_proc\n", {1}},
       {"procedure address", "  push &last\n  fetch_proc_address\n  push @last\n  equal\n", {1}},
       {"float -0.0 counts as true", "  push @to\n  push -0.0\n  if\n  push 1\nto:\n", {1}},
   };
   for (const Case& c : cases) {
-    std::string src = std::string(".proc start\n.proc middle\n.proc last\nmiddle:\nlast:\n  exit\nstart:\n") + c.code +
-                      "  stop\n";
+    std::string src =
+        std::string(".proc start\n.proc middle\n.proc last\nmiddle:\nlast:\n  exit\nstart:\n") +
+        c.code + "  stop\n";
     Program* p = load(src, "core.int", false);
     programExecute(p, -1);
     ASSERT_EQ(p->flags & kProgError, 0) << c.what << debug.text();
     ASSERT_EQ(p->dataPos, int32_t(6 * c.stack.size())) << c.what;
-    for (size_t i = 0; i < c.stack.size(); ++i) EXPECT_EQ(int32_t(cell(p, int32_t(6 * i)).value), c.stack[i]) << c.what;
+    for (size_t i = 0; i < c.stack.size(); ++i)
+      EXPECT_EQ(int32_t(cell(p, int32_t(6 * i)).value), c.stack[i]) << c.what;
     EXPECT_EQ(p->returnPos, 0) << c.what;
     programFree(p);
   }
 }
 
 TEST_F(Core, PausedClockShiftsTimedProcedures) {
-  Program* p = load(".proc start\n.proc tick\nstart:\n  push 2\n  push &tick\n  call_at\n  stop\ntick:\n  exit\n");
+  Program* p = load(
+      ".proc start\n.proc tick\nstart:\n  push 2\n  push &tick\n  call_at\n  stop\ntick:\n  "
+      "exit\n");
   g_now = 5000;
   programExecute(p, -1);
   EXPECT_EQ(programProcField(p, 1, kProcTime), 7000u);
@@ -671,17 +684,18 @@ TEST_F(Children, FreeingAParentMarksItsChildrenDeleted) {
   EXPECT_EQ(listed(), 0);
 }
 
-
 TEST_F(Children, AScriptThatForksItselfEndsAtTheNestingLimit) {
   // Each fork runs its first opcodes at once, inside the fork opcode.
   const char* self = ".proc start\nstart:\n  push \"self.int\"\n  fork\n  stop\n";
   write("self.int", self);
   Program* first = load(self, "first.int");
   programExecute(first, -1);
-  EXPECT_NE(debug.text().find("Error during execution: Script runs nested too deeply"), std::string::npos);
+  EXPECT_NE(debug.text().find("Error during execution: Script runs nested too deeply"),
+            std::string::npos);
   EXPECT_EQ(first->flags & kProgError, 0);
   int errors = 0;
-  for (RunListNode* n = interpRunList(); n != nullptr; n = n->next) errors += (n->program->flags & kProgError) != 0;
+  for (RunListNode* n = interpRunList(); n != nullptr; n = n->next)
+    errors += (n->program->flags & kProgError) != 0;
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(listed(), 65);
 }

@@ -1,13 +1,12 @@
+#include "int/memdbg.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <unistd.h>
-
-#include "int/memdbg.h"
 
 namespace {
 

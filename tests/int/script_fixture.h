@@ -22,10 +22,13 @@ inline uint32_t testTime() { return g_now; }
 // The procedure tail that drops the locals and returns (no result), and the
 // one that returns the value on top of the data stack.
 inline const char* kReturn = "  pop_to_base\n  pop_base\n  pop_return\n";
-inline const char* kReturnValue = "  d_to_a\n  pop_to_base\n  swapa\n  pop_base\n  a_to_d\n  pop_return\n";
+inline const char* kReturnValue =
+    "  d_to_a\n  pop_to_base\n  swapa\n  pop_base\n  a_to_d\n  pop_return\n";
 // A procedure body that adds 1 to global 0 and returns.
 inline const std::string kBumpGlobal0 =
-    std::string("  push_base\n  push 0\n  fetch_global\n  push 1\n  add\n  push 0\n  store_global\n") + kReturn;
+    std::string(
+        "  push_base\n  push 0\n  fetch_global\n  push 1\n  add\n  push 0\n  store_global\n") +
+    kReturn;
 
 inline std::vector<uint8_t> assembleOrDie(const std::string& source) {
   std::vector<uint8_t> bytes;
@@ -59,7 +62,8 @@ class ScriptTest : public ::testing::Test {
   }
 
   static ScriptValue cell(Program* p, int32_t offset) {
-    return {interpReadLong(p->dataStack, size_t(offset)), interpReadShort(p->dataStack, size_t(offset + 4))};
+    return {interpReadLong(p->dataStack, size_t(offset)),
+            interpReadShort(p->dataStack, size_t(offset + 4))};
   }
   static ScriptValue global(Program* p, int index) { return cell(p, p->globalsBase + 6 * index); }
   static ScriptValue top(Program* p) { return cell(p, p->dataPos - 6); }

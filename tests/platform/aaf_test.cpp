@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -224,7 +223,7 @@ TEST_F(Aaf, WidthLimitUnderlineMonospaceAndShadow) {
   std::fill(buf.begin(), buf.end(), 0);
   aaf_text_to_buf(buf.data(), "ba", pitch, pitch, c | kTextMonospace);
   for (int x = 0; x < pitch; ++x) {
-    EXPECT_EQ(buf[0 * pitch + x], x < 7 ? c : 0) << x;       // 'b' is full height
+    EXPECT_EQ(buf[0 * pitch + x], x < 7 ? c : 0) << x;  // 'b' is full height
     EXPECT_EQ(buf[8 * pitch + x], x < 7 || (x >= 8 && x < 14) ? c : 0) << x;
   }
 

@@ -1,12 +1,13 @@
 // Buttons: the state machine as mouse steps -> key codes and callbacks,
 // toggles, radio and check groups, hit masks, text buttons, and a button
 // reporting through the real get_input.
+#include "platform/button.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/button.h"
 #include "platform/color.h"
 #include "platform/host/host.h"
 #include "platform/input.h"
@@ -44,9 +45,9 @@ constexpr int kLeft = 1;
 constexpr int kRight = 2;
 
 struct Step {
-  int x, y;     // where the hot spot goes
-  int buttons;  // raw buttons held in this step
-  int key;      // the code win_check_all_buttons must give
+  int x, y;         // where the hot spot goes
+  int buttons;      // raw buttons held in this step
+  int key;          // the code win_check_all_buttons must give
   const char* log;  // callbacks called in this step, in order
 };
 
@@ -111,17 +112,18 @@ TEST_F(ButtonTest, PlainButtonKeyCodes) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->current, up_);
   EXPECT_EQ(win_get_buf(win_)[20 * 200 + 20], 50);  // drawn into the window
-  run({
-          {10, 10, kUp, -1, ""},             // outside the window
-          {110, 110, kUp, -1, ""},           // in the window, off the button
-          {130, 125, kUp, 1001, ""},         // enter
-          {131, 125, kUp, -1, ""},           // still over it
-          {131, 125, kLeft, 1003, ""},       // press
-          {131, 125, kLeft, -1, ""},         // held
-          {131, 125, kUp, 1004, ""},         // release
-          {110, 110, kUp, 1002, ""},         // leave the button
-          {130, 125, kUp, 1001, ""},         // back on it
-          {10, 10, kUp, 1002, ""},           // straight out of the window
+  run(
+      {
+          {10, 10, kUp, -1, ""},        // outside the window
+          {110, 110, kUp, -1, ""},      // in the window, off the button
+          {130, 125, kUp, 1001, ""},    // enter
+          {131, 125, kUp, -1, ""},      // still over it
+          {131, 125, kLeft, 1003, ""},  // press
+          {131, 125, kLeft, -1, ""},    // held
+          {131, 125, kUp, 1004, ""},    // release
+          {110, 110, kUp, 1002, ""},    // leave the button
+          {130, 125, kUp, 1001, ""},    // back on it
+          {10, 10, kUp, 1002, ""},      // straight out of the window
       },
       "plain");
 }
@@ -129,7 +131,8 @@ TEST_F(ButtonTest, PlainButtonKeyCodes) {
 TEST_F(ButtonTest, CallbacksConsumeTheirKeysUnlessKept) {
   const int id = make(0);
   win_register_button_func(id, on_enter, on_exit, on_press, on_release);
-  run({
+  run(
+      {
           {130, 125, kUp, -1, "enter(1,1001)"},
           {130, 125, kLeft, -1, "press(1,1003)"},
           {130, 125, kUp, -1, "release(1,1004)"},
@@ -138,7 +141,8 @@ TEST_F(ButtonTest, CallbacksConsumeTheirKeysUnlessKept) {
       "consumed");
   const int kept = make(kButtonKeepKey, 100, 20);  // screen 200..239 x 120..139
   win_register_button_func(kept, on_enter, on_exit, on_press, on_release);
-  run({
+  run(
+      {
           {210, 125, kUp, 1001, "enter(2,1001)"},
           {210, 125, kLeft, 1003, "press(2,1003)"},
           {210, 125, kUp, 1004, "release(2,1004)"},
@@ -170,7 +174,8 @@ TEST_F(ButtonTest, ImagesAndSoundsFollowTheSteps) {
 
 TEST_F(ButtonTest, PressMovedOffAndBackStillReleases) {
   make(0);
-  run({
+  run(
+      {
           {130, 125, kUp, 1001, ""},
           {130, 125, kLeft, 1003, ""},
           {110, 110, kLeft, 1002, ""},  // dragged off while held
@@ -183,7 +188,8 @@ TEST_F(ButtonTest, PressMovedOffAndBackStillReleases) {
 
 TEST_F(ButtonTest, PressOnArrivalDoesNothing) {
   make(0);
-  run({
+  run(
+      {
           {110, 110, kUp, -1, ""},
           {130, 125, kLeft, -1, ""},  // arrives pressed: not hovered first
           {130, 125, kUp, -1, ""},    // released: still nothing
@@ -195,7 +201,8 @@ TEST_F(ButtonTest, PressOnArrivalDoesNothing) {
 TEST_F(ButtonTest, RightButtonCodes) {
   const int plain = make(0);
   (void)plain;
-  run({
+  run(
+      {
           {130, 125, kUp, 1001, ""},
           {130, 125, kRight, -1, ""},  // no right codes: as the background
           {130, 125, kUp, -1, ""},
@@ -204,7 +211,8 @@ TEST_F(ButtonTest, RightButtonCodes) {
   const int id = make(0, 100, 20);
   win_register_right_button(id, 2003, 2004, on_rpress, nullptr);
   EXPECT_NE(button_find(id, nullptr)->flags & kButtonRight, 0);
-  run({
+  run(
+      {
           {210, 125, kUp, 1002, ""},  // the first button is left
           {211, 125, kUp, 1001, ""},
           {211, 125, kRight, -1, "rpress(2,2003)"},
@@ -214,7 +222,8 @@ TEST_F(ButtonTest, RightButtonCodes) {
   win_register_right_button(id, -1, -1, nullptr, nullptr);
   EXPECT_EQ(button_find(id, nullptr)->flags & kButtonRight, 0);
   win_register_right_button(id, -1, 2004, nullptr, on_rrelease);
-  run({
+  run(
+      {
           {211, 125, kRight, -1, ""},
           {211, 125, kUp, -1, "rrelease(2,2004)"},
       },
@@ -227,7 +236,8 @@ TEST_F(ButtonTest, HitMaskAndDisabledButtons) {
   for (int y = 0; y < 20; ++y)
     for (int x = 20; x < 40; ++x) mask[y * 40 + x] = 1;  // only the right half is hot
   win_register_button_mask(id, mask);
-  run({
+  run(
+      {
           {125, 125, kUp, -1, ""},    // inside the rectangle, mask 0
           {145, 125, kUp, 1001, ""},  // mask 1
           {125, 125, kUp, 1002, ""},
@@ -243,17 +253,19 @@ TEST_F(ButtonTest, HitMaskAndDisabledButtons) {
 
 TEST_F(ButtonTest, TogglesChangeOnReleaseOrOnPress) {
   const int on_release = make(kButtonToggle);
-  run({
+  run(
+      {
           {130, 125, kUp, 1001, ""},
-          {130, 125, kLeft, -1, ""},    // nothing yet
-          {130, 125, kUp, 1003, ""},    // checks: the press code
+          {130, 125, kLeft, -1, ""},  // nothing yet
+          {130, 125, kUp, 1003, ""},  // checks: the press code
           {130, 125, kLeft, -1, ""},
-          {130, 125, kUp, 1004, ""},    // unchecks: the release code
+          {130, 125, kUp, 1004, ""},  // unchecks: the release code
       },
       "on release");
   EXPECT_EQ(win_button_checked(on_release), 0);
   const int on_press = make(kButtonToggle | kButtonToggleOnPress, 100, 20);
-  run({
+  run(
+      {
           {210, 125, kUp, 1002, ""},
           {211, 125, kUp, 1001, ""},
           {211, 125, kLeft, 1003, ""},  // checks on the press
@@ -263,7 +275,8 @@ TEST_F(ButtonTest, TogglesChangeOnReleaseOrOnPress) {
   EXPECT_EQ(win_button_checked(on_press), 1);
   EXPECT_EQ(button_find(on_press, nullptr)->current, hover_);
   const int stay = make(kButtonToggle | kButtonToggleOnPress | kButtonStayChecked, 20, 60);
-  run({
+  run(
+      {
           {211, 150, kUp, 1002, ""},
           {130, 165, kUp, 1001, ""},
           {130, 165, kLeft, 1003, ""},
@@ -338,8 +351,8 @@ TEST_F(ButtonTest, GroupLimits) {
   // 64 records, then none.
   std::vector<int> made;
   for (int i = 0; i < 64; ++i) {
-    const int id = win_register_button(win_, (i % 16) * 12, 50 + (i / 16) * 12, 10, 10, -1, -1,
-                                       -1, -1, up_, nullptr, nullptr, kButtonToggle);
+    const int id = win_register_button(win_, (i % 16) * 12, 50 + (i / 16) * 12, 10, 10, -1, -1, -1,
+                                       -1, up_, nullptr, nullptr, kButtonToggle);
     ASSERT_GT(id, 0) << i;
     ASSERT_EQ(win_group_check_buttons(1, &id, 1, nullptr), 0) << i;
     made.push_back(id);
@@ -457,8 +470,8 @@ TEST_F(ButtonTest, WindowDeletedByItsOwnCallbackOrDuringADrag) {
   // A second window below, so that the walk has somewhere to go on to.
   const int below = win_add(0, 0, 640, 480, 4, 0);
   win_show(win_);
-  const int id = win_register_button(win_, 20, 20, 40, 20, 1001, -1, 1003, 1004, up_, down_,
-                                     hover_, 0);
+  const int id =
+      win_register_button(win_, 20, 20, 40, 20, 1001, -1, 1003, 1004, up_, down_, hover_, 0);
   win_register_button_func(id, nullptr, delete_window_on_exit, nullptr, nullptr);
   doomed_window = win_;
   EXPECT_EQ(step(130, 125, kUp), 1001);

@@ -49,13 +49,20 @@ inline int scan_of(char c) {
   if (c >= 'a' && c <= 'z') return kScanA + (c - 'a');
   if (c >= '1' && c <= '9') return kScan1 + (c - '1');
   switch (c) {
-    case '0': return kScan0;
-    case '\n': return kScanEnter;
-    case '\x1b': return kScanEsc;
-    case '\b': return kScanBackspace;
-    case ' ': return kScanSpace;
-    case '-': return kScanMinus;
-    default: return -1;
+    case '0':
+      return kScan0;
+    case '\n':
+      return kScanEnter;
+    case '\x1b':
+      return kScanEsc;
+    case '\b':
+      return kScanBackspace;
+    case ' ':
+      return kScanSpace;
+    case '-':
+      return kScanMinus;
+    default:
+      return -1;
   }
 }
 

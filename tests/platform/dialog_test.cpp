@@ -1,5 +1,7 @@
 // The standard dialogs driven end to end: host events through the pump, the
 // keyboard and the buttons into each dialog's own loop.
+#include "platform/dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,15 +12,14 @@
 
 #include "dialog_fixture.h"
 #include "platform/debug.h"
-#include "platform/dialog.h"
 #include "platform/grbuf.h"
 
-using dlgtest::PlatformFixture;
 using dlgtest::kScanBackspace;
 using dlgtest::kScanDown;
 using dlgtest::kScanEnter;
 using dlgtest::kScanEsc;
 using dlgtest::kScanUp;
+using dlgtest::PlatformFixture;
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST_F(Dialog, LongListOpensAtTheEndAndJumpsToALetter) {
     checked = true;
   });
   press(kScanEnter);  // the callback gets 95 and the list stays
-  type("k");           // 'k' begins entry 40: it becomes the top, selected
+  type("k");          // 'k' begins entry 40: it becomes the top, selected
   press(kScanEnter);
   press(kScanUp);  // at the first row: scrolls up one entry
   press(kScanEnter);
@@ -124,10 +125,10 @@ TEST_F(Dialog, PageKeysAndTheScrollTrackMoveTheList) {
   constexpr int kScanHome = 74, kScanPageUp = 75, kScanEnd = 77, kScanPageDown = 78;
   show_mouse();
   // The selection stays on its row (5) while the list moves under it.
-  press(kScanPageUp);   // top 90 -> 80
-  press(kScanEnter);    // 85
-  press(kScanHome);     // top 0
-  press(kScanEnter);    // 5
+  press(kScanPageUp);    // top 90 -> 80
+  press(kScanEnter);     // 85
+  press(kScanHome);      // top 0
+  press(kScanEnter);     // 5
   press(kScanPageDown);  // top 10
   press(kScanEnter);     // 15
   press(kScanEnd);       // top 90
@@ -377,9 +378,9 @@ TEST_F(Dialog, DebugWindowPrintsScrollsAndCloses) {
   EXPECT_EQ(win_height(win), 192);
   const uint8_t* buf = win_get_buf(win);
   const int text = scheme(260);
-  EXPECT_EQ(buf[26 * 300 + 9], text);       // 'H' at the text cursor's start
-  EXPECT_EQ(buf[26 * 300 + 14], text);      // 'i' one character (4 + 1) on
-  EXPECT_EQ(buf[(26 + kH) * 300 + 9], text);  // "there" on the next line
+  EXPECT_EQ(buf[26 * 300 + 9], text);          // 'H' at the text cursor's start
+  EXPECT_EQ(buf[26 * 300 + 14], text);         // 'i' one character (4 + 1) on
+  EXPECT_EQ(buf[(26 + kH) * 300 + 9], text);   // "there" on the next line
   EXPECT_EQ(buf[27 * 300 + 10], scheme(257));  // inside the box glyph
 
   // The area holds 13 lines (26 .. 160); more scroll the first ones away.
@@ -498,4 +499,3 @@ TEST(DialogDown, EveryDialogRefusesWithoutTheWindowSystem) {
   EXPECT_EQ(win_debug("t"), -1);
   EXPECT_EQ(win_timed_msg("t", 1), -1);
 }
-

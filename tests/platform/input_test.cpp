@@ -141,8 +141,8 @@ TEST_F(InputFixture, HeldKeyRepeats) {
   const struct {
     uint32_t at;
     int expected;
-  } steps[] = {{1500, -1}, {1501, 'a'}, {1581, -1}, {1582, 'a'}, {1662, -1},
-               {1663, 'a'}, {1700, -1}, {1744, 'a'}};
+  } steps[] = {{1500, -1}, {1501, 'a'}, {1581, -1}, {1582, 'a'},
+               {1662, -1}, {1663, 'a'}, {1700, -1}, {1744, 'a'}};
   for (const auto& s : steps) {
     fake_now = s.at;
     EXPECT_EQ(get_input(), s.expected) << "at " << s.at;
@@ -352,9 +352,7 @@ TEST(InputDump, BmpBytesForEveryWidth) {
     std::ofstream keep("scr00000.bmp");
     keep << "keep";
   }
-  const struct {
-    int w, h;
-  } sizes[] = {{4, 2}, {5, 3}, {3, 1}, {6, 2}, {640, 2}};
+  const struct { int w, h; } sizes[] = {{4, 2}, {5, 3}, {3, 1}, {6, 2}, {640, 2}};
   int n = 1;
   for (const auto& s : sizes) {
     std::vector<uint8_t> px(s.w * s.h);

@@ -1,12 +1,13 @@
 // The keyboard's key codes: the English table, the national layouts with
 // their dead keys, and the lock-key rules, driven through kb_event with the
 // scan-code bytes the input pump hands it.
+#include "platform/kb.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/input.h"
-#include "platform/kb.h"
 
 namespace {
 
@@ -80,35 +81,33 @@ void check_cases(const std::vector<Case>& cases) {
   }
 }
 
-TEST_F(Kb, SecondStartIsRefused) {
-  EXPECT_EQ(kb_init(), -1);
-}
+TEST_F(Kb, SecondStartIsRefused) { EXPECT_EQ(kb_init(), -1); }
 
 TEST_F(Kb, EnglishTable) {
   check_cases({
-      {1, {}, 27},           {1, {kLShift}, 27},    {1, {kLCtrl}, 27},     {1, {kLAlt}, 27},
-      {2, {}, '1'},          {2, {kLShift}, '!'},   {3, {kLShift}, '@'},   {11, {}, '0'},
-      {11, {kRShift}, ')'},  {2, {kLCtrl}, -1},     {2, {kLAlt}, -1},      {12, {}, '-'},
-      {12, {kLShift}, '_'},  {13, {kLShift}, '+'},  {14, {}, 8},           {14, {kLCtrl}, 127},
-      {14, {kLAlt}, 8},      {15, {kLCtrl}, 9},     {28, {}, 13},          {28, {kRCtrl}, 10},
-      {28, {kLAlt}, 13},     {57, {kLCtrl}, 32},    {30, {}, 'a'},         {30, {kLShift}, 'A'},
-      {30, {kLCtrl}, 1},     {30, {kLAlt}, 286},    {30, {kRAlt}, 286},    {44, {kLCtrl}, 26},
-      {16, {kLAlt}, 272},    {50, {kLAlt}, 306},    {38, {kRAlt}, 294},    {26, {}, '['},
-      {26, {kLShift}, '{'},  {40, {kLShift}, '"'},  {41, {kLShift}, '~'},  {53, {kLShift}, '?'},
-      {43, {}, '\\'},        {43, {kLShift}, '|'},  {43, {kLCtrl}, 192},   {43, {kLAlt}, -1},
-      {59, {}, 315},         {59, {kLShift}, 340},  {59, {kLCtrl}, 350},   {59, {kLAlt}, 360},
-      {68, {}, 324},         {68, {kRAlt}, 369},    {87, {}, 389},         {87, {kLShift}, 391},
-      {87, {kLCtrl}, 393},   {87, {kLAlt}, 395},    {88, {}, 390},         {88, {kLShift}, 392},
-      {88, {kLCtrl}, 394},   {88, {kRAlt}, 396},    {199, {}, 327},        {199, {kLShift}, 327},
-      {199, {kLCtrl}, 375},  {199, {kLAlt}, 407},   {71, {}, 327},         {71, {kLShift}, '7'},
-      {200, {kLCtrl}, 397},  {201, {kLCtrl}, 388},  {203, {kLAlt}, 411},   {76, {}, 332},
-      {76, {kLShift}, '5'},  {76, {kLCtrl}, 399},   {76, {kLAlt}, 9999},   {205, {kLCtrl}, 372},
-      {207, {}, 335},        {208, {kLCtrl}, 401},  {209, {kLAlt}, 417},   {210, {kLCtrl}, 402},
-      {211, {}, 339},        {211, {kLCtrl}, 403},  {211, {kLAlt}, 419},   {83, {kLAlt}, -1},
-      {83, {kRAlt}, 419},    {83, {kLShift}, '.'},  {82, {kLShift}, '0'},  {55, {}, '*'},
-      {55, {kLShift}, '*'},  {55, {kLCtrl}, -1},    {74, {}, '-'},         {78, {kLShift}, '+'},
-      {156, {}, 13},         {156, {kLCtrl}, -1},   {181, {}, '/'},        {181, {kLCtrl}, 3},
-      {181, {kLAlt}, -1},    {42, {}, -1},          {29, {}, -1},
+      {1, {}, 27},          {1, {kLShift}, 27},   {1, {kLCtrl}, 27},    {1, {kLAlt}, 27},
+      {2, {}, '1'},         {2, {kLShift}, '!'},  {3, {kLShift}, '@'},  {11, {}, '0'},
+      {11, {kRShift}, ')'}, {2, {kLCtrl}, -1},    {2, {kLAlt}, -1},     {12, {}, '-'},
+      {12, {kLShift}, '_'}, {13, {kLShift}, '+'}, {14, {}, 8},          {14, {kLCtrl}, 127},
+      {14, {kLAlt}, 8},     {15, {kLCtrl}, 9},    {28, {}, 13},         {28, {kRCtrl}, 10},
+      {28, {kLAlt}, 13},    {57, {kLCtrl}, 32},   {30, {}, 'a'},        {30, {kLShift}, 'A'},
+      {30, {kLCtrl}, 1},    {30, {kLAlt}, 286},   {30, {kRAlt}, 286},   {44, {kLCtrl}, 26},
+      {16, {kLAlt}, 272},   {50, {kLAlt}, 306},   {38, {kRAlt}, 294},   {26, {}, '['},
+      {26, {kLShift}, '{'}, {40, {kLShift}, '"'}, {41, {kLShift}, '~'}, {53, {kLShift}, '?'},
+      {43, {}, '\\'},       {43, {kLShift}, '|'}, {43, {kLCtrl}, 192},  {43, {kLAlt}, -1},
+      {59, {}, 315},        {59, {kLShift}, 340}, {59, {kLCtrl}, 350},  {59, {kLAlt}, 360},
+      {68, {}, 324},        {68, {kRAlt}, 369},   {87, {}, 389},        {87, {kLShift}, 391},
+      {87, {kLCtrl}, 393},  {87, {kLAlt}, 395},   {88, {}, 390},        {88, {kLShift}, 392},
+      {88, {kLCtrl}, 394},  {88, {kRAlt}, 396},   {199, {}, 327},       {199, {kLShift}, 327},
+      {199, {kLCtrl}, 375}, {199, {kLAlt}, 407},  {71, {}, 327},        {71, {kLShift}, '7'},
+      {200, {kLCtrl}, 397}, {201, {kLCtrl}, 388}, {203, {kLAlt}, 411},  {76, {}, 332},
+      {76, {kLShift}, '5'}, {76, {kLCtrl}, 399},  {76, {kLAlt}, 9999},  {205, {kLCtrl}, 372},
+      {207, {}, 335},       {208, {kLCtrl}, 401}, {209, {kLAlt}, 417},  {210, {kLCtrl}, 402},
+      {211, {}, 339},       {211, {kLCtrl}, 403}, {211, {kLAlt}, 419},  {83, {kLAlt}, -1},
+      {83, {kRAlt}, 419},   {83, {kLShift}, '.'}, {82, {kLShift}, '0'}, {55, {}, '*'},
+      {55, {kLShift}, '*'}, {55, {kLCtrl}, -1},   {74, {}, '-'},        {78, {kLShift}, '+'},
+      {156, {}, 13},        {156, {kLCtrl}, -1},  {181, {}, '/'},       {181, {kLCtrl}, 3},
+      {181, {kLAlt}, -1},   {42, {}, -1},         {29, {}, -1},
   });
 }
 
@@ -139,27 +138,11 @@ TEST_F(Kb, NationalTables) {
         {86, {}, '<'},
         {18, {}, 'e'},
         {59, {}, 315}}},
-      {kKbGerman,
-       {{3, {kLShift}, '"'},
-        {3, {kRAlt}, 178},
-        {12, {}, 223},
-        {12, {kRAlt}, '\\'},
-        {16, {kRAlt}, '@'},
-        {16, {kLAlt}, 272},
-        {21, {}, 'z'},
-        {21, {kLAlt}, 300},
-        {44, {}, 'y'},
-        {44, {kLCtrl}, 25},
-        {39, {}, 246},
-        {40, {kLShift}, 196},
-        {50, {kRAlt}, 181},
-        {55, {}, 215},
-        {83, {}, 339},
-        {83, {kLShift}, ','},
-        {83, {kRAlt}, 419},
-        {83, {kLCtrl}, 403},
-        {181, {}, 247},
-        {181, {kLCtrl}, 3}}},
+      {kKbGerman, {{3, {kLShift}, '"'}, {3, {kRAlt}, 178},   {12, {}, 223},  {12, {kRAlt}, '\\'},
+                   {16, {kRAlt}, '@'},  {16, {kLAlt}, 272},  {21, {}, 'z'},  {21, {kLAlt}, 300},
+                   {44, {}, 'y'},       {44, {kLCtrl}, 25},  {39, {}, 246},  {40, {kLShift}, 196},
+                   {50, {kRAlt}, 181},  {55, {}, 215},       {83, {}, 339},  {83, {kLShift}, ','},
+                   {83, {kRAlt}, 419},  {83, {kLCtrl}, 403}, {181, {}, 247}, {181, {kLCtrl}, 3}}},
       {kKbItalian,
        {{0, {}, '`'},
         {0, {kLShift}, '~'},
@@ -371,7 +354,8 @@ TEST(KbScanCodeMap, EnglishMap) {
   EXPECT_EQ(scan_code_map[183], 84);
   for (int c : {100, 101, 102, 112, 121, 123, 125, 141, 144, 151, 179, 219, 221})
     EXPECT_EQ(scan_code_map[c], 255) << c;
-  for (int c : {0, 84, 85, 86, 89, 182, 202, 204, 206, 212, 255}) EXPECT_EQ(scan_code_map[c], 0) << c;
+  for (int c : {0, 84, 85, 86, 89, 182, 202, 204, 206, 212, 255})
+    EXPECT_EQ(scan_code_map[c], 0) << c;
   // Built for the layout active at the time.
   kb_set_layout(kKbGerman);
   build_scan_code_map();

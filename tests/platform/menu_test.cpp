@@ -1,17 +1,18 @@
 // Pull-down menus and the menu bar, driven by host events through get_input.
+#include "platform/menu.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "dialog_fixture.h"
-#include "platform/menu.h"
 
-using dlgtest::PlatformFixture;
 using dlgtest::kScanDown;
 using dlgtest::kScanEnter;
 using dlgtest::kScanEsc;
 using dlgtest::kScanRight;
 using dlgtest::kScanUp;
+using dlgtest::PlatformFixture;
 
 namespace {
 
@@ -190,8 +191,8 @@ TEST_F(Menu, BarsAndMenusAreRefusedWhereTheyCannotGo) {
   EXPECT_EQ(win_register_menu_bar(win_, 0, 30, 100, 10, kBorder, kBack), -1);  // has one
   EXPECT_EQ(win_register_menu_bar(999, 0, 0, 10, 10, kBorder, kBack), -1);
   int other = win_add(300, 0, 100, 50, 256, 0);
-  EXPECT_EQ(win_register_menu_bar(other, 0, 0, 101, 10, kBorder, kBack), -1);  // too wide
-  EXPECT_EQ(win_register_menu_bar(other, 0, 45, 100, 6, kBorder, kBack), -1);  // too tall
+  EXPECT_EQ(win_register_menu_bar(other, 0, 0, 101, 10, kBorder, kBack), -1);           // too wide
+  EXPECT_EQ(win_register_menu_bar(other, 0, 45, 100, 6, kBorder, kBack), -1);           // too tall
   EXPECT_EQ(win_register_menu_pulldown(other, 0, "A", 1, 1, one, kBorder, kBack), -1);  // no bar
   ASSERT_EQ(win_register_menu_bar(other, 0, 0, 100, 12, kBorder, kBack), 0);
   for (int i = 0; i < 15; ++i) {

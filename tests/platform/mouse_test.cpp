@@ -1,13 +1,14 @@
 // The mouse through the host's device: button bits with their 250 ms
 // repeat, sensitivity, the hidden cursor, shapes, and the cursor as it shows
 // on the screen.
+#include "platform/mouse.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "input_fixture.h"
 #include "platform/color.h"
-#include "platform/mouse.h"
 
 using namespace inputtest;
 
@@ -142,8 +143,7 @@ TEST_F(Mouse, NewShapeKeepsTheHotSpot) {
 // The arrow as the screen shows it, from its rows of grey (1) and white (15)
 // over black (0, transparent) with the hot spot at (1, 1).
 const char* const kArrowRows[8] = {
-    "1111111.", "1WWWWW1.", "1WWWW11.", "1WWWW11.",
-    "1WWWWW11", "1W11WWW1", "11111WW1", "....1111",
+    "1111111.", "1WWWWW1.", "1WWWW11.", "1WWWW11.", "1WWWWW11", "1W11WWW1", "11111WW1", "....1111",
 };
 
 std::vector<uint8_t> expected_screen(const std::vector<uint8_t>& under, int ulx, int uly) {

@@ -1,10 +1,11 @@
 // Rectangle operations and the clipping lists.
+#include "platform/rect.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/mem.h"
-#include "platform/rect.h"
 
 namespace {
 
@@ -85,7 +86,8 @@ TEST(RectTest, ClipCases) {
     RectNode* list = rect_clip(&cases[i].a, &cases[i].b);
     const std::vector<Rect> got = to_vector(list);
     ASSERT_EQ(got.size(), cases[i].pieces.size()) << "case " << i;
-    for (size_t k = 0; k < got.size(); ++k) EXPECT_TRUE(got[k] == cases[i].pieces[k]) << i << "/" << k;
+    for (size_t k = 0; k < got.size(); ++k)
+      EXPECT_TRUE(got[k] == cases[i].pieces[k]) << i << "/" << k;
     rect_free_all(list);
   }
 }
@@ -96,8 +98,8 @@ TEST(RectTest, ClipListReplacesInPlace) {
   const Rect r = {25, 5, 29, 9};
   rect_clip_list(&list, &r);
   const std::vector<Rect> got = to_vector(list);
-  const std::vector<Rect> want = {{0, 0, 9, 9},     {20, 0, 39, 4},  {20, 10, 39, 19},
-                                  {20, 5, 24, 9},   {30, 5, 39, 9},  {50, 50, 60, 60}};
+  const std::vector<Rect> want = {{0, 0, 9, 9},   {20, 0, 39, 4}, {20, 10, 39, 19},
+                                  {20, 5, 24, 9}, {30, 5, 39, 9}, {50, 50, 60, 60}};
   ASSERT_EQ(got.size(), want.size());
   for (size_t k = 0; k < got.size(); ++k) EXPECT_TRUE(got[k] == want[k]) << k;
   rect_free_all(list);
@@ -107,8 +109,8 @@ TEST(RectTest, ClipListRemovesCoveredNodesAndKeepsArea) {
   RectNode* list = make_list({{0, 0, 99, 99}});
   // Cut a series of overlapping rectangles; the pieces must never overlap and
   // their area must be what is left.
-  const std::vector<Rect> cuts = {{10, 10, 29, 29}, {20, 20, 59, 39}, {-5, 90, 200, 200},
-                                  {0, 0, 4, 4},     {50, 0, 50, 99}};
+  const std::vector<Rect> cuts = {
+      {10, 10, 29, 29}, {20, 20, 59, 39}, {-5, 90, 200, 200}, {0, 0, 4, 4}, {50, 0, 50, 99}};
   std::vector<uint8_t> covered(100 * 100, 0);
   for (const Rect& c : cuts) {
     rect_clip_list(&list, &c);

@@ -1,5 +1,7 @@
 // Input recording and playback through the real pump: host events recorded
 // to a file, the file's bytes, and playback into get_input.
+#include "platform/vcr.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,7 +11,6 @@
 
 #include "dialog_fixture.h"
 #include "platform/kb.h"
-#include "platform/vcr.h"
 
 using dlgtest::PlatformFixture;
 
@@ -119,9 +120,9 @@ TEST_F(Vcr, ARecordingStoppedAtOnceHoldsOnlyTheInitEvent) {
   mouse_get_position(&x, &y);
   std::vector<uint8_t> b = file_bytes("empty.vcr");
   ASSERT_EQ(b.size(), 24u);
-  EXPECT_EQ(be32(b, 0), 1u);   // init
-  EXPECT_EQ(be32(b, 4), 0u);   // time
-  EXPECT_EQ(be32(b, 8), 0u);   // step
+  EXPECT_EQ(be32(b, 0), 1u);  // init
+  EXPECT_EQ(be32(b, 4), 0u);  // time
+  EXPECT_EQ(be32(b, 8), 0u);  // step
   EXPECT_EQ(be32(b, 12), static_cast<uint32_t>(x));
   EXPECT_EQ(be32(b, 16), static_cast<uint32_t>(y));
   EXPECT_EQ(be32(b, 20), 2u);  // the German layout

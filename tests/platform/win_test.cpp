@@ -1,5 +1,7 @@
 // The window manager: the stack, refresh through visible pieces, the cursor
 // cut out, transparency, targets, clamping, drawing calls and the scheme.
+#include "platform/win.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include "platform/menu.h"
 #include "platform/mouse.h"
 #include "platform/rect.h"
-#include "platform/win.h"
 #include "platform/winmain.h"
 #include "win_fixture.h"
 
@@ -265,8 +266,8 @@ TEST_F(WinTest, MoveClampsToTheScreen) {
     int flags, x, y, want_x, want_y;
   };
   const Case cases[] = {
-      {0, -10, -10, 0, 0},       {0, 100, 50, 100, 50},    {0, 1000, 1000, kW - 40, kH - 30},
-      {0, 601, 451, 600, 450},   {kWinAlign4, 6, 0, 8, 0}, {kWinAlign4, 5, 0, 4, 0},
+      {0, -10, -10, 0, 0},          {0, 100, 50, 100, 50},     {0, 1000, 1000, kW - 40, kH - 30},
+      {0, 601, 451, 600, 450},      {kWinAlign4, 6, 0, 8, 0},  {kWinAlign4, 5, 0, 4, 0},
       {kWinAlign4, 598, 0, 600, 0}, {kWinAlign4, -3, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -333,7 +334,7 @@ TEST_F(WinTest, FillAndPrintAreClippedToTheWindow) {
   fill_model(35, 15, 100, 100, 12);
   win_fill(id, -100, 8, 1000, 2, 13);
   fill_model(-100, 8, 1000, 2, 13);
-  win_fill(id, 50, 50, 5, 5, 14);  // wholly outside: nothing
+  win_fill(id, 50, 50, 5, 5, 14);          // wholly outside: nothing
   win_fill(id, 30, 5, 2147483647, 2, 15);  // far past the edge: no wrap-around
   fill_model(30, 5, 10, 2, 15);
   win_fill(id, 2147483600, 0, 100, 100, 16);
@@ -420,8 +421,9 @@ TEST_F(WinTest, SchemeFileAndIffTexture) {
   const uint8_t body[] = {2, 10, 20, 30, 254, 40, 128, 0};  // 128 does nothing
   iff.insert(iff.end(), body, body + sizeof(body));
   ASSERT_TRUE(sample::write_file(dir_.path() / "tex.iff", iff));
-  ASSERT_TRUE(sample::write_file(dir_.path() / "scheme.txt",
-                                 "tex.iff\n0 0 0\n100 100 100\n50 25 10\n1 2 3\n200 -5 100\n0 0 100\n"));
+  ASSERT_TRUE(
+      sample::write_file(dir_.path() / "scheme.txt",
+                         "tex.iff\n0 0 0\n100 100 100\n50 25 10\n1 2 3\n200 -5 100\n0 0 100\n"));
   ASSERT_EQ(win_load_scheme("scheme.txt"), 0);
   const WinTexture* tex = win_get_texture();
   ASSERT_NE(tex, nullptr);
@@ -455,7 +457,8 @@ TEST_F(WinTest, SchemeFileAndIffTexture) {
   EXPECT_EQ(w->tex_y % 2, 0);
 
   // A damaged picture is refused; the defaults come back.
-  ASSERT_TRUE(sample::write_file(dir_.path() / "short.iff", std::vector<uint8_t>(iff.begin(), iff.end() - 5)));
+  ASSERT_TRUE(sample::write_file(dir_.path() / "short.iff",
+                                 std::vector<uint8_t>(iff.begin(), iff.end() - 5)));
   EXPECT_EQ(load_iff_texture("short.iff"), nullptr);
   // A picture far larger than its file is refused before any allocation.
   std::vector<uint8_t> huge = iff;
@@ -542,7 +545,8 @@ TEST_F(WinTest, RightPressOnAButtonWithoutRightCodesDragsTheWindow) {
   const int d = win_add(100, 100, 100, 80, 7, kWinDraggable);
   static uint8_t image[20 * 10];
   std::fill(image, image + sizeof(image), 44);
-  const int b = win_register_button(d, 10, 10, 20, 10, -1, -1, 1003, 1004, image, image, nullptr, 0);
+  const int b =
+      win_register_button(d, 10, 10, 20, 10, -1, -1, 1003, 1004, image, image, nullptr, 0);
   ASSERT_GT(b, 0);
   win_draw(d);
   mouse_set_position(115, 115);

@@ -20,7 +20,8 @@ std::atomic<int> temp_counter{0};
 
 TempDir::TempDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "test";
+  std::string name =
+      info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "test";
   for (char& c : name) {
     if (c == '/') c = '_';
   }

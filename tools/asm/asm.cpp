@@ -171,7 +171,9 @@ struct Assembler {
   }
 };
 
-bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+bool isNameChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
+}
 
 // Splits a line into tokens; a quoted string is one token (kept with its quotes).
 bool tokenize(Assembler& a, std::string_view text, std::vector<std::string>& tokens) {
@@ -185,15 +187,16 @@ bool tokenize(Assembler& a, std::string_view text, std::vector<std::string>& tok
     }
     if (c == '"') {
       size_t j = i + 1;
-      while (j < text.size() && text[j] != '"') j += (text[j] == '\\' && j + 1 < text.size()) ? 2 : 1;
+      while (j < text.size() && text[j] != '"')
+        j += (text[j] == '\\' && j + 1 < text.size()) ? 2 : 1;
       if (j >= text.size()) return a.fail("unterminated string");
       tokens.emplace_back(text.substr(i, j + 1 - i));
       i = j + 1;
       continue;
     }
     size_t j = i;
-    while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j])) && text[j] != ',' &&
-           text[j] != ';' && text[j] != '"')
+    while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j])) &&
+           text[j] != ',' && text[j] != ';' && text[j] != '"')
       ++j;
     tokens.emplace_back(text.substr(i, j - i));
     i = j;
@@ -202,7 +205,8 @@ bool tokenize(Assembler& a, std::string_view text, std::vector<std::string>& tok
 }
 
 bool unquote(Assembler& a, const std::string& token, std::string& out) {
-  if (token.size() < 2 || token.front() != '"' || token.back() != '"') return a.fail("expected a quoted string");
+  if (token.size() < 2 || token.front() != '"' || token.back() != '"')
+    return a.fail("expected a quoted string");
   out.clear();
   for (size_t i = 1; i + 1 < token.size(); ++i) {
     char c = token[i];
@@ -254,8 +258,9 @@ std::optional<int64_t> parseInt(const std::string& s) {
 
 bool looksFloat(const std::string& s) {
   if (s.size() > 1 && (s.rfind("0x", 0) == 0 || s.rfind("-0x", 0) == 0)) return false;
-  return s.find_first_of(".eE") != std::string::npos && (std::isdigit(static_cast<unsigned char>(s[0])) ||
-                                                        s[0] == '-' || s[0] == '+' || s[0] == '.');
+  return s.find_first_of(".eE") != std::string::npos &&
+         (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-' || s[0] == '+' ||
+          s[0] == '.');
 }
 
 bool parseFloat(const std::string& s, uint32_t& bits) {
@@ -396,7 +401,8 @@ bool parseLine(Assembler& a, std::string_view text, Section*& section) {
     item.line = a.line;
     if (!parseRef(a, t[1], item.ref, false)) return false;
     if (item.kind == Item::Word) {
-      if (item.ref.kind != Ref::Number || item.ref.number > 0xFFFF) return a.fail("a word must be 0..0xFFFF");
+      if (item.ref.kind != Ref::Number || item.ref.number > 0xFFFF)
+        return a.fail("a word must be 0..0xFFFF");
       item.word = uint16_t(item.ref.number);
     }
     addItem(*section, std::move(item));
@@ -559,7 +565,8 @@ bool assemble(std::string_view source, std::vector<uint8_t>& out, std::string& e
     return false;
   }
   while (bytes.size() < kEntrySize) putBe16(bytes, 0x8000);
-  const uint16_t stubs[11] = {0x8020, 0x8000, 0x8021, 0x8000, 0x8022, 0x8000, 0x8023, 0x8000, 0x8024, 0x8025, 0x8026};
+  const uint16_t stubs[11] = {0x8020, 0x8000, 0x8021, 0x8000, 0x8022, 0x8000,
+                              0x8023, 0x8000, 0x8024, 0x8025, 0x8026};
   for (uint16_t w : stubs) putBe16(bytes, w);
   putBe32(bytes, uint32_t(a.procs.size()));
   for (const Proc& p : a.procs) {

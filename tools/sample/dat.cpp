@@ -64,8 +64,8 @@ std::vector<uint8_t> dat_directory(const std::vector<DatRecord>& records) {
   return dir;
 }
 
-std::vector<uint8_t> dat_assemble(const std::vector<uint8_t>& data, const std::vector<DatRecord>& records,
-                                  int64_t archive_size) {
+std::vector<uint8_t> dat_assemble(const std::vector<uint8_t>& data,
+                                  const std::vector<DatRecord>& records, int64_t archive_size) {
   std::vector<uint8_t> out = data;
   std::vector<uint8_t> dir = dat_directory(records);
   out.insert(out.end(), dir.begin(), dir.end());
@@ -74,10 +74,12 @@ std::vector<uint8_t> dat_assemble(const std::vector<uint8_t>& data, const std::v
   return out;
 }
 
-std::vector<uint8_t> build_dat(std::vector<DatMember> members, bool keep_order, std::vector<DatRecord>* records_out) {
+std::vector<uint8_t> build_dat(std::vector<DatMember> members, bool keep_order,
+                               std::vector<DatRecord>* records_out) {
   if (!keep_order) {
-    std::stable_sort(members.begin(), members.end(),
-                     [](const DatMember& a, const DatMember& b) { return dat_name_less(a.name, b.name); });
+    std::stable_sort(members.begin(), members.end(), [](const DatMember& a, const DatMember& b) {
+      return dat_name_less(a.name, b.name);
+    });
   }
   std::vector<uint8_t> data;
   std::vector<DatRecord> records;
@@ -114,7 +116,8 @@ SAMPLE_WRITER(dat_archives, sample::kRankArchive) {
   std::vector<DatMember> critter;
   std::error_code ec;
   std::vector<fs::path> files;
-  for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it) {
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       it != fs::recursive_directory_iterator(); ++it) {
     if (it->is_regular_file()) files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
@@ -122,12 +125,16 @@ SAMPLE_WRITER(dat_archives, sample::kRankArchive) {
     fs::path rel = fs::relative(file, root, ec);
     std::string first = rel.begin()->string();
     std::string ext = rel.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (first == "seeds" || ext == ".dat" || rel == "vorlane2.cfg" || rel.filename().string()[0] == '.') continue;
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (first == "seeds" || ext == ".dat" || rel == "vorlane2.cfg" ||
+        rel.filename().string()[0] == '.')
+      continue;
     if (first == "data" && std::distance(rel.begin(), rel.end()) > 2) continue;
     std::string name = archive_name(rel);
     std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     if (lower.rfind("art\\critters\\", 0) == 0) {
       critter.push_back(member_of(name, read_all(file)));
     } else {
@@ -136,7 +143,8 @@ SAMPLE_WRITER(dat_archives, sample::kRankArchive) {
   }
   // A small text entry, so that the critter archive is never empty.
   std::string note = "Vorlane II critter archive\r\n";
-  critter.push_back(DatMember{"critter.txt", std::vector<uint8_t>(note.begin(), note.end()), false});
+  critter.push_back(
+      DatMember{"critter.txt", std::vector<uint8_t>(note.begin(), note.end()), false});
   return write_dat(root / "master.dat", master) && write_dat(root / "critter.dat", critter);
 }
 

@@ -39,8 +39,8 @@ std::vector<uint8_t> dat_directory(const std::vector<DatRecord>& records);
 
 // data, then the directory, then the trailer {directory size, archive size}.
 // archive_size -1 means the whole file.
-std::vector<uint8_t> dat_assemble(const std::vector<uint8_t>& data, const std::vector<DatRecord>& records,
-                                  int64_t archive_size = -1);
+std::vector<uint8_t> dat_assemble(const std::vector<uint8_t>& data,
+                                  const std::vector<DatRecord>& records, int64_t archive_size = -1);
 
 // A whole archive of members, sorted unless keep_order. The records written
 // are stored in *records when not null.

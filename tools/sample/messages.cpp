@@ -60,7 +60,8 @@ std::string msg_text(const std::vector<MsgRecord>& records) {
   return out;
 }
 
-bool write_msg(const fs::path& root, const std::string& path, const std::vector<MsgRecord>& records) {
+bool write_msg(const fs::path& root, const std::string& path,
+               const std::vector<MsgRecord>& records) {
   return write_file(native(root, path), msg_text(records));
 }
 
@@ -88,6 +89,7 @@ SAMPLE_WRITER(messages, sample::kRankLoose) {
       "# a comment between records\n{1}{sound1}{first line\ncontinued}\r\n"
       "{+2}{}{with { inside}\n{-3}{}{negative}\n{2}{}{replaced}\n";
   if (!write_file(seeds / "tricky.msg", tricky)) return false;
-  if (!write_file(seeds / "damaged.msg", std::string("{1}{}{fine}\n} {2}{}{after}\n"))) return false;
+  if (!write_file(seeds / "damaged.msg", std::string("{1}{}{fine}\n} {2}{}{after}\n")))
+    return false;
   return write_file(seeds / "long.msg", "{7}{}{" + std::string(1024, 'x') + "}\n");
 }

@@ -21,7 +21,8 @@ std::string msg_text(const std::vector<MsgRecord>& records);
 
 // Writes root/<path> (path with '\' separators, e.g.
 // "text\\english\\game\\misc.msg").
-bool write_msg(const fs::path& root, const std::string& path, const std::vector<MsgRecord>& records);
+bool write_msg(const fs::path& root, const std::string& path,
+               const std::vector<MsgRecord>& records);
 
 // The words of "data\\badwords.txt".
 const std::vector<std::string>& sample_bad_words();

@@ -55,5 +55,5 @@ fs::path seed_dir(const fs::path& root, std::string_view name);
 #define SAMPLE_WRITER(name, rank)                                                  \
   static bool SAMPLE_CONCAT(sample_writer_, name)(const ::sample::fs::path& root); \
   [[maybe_unused]] static const bool SAMPLE_CONCAT(sample_registered_, name) =     \
-      ::sample::register_writer(#name, rank, SAMPLE_CONCAT(sample_writer_, name));  \
+      ::sample::register_writer(#name, rank, SAMPLE_CONCAT(sample_writer_, name)); \
   static bool SAMPLE_CONCAT(sample_writer_, name)(const ::sample::fs::path& root)

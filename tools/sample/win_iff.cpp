@@ -38,7 +38,8 @@ std::vector<uint8_t> iff_picture(int width, int height, bool packed) {
   bmhd.resize(20, 0);
   chunk("BMHD", bmhd);
   std::vector<uint8_t> cmap;
-  for (int i = 0; i < 256; ++i) cmap.insert(cmap.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+  for (int i = 0; i < 256; ++i)
+    cmap.insert(cmap.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
   chunk("CMAP", cmap);
   chunk("BODY", body);
   return out;
