@@ -16,8 +16,7 @@
 
 namespace {
 
-const char kLine[] =
-    "The caravan left at dawn; 42 brahmin, 7 guards and one very tired merchant...!";
+const char kLine[] = "The caravan left at dawn; 42 mules, 7 guards and one very tired trader...!";
 
 bool load_fonts() {
   static bool ready = [] {

@@ -10,11 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "files/dfile.h"
+#include "files/foldernames.h"
 #include "platform/debug.h"
 
 namespace {
@@ -35,22 +34,6 @@ constexpr int kPathIsArchive = 0x01;
 
 SearchPath* paths = nullptr;
 bool exit_registered = false;
-
-// Folder listings: absolute folder -> its names by lower-case spelling,
-// read again when the folder's modification time changes, so that a name
-// found once is not searched for again.
-struct Listing {
-  struct timespec mtime;
-  std::unordered_map<std::string, std::string> by_lower;
-  std::unordered_set<std::string> exact;
-};
-
-std::unordered_map<std::string, Listing>& listings() {
-  static std::unordered_map<std::string, Listing> cache;
-  return cache;
-}
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
 
 bool is_sep(char c) { return c == '/' || c == '\\'; }
 
@@ -148,38 +131,7 @@ bool folder_contains(const std::string& folder, const std::string& path) {
 // current folder).
 bool find_component(const std::string& dir, const std::string& component, std::string* found) {
   const char* dir_name = dir.empty() ? "." : dir.c_str();
-  struct stat st;
-  if (stat(dir_name, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  std::string key = absolute_of(dir_name);
-  auto& cache = listings();
-  auto it = cache.find(key);
-  if (it == cache.end() || it->second.mtime.tv_sec != st.st_mtim.tv_sec ||
-      it->second.mtime.tv_nsec != st.st_mtim.tv_nsec) {
-    DIR* d = opendir(dir_name);
-    if (d == nullptr) return false;
-    Listing listing;
-    listing.mtime = st.st_mtim;
-    while (struct dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      std::string low;
-      for (char c : name) low += lower(c);
-      listing.by_lower.emplace(low, name);
-      listing.exact.insert(name);
-    }
-    closedir(d);
-    it = cache.insert_or_assign(key, std::move(listing)).first;
-  }
-  const Listing& listing = it->second;
-  if (listing.exact.count(component) != 0) {
-    *found = component;
-    return true;
-  }
-  std::string low;
-  for (char c : component) low += lower(c);
-  auto hit = listing.by_lower.find(low);
-  if (hit == listing.by_lower.end()) return false;
-  *found = hit->second;
-  return true;
+  return folder_names_find(dir_name, absolute_of(dir_name), component, found);
 }
 
 // Drops the remembered listing of the folder holding `disk`, after a file
@@ -189,7 +141,7 @@ void forget_folder_of(const std::string& disk) {
   size_t slash = disk.rfind('/');
   std::string dir =
       slash == std::string::npos ? std::string(".") : disk.substr(0, slash == 0 ? 1 : slash);
-  listings().erase(absolute_of(dir));
+  folder_names_forget(absolute_of(dir));
 }
 
 // The name to use on disk for a data name; see xfile_resolve_case.
@@ -483,7 +435,7 @@ int xfile_resolve_case(const char* path, char* out, size_t size) {
   return whole ? 1 : 0;
 }
 
-void xfile_forget_names() { listings().clear(); }
+void xfile_forget_names() { folder_names_forget_all(); }
 
 int xfile_name_is_safe(const char* name) {
   XFILE_ASSERT(name != nullptr, "filename");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/db.h"
+#include "platform/iff.h"
 #include "platform/mem.h"
 #include "platform/win.h"
 

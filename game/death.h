@@ -3,4 +3,5 @@
 
 // Shows the death screen with the chosen narration and waits for the
 // player.
+// interim: the death screen is not built yet; it ends at once.
 void ShowDeath();

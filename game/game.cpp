@@ -611,7 +611,7 @@ int num_game_global_vars = 0;
 }  // namespace
 
 // interim: only Esc, which ends the game without the quit box, until the hot-key table is built.
-int game_handle_input(int key, int in_combat) {
+int game_handle_input(int key, int /*in_combat*/) {
   if (key == kKeyEsc) game_quit_state = kGameQuitOver;
   return 0;
 }

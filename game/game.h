@@ -72,14 +72,19 @@ void game_select_keyboard_layout();
 // Input handler and hot keys -------------------------------------------------
 
 // One event of the input pump, handed to the map screen. 0.
+// interim: only Esc, which ends the game without the quit box, until the hot-key table is built.
 int game_handle_input(int key, int in_combat);
 // Reads the game global variables. 0, or -1 when the file cannot be opened.
+// interim: no global variables are read until the input handler's module is built.
 int game_load_info();
 // Frees the game global variables.
+// interim: frees what game_load_info holds.
 void game_unload_info();
 // The game global variable n (0 when out of range).
+// interim: the variables kept by game_load_info.
 int game_get_global_var(int n);
 // Sets variable n. 0, or -1 when out of range.
+// interim: the variables kept by game_load_info.
 int game_set_global_var(int n, int value);
 // The screen-dump writer of function key 12. 0, or -1.
 int game_screenshot_key(int width, int height, uint8_t* pixels, uint8_t* palette);

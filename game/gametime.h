@@ -10,6 +10,8 @@ constexpr GameTime kGameTimeStart = 302400;
 constexpr GameTime kGameTimeTicksPerDay = 864000;
 
 // The current game time.
+// interim: the clock only holds its value until the game-time module lands.
 GameTime game_time_ticks();
 // Sets the time; 0 becomes 1.
+// interim: the clock only holds its value until the game-time module lands.
 void game_time_set(GameTime ticks);

@@ -10,4 +10,4 @@ int ResetLoadSave() { return 0; }
 int DeleteMapSaves() { return 0; }
 
 // interim: there is no load screen yet; loading counts as cancelled.
-int LoadGame(int mode) { return 0; }
+int LoadGame(int /*mode*/) { return 0; }

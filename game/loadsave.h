@@ -3,11 +3,15 @@
 #pragma once
 
 // Start-up step of the saved-game module.
+// interim: the saved-game module is not built yet.
 int InitLoadSave();
 // New-game step.
+// interim: the saved-game module is not built yet.
 int ResetLoadSave();
 // Deletes the working copies of visited maps under the save root.
+// interim: no map copies are written yet, so none are deleted.
 int DeleteMapSaves();
 // The load screen. Returns -1 on error, 0 when the player cancelled, else
 // the game was loaded.
+// interim: there is no load screen yet; loading counts as cancelled.
 int LoadGame(int mode);

@@ -156,7 +156,7 @@ void draw_field(int win, const std::string& shown, int x, int y, int* old_width,
 int g_debug_win = -1;
 int g_debug_x = 9;
 int g_debug_y = 26;
-void debug_close(int button_id, int key) {
+void debug_close(int /*button_id*/, int /*key*/) {
   if (g_debug_win != -1) {
     win_delete(g_debug_win);
     g_debug_win = -1;
@@ -225,7 +225,7 @@ void notice_remove_at(int i) {
   if (g_notice_count == 0) remove_bk_process(timed_msg_tick);
 }
 
-void notice_clicked(int button_id, int key) {
+void notice_clicked(int button_id, int /*key*/) {
   int win = win_button_window(button_id);
   for (int i = 0; i < g_notice_count; ++i) {
     if (g_notices[i].win == win) {

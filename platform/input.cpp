@@ -129,7 +129,7 @@ int set_keyboard_hook(int on) {
 
 // A device step that has nothing to do; kept for its place in start-up and
 // shut-down.
-int input_device_step(int on) { return 0; }
+int input_device_step(int /*on*/) { return 0; }
 
 void wait_while_inactive() {
   if (focus_func) focus_func(0);
@@ -184,6 +184,13 @@ int dump_blit(uint8_t* src, int src_pitch, int src_height, int sx, int sy, int w
     height += dy;
     dy = 0;
   }
+  // Nor read rows the source does not have.
+  if (sy < 0) {
+    dy -= sy;
+    height += sy;
+    sy = 0;
+  }
+  if (sy + height > src_height) height = src_height - sy;
   if (dx + width > dump_width) width = dump_width - dx;
   if (dy + height > dump_height) height = dump_height - dy;
   if (width <= 0 || height <= 0) return 0;
@@ -219,7 +226,7 @@ void free_bk_list() {
 // ---------------------------------------------------------------------------
 // Start and end.
 
-int input_init(int flags) {
+int input_init(int /*flags*/) {
   if (!dxinput_init()) return -1;
   if (kb_init() == -1) {
     dxinput_exit();
@@ -411,7 +418,7 @@ void register_screendump(int key_code, ScreenDumpFunc func) {
   dump_func = func ? func : default_screendump;
 }
 
-int default_pause_window(int key_code) {
+int default_pause_window(int /*key_code*/) {
   int w = text_width("Paused");
   int h = text_height();
   int width = w + 32;

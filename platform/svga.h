@@ -10,8 +10,10 @@
 #include "platform/rect.h"
 
 // A screen blit: copies width x height pixels from (sx, sy) of an 8-bit
-// buffer with pitch src_pitch to (dx, dy) on the screen. src_height is not
-// used. Returns 0, or the display's error code (callers ignore it).
+// buffer of src_height rows with pitch src_pitch to (dx, dy) on the screen
+// (the screen's blits need no height; a blit into a buffer of its own, such
+// as the screen dump's, reads no row past it). Returns 0, or the display's error code (callers
+// ignore it).
 using ScreenBlitFunc = int (*)(uint8_t* src, int src_pitch, int src_height, int sx, int sy,
                                int width, int height, int dx, int dy);
 // As ScreenBlitFunc, leaving out the pixels of the key colour.

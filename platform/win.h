@@ -140,8 +140,6 @@ void win_set_screen_color(int index);
 int win_resolve_color(int color);
 // The background texture, or null.
 const WinTexture* win_get_texture();
-// An IFF picture as a texture, or null.
-WinTexture* load_iff_texture(const char* file_name);
 
 // Colour-table file hooks over the file layer.
 intptr_t win_color_open(const char* name, int mode);

@@ -4,8 +4,11 @@
 
 // Start-up step: reads the party-member tables. 0 on success; non-zero ends
 // start-up.
+// interim: the party tables are not read yet; start-up goes on.
 int partyMember_init();
 // New-game step: an empty party.
+// interim: no party is kept yet.
 void partyMember_reset();
 // Shutdown step.
+// interim: no party is kept yet.
 void partyMember_exit();

@@ -7,4 +7,4 @@ int endgameDeathEndingInit() { return 0; }
 void endgameDeathEndingExit() {}
 
 // interim: no narration exists yet to choose from.
-void endgameSetupDeathEnding(int reason) {}
+void endgameSetupDeathEnding(int /*reason*/) {}

@@ -7,8 +7,11 @@ constexpr int kDeathEndingTimeOut = 2;
 
 // Last start-up step: reads the death-ending table; 0, non-zero ends
 // start-up.
+// interim: the death-ending table is not read yet.
 int endgameDeathEndingInit();
 // Frees the table.
+// interim: no table was read.
 void endgameDeathEndingExit();
 // Chooses the death narration shown later by the death screen.
+// interim: no narration exists yet to choose from.
 void endgameSetupDeathEnding(int reason);

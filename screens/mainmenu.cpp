@@ -59,7 +59,7 @@ void main_menu_destroy() {
 }
 
 // interim: hides without a fade.
-void main_menu_hide(int fade) {
+void main_menu_hide(int /*fade*/) {
   if (menu_window == -1) return;
   win_hide(menu_window);
 }

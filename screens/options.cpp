@@ -4,4 +4,4 @@
 int init_options_menu() { return 0; }
 
 // interim: the options screen is not built yet; it closes at once.
-int options_menu_run(int first_key) { return 0; }
+int options_menu_run(int /*first_key*/) { return 0; }

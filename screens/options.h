@@ -3,6 +3,8 @@
 
 // Start-up and new-game step: loads the preferences from the configuration;
 // 0, non-zero ends start-up.
+// interim: the preferences stay in the configuration until the options screen exists.
 int init_options_menu();
 // Runs the options menu; a first key of 'p' opens the preferences at once.
+// interim: the options screen is not built yet; it closes at once.
 int options_menu_run(int first_key);

@@ -8,4 +8,5 @@ constexpr int kPremadeBack = 3;
 
 // Runs the selection: 2 when the player took a character, 3 back, 0 on
 // set-up failure.
+// interim: no characters to choose from yet; the player's character is taken as it is.
 int premade_select_run();

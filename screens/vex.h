@@ -2,4 +2,5 @@
 #pragma once
 
 // Start-up and new-game step; does nothing.
+// interim: the wrist-computer screen is not built yet (its start-up step does nothing anyway).
 int vex_init();

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libsdl2-dev zlib1g-dev
+packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev libsdl2-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
@@ -24,15 +24,19 @@ fi
 jobs=$(nproc)
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VL_WINDOWED=1
 
-echo "== build (release with debug info)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+echo "== format"
+# Every tracked source file as the repository's .clang-format lays it out.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
+echo "== build (release with debug info, warnings are errors)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVL_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
 ctest --test-dir build -j "$jobs" --output-on-failure
 
 echo "== build (clang, address and undefined-behaviour sanitizers, fuzz targets)"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DVL_SANITIZE=ON -DVL_FUZZ=ON -DVL_BENCH=OFF >/dev/null
+  -DVL_SANITIZE=ON -DVL_FUZZ=ON -DVL_BENCH=OFF -DVL_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 echo "== tests under sanitizers"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0

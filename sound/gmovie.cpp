@@ -10,4 +10,4 @@ void gmovie_reset() {}
 void gmovie_exit() {}
 
 // interim: movies are not shown yet; the movie ends at once.
-int gmovie_play(int movie, int flags) { return 0; }
+int gmovie_play(int /*movie*/, int /*flags*/) { return 0; }

@@ -10,10 +10,14 @@ constexpr int kGameMovieStopMusic = 0x04;
 constexpr int kGameMoviePauseMusic = 0x08;
 
 // Start-up step: 0 on success; non-zero ends start-up.
+// interim: no movie files are read yet.
 int gmovie_init();
 // New-game step: the played flags cleared.
+// interim: no played flags are kept until the movie player exists.
 void gmovie_reset();
 // Shutdown step.
+// interim: nothing to free yet.
 void gmovie_exit();
 // Plays a movie until it ends or a key or click comes, and marks it played.
+// interim: movies are not shown yet; the movie ends at once.
 int gmovie_play(int movie, int flags);

@@ -10,7 +10,7 @@ void gsound_reset() {}
 void gsound_exit() {}
 
 // interim: no music is played yet.
-void gsound_background_play_music(const char* name, int flags) {}
+void gsound_background_play_music(const char* /*name*/, int /*flags*/) {}
 
 // interim: no music is played yet.
 void gsound_background_stop() {}

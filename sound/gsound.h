@@ -4,14 +4,19 @@
 #pragma once
 
 // Start-up step: 0 on success. A failure leaves the game without sound.
+// interim: the sound layer is not built yet; the game runs silent.
 int gsound_init();
 // New-game step: every sound and the music stopped.
+// interim: nothing plays yet.
 void gsound_reset();
 // Shutdown step.
+// interim: nothing plays yet.
 void gsound_exit();
 
 // Plays a named music track, streamed and looping (the main menu uses
 // "07desert" with flags 11).
+// interim: no music is played yet.
 void gsound_background_play_music(const char* name, int flags);
 // Stops and deletes the background music.
+// interim: no music is played yet.
 void gsound_background_stop();

@@ -1,7 +1,7 @@
 #include "sound/movie.h"
 
 // interim: the movie layer is not built yet.
-int initMovie(int flags) { return 0; }
+int initMovie(int /*flags*/) { return 0; }
 
 // interim: no movie can be running yet.
 void movieStop() {}

@@ -2,6 +2,8 @@
 #pragma once
 
 // Start-up step: 0 on success; non-zero ends start-up.
+// interim: the conversation screen is not built yet.
 int gdialog_init();
 // New-game and shutdown step: stops a running lip-sync.
+// interim: no conversation can run yet.
 void gdialogReset();

@@ -8,10 +8,14 @@ constexpr int kMouseCursorArrow = 1;
 constexpr int kMouseCursorWait = 25;
 
 // Start-up step: 0, or -1 (which ends start-up).
+// interim: the map mouse is not built yet; start-up goes on.
 int gmouse_init();
 // New-game step: move mode, arrow cursor.
+// interim: there is no mouse mode or cursor art yet.
 void gmouse_reset();
 // Shutdown step.
+// interim: nothing was made.
 void gmouse_exit();
 // Sets the mouse cursor image (0..26); 0, or -1.
+// interim: the index is checked, no cursor art is shown until the map mouse exists.
 int gmouse_set_cursor(int cursor);

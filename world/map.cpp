@@ -16,7 +16,7 @@ int map_init() { return 0; }
 void map_exit() {}
 
 // interim: maps are not read yet; the load counts as failed.
-int map_load(const char* name) { return -1; }
+int map_load(const char* /*name*/) { return -1; }
 
 // interim: no map jumps can be pending yet.
 int map_process_jump() { return 0; }

@@ -4,16 +4,23 @@
 
 // Start-up step of the world model (art, tiles, objects, colour cycling and
 // the interface bar): 0, non-zero ends start-up.
+// interim: the world model is not built yet; start-up goes on.
 int iso_init();
 // New-game step of the world model.
+// interim: the world model is not built yet.
 void iso_reset();
 // Shutdown step of the world model.
+// interim: the world model is not built yet.
 void iso_exit();
 // Opens the map view. 0, or -1.
+// interim: there is no map view yet.
 int map_init();
 // Closes the map view.
+// interim: there is no map view yet.
 void map_exit();
 // Loads a map file from "maps\\". 0, or -1.
+// interim: maps are not read yet; the load counts as failed.
 int map_load(const char* name);
 // Carries out a pending map change. 0.
+// interim: no map jumps can be pending yet.
 int map_process_jump();

@@ -17,14 +17,14 @@ Object dude_record = [] {
 Object* obj_dude = &dude_record;
 
 // interim: only the hidden flag changes until the object module draws objects.
-int obj_show(Object* object, Rect* rect) {
+int obj_show(Object* object, Rect* /*rect*/) {
   if (object == nullptr) return -1;
   object->flags &= ~kObjectHidden;
   return 0;
 }
 
 // interim: only the hidden flag changes until the object module draws objects.
-int obj_hide(Object* object, Rect* rect) {
+int obj_hide(Object* object, Rect* /*rect*/) {
   if (object == nullptr) return -1;
   object->flags |= kObjectHidden;
   return 0;

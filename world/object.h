@@ -68,9 +68,12 @@ struct Object {
 };
 
 // The player's object, alive for the whole program.
+// interim: a bare player record until the object module makes the real one.
 extern Object* obj_dude;
 
 // Shows or hides an object; the changed screen area goes to `rect` when it
 // is not null. 0, or -1.
+// interim: only the hidden flag changes until the object module draws objects.
 int obj_show(Object* object, Rect* rect);
+// interim: only the hidden flag changes until the object module draws objects.
 int obj_hide(Object* object, Rect* rect);

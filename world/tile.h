@@ -2,4 +2,5 @@
 #pragma once
 
 // Stops redrawing the map view.
+// interim: there is no map view to redraw until the tile module is built.
 void tile_disable_refresh();

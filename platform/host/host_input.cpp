@@ -1,6 +1,6 @@
 // The event pump and the input devices over SDL's events: a buffered
 // keyboard in PC scan codes, a relative mouse with two buttons, activation
-// and close requests, injected events and the replayed event script.
+// and close requests, and injected events.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -20,7 +20,34 @@ HostActivateFunc activate_handler = nullptr;
 HostQuitFunc quit_handler = default_quit;
 bool app_active = true;  // the program starts as the active application
 
+void push_event(SDL_Event& event) {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+  if (SDL_PushEvent(&event) < 0) {
+    std::fprintf(stderr, "host: event lost: %s\n", SDL_GetError());
+  }
+}
+
+Uint32 window_id() {
+  SDL_Window* w = hostimpl::video().window;
+  return w != nullptr ? SDL_GetWindowID(w) : 0;
+}
+
+void handle_window_event(const SDL_WindowEvent& e) {
+  if (e.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+    bool active = e.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+    if (active == app_active) return;
+    app_active = active;
+    if (activate_handler != nullptr) activate_handler(active ? 1 : 0);
+    return;
+  }
+  hostimpl::video_window_event(e);
+}
+
+}  // namespace
+
 // --- Keyboard ----------------------------------------------------------------
+
+namespace {
 
 struct Keyboard {
   bool acquired = false;
@@ -160,8 +187,48 @@ void keyboard_add(uint8_t code, bool pressed) {
   keyboard.buffer[at] = {code, uint8_t(pressed ? 1 : 0), host_ticks()};
   ++keyboard.count;
 }
+}  // namespace
+
+bool host_keyboard_acquire() {
+  keyboard.acquired = true;
+  return true;
+}
+
+void host_keyboard_unacquire() { keyboard.acquired = false; }
+
+int host_keyboard_read(HostKeyEvent* out, int max) {
+  int n = 0;
+  while (n < max && keyboard.count > 0) {
+    out[n++] = keyboard.buffer[keyboard.head];
+    keyboard.head = (keyboard.head + 1) % kHostKeyBufferSize;
+    --keyboard.count;
+  }
+  return n;
+}
+
+void host_keyboard_flush() {
+  keyboard.head = 0;
+  keyboard.count = 0;
+}
+
+uint8_t host_scan_code_from_sdl(int sdl_scancode) {
+  if (sdl_scancode < 0 || sdl_scancode >= SDL_NUM_SCANCODES) return 0;
+  return scan_table.code[sdl_scancode];
+}
+
+int host_lock_states() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return 0;
+  SDL_Keymod mod = SDL_GetModState();
+  int states = 0;
+  if (mod & KMOD_NUM) states |= 0x01;
+  if (mod & KMOD_CAPS) states |= 0x02;
+  if (mod & KMOD_SCROLL) states |= 0x04;
+  return states;
+}
 
 // --- Mouse -------------------------------------------------------------------
+
+namespace {
 
 struct Mouse {
   bool acquired = false;
@@ -260,274 +327,7 @@ void set_relative_mode(bool on) {
   if (SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0) mouse.relative_mode = on;
 }
 
-// --- Event script ------------------------------------------------------------
-
-enum class Cmd { kKey, kMove, kMotion, kButton, kDump, kShot, kQuit, kFocus };
-
-struct ScriptLine {
-  uint32_t ms;
-  Cmd cmd;
-  int a;
-  int b;
-  bool flag;
-  std::string file;
-};
-
-std::vector<ScriptLine>* script = nullptr;  // never destroyed (used from exit paths)
-size_t script_next = 0;
-
-bool parse_int(const char* s, int* out) {
-  if (s == nullptr || *s == 0) return false;
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(s, &end, 10);
-  if (*end != 0 || errno != 0 || v < -100000000 || v > 100000000) return false;
-  *out = int(v);
-  return true;
-}
-
-bool parse_updown(const char* s, bool* pressed) {
-  if (s == nullptr) return false;
-  if (std::strcmp(s, "down") == 0) {
-    *pressed = true;
-  } else if (std::strcmp(s, "up") == 0) {
-    *pressed = false;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-bool parse_line(char* text, ScriptLine* out, bool* skip) {
-  char* save = nullptr;
-  char* ms = strtok_r(text, " \t\r\n", &save);
-  *skip = ms == nullptr || ms[0] == '#';
-  if (*skip) return true;
-  int when;
-  if (!parse_int(ms, &when) || when < 0) return false;
-  out->ms = uint32_t(when);
-  const char* cmd = strtok_r(nullptr, " \t\r\n", &save);
-  if (cmd == nullptr) return false;
-  const char* a1 = strtok_r(nullptr, " \t\r\n", &save);
-  const char* a2 = a1 != nullptr ? strtok_r(nullptr, " \t\r\n", &save) : nullptr;
-  const char* extra = a2 != nullptr ? strtok_r(nullptr, " \t\r\n", &save) : nullptr;
-  out->a = out->b = 0;
-  out->flag = false;
-  if (std::strcmp(cmd, "key") == 0) {
-    out->cmd = Cmd::kKey;
-    if (a1 == nullptr) return false;
-    if (!parse_int(a1, &out->a)) out->a = SDL_GetScancodeFromName(a1);
-    if (out->a <= 0 || out->a >= SDL_NUM_SCANCODES) return false;
-    return parse_updown(a2, &out->flag) && extra == nullptr;
-  }
-  if (std::strcmp(cmd, "move") == 0 || std::strcmp(cmd, "motion") == 0) {
-    out->cmd = cmd[1] == 'o' && cmd[2] == 'v' ? Cmd::kMove : Cmd::kMotion;
-    return parse_int(a1, &out->a) && parse_int(a2, &out->b) && extra == nullptr;
-  }
-  if (std::strcmp(cmd, "button") == 0) {
-    out->cmd = Cmd::kButton;
-    return parse_int(a1, &out->a) && (out->a == 1 || out->a == 2) && parse_updown(a2, &out->flag) &&
-           extra == nullptr;
-  }
-  if (std::strcmp(cmd, "dump") == 0 || std::strcmp(cmd, "shot") == 0) {
-    out->cmd = cmd[0] == 'd' ? Cmd::kDump : Cmd::kShot;
-    if (a1 == nullptr || a2 != nullptr) return false;
-    out->file = a1;
-    return true;
-  }
-  if (std::strcmp(cmd, "quit") == 0) {
-    out->cmd = Cmd::kQuit;
-    return a1 == nullptr;
-  }
-  if (std::strcmp(cmd, "focus") == 0) {
-    out->cmd = Cmd::kFocus;
-    if (a1 == nullptr || a2 != nullptr) return false;
-    if (std::strcmp(a1, "in") == 0) {
-      out->flag = true;
-    } else if (std::strcmp(a1, "out") != 0) {
-      return false;
-    }
-    return true;
-  }
-  return false;
-}
-
-void push_event(SDL_Event& event) {
-  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
-  if (SDL_PushEvent(&event) < 0) {
-    std::fprintf(stderr, "host: event lost: %s\n", SDL_GetError());
-  }
-}
-
-Uint32 window_id() {
-  SDL_Window* w = hostimpl::video().window;
-  return w != nullptr ? SDL_GetWindowID(w) : 0;
-}
-
-void handle_window_event(const SDL_WindowEvent& e) {
-  if (e.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-    bool active = e.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-    if (active == app_active) return;
-    app_active = active;
-    if (activate_handler != nullptr) activate_handler(active ? 1 : 0);
-    return;
-  }
-  hostimpl::video_window_event(e);
-}
-
 }  // namespace
-
-namespace hostimpl {
-
-void input_handle_event(const SDL_Event& event) {
-  switch (event.type) {
-    case SDL_QUIT:
-      if (quit_handler != nullptr) quit_handler();
-      break;
-    case SDL_WINDOWEVENT:
-      handle_window_event(event.window);
-      break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      // The device reports presses and releases, not the system's repeats.
-      if (event.key.repeat == 0) {
-        keyboard_add(host_scan_code_from_sdl(event.key.keysym.scancode), event.type == SDL_KEYDOWN);
-      }
-      break;
-    case SDL_MOUSEMOTION:
-      mouse_motion(event.motion);
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      mouse_button(event.button, event.type == SDL_MOUSEBUTTONDOWN);
-      break;
-    default:
-      break;
-  }
-}
-
-void script_run_due() {
-  if (script == nullptr || script_next >= script->size()) return;
-  Video& v = video();
-  if (v.window == nullptr) return;
-  uint64_t elapsed_ms = (now_us() - v.window_made_us) / 1000;
-  bool ran = false;
-  while (script_next < script->size()) {
-    const ScriptLine& line = (*script)[script_next];
-    if (line.ms > elapsed_ms) break;
-    if (line.cmd == Cmd::kDump && ran) break;  // in a pump of its own
-    ++script_next;
-    ran = true;
-    switch (line.cmd) {
-      case Cmd::kKey:
-        host_inject_key(line.a, line.flag);
-        break;
-      case Cmd::kMove:
-        host_inject_mouse_move(line.a, line.b);
-        break;
-      case Cmd::kMotion:
-        host_inject_mouse_motion(line.a, line.b);
-        break;
-      case Cmd::kButton:
-        host_inject_mouse_button(line.a, line.flag);
-        break;
-      case Cmd::kFocus:
-        host_inject_focus(line.flag);
-        break;
-      case Cmd::kQuit:
-        host_inject_quit();
-        break;
-      case Cmd::kDump:
-        if (!host_screen_write_dump(line.file.c_str())) {
-          std::fprintf(stderr, "host: cannot write screen dump %s\n", line.file.c_str());
-        }
-        break;
-      case Cmd::kShot:
-        if (!host_window_write_ppm(line.file.c_str())) {
-          std::fprintf(stderr, "host: cannot write window picture %s\n", line.file.c_str());
-        }
-        break;
-    }
-  }
-}
-
-void input_shutdown() {
-  set_relative_mode(false);
-  keyboard = Keyboard();
-  mouse = Mouse();
-}
-
-}  // namespace hostimpl
-
-void host_pump_events() {
-  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
-  // Script lines first, so that the events they push are handed out now.
-  hostimpl::script_run_due();
-  SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) hostimpl::input_handle_event(event);
-  hostimpl::present_if_due();
-}
-
-bool host_events_waiting() {
-  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
-  SDL_PumpEvents();
-  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
-}
-
-void host_set_activate_handler(HostActivateFunc func) { activate_handler = func; }
-
-void host_set_quit_handler(HostQuitFunc func) {
-  quit_handler = func != nullptr ? func : default_quit;
-}
-
-void host_set_screensaver(bool allowed) {
-  if (allowed) {
-    SDL_EnableScreenSaver();
-  } else {
-    SDL_DisableScreenSaver();
-  }
-}
-
-// --- Keyboard ------------------------------------------------------------------
-
-bool host_keyboard_acquire() {
-  keyboard.acquired = true;
-  return true;
-}
-
-void host_keyboard_unacquire() { keyboard.acquired = false; }
-
-int host_keyboard_read(HostKeyEvent* out, int max) {
-  int n = 0;
-  while (n < max && keyboard.count > 0) {
-    out[n++] = keyboard.buffer[keyboard.head];
-    keyboard.head = (keyboard.head + 1) % kHostKeyBufferSize;
-    --keyboard.count;
-  }
-  return n;
-}
-
-void host_keyboard_flush() {
-  keyboard.head = 0;
-  keyboard.count = 0;
-}
-
-uint8_t host_scan_code_from_sdl(int sdl_scancode) {
-  if (sdl_scancode < 0 || sdl_scancode >= SDL_NUM_SCANCODES) return 0;
-  return scan_table.code[sdl_scancode];
-}
-
-int host_lock_states() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return 0;
-  SDL_Keymod mod = SDL_GetModState();
-  int states = 0;
-  if (mod & KMOD_NUM) states |= 0x01;
-  if (mod & KMOD_CAPS) states |= 0x02;
-  if (mod & KMOD_SCROLL) states |= 0x04;
-  return states;
-}
-
-// --- Mouse -----------------------------------------------------------------------
 
 bool host_mouse_acquire() {
   mouse.acquired = true;
@@ -641,41 +441,70 @@ void host_inject_quit() {
   push_event(e);
 }
 
-bool host_event_script_load(const char* path) {
-  FILE* f = path != nullptr ? std::fopen(path, "r") : nullptr;
-  if (f == nullptr) {
-    std::fprintf(stderr, "host: cannot read event script %s\n", path != nullptr ? path : "(null)");
-    return false;
-  }
-  std::vector<ScriptLine> lines;
-  char text[1024];
-  int number = 0;
-  bool ok = true;
-  while (std::fgets(text, sizeof text, f) != nullptr) {
-    ++number;
-    size_t len = std::strlen(text);
-    if (len == sizeof text - 1 && text[len - 1] != '\n' && !std::feof(f)) {
-      std::fprintf(stderr, "host: %s:%d: line too long\n", path, number);
-      ok = false;
+// --- The pump ----------------------------------------------------------------
+
+namespace hostimpl {
+
+void input_handle_event(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      if (quit_handler != nullptr) quit_handler();
       break;
-    }
-    ScriptLine line{};
-    bool skip = false;
-    std::string copy = text;
-    if (!parse_line(text, &line, &skip)) {
-      while (!copy.empty() && (copy.back() == '\n' || copy.back() == '\r')) copy.pop_back();
-      std::fprintf(stderr, "host: %s:%d: bad event line \"%s\"\n", path, number, copy.c_str());
-      ok = false;
+    case SDL_WINDOWEVENT:
+      handle_window_event(event.window);
       break;
-    }
-    if (!skip) lines.push_back(line);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      // The device reports presses and releases, not the system's repeats.
+      if (event.key.repeat == 0) {
+        keyboard_add(host_scan_code_from_sdl(event.key.keysym.scancode), event.type == SDL_KEYDOWN);
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      mouse_motion(event.motion);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      mouse_button(event.button, event.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    default:
+      break;
   }
-  std::fclose(f);
-  if (!ok) return false;
-  if (script == nullptr) script = new std::vector<ScriptLine>();
-  *script = std::move(lines);
-  script_next = 0;
-  return true;
 }
 
-bool host_event_script_pending() { return script != nullptr && script_next < script->size(); }
+void input_shutdown() {
+  set_relative_mode(false);
+  keyboard = Keyboard();
+  mouse = Mouse();
+}
+
+}  // namespace hostimpl
+
+void host_pump_events() {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+  // Script lines first, so that the events they push are handed out now.
+  hostimpl::script_run_due();
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) hostimpl::input_handle_event(event);
+  hostimpl::present_if_due();
+}
+
+bool host_events_waiting() {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+  SDL_PumpEvents();
+  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+void host_set_activate_handler(HostActivateFunc func) { activate_handler = func; }
+
+void host_set_quit_handler(HostQuitFunc func) {
+  quit_handler = func != nullptr ? func : default_quit;
+}
+
+void host_set_screensaver(bool allowed) {
+  if (allowed) {
+    SDL_EnableScreenSaver();
+  } else {
+    SDL_DisableScreenSaver();
+  }
+}

@@ -3,10 +3,14 @@
 #pragma once
 
 // Start-up step: 0 on success; non-zero ends start-up.
+// interim: the world-map tables are not read yet; start-up goes on.
 int wmWorldMap_init();
 // New-game step.
+// interim: no world-map state is kept yet.
 void wmWorldMap_reset();
 // Shutdown step.
+// interim: no world-map state is kept yet.
 void wmWorldMap_exit();
 // Starts the current map's music.
+// interim: maps have no music until the world map and the sound layer exist.
 void wmMapMusicStart();

@@ -199,7 +199,7 @@ void count_bk() {
 
 // The button reacts to a press only once the mouse is over it: the click
 // goes in when the mouse has entered.
-void click_on_enter(int button_id, int key) {
+void click_on_enter(int /*button_id*/, int /*key*/) {
   host_inject_mouse_button(1, true);
   host_inject_mouse_button(1, false);
 }

@@ -11,6 +11,7 @@
 #include "files/db.h"
 #include "platform/button.h"
 #include "platform/color.h"
+#include "platform/iff.h"
 #include "platform/input.h"
 #include "platform/kb.h"
 #include "platform/mem.h"

@@ -341,7 +341,7 @@ void addItem(Section& s, Item item) {
 bool parsePush(Assembler& a, Section& s, const std::vector<std::string>& t) {
   if (t.size() != 2) return a.fail("push takes one operand");
   const std::string& op = t[1];
-  Item item{Item::Push};
+  Item item{Item::Push, 0, Ref{}, 0};
   item.line = a.line;
   if (op[0] == '"') {
     std::string text;
@@ -397,7 +397,7 @@ bool parseLine(Assembler& a, std::string_view text, Section*& section) {
   }
   if (head == ".word" || head == ".long" || head == "op") {
     if (t.size() != 2) return a.fail(head + " takes one value");
-    Item item{head == ".long" ? Item::Long : Item::Word};
+    Item item{head == ".long" ? Item::Long : Item::Word, 0, Ref{}, 0};
     item.line = a.line;
     if (!parseRef(a, t[1], item.ref, false)) return false;
     if (item.kind == Item::Word) {
@@ -413,7 +413,7 @@ bool parseLine(Assembler& a, std::string_view text, Section*& section) {
     if (t.size() != 3) return a.fail("pushraw takes a tag and a value");
     auto tag = parseInt(t[1]);
     if (!tag || *tag < 0 || *tag > 0xFFFF) return a.fail("bad tag '" + t[1] + "'");
-    Item item{Item::Push};
+    Item item{Item::Push, 0, Ref{}, 0};
     item.line = a.line;
     item.word = uint16_t(*tag);
     if (looksFloat(t[2])) {
@@ -427,7 +427,7 @@ bool parseLine(Assembler& a, std::string_view text, Section*& section) {
   uint16_t word = opcode_of(head);
   if (word == 0) return a.fail("unknown instruction '" + head + "'");
   if (t.size() != 1) return a.fail("'" + head + "' takes no operand");
-  Item item{Item::Word};
+  Item item{Item::Word, 0, Ref{}, 0};
   item.line = a.line;
   item.word = word;
   addItem(*section, std::move(item));
@@ -525,9 +525,9 @@ bool assemble(std::string_view source, std::vector<uint8_t>& out, std::string& e
   }
 
   if (!a.hasEntry) {
-    Item item{Item::Word};
+    Item item{Item::Word, 0, Ref{}, 0};
     if (a.labels.count("start")) {
-      Item push{Item::Push};
+      Item push{Item::Push, 0, Ref{}, 0};
       push.word = kTagInt;
       push.ref.kind = Ref::Label;
       push.ref.name = "start";
