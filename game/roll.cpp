@@ -7,6 +7,7 @@
 #include "game/gametime.h"
 #include "platform/debug.h"
 #include "platform/host/host.h"
+#include "platform/input.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ int32_t draw() {
 }  // namespace
 
 int random_init() {
-  srand(random_clock());
+  srand(random_start_value());
   random_seed(random_seed_from_rand());
   random_self_test();
   random_reset();
@@ -126,11 +127,16 @@ int random_seed_from_rand() {
 }
 
 int random_reseed_clock() {
-  srand(random_clock());
+  srand(random_start_value());
   return random_reseed(-1);
 }
 
-uint32_t random_clock() { return host_ticks(); }
+uint32_t random_clock() { return get_time(); }
+
+uint32_t random_start_value() {
+  uint32_t seed = 0;
+  return host_fixed_random_seed(&seed) ? seed : random_clock();
+}
 
 void random_self_test() {
   constexpr int kDraws = 100000;

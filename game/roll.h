@@ -14,7 +14,7 @@ enum RollResult {
   ROLL_CRITICAL_SUCCESS = 3,
 };
 
-// Start-up step: seeds from the clock and runs the self-test. Returns 0.
+// Start-up step: seeds from the clock (or the fixed seed) and runs the self-test. Returns 0.
 int random_init();
 // New-game and exit step (and the saved-game row of this module): does
 // nothing and returns 0.
@@ -39,10 +39,14 @@ int random_seed(int seed);
 int random_reseed(int seed);
 // A 27-bit seed from the standard library's generator.
 int random_seed_from_rand();
-// Seeds the standard library's generator from the clock, then reseeds.
+// Seeds the standard library's generator from the clock (or the fixed
+// seed), then reseeds.
 int random_reseed_clock();
 // The millisecond clock.
 uint32_t random_clock();
+// What the standard library's generator is seeded with: the fixed seed of a
+// recorded run (host_fixed_random_seed), else the clock.
+uint32_t random_start_value();
 // Logs a chi-squared test of 100000 draws in 25 bins.
 void random_self_test();
 

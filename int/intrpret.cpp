@@ -12,13 +12,13 @@
 #include "int/intlib.h"
 #include "int/memdbg.h"
 #include "platform/debug.h"
-#include "platform/host/host.h"
+#include "platform/input.h"
 
 namespace {
 
 const char kModule[] = "intrpret.cpp";
 
-uint32_t defaultTime() { return host_ticks(); }
+uint32_t defaultTime() { return get_time(); }
 const char* defaultFileName(const char* name) { return name; }
 int defaultOutput(const char*) { return 1; }
 

@@ -195,21 +195,32 @@ void host_inject_mouse_button(int button, bool pressed);
 void host_inject_focus(bool gained);
 void host_inject_quit();
 
-// When the environment variable VL_HOST_EVENTS names a file, the event pump
-// replays it: one command a line, "<ms> key <scancode> down|up",
-// "<ms> move <x> <y>", "<ms> button <1|2> down|up", "<ms> dump <file>"
-// (writes the 8-bit screen, see host_screen_write_dump), "<ms> quit",
-// each at or after <ms> milliseconds since the window was made, in the
-// order of the file. Lines starting with '#' are comments.
-// Also: "<ms> motion <dx> <dy>" (relative motion), "<ms> focus in|out",
-// "<ms> shot <file>" (the window's pixels as shown, see
-// host_window_write_ppm); the
-// scancode of "key" may be an SDL scancode name ("Escape", "Up", "A").
+// The event script. When the environment variable VL_HOST_EVENTS names a
+// file, the event pump replays it: one command a line, run at or after <ms>
+// milliseconds of the program's clock since the window was made, in the
+// order of the file (so lines are written in time order). Lines starting
+// with '#' and empty lines are comments. The commands:
+//   <ms> key <scancode> down|up   a key (an SDL scancode number, or its SDL
+//                                 name: "Escape", "Up", "A", "Return")
+//   <ms> move <x> <y>             the mouse to a screen position
+//   <ms> motion <dx> <dy>         the mouse by a relative amount
+//   <ms> button <1|2> down|up     the left (1) or right (2) button
+//   <ms> focus in|out             the window gains or loses the focus
+//   <ms> dump <file>              the 8-bit screen and palette to a file (see
+//                                 host_screen_write_dump)
+//   <ms> shot <file>              the window's pixels as shown (see
+//                                 host_window_write_ppm)
+//   <ms> quit                     a close request
 // A dump runs in a pump of its own, after the events of earlier lines have
 // been handed out, so it shows the screen after the program had a chance to
 // act on them. The file is read by host_video_init; a load replaces the
 // script. Returns false (and loads nothing) for a missing file or a bad
 // line, which is named on standard error.
+//
+// A recorded run repeats exactly with VL_HOST_CLOCK=virtual (see
+// host_clock_virtual) and VL_RANDOM_SEED=<number> (see
+// host_fixed_random_seed): the same script then gives the same screens on
+// any machine, however busy.
 bool host_event_script_load(const char* path);
 // True while script lines remain to be run.
 bool host_event_script_pending();
@@ -227,7 +238,25 @@ uint32_t host_ticks();
 // Replaces the clock (tests); null restores the real one.
 using HostTickFunc = uint32_t (*)();
 void host_set_tick_func(HostTickFunc func);
+// Waits ms milliseconds of the program's clock.
 void host_delay(uint32_t ms);
+
+// The virtual clock of recorded runs, chosen with the environment variable
+// VL_HOST_CLOCK=virtual (anything else, or nothing, is the wall clock). It
+// never reads the wall clock: it stands still while the program works and
+// moves on only where the program waits: by 1 ms at each pass through the
+// event pump, by the length of each host_delay, by one display refresh at
+// each palette change, and by a microsecond at each read of host_ticks (so
+// that a loop that only watches the clock ends). The event script's times
+// are on this clock. The timer threads keep the wall clock.
+bool host_clock_virtual();
+// Chooses the clock in place of the environment (tests).
+void host_set_clock_virtual(bool on);
+// The fixed random seed of recorded runs: true, with the number, when the
+// environment variable VL_RANDOM_SEED holds a number 0..4294967295; the
+// game's random numbers then start from it in place of the clock, at
+// start-up and at every new game.
+bool host_fixed_random_seed(uint32_t* seed);
 
 // A periodic timer on its own thread. Returns an id > 0, or 0 on failure.
 using HostTimerFunc = void (*)(void* data);

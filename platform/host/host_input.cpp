@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/host/host_internal.h"
+#include "platform/host/host_keys.h"
 
 namespace {
 
@@ -57,119 +58,56 @@ struct Keyboard {
 };
 Keyboard keyboard;
 
-// SDL scancode -> PC scan code (extended keys 0x80 | code).
+// Host key (SDL scancode) -> PC scan code (extended keys 0x80 | code).
 struct ScanPair {
-  SDL_Scancode sdl;
+  HostKey sdl;
   uint8_t code;
 };
 constexpr ScanPair kScanPairs[] = {
-    {SDL_SCANCODE_ESCAPE, 0x01},
-    {SDL_SCANCODE_1, 0x02},
-    {SDL_SCANCODE_2, 0x03},
-    {SDL_SCANCODE_3, 0x04},
-    {SDL_SCANCODE_4, 0x05},
-    {SDL_SCANCODE_5, 0x06},
-    {SDL_SCANCODE_6, 0x07},
-    {SDL_SCANCODE_7, 0x08},
-    {SDL_SCANCODE_8, 0x09},
-    {SDL_SCANCODE_9, 0x0A},
-    {SDL_SCANCODE_0, 0x0B},
-    {SDL_SCANCODE_MINUS, 0x0C},
-    {SDL_SCANCODE_EQUALS, 0x0D},
-    {SDL_SCANCODE_BACKSPACE, 0x0E},
-    {SDL_SCANCODE_TAB, 0x0F},
-    {SDL_SCANCODE_Q, 0x10},
-    {SDL_SCANCODE_W, 0x11},
-    {SDL_SCANCODE_E, 0x12},
-    {SDL_SCANCODE_R, 0x13},
-    {SDL_SCANCODE_T, 0x14},
-    {SDL_SCANCODE_Y, 0x15},
-    {SDL_SCANCODE_U, 0x16},
-    {SDL_SCANCODE_I, 0x17},
-    {SDL_SCANCODE_O, 0x18},
-    {SDL_SCANCODE_P, 0x19},
-    {SDL_SCANCODE_LEFTBRACKET, 0x1A},
-    {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
-    {SDL_SCANCODE_RETURN, 0x1C},
-    {SDL_SCANCODE_LCTRL, 0x1D},
-    {SDL_SCANCODE_A, 0x1E},
-    {SDL_SCANCODE_S, 0x1F},
-    {SDL_SCANCODE_D, 0x20},
-    {SDL_SCANCODE_F, 0x21},
-    {SDL_SCANCODE_G, 0x22},
-    {SDL_SCANCODE_H, 0x23},
-    {SDL_SCANCODE_J, 0x24},
-    {SDL_SCANCODE_K, 0x25},
-    {SDL_SCANCODE_L, 0x26},
-    {SDL_SCANCODE_SEMICOLON, 0x27},
-    {SDL_SCANCODE_APOSTROPHE, 0x28},
-    {SDL_SCANCODE_GRAVE, 0x29},
-    {SDL_SCANCODE_LSHIFT, 0x2A},
-    {SDL_SCANCODE_BACKSLASH, 0x2B},
-    {SDL_SCANCODE_Z, 0x2C},
-    {SDL_SCANCODE_X, 0x2D},
-    {SDL_SCANCODE_C, 0x2E},
-    {SDL_SCANCODE_V, 0x2F},
-    {SDL_SCANCODE_B, 0x30},
-    {SDL_SCANCODE_N, 0x31},
-    {SDL_SCANCODE_M, 0x32},
-    {SDL_SCANCODE_COMMA, 0x33},
-    {SDL_SCANCODE_PERIOD, 0x34},
-    {SDL_SCANCODE_SLASH, 0x35},
-    {SDL_SCANCODE_RSHIFT, 0x36},
-    {SDL_SCANCODE_KP_MULTIPLY, 0x37},
-    {SDL_SCANCODE_LALT, 0x38},
-    {SDL_SCANCODE_SPACE, 0x39},
-    {SDL_SCANCODE_CAPSLOCK, 0x3A},
-    {SDL_SCANCODE_F1, 0x3B},
-    {SDL_SCANCODE_F2, 0x3C},
-    {SDL_SCANCODE_F3, 0x3D},
-    {SDL_SCANCODE_F4, 0x3E},
-    {SDL_SCANCODE_F5, 0x3F},
-    {SDL_SCANCODE_F6, 0x40},
-    {SDL_SCANCODE_F7, 0x41},
-    {SDL_SCANCODE_F8, 0x42},
-    {SDL_SCANCODE_F9, 0x43},
-    {SDL_SCANCODE_F10, 0x44},
-    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
-    {SDL_SCANCODE_SCROLLLOCK, 0x46},
-    {SDL_SCANCODE_KP_7, 0x47},
-    {SDL_SCANCODE_KP_8, 0x48},
-    {SDL_SCANCODE_KP_9, 0x49},
-    {SDL_SCANCODE_KP_MINUS, 0x4A},
-    {SDL_SCANCODE_KP_4, 0x4B},
-    {SDL_SCANCODE_KP_5, 0x4C},
-    {SDL_SCANCODE_KP_6, 0x4D},
-    {SDL_SCANCODE_KP_PLUS, 0x4E},
-    {SDL_SCANCODE_KP_1, 0x4F},
-    {SDL_SCANCODE_KP_2, 0x50},
-    {SDL_SCANCODE_KP_3, 0x51},
-    {SDL_SCANCODE_KP_0, 0x52},
-    {SDL_SCANCODE_KP_PERIOD, 0x53},
-    {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
-    {SDL_SCANCODE_F11, 0x57},
-    {SDL_SCANCODE_F12, 0x58},
-    {SDL_SCANCODE_KP_EQUALS, 0x8D},
-    {SDL_SCANCODE_KP_ENTER, 0x9C},
-    {SDL_SCANCODE_RCTRL, 0x9D},
-    {SDL_SCANCODE_KP_DIVIDE, 0xB5},
-    {SDL_SCANCODE_PRINTSCREEN, 0xB7},
-    {SDL_SCANCODE_RALT, 0xB8},
-    {SDL_SCANCODE_PAUSE, 0xC5},
-    {SDL_SCANCODE_HOME, 0xC7},
-    {SDL_SCANCODE_UP, 0xC8},
-    {SDL_SCANCODE_PAGEUP, 0xC9},
-    {SDL_SCANCODE_LEFT, 0xCB},
-    {SDL_SCANCODE_RIGHT, 0xCD},
-    {SDL_SCANCODE_END, 0xCF},
-    {SDL_SCANCODE_DOWN, 0xD0},
-    {SDL_SCANCODE_PAGEDOWN, 0xD1},
-    {SDL_SCANCODE_INSERT, 0xD2},
-    {SDL_SCANCODE_DELETE, 0xD3},
-    {SDL_SCANCODE_LGUI, 0xDB},
-    {SDL_SCANCODE_RGUI, 0xDC},
-    {SDL_SCANCODE_APPLICATION, 0xDD},
+    {kHostKeyEscape, 0x01},      {kHostKey1, 0x02},           {kHostKey2, 0x03},
+    {kHostKey3, 0x04},           {kHostKey4, 0x05},           {kHostKey5, 0x06},
+    {kHostKey6, 0x07},           {kHostKey7, 0x08},           {kHostKey8, 0x09},
+    {kHostKey9, 0x0A},           {kHostKey0, 0x0B},           {kHostKeyMinus, 0x0C},
+    {kHostKeyEquals, 0x0D},      {kHostKeyBackspace, 0x0E},   {kHostKeyTab, 0x0F},
+    {kHostKeyQ, 0x10},           {kHostKeyW, 0x11},           {kHostKeyE, 0x12},
+    {kHostKeyR, 0x13},           {kHostKeyT, 0x14},           {kHostKeyY, 0x15},
+    {kHostKeyU, 0x16},           {kHostKeyI, 0x17},           {kHostKeyO, 0x18},
+    {kHostKeyP, 0x19},           {kHostKeyLeftBracket, 0x1A}, {kHostKeyRightBracket, 0x1B},
+    {kHostKeyReturn, 0x1C},      {kHostKeyLCtrl, 0x1D},       {kHostKeyA, 0x1E},
+    {kHostKeyS, 0x1F},           {kHostKeyD, 0x20},           {kHostKeyF, 0x21},
+    {kHostKeyG, 0x22},           {kHostKeyH, 0x23},           {kHostKeyJ, 0x24},
+    {kHostKeyK, 0x25},           {kHostKeyL, 0x26},           {kHostKeySemicolon, 0x27},
+    {kHostKeyApostrophe, 0x28},  {kHostKeyGrave, 0x29},       {kHostKeyLShift, 0x2A},
+    {kHostKeyBackslash, 0x2B},   {kHostKeyZ, 0x2C},           {kHostKeyX, 0x2D},
+    {kHostKeyC, 0x2E},           {kHostKeyV, 0x2F},           {kHostKeyB, 0x30},
+    {kHostKeyN, 0x31},           {kHostKeyM, 0x32},           {kHostKeyComma, 0x33},
+    {kHostKeyPeriod, 0x34},      {kHostKeySlash, 0x35},       {kHostKeyRShift, 0x36},
+    {kHostKeyKpMultiply, 0x37},  {kHostKeyLAlt, 0x38},        {kHostKeySpace, 0x39},
+    {kHostKeyCapsLock, 0x3A},    {kHostKeyF1, 0x3B},          {kHostKeyF2, 0x3C},
+    {kHostKeyF3, 0x3D},          {kHostKeyF4, 0x3E},          {kHostKeyF5, 0x3F},
+    {kHostKeyF6, 0x40},          {kHostKeyF7, 0x41},          {kHostKeyF8, 0x42},
+    {kHostKeyF9, 0x43},          {kHostKeyF10, 0x44},         {kHostKeyNumLock, 0x45},
+    {kHostKeyScrollLock, 0x46},  {kHostKeyKp7, 0x47},         {kHostKeyKp8, 0x48},
+    {kHostKeyKp9, 0x49},         {kHostKeyKpMinus, 0x4A},     {kHostKeyKp4, 0x4B},
+    {kHostKeyKp5, 0x4C},         {kHostKeyKp6, 0x4D},         {kHostKeyKpPlus, 0x4E},
+    {kHostKeyKp1, 0x4F},         {kHostKeyKp2, 0x50},         {kHostKeyKp3, 0x51},
+    {kHostKeyKp0, 0x52},         {kHostKeyKpPeriod, 0x53},    {kHostKeyNonUsBackslash, 0x56},
+    {kHostKeyF11, 0x57},         {kHostKeyF12, 0x58},         {kHostKeyKpEquals, 0x8D},
+    {kHostKeyKpEnter, 0x9C},     {kHostKeyRCtrl, 0x9D},       {kHostKeyKpDivide, 0xB5},
+    {kHostKeyPrintScreen, 0xB7}, {kHostKeyRAlt, 0xB8},        {kHostKeyPause, 0xC5},
+    {kHostKeyHome, 0xC7},        {kHostKeyUp, 0xC8},          {kHostKeyPageUp, 0xC9},
+    {kHostKeyLeft, 0xCB},        {kHostKeyRight, 0xCD},       {kHostKeyEnd, 0xCF},
+    {kHostKeyDown, 0xD0},        {kHostKeyPageDown, 0xD1},    {kHostKeyInsert, 0xD2},
+    {kHostKeyDelete, 0xD3},      {kHostKeyLGui, 0xDB},        {kHostKeyRGui, 0xDC},
+    {kHostKeyApplication, 0xDD},
 };
+
+// The names of host_keys.h are the library's own scancodes.
+static_assert(int(kHostKeyA) == int(SDL_SCANCODE_A) &&
+              int(kHostKeyEscape) == int(SDL_SCANCODE_ESCAPE) &&
+              int(kHostKeyUp) == int(SDL_SCANCODE_UP) &&
+              int(kHostKeyKpEnter) == int(SDL_SCANCODE_KP_ENTER) &&
+              int(kHostKeyRGui) == int(SDL_SCANCODE_RGUI));
 
 struct ScanTable {
   uint8_t code[SDL_NUM_SCANCODES] = {0};
@@ -483,6 +421,7 @@ void input_shutdown() {
 void host_pump_events() {
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
   // Script lines first, so that the events they push are handed out now.
+  hostimpl::clock_pass();
   hostimpl::script_run_due();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) hostimpl::input_handle_event(event);

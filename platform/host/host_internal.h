@@ -36,13 +36,22 @@ struct Video {
 
   uint64_t last_present_us = 0;
   uint64_t present_count = 0;
-  uint64_t window_made_us = 0;
+  uint64_t window_made_us = 0;  // clock_us() when the window was made
 };
 
 Video& video();
 
-// Microseconds of a steady clock (not replaceable, unlike host_ticks).
+// Microseconds of a steady clock (not replaceable, unlike host_ticks): the
+// wall clock, for the display's own pacing.
 uint64_t now_us();
+// Microseconds of the program's clock: the wall clock, or the virtual clock
+// of recorded runs (see host_clock_virtual).
+uint64_t clock_us();
+// A pass through the event pump: the virtual clock moves on by one step.
+void clock_pass();
+// Waits `us` microseconds of the program's clock (the virtual clock moves
+// on at once).
+void clock_wait_us(uint64_t us);
 
 // Presents when the surface changed and the last present is at least one
 // refresh old. Called by the event pump.

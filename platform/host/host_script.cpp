@@ -112,7 +112,7 @@ void script_run_due() {
   if (script == nullptr || script_next >= script->size()) return;
   Video& v = video();
   if (v.window == nullptr) return;
-  uint64_t elapsed_ms = (now_us() - v.window_made_us) / 1000;
+  uint64_t elapsed_ms = (clock_us() - v.window_made_us) / 1000;
   bool ran = false;
   while (script_next < script->size()) {
     const ScriptLine& line = (*script)[script_next];

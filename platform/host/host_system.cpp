@@ -89,15 +89,72 @@ namespace {
 
 HostTickFunc tick_func = nullptr;
 
-uint32_t real_ticks() { return uint32_t(hostimpl::now_us() / 1000); }
+// The clock of recorded runs: it stands still except where the program
+// waits. Each pass through the event pump counts as kVirtualPassUs, a delay
+// as its length, and a read of the clock as kVirtualReadUs (so that a loop
+// that only watches the clock still comes to its end).
+constexpr uint64_t kVirtualPassUs = 1000;
+constexpr uint64_t kVirtualReadUs = 1;
+
+enum class ClockKind { kUnset, kReal, kVirtual };
+ClockKind clock_kind = ClockKind::kUnset;
+uint64_t virtual_us = 0;
+
+bool clock_is_virtual() {
+  if (clock_kind == ClockKind::kUnset) {
+    const char* setting = std::getenv("VL_HOST_CLOCK");
+    clock_kind = setting != nullptr && std::strcmp(setting, "virtual") == 0 ? ClockKind::kVirtual
+                                                                            : ClockKind::kReal;
+  }
+  return clock_kind == ClockKind::kVirtual;
+}
 
 }  // namespace
 
-uint32_t host_ticks() { return tick_func != nullptr ? tick_func() : real_ticks(); }
+namespace hostimpl {
+
+uint64_t clock_us() {
+  if (!clock_is_virtual()) return now_us();
+  virtual_us += kVirtualReadUs;
+  return virtual_us;
+}
+
+void clock_pass() {
+  if (clock_is_virtual()) virtual_us += kVirtualPassUs;
+}
+
+void clock_wait_us(uint64_t us) {
+  if (clock_is_virtual()) {
+    virtual_us += us;
+  } else {
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
+  }
+}
+
+}  // namespace hostimpl
+
+uint32_t host_ticks() {
+  return tick_func != nullptr ? tick_func() : uint32_t(hostimpl::clock_us() / 1000);
+}
 
 void host_set_tick_func(HostTickFunc func) { tick_func = func; }
 
-void host_delay(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void host_delay(uint32_t ms) { hostimpl::clock_wait_us(uint64_t(ms) * 1000); }
+
+bool host_clock_virtual() { return clock_is_virtual(); }
+
+void host_set_clock_virtual(bool on) { clock_kind = on ? ClockKind::kVirtual : ClockKind::kReal; }
+
+bool host_fixed_random_seed(uint32_t* seed) {
+  const char* setting = std::getenv("VL_RANDOM_SEED");
+  if (setting == nullptr || *setting == 0) return false;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long value = std::strtoull(setting, &end, 10);
+  if (*end != 0 || errno != 0 || value > UINT32_MAX || setting[0] == '-') return false;
+  if (seed != nullptr) *seed = uint32_t(value);
+  return true;
+}
 
 // --- Timers ----------------------------------------------------------------
 

@@ -189,7 +189,7 @@ bool host_window_create(const char* title) {
   v.window = SDL_CreateWindow(v.title, x, y, w, h, flags);
   if (v.window == nullptr) return false;
   v.fullscreen = !windowed;
-  v.window_made_us = hostimpl::now_us();
+  v.window_made_us = hostimpl::clock_us();
   hostimpl::make_renderer();
   SDL_RaiseWindow(v.window);
   SDL_StopTextInput();  // keys are read as scan codes; no input method
@@ -295,11 +295,11 @@ void host_palette_set(int first, int count, const uint8_t* rgb) {
   // A hardware palette change took effect at the next vertical retrace:
   // show it now and let it take one refresh.
   hostimpl::present_now();
-  if (!v.vsync) {
+  if (host_clock_virtual()) {
+    hostimpl::clock_wait_us(hostimpl::kRefreshUs);
+  } else if (!v.vsync) {
     uint64_t spent = hostimpl::now_us() - start;
-    if (spent < hostimpl::kRefreshUs) {
-      std::this_thread::sleep_for(std::chrono::microseconds(hostimpl::kRefreshUs - spent));
-    }
+    if (spent < hostimpl::kRefreshUs) hostimpl::clock_wait_us(hostimpl::kRefreshUs - spent);
   }
 }
 

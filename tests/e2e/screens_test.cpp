@@ -6,13 +6,13 @@
 // VL_UPDATE_GOLDEN=1: the picture is written anew, together with a PPM copy
 // beside the build's test folder to look at.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/support.h"
@@ -21,27 +21,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kScanE = 8;  // 'e': exit on the main menu
 constexpr int kDumpEvery = 250;
 constexpr int kDumps = 20;
+constexpr size_t kDumpSize = 16 + 768 + 640 * 480;
 
-std::vector<uint8_t> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
-
-std::vector<uint8_t> read_gzip(const fs::path& path) {
-  std::vector<uint8_t> out;
+std::string read_gzip(const fs::path& path) {
+  std::string out;
   gzFile f = gzopen(path.c_str(), "rb");
   if (f == nullptr) return out;
-  uint8_t buf[65536];
+  char buf[65536];
   int n;
-  while ((n = gzread(f, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
+  while ((n = gzread(f, buf, sizeof buf)) > 0) out.append(buf, size_t(n));
   gzclose(f);
   return out;
 }
 
-bool write_gzip(const fs::path& path, const std::vector<uint8_t>& bytes) {
+bool write_gzip(const fs::path& path, const std::string& bytes) {
   gzFile f = gzopen(path.c_str(), "wb9");
   if (f == nullptr) return false;
   bool ok = gzwrite(f, bytes.data(), unsigned(bytes.size())) == int(bytes.size());
@@ -49,75 +44,81 @@ bool write_gzip(const fs::path& path, const std::vector<uint8_t>& bytes) {
 }
 
 // A screen dump as a PPM picture through its palette.
-void write_ppm(const fs::path& path, const std::vector<uint8_t>& dump) {
+void write_ppm(const fs::path& path, const std::string& dump) {
   const int w = 640, h = 480;
   std::ofstream out(path, std::ios::binary);
   out << "P6\n" << w << " " << h << "\n255\n";
-  const uint8_t* palette = dump.data() + 16;
+  const auto* palette = reinterpret_cast<const uint8_t*>(dump.data()) + 16;
   const uint8_t* pixels = palette + 768;
   for (int i = 0; i < w * h; ++i)
     out.write(reinterpret_cast<const char*>(palette + pixels[i] * 3), 3);
 }
 
-// Runs the program in a copy of the sample set with an event script that
-// dumps the screen every kDumpEvery ms and presses `key` from `key_at` on
-// (repeated, since a busy machine may start slowly). Returns the dumps made.
-std::vector<std::vector<uint8_t>> run_and_dump(const testsupport::TempDir& dir, int key_at) {
-  fs::path game = dir.path() / "game";
-  fs::copy(VL_SAMPLE_DIR, game, fs::copy_options::recursive);
-  fs::copy_file(VL_EXE_PATH, game / "vorlane2");
-  // The script's lines run in file order, so they are written in time order.
-  std::multimap<int, std::string> lines;
+// Runs the program with an event script that dumps the screen every
+// kDumpEvery ms and presses the menu's exit key once at `key_at`. Returns
+// the dumps made, in order.
+std::vector<std::string> run_and_dump(const testsupport::GameRun& game, int key_at,
+                                      const std::string& tag = "run") {
+  std::string events;
   for (int i = 1; i <= kDumps; ++i) {
-    lines.emplace(i * kDumpEvery, "dump " + (dir.path() / ("s" + std::to_string(i))).string());
+    int at = i * kDumpEvery;
+    if (at > key_at && at - kDumpEvery <= key_at) events += testsupport::key_press(key_at, "E");
+    events +=
+        std::to_string(at) + " dump " + (game.dir() / (tag + std::to_string(i))).string() + "\n";
   }
-  for (int delay : {0, 1000, 2500, 5000, 9000}) {
-    lines.emplace(key_at + delay, "key " + std::to_string(kScanE) + " down");
-    lines.emplace(key_at + delay + 50, "key " + std::to_string(kScanE) + " up");
-  }
-  fs::path events = dir.path() / "events.txt";
-  std::ofstream script(events);
-  for (const auto& [at, line] : lines) script << at << " " << line << "\n";
-  script.close();
-  std::string cmd = "cd '" + game.string() +
-                    "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VL_WINDOWED=1 "
-                    "XDG_RUNTIME_DIR='" +
-                    dir.str() + "' VL_HOST_EVENTS='" + events.string() +
-                    "' timeout 40 ./vorlane2 > '" + (dir.path() / "out.txt").string() + "' 2>&1";
-  int status = std::system(cmd.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  std::vector<std::vector<uint8_t>> dumps;
+  auto result = game.run("", events, "", tag);
+  EXPECT_EQ(result.code, 0) << result.err;
+  std::vector<std::string> dumps;
   for (int i = 1; i <= kDumps; ++i) {
-    fs::path p = dir.path() / ("s" + std::to_string(i));
-    if (fs::exists(p)) dumps.push_back(read_file(p));
+    fs::path p = game.dir() / (tag + std::to_string(i));
+    if (fs::exists(p)) dumps.push_back(testsupport::read_file(p));
   }
   return dumps;
 }
 
-void expect_screen_seen(const char* name, const std::vector<std::vector<uint8_t>>& dumps,
-                        int index_for_update) {
+void expect_screen(const char* name, const std::string& dump) {
   fs::path golden =
       fs::path(VL_SOURCE_DIR) / "tests/e2e/golden" / (std::string(name) + ".screen.gz");
   const char* update = std::getenv("VL_UPDATE_GOLDEN");
   if (update != nullptr && std::string(update) == "1") {
-    ASSERT_LT(size_t(index_for_update), dumps.size());
-    ASSERT_TRUE(write_gzip(golden, dumps[index_for_update]));
-    write_ppm(fs::current_path() / (std::string(name) + ".ppm"), dumps[index_for_update]);
+    ASSERT_EQ(dump.size(), kDumpSize);
+    ASSERT_TRUE(write_gzip(golden, dump));
+    write_ppm(fs::current_path() / (std::string(name) + ".ppm"), dump);
     return;
   }
-  std::vector<uint8_t> expected = read_gzip(golden);
-  ASSERT_EQ(expected.size(), 16u + 768u + 640u * 480u) << "no reviewed picture " << golden;
-  bool seen = false;
-  for (const auto& d : dumps) seen = seen || d == expected;
-  EXPECT_TRUE(seen) << "none of the " << dumps.size() << " screens showed " << name;
+  std::string expected = read_gzip(golden);
+  ASSERT_EQ(expected.size(), kDumpSize) << "no reviewed picture " << golden;
+  EXPECT_TRUE(dump == expected) << "the screen is not " << name;
 }
 
 }  // namespace
 
 TEST(Screens, MainMenuAsAPersonSeesIt) {
-  testsupport::TempDir dir;
-  // The menu stands from well before 2500 ms; the exit key goes then.
-  auto dumps = run_and_dump(dir, 2500);
-  ASSERT_FALSE(dumps.empty());
-  expect_screen_seen("main_menu", dumps, 2500 / kDumpEvery - 1);
+  testsupport::GameRun game;
+  // The exit key goes at 2500 ms; the dump just before shows the menu.
+  auto dumps = run_and_dump(game, 2500);
+  ASSERT_EQ(dumps.size(), size_t(2500 / kDumpEvery));
+  expect_screen("main_menu", dumps.back());
+}
+
+// The same script gives the same screens, however busy the machine: once
+// as it is, once with every core kept busy.
+TEST(Screens, RecordedRunRepeatsExactlyOnALoadedMachine) {
+  testsupport::GameRun game;
+  auto quiet = run_and_dump(game, 4000, "quiet");
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> load;
+  unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  for (unsigned i = 0; i < cores; ++i) {
+    load.emplace_back([&stop] {
+      volatile uint64_t spin = 0;
+      while (!stop.load(std::memory_order_relaxed)) spin = spin + 1;
+    });
+  }
+  auto busy = run_and_dump(game, 4000, "busy");
+  stop = true;
+  for (auto& t : load) t.join();
+  ASSERT_EQ(quiet.size(), size_t(4000 / kDumpEvery));
+  ASSERT_EQ(busy.size(), quiet.size());
+  for (size_t i = 0; i < quiet.size(); ++i) EXPECT_TRUE(busy[i] == quiet[i]) << "screen " << i;
 }

@@ -3,7 +3,6 @@
 // and quit, and the preparation of a new map.
 #include "game/main.h"
 
-#include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "game/game.h"
 #include "game/scripts.h"
 #include "platform/host/host.h"
+#include "platform/host/host_keys.h"
 #include "platform/input.h"
 #include "platform/win.h"
 #include "platform/winmain.h"
@@ -92,14 +92,14 @@ TEST_F(StartedGame, MenuChoicesByKey) {
     int choice;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_I, MAIN_MENU_INTRO},     {SDL_SCANCODE_N, MAIN_MENU_NEW_GAME},
-      {SDL_SCANCODE_L, MAIN_MENU_LOAD_GAME}, {SDL_SCANCODE_O, MAIN_MENU_OPTIONS},
-      {SDL_SCANCODE_C, MAIN_MENU_CREDITS},   {SDL_SCANCODE_E, MAIN_MENU_EXIT},
-      {SDL_SCANCODE_ESCAPE, MAIN_MENU_EXIT},
+      {kHostKeyI, MAIN_MENU_INTRO},     {kHostKeyN, MAIN_MENU_NEW_GAME},
+      {kHostKeyL, MAIN_MENU_LOAD_GAME}, {kHostKeyO, MAIN_MENU_OPTIONS},
+      {kHostKeyC, MAIN_MENU_CREDITS},   {kHostKeyE, MAIN_MENU_EXIT},
+      {kHostKeyEscape, MAIN_MENU_EXIT},
   };
   for (const Case& c : cases) {
     // A key that means nothing first: the menu waits on.
-    press(SDL_SCANCODE_Z);
+    press(kHostKeyZ);
     press(c.scancode);
     EXPECT_EQ(main_menu_loop(), c.choice) << c.scancode;
   }
@@ -137,7 +137,7 @@ TEST_F(StartedGame, FrameLoopEndsOnDeathKnockOutOrQuit) {
       {"dead", kCombatResultDead, 0, 1},
       {"knocked out", kCombatResultKnockedOut, 0, 1},
       {"dead and knocked down", kCombatResultDead | 0x02, 0, 1},
-      {"quit", 0, SDL_SCANCODE_ESCAPE, 0},
+      {"quit", 0, kHostKeyEscape, 0},
   };
   for (const Case& c : cases) {
     game_quit_state = 0;
@@ -240,7 +240,7 @@ TEST_F(StartedGame, DispatchEveryChoice) {
   // New game, left with Esc: the map screen without the menu while the game
   // runs, then a fresh menu window.
   in_game_lit = -1;
-  press(SDL_SCANCODE_ESCAPE);
+  press(kHostKeyEscape);
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_NEW_GAME, 0), 0);
   EXPECT_EQ(in_game_lit, 0);
   EXPECT_EQ(game_quit_state, 0);  // the reset after the game

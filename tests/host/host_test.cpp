@@ -14,34 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/host_keys.h"
 #include "support/support.h"
 
 namespace {
-
-// SDL scancode numbers (USB usage ids), written out so that tests do not see SDL.
-enum : int {
-  kSdlA = 4,
-  kSdlZ = 29,
-  kSdl1 = 30,
-  kSdlReturn = 40,
-  kSdlEscape = 41,
-  kSdlSpace = 44,
-  kSdlF1 = 58,
-  kSdlF12 = 69,
-  kSdlHome = 74,
-  kSdlRight = 79,
-  kSdlLeft = 80,
-  kSdlDown = 81,
-  kSdlUp = 82,
-  kSdlKpDivide = 84,
-  kSdlKpEnter = 88,
-  kSdlKp1 = 89,
-  kSdlKp0 = 98,
-  kSdlKpPeriod = 99,
-  kSdlLCtrl = 224,
-  kSdlRCtrl = 228,
-  kSdlRAlt = 230,
-};
 
 class HostTest : public ::testing::Test {
  protected:
@@ -273,12 +249,13 @@ TEST_F(HostTest, InjectedKeysComeOutAsScanCodes) {
     int sdl;
     uint8_t code;
   } cases[] = {
-      {kSdlEscape, 0x01},   {kSdl1, 0x02},        {kSdlA, 0x1E},    {kSdlZ, 0x2C},
-      {kSdlReturn, 0x1C},   {kSdlSpace, 0x39},    {kSdlF1, 0x3B},   {kSdlF12, 0x58},
-      {kSdlLCtrl, 0x1D},    {kSdlRCtrl, 157},     {kSdlRAlt, 0xB8}, {kSdlUp, 200},
-      {kSdlLeft, 203},      {kSdlRight, 205},     {kSdlDown, 208},  {kSdlHome, 0xC7},
-      {kSdlKpEnter, 156},   {kSdlKpDivide, 0xB5}, {kSdlKp1, 0x4F},  {kSdlKp0, 0x52},
-      {kSdlKpPeriod, 0x53},
+      {kHostKeyEscape, 0x01}, {kHostKey1, 0x02},      {kHostKeyA, 0x1E},
+      {kHostKeyZ, 0x2C},      {kHostKeyReturn, 0x1C}, {kHostKeySpace, 0x39},
+      {kHostKeyF1, 0x3B},     {kHostKeyF12, 0x58},    {kHostKeyLCtrl, 0x1D},
+      {kHostKeyRCtrl, 157},   {kHostKeyRAlt, 0xB8},   {kHostKeyUp, 200},
+      {kHostKeyLeft, 203},    {kHostKeyRight, 205},   {kHostKeyDown, 208},
+      {kHostKeyHome, 0xC7},   {kHostKeyKpEnter, 156}, {kHostKeyKpDivide, 0xB5},
+      {kHostKeyKp1, 0x4F},    {kHostKeyKp0, 0x52},    {kHostKeyKpPeriod, 0x53},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(host_scan_code_from_sdl(c.sdl), c.code) << c.sdl;
@@ -298,13 +275,14 @@ TEST_F(HostTest, InjectedKeysComeOutAsScanCodes) {
 }
 
 TEST_F(HostTest, FullKeyBufferDropsNewEvents) {
-  for (int i = 0; i < kHostKeyBufferSize + 1; ++i) host_inject_key(kSdlA + (i % 26), (i % 2) == 0);
+  for (int i = 0; i < kHostKeyBufferSize + 1; ++i)
+    host_inject_key(kHostKeyA + (i % 26), (i % 2) == 0);
   host_pump_events();
   HostKeyEvent events[kHostKeyBufferSize + 4];
   ASSERT_EQ(host_keyboard_read(events, kHostKeyBufferSize + 4), kHostKeyBufferSize);
   EXPECT_EQ(events[0].code, 0x1E);                       // the oldest stays
   EXPECT_EQ(events[kHostKeyBufferSize - 1].code, 0x21);  // F, the 32nd; the 33rd (G) is dropped
-  host_inject_key(kSdlZ, true);
+  host_inject_key(kHostKeyZ, true);
   host_pump_events();
   ASSERT_EQ(host_keyboard_read(events, 4), 1);  // room again after the read
   EXPECT_EQ(events[0].code, 0x2C);
@@ -312,7 +290,7 @@ TEST_F(HostTest, FullKeyBufferDropsNewEvents) {
 
 TEST_F(HostTest, UnacquiredKeyboardCollectsNothing) {
   host_keyboard_unacquire();
-  host_inject_key(kSdlA, true);
+  host_inject_key(kHostKeyA, true);
   host_pump_events();
   host_keyboard_acquire();
   HostKeyEvent e;

@@ -17,6 +17,7 @@
 
 #include "platform/color.h"
 #include "platform/host/host.h"
+#include "platform/host/host_keys.h"
 #include "platform/input.h"
 #include "platform/kb.h"
 #include "platform/mouse.h"
@@ -31,36 +32,22 @@ namespace dlgtest {
 using wintest::kH;
 using wintest::kW;
 
-// SDL scancodes of the keys the tests press.
-constexpr int kScanA = 4;
-constexpr int kScan1 = 30;
-constexpr int kScan0 = 39;
-constexpr int kScanEnter = 40;
-constexpr int kScanEsc = 41;
-constexpr int kScanBackspace = 42;
-constexpr int kScanSpace = 44;
-constexpr int kScanMinus = 45;
-constexpr int kScanRight = 79;
-constexpr int kScanLeft = 80;
-constexpr int kScanDown = 81;
-constexpr int kScanUp = 82;
-
 inline int scan_of(char c) {
-  if (c >= 'a' && c <= 'z') return kScanA + (c - 'a');
-  if (c >= '1' && c <= '9') return kScan1 + (c - '1');
+  if (c >= 'a' && c <= 'z') return kHostKeyA + (c - 'a');
+  if (c >= '1' && c <= '9') return kHostKey1 + (c - '1');
   switch (c) {
     case '0':
-      return kScan0;
+      return kHostKey0;
     case '\n':
-      return kScanEnter;
+      return kHostKeyReturn;
     case '\x1b':
-      return kScanEsc;
+      return kHostKeyEscape;
     case '\b':
-      return kScanBackspace;
+      return kHostKeyBackspace;
     case ' ':
-      return kScanSpace;
+      return kHostKeySpace;
     case '-':
-      return kScanMinus;
+      return kHostKeyMinus;
     default:
       return -1;
   }
@@ -163,8 +150,8 @@ class PlatformFixture : public wintest::WinFixture {
     if (++self->passes_ > 20000) {
       // A dialog that never closes: fail, and keep pressing Esc.
       if (self->passes_ == 20001) ADD_FAILURE() << "the dialog did not finish";
-      host_inject_key(kScanEsc, true);
-      host_inject_key(kScanEsc, false);
+      host_inject_key(kHostKeyEscape, true);
+      host_inject_key(kHostKeyEscape, false);
       return;
     }
     if (self->actions_.empty()) return;

@@ -14,11 +14,6 @@
 #include "platform/debug.h"
 #include "platform/grbuf.h"
 
-using dlgtest::kScanBackspace;
-using dlgtest::kScanDown;
-using dlgtest::kScanEnter;
-using dlgtest::kScanEsc;
-using dlgtest::kScanUp;
 using dlgtest::PlatformFixture;
 
 namespace {
@@ -103,16 +98,16 @@ TEST_F(Dialog, LongListOpensAtTheEndAndJumpsToALetter) {
     }
     checked = true;
   });
-  press(kScanEnter);  // the callback gets 95 and the list stays
-  type("k");          // 'k' begins entry 40: it becomes the top, selected
-  press(kScanEnter);
-  press(kScanUp);  // at the first row: scrolls up one entry
-  press(kScanEnter);
+  press(kHostKeyReturn);  // the callback gets 95 and the list stays
+  type("k");              // 'k' begins entry 40: it becomes the top, selected
+  press(kHostKeyReturn);
+  press(kHostKeyUp);  // at the first row: scrolls up one entry
+  press(kHostKeyReturn);
   then([&] {
     int win = top_window();
     EXPECT_EQ(window_part(win, 8, T, L, kH), expected_row(list[39], L, color, true));
   });
-  press(kScanEsc);
+  press(kHostKeyEscape);
   EXPECT_EQ(win_list_select_at("Pick", list.data(), 100, remember_choice, 100, 50, color, 95), -1);
   EXPECT_TRUE(checked);
   EXPECT_EQ(g_chosen, (std::vector<int>{95, 40, 39}));
@@ -122,34 +117,33 @@ TEST_F(Dialog, LongListOpensAtTheEndAndJumpsToALetter) {
 TEST_F(Dialog, PageKeysAndTheScrollTrackMoveTheList) {
   std::vector<std::string> names = hundred();
   std::vector<const char*> list = pointers(names);
-  constexpr int kScanHome = 74, kScanPageUp = 75, kScanEnd = 77, kScanPageDown = 78;
   show_mouse();
   // The selection stays on its row (5) while the list moves under it.
-  press(kScanPageUp);    // top 90 -> 80
-  press(kScanEnter);     // 85
-  press(kScanHome);      // top 0
-  press(kScanEnter);     // 5
-  press(kScanPageDown);  // top 10
-  press(kScanEnter);     // 15
-  press(kScanEnd);       // top 90
-  press(kScanPageDown);  // already at the end
-  press(kScanEnter);     // 95
+  press(kHostKeyPageUp);    // top 90 -> 80
+  press(kHostKeyReturn);    // 85
+  press(kHostKeyHome);      // top 0
+  press(kHostKeyReturn);    // 5
+  press(kHostKeyPageDown);  // top 10
+  press(kHostKeyReturn);    // 15
+  press(kHostKeyEnd);       // top 90
+  press(kHostKeyPageDown);  // already at the end
+  press(kHostKeyReturn);    // 95
   // A click on the track above the thumb pages up; the thumb is at the
   // bottom (y = S + 49), the track starts at S = T + h + 7.
   const int X = 100, Y = 50, W = 81, S = kH + 16 + kH + 7;
   click_at(X + W - 15, Y + S + 5);  // top 80
-  press(kScanEnter);                // 85
-  press(kScanEsc);
+  press(kHostKeyReturn);            // 85
+  press(kHostKeyEscape);
   EXPECT_EQ(win_list_select_at("Pick", list.data(), 100, remember_choice, X, Y, 40, 95), -1);
   EXPECT_EQ(g_chosen, (std::vector<int>{85, 5, 15, 95, 85}));
 }
 
 TEST_F(Dialog, ShortListNeedsNoScrollingAndReturnsTheChoice) {
   const char* three[] = {"one", "two", "three"};
-  press(kScanDown);
-  press(kScanDown);
-  press(kScanDown);  // already on the last entry: nothing moves
-  press(kScanEnter);
+  press(kHostKeyDown);
+  press(kHostKeyDown);
+  press(kHostKeyDown);  // already on the last entry: nothing moves
+  press(kHostKeyReturn);
   const char* title = "Choose a number";
   EXPECT_EQ(win_list_select(title, three, 3, nullptr, 10, 10, 30), 2);
   drain();
@@ -237,7 +231,7 @@ TEST_F(Dialog, NumberEntryRetriesOutsideItsRange) {
     most_windows = win_count_windows();
     message_width = win_width(top_window());
   });
-  press(kScanEsc);
+  press(kHostKeyEscape);
   type("\b7\n");
   EXPECT_EQ(win_get_num(&value, 1, 10, 0, "How many?", 200, 100), 0);
   EXPECT_EQ(value, 7);
@@ -351,10 +345,10 @@ TEST_F(Dialog, YesNoLooksAsDrawn) {
 
 TEST_F(Dialog, MessageListSecondButton) {
   const char* lines[] = {"first line", "second"};
-  press(kScanEsc);
+  press(kHostKeyEscape);
   EXPECT_EQ(win_msg_list("Notes", lines, 2, 50, 50, 260, nullptr), 0);
   drain();
-  press(kScanEsc);
+  press(kHostKeyEscape);
   EXPECT_EQ(win_msg_list("Notes", lines, 2, 50, 50, 260, "More"), 0);
   drain();
   // W = max(50 + 16, 25 + 16) + 16 = 82; the label's button starts at

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/host/host.h"
+#include "platform/host/host_keys.h"
 #include "platform/input.h"
 #include "platform/svga.h"
 #include "platform/win.h"
@@ -21,33 +22,6 @@
 #include "tools/sample/sample.h"
 
 namespace inputtest {
-
-// SDL scancodes (USB usage numbers) of the keys the tests press.
-enum Sdl : int {
-  kSdlA = 4,
-  kSdlC = 6,
-  kSdlE = 8,
-  kSdlP = 19,
-  kSdlQ = 20,
-  kSdl1 = 30,
-  kSdlReturn = 40,
-  kSdlEscape = 41,
-  kSdlBackspace = 42,
-  kSdlSpace = 44,
-  kSdlLeftBracket = 47,
-  kSdlF1 = 58,
-  kSdlF12 = 69,
-  kSdlDelete = 76,
-  kSdlUp = 82,
-  kSdlKpDivide = 84,
-  kSdlKpEnter = 88,
-  kSdlKp8 = 96,
-  kSdlLCtrl = 224,
-  kSdlLShift = 225,
-  kSdlLAlt = 226,
-  kSdlRCtrl = 228,
-  kSdlRAlt = 230,
-};
 
 // The test's clock: host_ticks() reads it while installed.
 inline uint32_t fake_now = 0;

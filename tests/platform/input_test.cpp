@@ -32,28 +32,28 @@ struct KeyCase {
 
 TEST_F(InputFixture, KeysComeOutAsKeyCodes) {
   const KeyCase cases[] = {
-      {{}, kSdlA, 'a'},
-      {{kSdlLShift}, kSdlA, 'A'},
-      {{kSdlLCtrl}, kSdlA, 1},
-      {{kSdlLAlt}, kSdlQ, 272},
-      {{kSdlRAlt}, kSdlA, 286},
-      {{kSdlLShift}, kSdl1, '!'},
-      {{}, kSdlReturn, 13},
-      {{kSdlRCtrl}, kSdlReturn, 10},
-      {{}, kSdlEscape, 27},
-      {{}, kSdlBackspace, 8},
-      {{}, kSdlSpace, 32},
-      {{}, kSdlLeftBracket, '['},
-      {{}, kSdlF1, 315},
-      {{kSdlLShift}, kSdlF12, 392},
-      {{}, kSdlUp, 328},
-      {{kSdlRCtrl}, kSdlUp, 397},
-      {{kSdlLAlt}, kSdlDelete, 419},
-      {{}, kSdlKp8, 328},
-      {{kSdlLShift}, kSdlKp8, '8'},
-      {{}, kSdlKpDivide, '/'},
-      {{kSdlLCtrl}, kSdlKpDivide, 3},
-      {{}, kSdlKpEnter, 13},
+      {{}, kHostKeyA, 'a'},
+      {{kHostKeyLShift}, kHostKeyA, 'A'},
+      {{kHostKeyLCtrl}, kHostKeyA, 1},
+      {{kHostKeyLAlt}, kHostKeyQ, 272},
+      {{kHostKeyRAlt}, kHostKeyA, 286},
+      {{kHostKeyLShift}, kHostKey1, '!'},
+      {{}, kHostKeyReturn, 13},
+      {{kHostKeyRCtrl}, kHostKeyReturn, 10},
+      {{}, kHostKeyEscape, 27},
+      {{}, kHostKeyBackspace, 8},
+      {{}, kHostKeySpace, 32},
+      {{}, kHostKeyLeftBracket, '['},
+      {{}, kHostKeyF1, 315},
+      {{kHostKeyLShift}, kHostKeyF12, 392},
+      {{}, kHostKeyUp, 328},
+      {{kHostKeyRCtrl}, kHostKeyUp, 397},
+      {{kHostKeyLAlt}, kHostKeyDelete, 419},
+      {{}, kHostKeyKp8, 328},
+      {{kHostKeyLShift}, kHostKeyKp8, '8'},
+      {{}, kHostKeyKpDivide, '/'},
+      {{kHostKeyLCtrl}, kHostKeyKpDivide, 3},
+      {{}, kHostKeyKpEnter, 13},
   };
   // Start with the locks off, whatever the system's state.
   if (kb_lock_flags() & kLockNum) kb_toggle_num();
@@ -121,7 +121,7 @@ TEST_F(InputFixture, KeyBeforePressInTheSameStep) {
   fake_now = 1000;
   host_set_tick_func(fake_clock);
   mouse_show();
-  tap(kSdlA);
+  tap(kHostKeyA);
   EXPECT_EQ(get_input(), -1);  // the host has the key now; the pump reads it next pass
   host_inject_mouse_button(1, true);
   host_inject_mouse_button(1, false);
@@ -134,7 +134,7 @@ TEST_F(InputFixture, KeyBeforePressInTheSameStep) {
 TEST_F(InputFixture, HeldKeyRepeats) {
   fake_now = 1000;
   host_set_tick_func(fake_clock);
-  host_inject_key(kSdlA, true);
+  host_inject_key(kHostKeyA, true);
   EXPECT_EQ(next_event(), 'a');
   std::vector<int> codes;
   // 500 ms before the first repeat, 80 ms between later ones, "more than".
@@ -147,7 +147,7 @@ TEST_F(InputFixture, HeldKeyRepeats) {
     fake_now = s.at;
     EXPECT_EQ(get_input(), s.expected) << "at " << s.at;
   }
-  host_inject_key(kSdlA, false);
+  host_inject_key(kHostKeyA, false);
   EXPECT_EQ(events(2), std::vector<int>{});
   fake_now = 5000;
   EXPECT_EQ(events(4), std::vector<int>{});
@@ -156,7 +156,7 @@ TEST_F(InputFixture, HeldKeyRepeats) {
 // The keyboard's events wait while it is disabled, and do not repeat.
 TEST_F(InputFixture, DisabledKeyboardLeavesEventsWaiting) {
   kb_disable();
-  tap(kSdlA);
+  tap(kHostKeyA);
   EXPECT_EQ(events(4), std::vector<int>{});
   kb_enable();
   EXPECT_EQ(events(2), std::vector<int>{'a'});
@@ -254,9 +254,9 @@ TEST_F(InputFixture, PauseWindowClosesWithDone) {
   add_bk_process(count_bk);
   register_pause(kKeyAltP, pause_and_click_done);
   const int windows = win_count_windows();
-  host_inject_key(kSdlLAlt, true);
-  tap(kSdlP);
-  host_inject_key(kSdlLAlt, false);
+  host_inject_key(kHostKeyLAlt, true);
+  tap(kHostKeyP);
+  host_inject_key(kHostKeyLAlt, false);
   // The pass that opened the pause ends after the release that closed it,
   // and reports that release.
   EXPECT_EQ(events(4), std::vector<int>{kKeyMouse});
@@ -280,26 +280,26 @@ TEST_F(InputFixture, PauseKeyInsidePauseDoesNothing) {
   bk_runs_while_paused = 0;
   add_bk_process(count_bk);
   register_pause(kKeyAltP, plain_pause);
-  host_inject_key(kSdlLAlt, true);
-  tap(kSdlP);
-  tap(kSdlP);
-  host_inject_key(kSdlLAlt, false);
-  tap(kSdlA);
-  tap(kSdlEscape);
-  tap(kSdlE);
+  host_inject_key(kHostKeyLAlt, true);
+  tap(kHostKeyP);
+  tap(kHostKeyP);
+  host_inject_key(kHostKeyLAlt, false);
+  tap(kHostKeyA);
+  tap(kHostKeyEscape);
+  tap(kHostKeyE);
   EXPECT_EQ(events(6), std::vector<int>{'e'});
   EXPECT_EQ(pause_calls, 1);
   EXPECT_EQ(bk_runs_while_paused, 0);
   // A posted code equal to the pause key opens it too (as a button would).
   pause_calls = 0;
-  tap(kSdlEscape);
+  tap(kHostKeyEscape);
   enqueue_input(kKeyAltP);
   EXPECT_EQ(pause_calls, 1);
   // Without a pause key, Alt-P is an ordinary code.
   register_pause(-1, nullptr);
-  host_inject_key(kSdlLAlt, true);
-  tap(kSdlP);
-  host_inject_key(kSdlLAlt, false);
+  host_inject_key(kHostKeyLAlt, true);
+  tap(kHostKeyP);
+  host_inject_key(kHostKeyLAlt, false);
   EXPECT_EQ(events(4), std::vector<int>{kKeyAltP});
 }
 
@@ -377,9 +377,9 @@ TEST_F(InputFixture, DumpKeyWritesTheScreen) {
   host_inject_mouse_motion(-170, -140);  // hot spot to (150, 100), over the window
   events(2);
   std::vector<uint8_t> shown = screen();
-  host_inject_key(kSdlLAlt, true);
-  tap(kSdlC);
-  host_inject_key(kSdlLAlt, false);
+  host_inject_key(kHostKeyLAlt, true);
+  tap(kHostKeyC);
+  host_inject_key(kHostKeyLAlt, false);
   EXPECT_EQ(events(4), std::vector<int>{});
   std::vector<uint8_t> file = read_file("scr00000.bmp");
   EXPECT_EQ(file, expected_bmp(640, 480, shown.data(), color_get_system_palette()));
@@ -585,7 +585,7 @@ TEST_F(InputFixture, BackgroundProcessReentersGetInput) {
   EXPECT_EQ(events(3), std::vector<int>{});
   // b was removed before it ran; c ran in the nested passes and the outer one.
   EXPECT_EQ(std::string(bk_log.begin(), bk_log.end()), "ccccc");
-  tap(kSdlA);
+  tap(kHostKeyA);
   EXPECT_EQ(next_event(), 'a');
   remove_bk_process(reenter_get_input);
   remove_bk_process(bk_c);
@@ -604,8 +604,8 @@ void on_idle() {
   if (idle_calls == 3) {
     EXPECT_EQ(bk_log.size(), bk_runs_when_inactive);  // nothing ran meanwhile
     host_inject_focus(true);
-    host_inject_key(kSdlA, true);
-    host_inject_key(kSdlA, false);
+    host_inject_key(kHostKeyA, true);
+    host_inject_key(kHostKeyA, false);
   }
 }
 
@@ -617,7 +617,7 @@ TEST_F(InputFixture, InactiveProgramWaitsForActivation) {
   host_inject_focus(false);
   host_pump_events();
   EXPECT_EQ(program_active, 0);
-  tap(kSdlE);  // typed while inactive: the released keyboard drops it
+  tap(kHostKeyE);  // typed while inactive: the released keyboard drops it
   host_pump_events();
   EXPECT_EQ(next_event(), 'a');
   EXPECT_EQ(program_active, 1);
@@ -640,10 +640,10 @@ void on_done(int reason) { done_reasons.push_back(reason); }
 TEST_F(InputFixture, RecordedKeysReplayAndARealKeyStopsThePlayback) {
   mouse_show();
   ASSERT_EQ(vcr_record("keys.vcr"), 1);
-  tap(kSdlA);
+  tap(kHostKeyA);
   EXPECT_EQ(events(3), (std::vector<int>{'a'}));
   host_inject_mouse_motion(5, 0);
-  tap(kSdlE);
+  tap(kHostKeyE);
   EXPECT_EQ(events(3), (std::vector<int>{'e'}));
   vcr_stop();
   get_input();  // completes the stop
@@ -672,7 +672,7 @@ TEST_F(InputFixture, RecordedKeysReplayAndARealKeyStopsThePlayback) {
   done_reasons.clear();
   ASSERT_EQ(vcr_play("keys.vcr", VCR_STOP_ON_KEY, on_done), 1);
   events(1);  // the init event puts the stop flags in force
-  tap(kSdlQ);
+  tap(kHostKeyQ);
   replayed.clear();
   for (int i = 0; i < 200 && vcr_status() != VCR_STATE_IDLE; i++) {
     int code = get_input();

@@ -7,11 +7,6 @@
 
 #include "dialog_fixture.h"
 
-using dlgtest::kScanDown;
-using dlgtest::kScanEnter;
-using dlgtest::kScanEsc;
-using dlgtest::kScanRight;
-using dlgtest::kScanUp;
 using dlgtest::PlatformFixture;
 
 namespace {
@@ -62,13 +57,13 @@ class Menu : public PlatformFixture {
 TEST_F(Menu, APickGivesTheMenusKeyThenTheItem) {
   Rect pulldown{};
   int title_while_open = -1;
-  press(kScanDown);
-  press(kScanDown);
+  press(kHostKeyDown);
+  press(kHostKeyDown);
   then([&] {
     win_get_rect(top_window(), &pulldown);
     title_while_open = file_title_inside();
   });
-  press(kScanEnter);
+  press(kHostKeyReturn);
   enqueue_input(kFileKey);
   EXPECT_EQ(events(2), (std::vector<int>{kFileKey, 1}));
   // The pull-down hung under its title: widest item 20 + 4 by 4 h + 16.
@@ -85,19 +80,19 @@ TEST_F(Menu, APickGivesTheMenusKeyThenTheItem) {
 TEST_F(Menu, ArrowsWalkItemsOverSeparatorsAndBetweenMenus) {
   // Down from no selection: New, Open, then over the separator to Quit;
   // Up comes back over it to Open.
-  press(kScanDown);
-  press(kScanDown);
-  press(kScanDown);
-  press(kScanEnter);
+  press(kHostKeyDown);
+  press(kHostKeyDown);
+  press(kHostKeyDown);
+  press(kHostKeyReturn);
   enqueue_input(kFileKey);
   EXPECT_EQ(events(2), (std::vector<int>{kFileKey, 3}));
   drain();
 
-  press(kScanDown);
-  press(kScanDown);
-  press(kScanDown);
-  press(kScanUp);
-  press(kScanEnter);
+  press(kHostKeyDown);
+  press(kHostKeyDown);
+  press(kHostKeyDown);
+  press(kHostKeyUp);
+  press(kHostKeyReturn);
   enqueue_input(kFileKey);
   EXPECT_EQ(events(2), (std::vector<int>{kFileKey, 1}));
   drain();
@@ -105,7 +100,7 @@ TEST_F(Menu, ArrowsWalkItemsOverSeparatorsAndBetweenMenus) {
   // Right opens the next menu and gives the first title back; Right in the
   // last menu does nothing.
   int file_then = -1, edit_then = -1, left_edge = -1;
-  press(kScanRight);
+  press(kHostKeyRight);
   idle(2);
   then([&] {
     file_then = file_title_inside();
@@ -114,9 +109,9 @@ TEST_F(Menu, ArrowsWalkItemsOverSeparatorsAndBetweenMenus) {
     win_get_rect(top_window(), &r);
     left_edge = r.ulx;
   });
-  press(kScanRight);
-  press(kScanDown);
-  press(kScanEnter);
+  press(kHostKeyRight);
+  press(kHostKeyDown);
+  press(kHostKeyReturn);
   enqueue_input(kFileKey);
   EXPECT_EQ(events(2), (std::vector<int>{kEditKey, 0}));
   EXPECT_EQ(file_then, kBack);
@@ -126,11 +121,11 @@ TEST_F(Menu, ArrowsWalkItemsOverSeparatorsAndBetweenMenus) {
 }
 
 TEST_F(Menu, EscAndEnterWithoutSelectionPickNothing) {
-  press(kScanEsc);
+  press(kHostKeyEscape);
   enqueue_input(kFileKey);
   EXPECT_EQ(events(1, 30), std::vector<int>{});
   drain();
-  press(kScanEnter);  // nothing selected yet
+  press(kHostKeyReturn);  // nothing selected yet
   enqueue_input(kEditKey);
   EXPECT_EQ(events(1, 30), std::vector<int>{});
   EXPECT_EQ(win_count_windows(), 2);
@@ -156,7 +151,7 @@ TEST_F(Menu, MouseOnASeparatorClearsTheSelection) {
   idle(2);
   move_to(15, 20 + 8 + 2 * kH + 5);  // the separator
   idle(2);
-  press(kScanEnter);
+  press(kHostKeyReturn);
   enqueue_input(kFileKey);
   EXPECT_EQ(events(1, 40), std::vector<int>{});
 
@@ -165,7 +160,7 @@ TEST_F(Menu, MouseOnASeparatorClearsTheSelection) {
   idle(2);
   move_to(15, 20 + 8 + 1 * kH + 5);
   idle(2);
-  press(kScanEnter);
+  press(kHostKeyReturn);
   enqueue_input(kFileKey);
   EXPECT_EQ(events(2), (std::vector<int>{kFileKey, 1}));
 }
@@ -174,14 +169,14 @@ TEST_F(Menu, OneMenuAtATimeAndTheNextOpensAfterwards) {
   MenuBar* bar = win_find(win_)->menu_bar;
   int nested = 0;
   then([&] { nested = win_menu_activate(bar, 1); });
-  press(kScanEsc);
+  press(kHostKeyEscape);
   enqueue_input(kFileKey);
   EXPECT_EQ(events(1, 30), std::vector<int>{});
   EXPECT_EQ(nested, -1);
   drain();
   // The finished menu let go of the bar, so another one opens.
-  press(kScanDown);
-  press(kScanEnter);
+  press(kHostKeyDown);
+  press(kHostKeyReturn);
   enqueue_input(kEditKey);
   EXPECT_EQ(events(2), (std::vector<int>{kEditKey, 0}));
 }
@@ -209,13 +204,13 @@ TEST_F(Menu, BarsAndMenusAreRefusedWhereTheyCannotGo) {
 }
 
 TEST_F(Menu, FreeStandingPulldown) {
-  press(kScanDown);
-  press(kScanDown);
-  press(kScanEnter);
+  press(kHostKeyDown);
+  press(kHostKeyDown);
+  press(kHostKeyReturn);
   EXPECT_EQ(win_pulldown(kEditItems, 3, 200, 100, kBorder), 1);
   drain();
-  press(kScanRight);  // no bar: no neighbours
-  press(kScanEsc);
+  press(kHostKeyRight);  // no bar: no neighbours
+  press(kHostKeyEscape);
   EXPECT_EQ(win_pulldown(kEditItems, 3, 200, 100, kBorder), -1);
   EXPECT_EQ(win_count_windows(), 2);
 }

@@ -31,10 +31,6 @@ uint32_t test_clock() {
 std::vector<int> g_reasons;
 void on_done(int reason) { g_reasons.push_back(reason); }
 
-constexpr int kScanA = 4;
-constexpr int kScanB = 5;
-constexpr int kScanRightArrow = 79;
-
 struct Seen {
   int code;
   uint32_t tick;  // ms since the session's start
@@ -129,9 +125,9 @@ TEST_F(Vcr, ARecordingStoppedAtOnceHoldsOnlyTheInitEvent) {
 }
 
 TEST_F(Vcr, KeysAreRecordedAsScanCodeBytes) {
-  press(kScanA);
+  press(kHostKeyA);
   idle(3);
-  press(kScanRightArrow);  // an extended key: each byte comes after 224
+  press(kHostKeyRight);  // an extended key: each byte comes after 224
   record("keys.vcr");
 
   std::vector<uint8_t> b = file_bytes("keys.vcr");
@@ -185,12 +181,12 @@ TEST_F(Vcr, MouseStepsAreRecordedWithTheirButtons) {
 TEST_F(Vcr, PlaybackGivesTheSameKeysAtTheSameTicks) {
   kb_set_layout(kKbGerman);
   idle(2);
-  press(kScanA);
+  press(kHostKeyA);
   idle(5);
-  press(kScanB);
-  press(kScanA);
+  press(kHostKeyB);
+  press(kHostKeyA);
   idle(12);
-  press(kScanRightArrow);
+  press(kHostKeyRight);
   std::vector<Seen> recorded = record("keys.vcr");
   ASSERT_EQ(recorded.size(), 4u);
   // In the German layout the Z and Y keys swap; A and B stay.
@@ -268,7 +264,7 @@ TEST_F(Vcr, PlaybackMovesTheMouseAsRecorded) {
 TEST_F(Vcr, ARealKeyStopsPlaybackWhenAsked) {
   idle(2);
   for (int i = 0; i < 10; ++i) {
-    press(kScanA);
+    press(kHostKeyA);
     idle(2);
   }
   std::vector<Seen> recorded = record("long.vcr");
@@ -277,7 +273,7 @@ TEST_F(Vcr, ARealKeyStopsPlaybackWhenAsked) {
   // Flags 1: a real key ends it with reason 2.
   ASSERT_EQ(vcr_play("long.vcr", VCR_STOP_ON_KEY, on_done), 1);
   idle(3);
-  press(kScanB);
+  press(kHostKeyB);
   std::vector<Seen> played = run(g_now, 3);
   EXPECT_EQ(g_reasons, std::vector<int>{VCR_STOP_BY_INPUT});
   EXPECT_EQ(vcr_status(), VCR_STATE_IDLE);
@@ -288,7 +284,7 @@ TEST_F(Vcr, ARealKeyStopsPlaybackWhenAsked) {
   g_reasons.clear();
   ASSERT_EQ(vcr_play("long.vcr", 0, on_done), 1);
   idle(3);
-  press(kScanB);
+  press(kHostKeyB);
   played = run(g_now, 60);
   EXPECT_EQ(g_reasons, std::vector<int>{VCR_STOP_END_OF_RECORDING});
   EXPECT_EQ(played.size(), 10u);
@@ -298,7 +294,7 @@ TEST_F(Vcr, ARealKeyStopsPlaybackWhenAsked) {
 TEST_F(Vcr, RealMouseMotionWithoutItsFlagIsIgnored) {
   show_mouse();
   idle(2);
-  for (int i = 0; i < 5; ++i) press(kScanA);
+  for (int i = 0; i < 5; ++i) press(kHostKeyA);
   record("keys.vcr");
   int x0, y0;
   mouse_get_position(&x0, &y0);
@@ -337,9 +333,9 @@ TEST_F(Vcr, BadFilesStartNothingOrEndEarly) {
   // A record of an unknown type, and a key record cut short, end playback
   // at the last whole event.
   idle(2);
-  press(kScanA);
+  press(kHostKeyA);
   idle(2);
-  press(kScanB);
+  press(kHostKeyB);
   record("keys.vcr");
   std::vector<uint8_t> b = file_bytes("keys.vcr");
   ASSERT_EQ(b.size(), 24u + 4 * 14u);

@@ -1,9 +1,13 @@
 #include "support.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
 
 #include "platform/debug.h"
 
@@ -44,6 +48,60 @@ DebugCapture::DebugCapture() {
 DebugCapture::~DebugCapture() { debug_register_func(nullptr); }
 
 const std::string& DebugCapture::text() const { return captured; }
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+namespace fs = std::filesystem;
+
+GameRun::GameRun() {
+  game_ = temp_.path() / "game";
+  runtime_ = temp_.path() / "run";
+  fs::create_directories(runtime_);
+  fs::copy(VL_SAMPLE_DIR, game_, fs::copy_options::recursive);
+  fs::copy_file(VL_EXE_PATH, game_ / "vorlane2");
+  fs::permissions(game_ / "vorlane2", fs::perms::owner_all, fs::perm_options::add);
+}
+
+std::string GameRun::command(const std::string& args, const std::string& events,
+                             const std::string& env, const std::string& tag) const {
+  std::string cmd = "cd '" + game_.string() +
+                    "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VL_WINDOWED=1 "
+                    "VL_HOST_CLOCK=virtual VL_RANDOM_SEED=1 XDG_RUNTIME_DIR='" +
+                    runtime_.string() + "'";
+  if (!events.empty()) {
+    fs::path script = temp_.path() / (tag + ".events");
+    std::ofstream(script) << events;
+    cmd += " VL_HOST_EVENTS='" + script.string() + "'";
+  }
+  cmd += " " + env + " timeout -k 5 40 ./vorlane2 " + args + " > '" +
+         (temp_.path() / (tag + ".out")).string() + "' 2> '" +
+         (temp_.path() / (tag + ".err")).string() + "'";
+  return cmd;
+}
+
+GameRun::Result GameRun::run(const std::string& args, const std::string& events,
+                             const std::string& env, const std::string& tag) const {
+  auto start = std::chrono::steady_clock::now();
+  int status = std::system(command(args, events, env, tag).c_str());
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (code == 124 || code == 137) code = -1;  // ended by the time limit
+  return {code, output(tag), read_file(temp_.path() / (tag + ".err")), seconds};
+}
+
+std::string GameRun::output(const std::string& tag) const {
+  return read_file(temp_.path() / (tag + ".out"));
+}
+
+std::string key_press(int ms, const std::string& key) {
+  return std::to_string(ms) + " key " + key + " down\n" + std::to_string(ms + 50) + " key " + key +
+         " up\n";
+}
 
 void DebugCapture::clear() { captured.clear(); }
 

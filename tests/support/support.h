@@ -29,4 +29,49 @@ class DebugCapture {
   void clear();
 };
 
+// The whole of a file as bytes ("" when it cannot be read).
+std::string read_file(const std::filesystem::path& path);
+
+// The real program, run headless in a copy of the sample set with the
+// program beside it (it reads and writes its configuration there), on a
+// replayed event script. The run is a recorded one: the virtual clock and a
+// fixed random seed, so that the same script gives the same screens on any
+// machine; each key of a script is pressed once.
+class GameRun {
+ public:
+  GameRun();
+  // The test's own folder, the game's folder in it, and the folder of the
+  // single-instance lock files (so that parallel runs do not refuse each
+  // other).
+  const std::filesystem::path& dir() const { return temp_.path(); }
+  const std::filesystem::path& game() const { return game_; }
+  const std::filesystem::path& runtime() const { return runtime_; }
+
+  struct Result {
+    int code;  // exit code, -1 when it did not end by itself
+    std::string out;
+    std::string err;
+    double seconds;
+  };
+  // The shell command that runs the program with `args` on the event
+  // script `events` (none when empty); standard output and error go to
+  // <tag>.out and <tag>.err in dir(). `env` ("NAME=value ...") comes after
+  // the defaults and so overrides them.
+  std::string command(const std::string& args, const std::string& events,
+                      const std::string& env = "", const std::string& tag = "run") const;
+  Result run(const std::string& args, const std::string& events, const std::string& env = "",
+             const std::string& tag = "run") const;
+  // What a run tagged `tag` wrote to its standard output so far.
+  std::string output(const std::string& tag = "run") const;
+
+ private:
+  TempDir temp_;
+  std::filesystem::path game_;
+  std::filesystem::path runtime_;
+};
+
+// An event script line pressing and releasing a key (an SDL scancode name,
+// see host.h) at `ms`.
+std::string key_press(int ms, const std::string& key);
+
 }  // namespace testsupport
