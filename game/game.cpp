@@ -654,3 +654,6 @@ int game_screenshot_key(int width, int height, uint8_t* pixels, uint8_t* palette
   monitor_print(getmsg(&game_misc_messages, &item, 3));
   return 0;
 }
+
+// interim: no quit box is shown until the input handler is built; the game goes on.
+int game_quit_with_confirm() { return 0; }

@@ -11,3 +11,16 @@ void movieStop();
 // Shuts the movie layer down.
 // interim: nothing was started.
 void movieExit();
+
+// interim: what the script windows call until the movie layer is built.
+// Starts a movie filling a window: 0 on success, 1 while one plays.
+int moviePlay(int window, const char* file);
+// The same into a rectangle of the window (window pixels).
+int moviePlayRect(int window, const char* file, int x, int y, int width, int height);
+// Sets the playback flags (0x4 direct and centred, 0x2 direct, 0x1 scaling,
+// 0x8 subtitles); always 0.
+int movieSetFlags(int flags);
+// Steps a playing movie by one frame.
+void movieUpdate();
+// Non-zero while a movie plays.
+int moviePlaying();
