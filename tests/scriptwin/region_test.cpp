@@ -1,11 +1,12 @@
 // Polygon regions: the winding rule over a table of polygons, worked out by
 // hand quadrant by quadrant, and the messages for a null region.
+#include "int/region.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "int/region.h"
 #include "support/support.h"
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include "int/intrpret.h"
 #include "int/window.h"
-#include "int/winupdate.h"
 #include "int/wintext.h"
+#include "int/winupdate.h"
 #include "platform/host/host.h"
 #include "platform/input.h"
 #include "platform/mouse.h"
@@ -50,6 +50,7 @@ class ScriptWindowTest : public ::testing::Test {
     windowInit(kWindowMode640x480, 0);
     host_set_activate_handler(winmain_on_activate);
     windowSetFont(0);
+    mouse_show();
     g_now = 1000;
     interpSetTimeFunc(testTime, 1000);
     interpInit();

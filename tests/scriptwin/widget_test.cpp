@@ -1,0 +1,109 @@
+// Widgets in platform windows: the text an update region prints, the modal
+// editor of an input field on recorded keys, and a window's deletion
+// freeing every widget of it (the sanitizer build sees any leak).
+#include "int/widget.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "int/winupdate.h"
+#include "scriptwin/scriptwin_fixture.h"
+
+namespace {
+
+using scriptwin::ScriptWindowTest;
+
+class Widgets : public ScriptWindowTest {};
+
+TEST(UpdateRegionText, FormatsByInputAndOutputKind) {
+  const int32_t twelve = 12;
+  const int32_t one_fixed = 65536;
+  const float half = 0.5f;
+  const char* text = "plain";
+  struct Case {
+    int type;
+    const void* value;
+    const char* want;
+  } cases[] = {
+      {kUpdateInputInt | kUpdateOutputPercent, &twelve, " 1200.00% "},
+      {kUpdateInputFixed | kUpdateOutputInt, &one_fixed, " 1 "},
+      {kUpdateInputFloat | kUpdateOutputFloat, &half, " 0.500000 "},
+      {kUpdateInputInt | kUpdateOutputInt, &twelve, " 12 "},
+      {kUpdateInputString | kUpdateOutputInt, text, "plain"},
+  };
+  for (const Case& c : cases) {
+    char out[64];
+    ASSERT_TRUE(win_format_update(c.type, c.value, out, sizeof(out))) << c.type;
+    EXPECT_STREQ(out, c.want) << c.type;
+  }
+  testsupport::DebugCapture debug;
+  char out[64];
+  EXPECT_FALSE(win_format_update(0x20 | kUpdateOutputInt, &twelve, out, sizeof(out)));
+  EXPECT_FALSE(win_format_update(kUpdateInputInt | 0x1000, &twelve, out, sizeof(out)));
+  EXPECT_EQ(debug.text(),
+            "Invalid input type given to win_register_update\n"
+            "Invalid output type given to win_register_update\n");
+}
+
+// SDL scancodes of the keys typed.
+constexpr int kSdlA = 4, kSdlB = 5, kSdlC = 6, kSdlX = 27, kSdlReturn = 40, kSdlEscape = 41,
+              kSdlBackspace = 42, kSdlHome = 74, kSdlLeft = 80;
+
+void type(std::initializer_list<int> keys) {
+  for (int k : keys) {
+    host_inject_key(k, true);
+    host_inject_key(k, false);
+  }
+}
+
+TEST_F(Widgets, ModalEditorTypesRestoresAndStopsAtItsMaximum) {
+  ASSERT_EQ(windowCreate("form", 0, 0, 200, 60, 3, 0), 0);
+  windowSelect("form");
+  const int region = windowAddTextRegion(10, 10, 100, 0, kAlignLeft, 200, 3);
+  ASSERT_EQ(region, 1);
+  char buffer[8] = "";
+  const int field = windowAddInputField(region, buffer, 4, nullptr);
+  ASSERT_EQ(field, 1);
+  // Five letters into a field of four: the fifth is not taken; Backspace,
+  // Home and a letter at the start.
+  type({kSdlA, kSdlB, kSdlC, kSdlA, kSdlB, kSdlBackspace, kSdlHome, kSdlX, kSdlReturn});
+  win_activate_input_field(field);
+  EXPECT_STREQ(buffer, "xabc");
+  // Esc after editing a non-empty field restores the text it had.
+  type({kSdlLeft, kSdlBackspace, kSdlBackspace, kSdlEscape});
+  win_activate_input_field(field);
+  EXPECT_STREQ(buffer, "xabc");
+  // The text is shown in the region.
+  EXPECT_EQ(win_get_buf(windowGetCurrentHandle())[10 * 200 + 10], 200);
+  EXPECT_EQ(windowDeleteInputField(-1), 1);
+  EXPECT_EQ(windowDeleteInputField(field), 0);
+  EXPECT_EQ(windowPrintTextRegion(region, "x"), 0);
+}
+
+int32_t watched = 7;
+int deleted_fields = 0;
+void on_field_deleted(char* buffer, int data) { deleted_fields += data; }
+
+TEST_F(Widgets, DeletingTheWindowFreesItsWidgets) {
+  ASSERT_EQ(windowCreate("w", 0, 0, 200, 60, 3, 0), 0);
+  windowSelect("w");
+  const int id = windowGetCurrentHandle();
+  const int region = windowAddTextRegion(0, 0, 80, 0, kAlignLeft, 200, 3);
+  const int other = windowAddTextRegion(0, 20, 80, 0, kAlignLeft, 200, 3);
+  char buffer[16] = "abc";
+  const int field = windowAddInputField(region, buffer, 10, nullptr);
+  windowSetInputFieldCallback(field, on_field_deleted, 5);
+  const int slot = win_register_update(id, 100, 30, nullptr, nullptr, &watched,
+                                       kUpdateInputInt | kUpdateOutputInt, 200);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(windowUpdate(), 1);
+  EXPECT_EQ(win_get_buf(id)[30 * 200 + 100 + 5], 200);  // " 7 ": the 7 after a space
+  deleted_fields = 0;
+  EXPECT_EQ(windowDelete("w"), 1);
+  EXPECT_EQ(deleted_fields, 5);
+  EXPECT_EQ(win_print_text_region(other, "x"), 0);
+  EXPECT_EQ(win_delete_update(slot), 0);
+}
+
+}  // namespace
