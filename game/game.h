@@ -88,7 +88,7 @@ int game_get_global_var(int n);
 int game_set_global_var(int n, int value);
 // The screen-dump writer of function key 12. 0, or -1.
 int game_screenshot_key(int width, int height, uint8_t* pixels, uint8_t* palette);
-// interim: the quit box of the script windows' key read until the input handler is built.
 // Asks whether to quit; yes sets game_quit_state to 2. The box's result: 1
 // yes, 0 no, -1 when its text is missing.
+// interim: no quit box is shown until the input handler is built.
 int game_quit_with_confirm();

@@ -265,7 +265,7 @@ void modal_edit(int index) {
 }
 
 // The release callback of an input field's button.
-void field_released(int button, int key) {
+void field_released(int /*button*/, int key) {
   if (!(key & kInputFieldKey)) return;
   modal_edit(key & ~kInputFieldKey);
 }
@@ -559,8 +559,8 @@ int win_update_custom() {
   return 1;
 }
 
-int win_start_status_bar(int window, int ignored, const char* filledFile, const char* emptyFile,
-                         int x, int ignored2, int y, int ignored3) {
+int win_start_status_bar(int window, int /*ignored*/, const char* filledFile, const char* emptyFile,
+                         int x, int /*ignored*/, int y, int /*ignored*/) {
   free_status_bar();
   int fw = 0, fh = 0, ew = 0, eh = 0;
   uint8_t* full = datafileLoadImageRaw(filledFile, &fw, &fh);
@@ -575,7 +575,7 @@ int win_start_status_bar(int window, int ignored, const char* filledFile, const 
   return 1;
 }
 
-void win_set_status_bar(int ignored, int low, int high) {
+void win_set_status_bar(int /*ignored*/, int low, int high) {
   status_bar.current = low;
   status_bar.low = low;
   status_bar.high = high;
@@ -596,7 +596,7 @@ void win_set_status_bar_progress(float fraction) {
   soundContinueAll();
 }
 
-int win_get_status_bar(int ignored, int* current, int* low, int* high) {
+int win_get_status_bar(int /*ignored*/, int* current, int* low, int* high) {
   if (!status_bar.active) {
     *current = *low = *high = -1;
     return -1;
@@ -607,7 +607,7 @@ int win_get_status_bar(int ignored, int* current, int* low, int* high) {
   return status_bar.current;
 }
 
-void win_set_status_bar_values(int ignored, int current, int low, int high) {
+void win_set_status_bar_values(int /*ignored*/, int current, int low, int high) {
   status_bar.current = current;
   status_bar.low = low;
   status_bar.high = high;

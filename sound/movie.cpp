@@ -10,13 +10,16 @@ void movieStop() {}
 void movieExit() {}
 
 // interim: no movie file can be played yet; the start fails.
-int moviePlay(int window, const char* file) { return -1; }
+int moviePlay(int /*window*/, const char* /*file*/) { return -1; }
 
 // interim: no movie file can be played yet; the start fails.
-int moviePlayRect(int window, const char* file, int x, int y, int width, int height) { return -1; }
+int moviePlayRect(int /*window*/, const char* /*file*/, int /*x*/, int /*y*/, int /*width*/,
+                  int /*height*/) {
+  return -1;
+}
 
 // interim: the flags are not kept yet.
-int movieSetFlags(int flags) { return 0; }
+int movieSetFlags(int /*flags*/) { return 0; }
 
 // interim: no movie can be running yet.
 void movieUpdate() {}

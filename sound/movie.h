@@ -12,15 +12,19 @@ void movieStop();
 // interim: nothing was started.
 void movieExit();
 
-// interim: what the script windows call until the movie layer is built.
 // Starts a movie filling a window: 0 on success, 1 while one plays.
+// interim: no movie can be started until the movie layer is built.
 int moviePlay(int window, const char* file);
 // The same into a rectangle of the window (window pixels).
+// interim: no movie can be started until the movie layer is built.
 int moviePlayRect(int window, const char* file, int x, int y, int width, int height);
 // Sets the playback flags (0x4 direct and centred, 0x2 direct, 0x1 scaling,
 // 0x8 subtitles); always 0.
+// interim: the flags are not kept until the movie layer is built.
 int movieSetFlags(int flags);
 // Steps a playing movie by one frame.
+// interim: no movie runs until the movie layer is built.
 void movieUpdate();
 // Non-zero while a movie plays.
+// interim: no movie runs until the movie layer is built.
 int moviePlaying();

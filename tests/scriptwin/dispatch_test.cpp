@@ -163,8 +163,10 @@ TEST_F(Dispatch, ArrivingWithTheButtonDownGivesNoPress) {
 
 // Region events as a host callback sees them.
 std::vector<int> region_events;
-void region_callback(Region* region, int data, int event) { region_events.push_back(event); }
-void deleting_callback(Region* region, int data, int event) {
+void region_callback(Region* /*region*/, int /*data*/, int event) {
+  region_events.push_back(event);
+}
+void deleting_callback(Region* /*region*/, int /*data*/, int event) {
   region_events.push_back(event);
   if (event == kRegionPress) windowRemoveRegion("zone");
 }

@@ -83,7 +83,7 @@ TEST_F(Widgets, ModalEditorTypesRestoresAndStopsAtItsMaximum) {
 
 int32_t watched = 7;
 int deleted_fields = 0;
-void on_field_deleted(char* buffer, int data) { deleted_fields += data; }
+void on_field_deleted(char* /*buffer*/, int data) { deleted_fields += data; }
 
 TEST_F(Widgets, DeletingTheWindowFreesItsWidgets) {
   ASSERT_EQ(windowCreate("w", 0, 0, 200, 60, 3, 0), 0);
