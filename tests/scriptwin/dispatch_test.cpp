@@ -75,14 +75,8 @@ const int kL[][2] = {{200, 60}, {300, 60}, {300, 100}, {250, 100}, {250, 140}, {
 void build_panel() {
   ASSERT_EQ(windowCreate("panel", kWinX, kWinY, 320, 240, 0, 0), 0);
   ASSERT_EQ(windowSelect("panel"), 0);
-  // A 160 x 120 background picture shown doubled over the whole window.
-  std::vector<uint8_t> back(160 * 120);
-  for (int y = 0; y < 120; ++y)
-    for (int x = 0; x < 160; ++x) {
-      const int r = 4 + x / 20, g = 6 + y / 15, b = 14 + ((x / 10 + y / 10) % 2) * 4;
-      back[size_t(y) * 160 + x] = color_table[(r << 10) | (g << 5) | b];
-    }
-  windowDisplayBuffer(back.data(), 160, 120, 160);
+  // The sample background, 160 x 120, shown doubled over the whole window.
+  windowDisplay("art\\pictures\\panel_back.pcx");
   windowSetTextColor(1.0f, 1.0f, 0.6f);
   windowGotoXY(12, 10);
   windowPrint("Script window");
@@ -91,6 +85,11 @@ void build_panel() {
                    kAlignRight);
   windowFillRect(20, 40, 120, 8, 1.0f, 0.3f, 0.2f);
   ASSERT_EQ(windowAddButton("ok", 20, 190, 80, 30, 0), 1);
+  // The sample button pictures, 40 x 15, scaled into it.
+  ASSERT_EQ(
+      windowSetButtonGraphics("ok", "art\\pictures\\button_down.pcx",
+                              "art\\pictures\\button_up.pcx", "art\\pictures\\button_hover.pcx"),
+      1);
   windowSetTextColor(0.0f, 0.0f, 0.2f);
   windowSetTextFlags(kTextNoFill);
   ASSERT_EQ(windowSetButtonText("ok", "OK"), 1);

@@ -1,7 +1,7 @@
 // Reviewed screen pictures of the script window tests: the 8-bit screen and
 // its palette, kept gzipped in tests/scriptwin/golden/. With
 // VL_UPDATE_GOLDEN=1 a picture is written anew, with a PNG copy in the
-// current folder to look at.
+// given folder to look at; a picture that differs is written there too.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "files/db.h"
 #include "int/intrpret.h"
 #include "int/window.h"
 #include "int/wintext.h"
@@ -44,10 +45,12 @@ class ScriptWindowTest : public ::testing::Test {
     std::filesystem::current_path(dir_.path());
     ASSERT_TRUE(sample::write_file(dir_.path() / "font0.fon", wintest::box_font(kLine, kGlyph)));
     ASSERT_TRUE(sample::write_one(dir_.path(), "palette"));
+    ASSERT_TRUE(sample::write_one(dir_.path(), "script_window_pictures"));
     program_active = 1;
     title_ = "vl-scriptwin-" + std::to_string(getpid());
     win_set_title(title_.c_str());
     windowInit(kWindowMode640x480, 0);
+    ASSERT_EQ(db_init(dir_.str().c_str(), nullptr, nullptr, 0), 0);
     host_set_activate_handler(winmain_on_activate);
     windowSetFont(0);
     mouse_show();

@@ -152,6 +152,11 @@ TEST_F(WindowText, ColoursAttributesAndFills) {
   EXPECT_EQ(windowGetBuffer()[1], pixel(0, 0));
   EXPECT_EQ(windowGetBuffer()[2], pixel(1, 0));
   EXPECT_EQ(windowGetBuffer()[39 * 40 + 39], pixel(19, 19));
+  // A picture file placed partly outside is cut to the window.
+  EXPECT_EQ(windowDisplayFileAt("art\\pictures\\button_up.pcx", 30, 30, 40, 15), 1);
+  EXPECT_EQ(windowDisplayFileAt("art\\pictures\\none.pcx", 0, 0, 40, 15), 0);
+  EXPECT_EQ(windowGetBuffer()[30 * 40 + 30], windowGetBuffer()[30 * 40 + 39]);  // the frame
+  EXPECT_NE(windowGetBuffer()[35 * 40 + 35], windowGetBuffer()[30 * 40 + 30]);  // the face
   // An opaque copy placed partly outside is cut to the window.
   windowDisplayBuf(image.data(), 20, 30, -10, 20, 20);
   EXPECT_EQ(windowGetBuffer()[0 * 40 + 30], pixel(0, 10));

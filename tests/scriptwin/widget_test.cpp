@@ -107,3 +107,38 @@ TEST_F(Widgets, DeletingTheWindowFreesItsWidgets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Widgets, StatusBarNeedsTwoPicturesOfOneSize) {
+  ASSERT_EQ(windowCreate("bar", 0, 0, 100, 40, 3, 0), 0);
+  windowSelect("bar");
+  const int id = windowGetCurrentHandle();
+  EXPECT_EQ(win_start_status_bar(id, 0, "art\\pictures\\button_up.pcx",
+                                 "art\\pictures\\panel_back.pcx", 0, 0, 0, 0),
+            0);
+  EXPECT_NE(debug_.text().find("status bar dimensions not the same\n"), std::string::npos);
+  int current = 0, low = 0, high = 0;
+  EXPECT_EQ(win_get_status_bar(0, &current, &low, &high), -1);
+  EXPECT_EQ(high, -1);
+  // Filled over empty: the first `current` columns show the filled picture.
+  ASSERT_EQ(win_start_status_bar(id, 0, "art\\pictures\\button_down.pcx",
+                                 "art\\pictures\\button_up.pcx", 70, 0, 30, 0),
+            1);
+  win_set_status_bar_fractions(0.25f, 0.75f);
+  EXPECT_EQ(win_get_status_bar(0, &current, &low, &high), 10);
+  EXPECT_EQ(high, 30);
+  const uint8_t* buf = win_get_buf(id);
+  // Shown raw: row 1 of the pictures is the shaded edge (4) in the filled,
+  // sunken one and the light edge (3) in the empty one; the filled part
+  // ends after column 9 of the bar.
+  EXPECT_EQ(buf[31 * 100 + 79], 4);
+  EXPECT_EQ(buf[31 * 100 + 80], 3);
+  EXPECT_EQ(buf[31 * 100 + 99], 3);
+  win_set_status_bar_progress(1.0f);
+  EXPECT_EQ(win_get_status_bar(0, &current, &low, &high), 30);
+  win_stop_status_bar();
+  EXPECT_EQ(win_get_status_bar(0, &current, &low, &high), -1);
+}
+
+}  // namespace
