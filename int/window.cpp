@@ -64,12 +64,17 @@ bool used(int index) {
   return index >= 0 && index < kManagedWindowMax && windows[index].window != -1;
 }
 
-// The used slot with that name, the current window first; -1 when none.
-int find(const char* name) {
-  if (used(current) && windowNameEquals(windows[current].name, name)) return current;
+// The first used slot with that name; -1 when none.
+int find_in_order(const char* name) {
   for (int i = 0; i < kManagedWindowMax; ++i)
     if (used(i) && windowNameEquals(windows[i].name, name)) return i;
   return -1;
+}
+
+// The used slot with that name, the current window first; -1 when none.
+int find(const char* name) {
+  if (used(current) && windowNameEquals(windows[current].name, name)) return current;
+  return find_in_order(name);
 }
 
 void free_slot(int index) {
@@ -259,9 +264,7 @@ int windowDelete(const char* name) {
 }
 
 int windowResize(const char* name, int x, int y, int width, int height) {
-  int index = -1;
-  for (int i = 0; i < kManagedWindowMax && index == -1; ++i)
-    if (used(i) && windowNameEquals(windows[i].name, name)) index = i;
+  const int index = find_in_order(name);
   if (index == -1) return -1;
   ManagedWindow& w = windows[index];
   // A window or a size of nothing cannot be scaled from or to.
@@ -284,9 +287,7 @@ int windowResize(const char* name, int x, int y, int width, int height) {
 }
 
 int windowScale(const char* name, int x, int y, int width, int height) {
-  int index = -1;
-  for (int i = 0; i < kManagedWindowMax && index == -1; ++i)
-    if (used(i) && windowNameEquals(windows[i].name, name)) index = i;
+  const int index = find_in_order(name);
   if (index == -1) return -1;
   ManagedWindow& w = windows[index];
   const int designWidth = int(float(w.width) / w.xScale);
@@ -309,13 +310,9 @@ int windowSelectIndex(int index) {
 
 int windowSelectByName(const char* name) {
   if (used(current) && windowNameEquals(windows[current].name, name)) return current;
-  for (int i = 0; i < kManagedWindowMax; ++i) {
-    if (used(i) && windowNameEquals(windows[i].name, name)) {
-      windowSelectIndex(i);
-      return i;
-    }
-  }
-  return -1;
+  const int index = find_in_order(name);
+  if (index != -1) windowSelectIndex(index);
+  return index;
 }
 
 int windowSelect(const char* name) {

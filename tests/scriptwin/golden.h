@@ -76,6 +76,13 @@ inline std::vector<uint8_t> read_gzip(const std::filesystem::path& path) {
   return out;
 }
 
+inline bool write_gzip(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  gzFile f = gzopen(path.c_str(), "wb9");
+  if (f == nullptr) return false;
+  const bool ok = gzwrite(f, bytes.data(), unsigned(bytes.size())) == int(bytes.size());
+  return gzclose(f) == Z_OK && ok;
+}
+
 // Compares the screen with the reviewed picture `name` (or writes it anew).
 inline void expect_screen(const std::string& name, const std::filesystem::path& png_folder) {
   const std::vector<uint8_t> got = screen_with_palette();
@@ -84,10 +91,7 @@ inline void expect_screen(const std::string& name, const std::filesystem::path& 
   const char* update = std::getenv("VL_UPDATE_GOLDEN");
   if (update != nullptr && std::string(update) == "1") {
     std::filesystem::create_directories(golden.parent_path());
-    gzFile f = gzopen(golden.c_str(), "wb9");
-    ASSERT_NE(f, nullptr);
-    gzwrite(f, got.data(), unsigned(got.size()));
-    gzclose(f);
+    ASSERT_TRUE(write_gzip(golden, got));
     write_png(png_folder / (name + ".png"), got);
     return;
   }
