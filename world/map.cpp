@@ -1,13 +1,23 @@
 #include "world/map.h"
 
-// interim: the world model is not built yet; start-up goes on.
-int iso_init() { return 0; }
+#include "platform/debug.h"
+#include "world/art.h"
 
-// interim: the world model is not built yet.
-void iso_reset() {}
+// interim: of the world model only the art is started; start-up goes on.
+int iso_init() {
+  if (art_init() != 0) {
+    debug_printf("art_init failed in iso_init\n");
+    return -1;
+  }
+  debug_printf(">art_init\t\t");
+  return 0;
+}
 
-// interim: the world model is not built yet.
-void iso_exit() {}
+// interim: the world model is not built yet; art survives new games.
+void iso_reset() { art_reset(); }
+
+// interim: of the world model only the art is stopped.
+void iso_exit() { art_exit(); }
 
 // interim: there is no map view yet.
 int map_init() { return 0; }

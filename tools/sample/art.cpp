@@ -1,0 +1,806 @@
+// The sample art lists and FRM images, and seeds for the FRM reader's fuzz
+// target. Every picture is drawn from simple shapes shaded in the sample
+// palette, so that each kind of art is told apart at a glance.
+#include "tools/sample/art.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
+
+namespace sample {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+struct Canvas {
+  int width;
+  int height;
+  std::vector<uint8_t> pixels;
+  Canvas(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h), 0) {}
+  void set(int x, int y, uint8_t c) {
+    if (x >= 0 && y >= 0 && x < width && y < height)
+      pixels[size_t(y) * size_t(width) + size_t(x)] = c;
+  }
+  uint8_t get(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    return pixels[size_t(y) * size_t(width) + size_t(x)];
+  }
+};
+
+struct Colour {
+  double r;
+  double g;
+  double b;
+};
+
+using Shader = std::function<uint8_t(double x, double y)>;
+
+// A shader lit from the top left across the box (x0, y0)-(x1, y1).
+Shader lit(Colour c, double x0, double y0, double x1, double y1) {
+  return [=](double x, double y) {
+    double u = (x - x0) / std::max(1.0, x1 - x0);
+    double v = (y - y0) / std::max(1.0, y1 - y0);
+    return sample_shade(c.r, c.g, c.b, 1.05 - 0.45 * (u + v) / 2.0);
+  };
+}
+
+Shader flat(Colour c, double light) {
+  uint8_t index = sample_shade(c.r, c.g, c.b, light);
+  return [=](double, double) { return index; };
+}
+
+using Point = std::pair<double, double>;
+
+// Fills a convex polygon (points in either winding).
+void fill_poly(Canvas& cv, const std::vector<Point>& pts, const Shader& shade) {
+  double minx = 1e9, miny = 1e9, maxx = -1e9, maxy = -1e9;
+  for (const Point& p : pts) {
+    minx = std::min(minx, p.first);
+    maxx = std::max(maxx, p.first);
+    miny = std::min(miny, p.second);
+    maxy = std::max(maxy, p.second);
+  }
+  for (int y = int(std::floor(miny)); y <= int(std::ceil(maxy)); y++) {
+    for (int x = int(std::floor(minx)); x <= int(std::ceil(maxx)); x++) {
+      double px = x + 0.5, py = y + 0.5;
+      bool pos = false, neg = false;
+      for (size_t i = 0; i < pts.size(); i++) {
+        const Point& a = pts[i];
+        const Point& b = pts[(i + 1) % pts.size()];
+        double cross =
+            (b.first - a.first) * (py - a.second) - (b.second - a.second) * (px - a.first);
+        if (cross > 0) pos = true;
+        if (cross < 0) neg = true;
+      }
+      if (!(pos && neg)) cv.set(x, y, shade(px, py));
+    }
+  }
+}
+
+void fill_ellipse(Canvas& cv, double cx, double cy, double rx, double ry, const Shader& shade) {
+  for (int y = int(cy - ry) - 1; y <= int(cy + ry) + 1; y++) {
+    for (int x = int(cx - rx) - 1; x <= int(cx + rx) + 1; x++) {
+      double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+      if (dx * dx + dy * dy <= 1.0) cv.set(x, y, shade(x + 0.5, y + 0.5));
+    }
+  }
+}
+
+void fill_rect(Canvas& cv, double x0, double y0, double x1, double y1, const Shader& shade) {
+  fill_poly(cv, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, shade);
+}
+
+// Darkens every drawn pixel that touches a transparent one: an outline.
+void outline(Canvas& cv, uint8_t colour) {
+  Canvas copy = cv;
+  for (int y = 0; y < cv.height; y++) {
+    for (int x = 0; x < cv.width; x++) {
+      if (copy.get(x, y) == 0) continue;
+      if (copy.get(x - 1, y) == 0 || copy.get(x + 1, y) == 0 || copy.get(x, y - 1) == 0 ||
+          copy.get(x, y + 1) == 0) {
+        cv.set(x, y, colour);
+      }
+    }
+  }
+}
+
+uint8_t grey(int level) { return uint8_t(std::clamp(level, 1, 31)); }
+
+FrmFrame frame_of(const Canvas& cv, int x = 0, int y = 0) {
+  return FrmFrame{cv.width, cv.height, x, y, cv.pixels};
+}
+
+FrmImage single(const Canvas& cv, int fps = 10) {
+  FrmImage image;
+  image.fps = fps;
+  image.directions = {{frame_of(cv)}};
+  return image;
+}
+
+// Colours of the set.
+constexpr Colour kGrass = {0.35, 0.8, 0.3};
+constexpr Colour kSand = {0.9, 0.8, 0.45};
+constexpr Colour kStone = {0.6, 0.6, 0.65};
+constexpr Colour kRoofRed = {0.75, 0.35, 0.25};
+constexpr Colour kRoofSlate = {0.35, 0.45, 0.6};
+constexpr Colour kBrick = {0.7, 0.45, 0.35};
+constexpr Colour kWood = {0.6, 0.4, 0.2};
+constexpr Colour kLeaf = {0.2, 0.65, 0.25};
+constexpr Colour kGlass = {0.4, 0.7, 0.9};
+constexpr Colour kMetal = {0.55, 0.6, 0.7};
+constexpr Colour kCloth = {0.25, 0.4, 0.8};
+constexpr Colour kSkin = {0.85, 0.65, 0.5};
+constexpr Colour kBoots = {0.4, 0.25, 0.15};
+constexpr Colour kPanel = {0.4, 0.42, 0.38};
+
+// ---------------------------------------------------------------------------
+// Tiles: floor and roof squares are 80 x 36, the parallelogram of a square
+// on screen.
+
+const std::vector<Point> kSquare = {{48, 0}, {80, 12}, {32, 36}, {0, 24}};
+
+FrmImage floor_tile(Colour c, int pattern) {
+  Canvas cv(80, 36);
+  fill_poly(cv, kSquare, [&](double x, double y) {
+    double light = 1.0 - 0.3 * (y / 36.0);
+    // Patterns: 0 plain, 1 tufts, 2 ripples, 3 flagstone joints.
+    if (pattern == 1 && (int(x * 7 + y * 13) % 23) == 0) light -= 0.35;
+    if (pattern == 2 && int(y + x / 3) % 6 == 0) light -= 0.2;
+    if (pattern == 3 && (int(x + 2 * y) % 20 == 0 || int(x - 1.33 * y + 80) % 24 == 0))
+      light = 0.35;
+    return sample_shade(c.r, c.g, c.b, light);
+  });
+  return single(cv);
+}
+
+FrmImage roof_tile(Colour c) {
+  Canvas cv(80, 36);
+  fill_poly(cv, kSquare, [&](double x, double y) {
+    // Ridges run along the square's long edge.
+    double ridge = std::fmod(x * 0.375 + y, 8.0);
+    return sample_shade(c.r, c.g, c.b, ridge < 2 ? 0.55 : 0.95 - 0.2 * y / 36.0);
+  });
+  outline(cv, sample_shade(c.r, c.g, c.b, 0.35));
+  return single(cv);
+}
+
+FrmImage blank_tile() {
+  Canvas cv(80, 36);
+  return single(cv);
+}
+
+// ---------------------------------------------------------------------------
+// Walls: brick panels along the two slopes of the grid, and a corner.
+
+void brick_panel(Canvas& cv, const std::vector<Point>& poly, double slope) {
+  fill_poly(cv, poly, [&](double x, double y) {
+    double row = y - slope * x;
+    int course = int(std::floor(row / 8.0));
+    bool mortar = std::fmod(row + 800.0, 8.0) < 1.2 || int(x + course * 6) % 16 == 0;
+    return mortar ? grey(22) : sample_shade(kBrick.r, kBrick.g, kBrick.b, 0.95 - 0.004 * y);
+  });
+}
+
+FrmImage wall(int kind) {
+  if (kind == 0) {
+    Canvas cv(32, 72);
+    brick_panel(cv, {{0, 0}, {32, 12}, {32, 72}, {0, 60}}, 12.0 / 32.0);
+    outline(cv, grey(6));
+    return single(cv);
+  }
+  if (kind == 1) {
+    Canvas cv(32, 72);
+    brick_panel(cv, {{0, 12}, {32, 0}, {32, 60}, {0, 72}}, -12.0 / 32.0);
+    outline(cv, grey(6));
+    return single(cv);
+  }
+  Canvas cv(64, 72);
+  brick_panel(cv, {{0, 12}, {32, 0}, {32, 60}, {0, 72}}, -12.0 / 32.0);
+  brick_panel(cv, {{32, 0}, {64, 12}, {64, 72}, {32, 60}}, 12.0 / 32.0);
+  outline(cv, grey(6));
+  return single(cv);
+}
+
+// ---------------------------------------------------------------------------
+// Scenery
+
+FrmImage tree() {
+  Canvas cv(48, 80);
+  fill_rect(cv, 20, 44, 28, 80, lit(kWood, 20, 44, 28, 80));
+  fill_ellipse(cv, 24, 26, 22, 24, lit(kLeaf, 2, 2, 46, 50));
+  fill_ellipse(cv, 16, 18, 7, 6, flat(kLeaf, 1.2));
+  outline(cv, sample_shade(0.1, 0.3, 0.1, 1.0));
+  return single(cv);
+}
+
+FrmImage rock() {
+  Canvas cv(40, 24);
+  fill_poly(cv, {{4, 20}, {8, 6}, {20, 1}, {34, 5}, {39, 18}, {26, 23}}, lit(kStone, 0, 0, 40, 24));
+  outline(cv, grey(5));
+  return single(cv);
+}
+
+FrmImage lamp() {
+  Canvas cv(16, 60);
+  fill_rect(cv, 6, 12, 10, 60, lit(kMetal, 6, 12, 10, 60));
+  fill_ellipse(cv, 8, 7, 7, 7, flat({0.95, 0.9, 0.5}, 1.0));
+  fill_ellipse(cv, 6, 5, 2, 2, [](double, double) { return uint8_t(31); });
+  outline(cv, grey(4));
+  return single(cv);
+}
+
+FrmImage bush() {
+  Canvas cv(36, 28);
+  fill_ellipse(cv, 11, 17, 10, 9, lit(kLeaf, 0, 8, 22, 28));
+  fill_ellipse(cv, 24, 16, 11, 10, lit(kLeaf, 12, 6, 36, 28));
+  fill_ellipse(cv, 18, 10, 9, 8, lit({0.3, 0.75, 0.3}, 8, 2, 28, 18));
+  outline(cv, sample_shade(0.1, 0.3, 0.1, 1.0));
+  return single(cv);
+}
+
+// ---------------------------------------------------------------------------
+// Items: a crate, a flask and a spanner, on the ground (small) and as
+// inventory pictures (larger).
+
+void crate_shape(Canvas& cv, double s) {
+  fill_poly(cv, {{0, 10 * s}, {20 * s, 18 * s}, {20 * s, 34 * s}, {0, 26 * s}}, flat(kWood, 0.8));
+  fill_poly(cv, {{20 * s, 18 * s}, {40 * s, 10 * s}, {40 * s, 26 * s}, {20 * s, 34 * s}},
+            flat(kWood, 0.6));
+  fill_poly(cv, {{0, 10 * s}, {20 * s, 2 * s}, {40 * s, 10 * s}, {20 * s, 18 * s}},
+            flat(kWood, 1.1));
+  outline(cv, grey(5));
+}
+
+void flask_shape(Canvas& cv, double s) {
+  fill_ellipse(cv, 8 * s, 20 * s, 7.5 * s, 7.5 * s, lit(kGlass, 0, 12 * s, 16 * s, 28 * s));
+  fill_rect(cv, 5.5 * s, 2 * s, 10.5 * s, 14 * s, lit(kGlass, 5 * s, 2 * s, 11 * s, 14 * s));
+  fill_rect(cv, 5 * s, 0, 11 * s, 3 * s, flat(kWood, 0.9));
+  outline(cv, grey(6));
+}
+
+void spanner_shape(Canvas& cv, double s) {
+  fill_poly(cv, {{3 * s, 24 * s}, {6 * s, 27 * s}, {26 * s, 7 * s}, {23 * s, 4 * s}},
+            lit(kMetal, 0, 0, 30 * s, 30 * s));
+  fill_ellipse(cv, 25 * s, 5 * s, 5 * s, 5 * s, lit(kMetal, 20 * s, 0, 30 * s, 10 * s));
+  fill_ellipse(cv, 27 * s, 3 * s, 2 * s, 2 * s, [](double, double) { return uint8_t(0); });
+  outline(cv, grey(5));
+}
+
+FrmImage item(int kind, double s) {
+  static const int kSizes[3][2] = {{41, 35}, {16, 28}, {31, 30}};
+  Canvas cv(int(kSizes[kind][0] * s) + 1, int(kSizes[kind][1] * s) + 1);
+  if (kind == 0) crate_shape(cv, s);
+  if (kind == 1) flask_shape(cv, s);
+  if (kind == 2) spanner_shape(cv, s);
+  return single(cv);
+}
+
+// ---------------------------------------------------------------------------
+// Misc markers and interface pieces
+
+FrmImage hex_outline(Colour c) {
+  Canvas cv(32, 16);
+  std::vector<Point> hex = {{0, 8}, {8, 0}, {24, 0}, {32, 8}, {24, 16}, {8, 16}};
+  fill_poly(cv, hex, flat(c, 1.0));
+  std::vector<Point> inner = {{3, 8}, {9.5, 2}, {22.5, 2}, {29, 8}, {22.5, 14}, {9.5, 14}};
+  fill_poly(cv, inner, [](double, double) { return uint8_t(0); });
+  return single(cv);
+}
+
+FrmImage marker() {
+  Canvas cv(20, 20);
+  fill_ellipse(cv, 10, 10, 9.5, 9.5, flat({0.9, 0.3, 0.2}, 1.0));
+  fill_ellipse(cv, 10, 10, 6, 6, [](double, double) { return uint8_t(0); });
+  fill_ellipse(cv, 10, 10, 3, 3, flat({0.9, 0.3, 0.2}, 1.0));
+  return single(cv);
+}
+
+FrmImage panel() {
+  Canvas cv(640, 100);
+  fill_rect(cv, 0, 0, 640, 100, [](double x, double y) {
+    double light = 0.85 - 0.25 * y / 100.0 + ((int(x) / 4 + int(y) / 4) % 2 ? 0.03 : 0.0);
+    return sample_shade(kPanel.r, kPanel.g, kPanel.b, light);
+  });
+  fill_rect(cv, 0, 0, 640, 2, flat(kPanel, 1.25));
+  fill_rect(cv, 0, 98, 640, 100, flat(kPanel, 0.4));
+  // A sunken message box on the left and four button wells.
+  fill_rect(cv, 20, 14, 200, 86, flat({0.1, 0.2, 0.1}, 1.0));
+  for (int i = 0; i < 4; i++) {
+    double x = 240 + i * 90;
+    fill_ellipse(cv, x + 30, 50, 28, 28, flat(kPanel, 0.45));
+  }
+  return single(cv);
+}
+
+FrmImage button() {
+  FrmImage image;
+  std::vector<FrmFrame> frames;
+  for (int down = 0; down < 2; down++) {
+    Canvas cv(28, 28);
+    Colour c = down ? Colour{0.8, 0.55, 0.2} : Colour{0.55, 0.6, 0.45};
+    // Lit from the top left when up, from the bottom right when pressed.
+    fill_ellipse(cv, 14, 14, 13.5, 13.5, [&](double x, double y) {
+      double t = (x + y) / 56.0;
+      return sample_shade(c.r, c.g, c.b, down ? 0.6 + 0.4 * t : 1.0 - 0.4 * t);
+    });
+    outline(cv, grey(4));
+    frames.push_back(frame_of(cv));
+  }
+  image.directions = {frames};
+  return image;
+}
+
+FrmImage arrow_cursor() {
+  Canvas cv(20, 24);
+  auto white = [](double, double) { return uint8_t(31); };
+  fill_poly(cv, {{0, 0}, {0, 19}, {15, 14}}, white);
+  fill_poly(cv, {{4, 15}, {10, 23}, {14, 21}, {9, 13}}, white);
+  outline(cv, grey(2));
+  return single(cv);
+}
+
+FrmImage wait_cursor() {
+  FrmImage image;
+  image.fps = 8;
+  std::vector<FrmFrame> frames;
+  for (int f = 0; f < 4; f++) {
+    Canvas cv(16, 24);
+    fill_poly(cv, {{1, 1}, {15, 1}, {8, 12}}, flat(kGlass, 0.8));
+    fill_poly(cv, {{8, 12}, {15, 23}, {1, 23}}, flat(kGlass, 0.8));
+    // The sand runs from the top half into the bottom one.
+    double top = 3 + f * 2.0;
+    fill_poly(cv, {{1 + top * 0.6, top}, {15 - top * 0.6, top}, {8, 12}}, flat(kSand, 1.0));
+    fill_rect(cv, 4 - f * 0.5, 22 - f * 2.5, 12 + f * 0.5, 23, flat(kSand, 1.0));
+    fill_rect(cv, 0, 0, 16, 1.5, flat(kWood, 0.8));
+    fill_rect(cv, 0, 22.5, 16, 24, flat(kWood, 0.8));
+    frames.push_back(frame_of(cv));
+  }
+  image.directions = {frames};
+  return image;
+}
+
+FrmImage background() {
+  Canvas cv(200, 120);
+  fill_rect(cv, 0, 0, 200, 120, [](double x, double y) {
+    double hill = 70 + 12 * std::sin(x / 23.0) + 6 * std::sin(x / 9.0);
+    if (y < hill) return sample_shade(0.45, 0.6, 0.95, 1.1 - 0.4 * y / 120.0);
+    return sample_shade(0.45, 0.55, 0.3, 1.0 - 0.5 * (y - hill) / 60.0);
+  });
+  fill_ellipse(cv, 160, 22, 10, 10, [](double, double) { return uint8_t(31); });
+  return single(cv);
+}
+
+FrmImage skill_picture(int kind) {
+  Canvas cv(48, 48);
+  if (kind == 0) {
+    fill_poly(cv, {{28, 30}, {32, 26}, {46, 40}, {42, 44}}, lit(kWood, 28, 26, 46, 44));
+    fill_ellipse(cv, 20, 20, 16, 16, flat(kMetal, 0.8));
+    fill_ellipse(cv, 20, 20, 12, 12, lit(kGlass, 8, 8, 32, 32));
+  } else {
+    for (int t = 0; t < 8; t++) {
+      double a = t * 3.14159265 / 4;
+      double cx = 24 + 17 * std::cos(a), cy = 24 + 17 * std::sin(a);
+      fill_ellipse(cv, cx, cy, 4.5, 4.5, flat(kMetal, 0.9));
+    }
+    fill_ellipse(cv, 24, 24, 17, 17, lit(kMetal, 4, 4, 44, 44));
+    fill_ellipse(cv, 24, 24, 6, 6, [](double, double) { return uint8_t(0); });
+  }
+  outline(cv, grey(4));
+  return single(cv);
+}
+
+// ---------------------------------------------------------------------------
+// Heads: a face whose mouth and brows show the mood; talking pictures open
+// the mouth, fidgets blink.
+
+// The backdrop's tint tells the mood a picture belongs to.
+Colour backdrop(char mood) {
+  return mood == 'g'   ? Colour{0.3, 0.45, 0.3}
+         : mood == 'b' ? Colour{0.45, 0.25, 0.25}
+                       : Colour{0.3, 0.3, 0.4};
+}
+
+FrmFrame face(char mood, char look, int mouth_open, bool blink) {
+  Canvas cv(100, 90);
+  Colour back = backdrop(mood);
+  fill_rect(cv, 0, 0, 100, 90,
+            [&](double, double y) { return sample_shade(back.r, back.g, back.b, 0.9 - y / 200); });
+  fill_ellipse(cv, 50, 48, 30, 38, lit(kSkin, 20, 10, 80, 86));
+  fill_ellipse(cv, 50, 16, 31, 14, flat(kWood, 0.6));  // hair
+  double eye_h = blink ? 0.8 : 4;
+  fill_ellipse(cv, 38, 42, 5, eye_h, [](double, double) { return uint8_t(4); });
+  fill_ellipse(cv, 62, 42, 5, eye_h, [](double, double) { return uint8_t(4); });
+  // Brows: raised when glad, slanted down when cross.
+  double tilt = look == 'g' ? -2 : look == 'b' ? 4 : 0;
+  fill_poly(cv, {{31, 34 - tilt}, {45, 33 + tilt}, {45, 35 + tilt}, {31, 36 - tilt}},
+            flat(kWood, 0.5));
+  fill_poly(cv, {{55, 33 + tilt}, {69, 34 - tilt}, {69, 36 - tilt}, {55, 35 + tilt}},
+            flat(kWood, 0.5));
+  // Mouth: a smile, a line or a frown, opened for talking.
+  double curve = look == 'g' ? 5 : look == 'b' ? -5 : 0;
+  for (int x = 38; x <= 62; x++) {
+    double t = (x - 50) / 12.0;
+    double y = 66 + curve * (1 - t * t);
+    for (int k = 0; k <= mouth_open; k++) cv.set(x, int(y) + k, mouth_open ? 4 : 6);
+    cv.set(x, int(y) + 1, 6);
+  }
+  return frame_of(cv);
+}
+
+FrmImage head_image(char mood, char kind, int fidget) {
+  FrmImage image;
+  std::vector<FrmFrame> frames;
+  if (kind == 'f') {
+    // A fidget: eyes close and open again; fidget 2 also opens the mouth.
+    for (int f = 0; f < 4; f++) {
+      frames.push_back(face(mood, mood, fidget == 2 && f == 2 ? 3 : 0, f == 1 || f == 2));
+    }
+  } else if (kind == 'p') {
+    for (int f = 0; f < 3; f++) frames.push_back(face(mood, mood, f * 2, false));
+  } else {
+    // 'v' is the mood itself; g, n and b the mood it turns to.
+    frames.push_back(face(mood, kind == 'v' ? mood : kind, 0, false));
+  }
+  image.directions = {frames};
+  return image;
+}
+
+// ---------------------------------------------------------------------------
+// The critter: a figure facing one of six directions.
+
+// Screen vectors of the six directions (to the neighbouring hex).
+constexpr double kFacing[6][2] = {{16, -12}, {32, 0}, {16, 12}, {-16, 12}, {-32, 0}, {-16, -12}};
+
+struct Pose {
+  double stride = 0;  // -1..1: legs apart along the facing
+  double crouch = 0;  // 0..1
+  double lean = 0;    // sideways lean, pixels
+  double fall = 0;    // 0..1: falling over
+  double reach = 0;   // 0..1: arm out toward the facing
+};
+
+FrmFrame figure(int direction, const Pose& pose, int x, int y) {
+  Canvas cv(40, 64);
+  double fx = kFacing[direction][0] / 32.0, fy = kFacing[direction][1] / 24.0;
+  double cx = 20 + pose.lean;
+  double scale = 1 - 0.55 * pose.fall;  // height shrinks as it falls
+  double base = 62;
+  auto Y = [&](double h) { return base - h * scale * (1 - 0.25 * pose.crouch); };
+  if (pose.fall >= 0.99) {
+    // Lying along the facing.
+    fill_ellipse(cv, 20, 54, 16, 6, lit(kCloth, 4, 48, 36, 60));
+    fill_ellipse(cv, 20 + 13 * (fx >= 0 ? 1 : -1), 53, 5, 4.5, lit(kSkin, 8, 48, 36, 58));
+    outline(cv, grey(3));
+    return FrmFrame{cv.width, cv.height, x, y, cv.pixels};
+  }
+  double step = 6 * pose.stride * (fx >= 0 ? 1 : -1);
+  // Legs, boots, body, arms, head.
+  fill_poly(cv, {{cx - 6, Y(24)}, {cx - 1, Y(24)}, {cx - 1 + step, Y(0)}, {cx - 6 + step, Y(0)}},
+            lit(kBoots, cx - 6, Y(24), cx, base));
+  fill_poly(cv, {{cx + 1, Y(24)}, {cx + 6, Y(24)}, {cx + 6 - step, Y(0)}, {cx + 1 - step, Y(0)}},
+            lit(kBoots, cx, Y(24), cx + 6, base));
+  fill_ellipse(cv, cx, Y(34), 9, 12 * scale, lit(kCloth, cx - 9, Y(46), cx + 9, Y(22)));
+  double side = fx >= 0 ? 1 : -1;
+  double ax = cx + side * (9 + 9 * pose.reach);
+  double ay = Y(38) + 10 * (1 - pose.reach) + fy * 3;
+  fill_ellipse(cv, cx, Y(51), 6.5, 6.5 * std::max(scale, 0.6),
+               lit(kSkin, cx - 7, Y(58), cx + 7, Y(44)));
+  fill_poly(cv, {{cx + side * 6, Y(42)}, {cx + side * 9, Y(42)}, {ax + 1.5, ay}, {ax - 1.5, ay}},
+            flat(kSkin, 0.8));
+  // The visor shows which way the figure faces.
+  fill_ellipse(cv, cx + 4 * fx, Y(51) + 2 * fy - 1, 3, 2, flat({0.9, 0.8, 0.2}, 1.0));
+  outline(cv, grey(3));
+  return FrmFrame{cv.width, cv.height, x, y, cv.pixels};
+}
+
+// One animation: frames of every direction from a pose function; the
+// frame offsets of a walk add up to one step along the facing.
+FrmImage critter_anim(int frames, int fps, int action, bool walks,
+                      const std::function<Pose(int frame)>& pose_of, int only_direction = -1) {
+  FrmImage image;
+  image.fps = fps;
+  image.action_frame = action;
+  for (int d = 0; d < 6; d++) {
+    if (only_direction >= 0 && d != only_direction) continue;
+    std::vector<FrmFrame> list;
+    for (int f = 0; f < frames; f++) {
+      int x = walks ? int(std::lround(kFacing[d][0] / frames)) : 0;
+      int y = walks ? int(std::lround(kFacing[d][1] / frames)) : 0;
+      list.push_back(figure(d, pose_of(f), x, y));
+    }
+    image.directions.push_back(list);
+    image.shift_x[d] = 0;
+    image.shift_y[d] = walks ? 0 : 1;
+  }
+  return image;
+}
+
+// ---------------------------------------------------------------------------
+// Lists
+
+struct ListEntry {
+  const char* type;
+  std::vector<std::string> lines;
+};
+
+const std::vector<ListEntry>& art_lists() {
+  static const std::vector<ListEntry> lists = {
+      {"items", {"crate.frm", "flask.frm", "spanner.frm"}},
+      // The first entry has no alias field (it stands in for itself); the
+      // others borrow its missing animations, the last one runs.
+      {"critters", {"hmwarr", "hfprim,0", "hmjmps,0", "hfjmps,0", "vlbot,0,1"}},
+      {"scenery", {"tree01.frm", "rock01.frm", "lamp01.frm", "bush01.frm   ; kept in the patches"}},
+      {"walls", {"wallew.frm", "wallns.frm", "wallcor.frm"}},
+      {"tiles",
+       {"tile000.frm", "blank.frm", "grass01.frm", "sand01.frm", "stone01.frm", "roof01.frm",
+        "roof02.frm"}},
+      {"misc", {"marker.frm", "exitgrd.frm"}},
+      {"intrface", {"panel.frm", "button.frm", "arrow.frm", "wait.frm", "hexout.frm"}},
+      {"inven", {"icrate.frm", "iflask.frm", "ispanner.frm"}},
+      {"heads", {"hdsage,2,1,1"}},
+      {"backgrnd", {"plain.frm"}},
+      {"skilldex", {"skill01.frm", "skill02.frm"}},
+  };
+  return lists;
+}
+
+// The critter's animation files: suffix and animation.
+struct CritterFile {
+  const char* suffix;
+  std::function<FrmImage()> make;
+};
+
+std::vector<CritterFile> critter_files() {
+  std::vector<CritterFile> files = {
+      {"aa.frm", [] { return critter_anim(1, 10, 0, false, [](int) { return Pose{}; }); }},
+      {"ab.frm",
+       [] {
+         return critter_anim(8, 10, 0, true, [](int f) {
+           Pose p;
+           p.stride = std::sin(f * 3.14159265 / 4);
+           return p;
+         });
+       }},
+      {"ak.frm",
+       [] {
+         return critter_anim(4, 10, 2, false, [](int f) {
+           Pose p;
+           p.crouch = f < 2 ? f * 0.5 : (3 - f) * 0.5;
+           p.reach = p.crouch;
+           return p;
+         });
+       }},
+      {"an.frm",
+       [] {
+         return critter_anim(3, 12, 1, false, [](int f) {
+           Pose p;
+           p.lean = f == 1 ? 5 : 0;
+           return p;
+         });
+       }},
+      {"dc.frm",
+       [] {
+         return critter_anim(3, 10, 2, false, [](int f) {
+           Pose p;
+           p.reach = f / 2.0;
+           return p;
+         });
+       }},
+  };
+  // Falling over, one file per direction.
+  static const char* kFall[6] = {"ba.fr0", "ba.fr1", "ba.fr2", "ba.fr3", "ba.fr4", "ba.fr5"};
+  for (int d = 0; d < 6; d++) {
+    files.push_back({kFall[d], [d] {
+                       return critter_anim(
+                           4, 10, 3, false,
+                           [](int f) {
+                             Pose p;
+                             p.fall = f / 3.0;
+                             return p;
+                           },
+                           d);
+                     }});
+  }
+  return files;
+}
+
+// The head pictures: expression letters and fidget numbers.
+const std::vector<std::string>& head_suffixes() {
+  static const std::vector<std::string> list = {"gv", "gf1", "gf2", "gn", "ng", "nf1", "nb",
+                                                "bn", "bf1", "bv",  "gp", "np", "bp"};
+  return list;
+}
+
+std::string base_of(const std::string& line) { return line.substr(0, line.find_first_of(" ,;\t")); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+uint8_t sample_shade(double r, double g, double b, double light) {
+  // The nearest entry of the grey ramp (1-31) or the colour cube (32 on,
+  // below the colour-cycling range), in 6-bit components.
+  static const int kLevels[6] = {0, 12, 25, 38, 51, 63};
+  double want[3] = {std::clamp(r * light, 0.0, 1.0) * 63, std::clamp(g * light, 0.0, 1.0) * 63,
+                    std::clamp(b * light, 0.0, 1.0) * 63};
+  auto distance = [&](int cr, int cg, int cb) {
+    double dr = want[0] - cr, dg = want[1] - cg, db = want[2] - cb;
+    return dr * dr + dg * dg + db * db;
+  };
+  int best = 1;
+  double best_distance = 1e18;
+  for (int i = 1; i < 32; i++) {
+    double d = distance(i * 2 + 1, i * 2 + 1, i * 2 + 1);
+    if (d < best_distance) best_distance = d, best = i;
+  }
+  for (int i = 32; i < 229; i++) {
+    int n = i - 32;
+    double d = distance(kLevels[n / 36], kLevels[(n / 6) % 6], kLevels[n % 6]);
+    if (d < best_distance) best_distance = d, best = i;
+  }
+  return uint8_t(best);
+}
+
+std::vector<uint8_t> frm_file_bytes(const FrmImage& image) {
+  size_t frames = image.directions.empty() ? 0 : image.directions[0].size();
+  std::vector<uint32_t> offsets(6, 0);
+  std::vector<uint8_t> records;
+  for (size_t d = 0; d < image.directions.size(); d++) {
+    offsets[d] = uint32_t(records.size());
+    for (const FrmFrame& f : image.directions[d]) {
+      put_be16(records, uint32_t(f.width));
+      put_be16(records, uint32_t(f.height));
+      put_be32(records, uint32_t(f.pixels.size()));
+      put_be16(records, uint32_t(f.x));
+      put_be16(records, uint32_t(f.y));
+      records.insert(records.end(), f.pixels.begin(), f.pixels.end());
+    }
+  }
+  std::vector<uint8_t> out;
+  put_be32(out, uint32_t(image.version));
+  put_be16(out, uint32_t(image.fps));
+  put_be16(out, uint32_t(image.action_frame));
+  put_be16(out, uint32_t(frames));
+  for (int d = 0; d < 6; d++) put_be16(out, uint32_t(image.shift_x[d]));
+  for (int d = 0; d < 6; d++) put_be16(out, uint32_t(image.shift_y[d]));
+  for (int d = 0; d < 6; d++) put_be32(out, offsets[d]);
+  put_be32(out, uint32_t(records.size()));
+  out.insert(out.end(), records.begin(), records.end());
+  return out;
+}
+
+std::vector<uint8_t> gzip_bytes(const std::vector<uint8_t>& data) {
+  z_stream z{};
+  std::vector<uint8_t> out(data.size() + 256);
+  if (deflateInit2(&z, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  z.next_in = const_cast<Bytef*>(data.data());
+  z.avail_in = uInt(data.size());
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  int rc = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return rc == Z_STREAM_END ? out : std::vector<uint8_t>{};
+}
+
+std::vector<SampleArt> sample_art_files() {
+  std::vector<SampleArt> files;
+  for (const ListEntry& list : art_lists()) {
+    std::string type = list.type;
+    for (const std::string& line : list.lines) {
+      std::string base = base_of(line);
+      if (type == "critters") {
+        if (base != kSampleCritter) continue;
+        for (const CritterFile& f : critter_files()) files.push_back({type, base + f.suffix});
+      } else if (type == "heads") {
+        for (const std::string& s : head_suffixes()) files.push_back({type, base + s + ".frm"});
+      } else {
+        files.push_back({type, base});
+      }
+    }
+  }
+  return files;
+}
+
+FrmImage sample_art_image(const std::string& type, const std::string& file) {
+  using Maker = std::function<FrmImage()>;
+  static const std::vector<std::pair<std::string, Maker>> makers = {
+      {"items/crate.frm", [] { return item(0, 1.0); }},
+      {"items/flask.frm", [] { return item(1, 1.0); }},
+      {"items/spanner.frm", [] { return item(2, 1.0); }},
+      {"inven/icrate.frm", [] { return item(0, 1.6); }},
+      {"inven/iflask.frm", [] { return item(1, 1.8); }},
+      {"inven/ispanner.frm", [] { return item(2, 1.7); }},
+      {"scenery/tree01.frm", tree},
+      {"scenery/rock01.frm", rock},
+      {"scenery/lamp01.frm", lamp},
+      {"scenery/bush01.frm", bush},
+      {"walls/wallew.frm", [] { return wall(0); }},
+      {"walls/wallns.frm", [] { return wall(1); }},
+      {"walls/wallcor.frm", [] { return wall(2); }},
+      {"tiles/tile000.frm", [] { return floor_tile(kStone, 0); }},
+      {"tiles/blank.frm", blank_tile},
+      {"tiles/grass01.frm", [] { return floor_tile(kGrass, 1); }},
+      {"tiles/sand01.frm", [] { return floor_tile(kSand, 2); }},
+      {"tiles/stone01.frm", [] { return floor_tile(kStone, 3); }},
+      {"tiles/roof01.frm", [] { return roof_tile(kRoofRed); }},
+      {"tiles/roof02.frm", [] { return roof_tile(kRoofSlate); }},
+      {"misc/marker.frm", marker},
+      {"misc/exitgrd.frm",
+       [] {
+         return hex_outline({0.3, 0.9, 0.3});
+       }},
+      {"intrface/panel.frm", panel},
+      {"intrface/button.frm", button},
+      {"intrface/arrow.frm", arrow_cursor},
+      {"intrface/wait.frm", wait_cursor},
+      {"intrface/hexout.frm",
+       [] {
+         return hex_outline({0.9, 0.9, 0.3});
+       }},
+      {"backgrnd/plain.frm", background},
+      {"skilldex/skill01.frm", [] { return skill_picture(0); }},
+      {"skilldex/skill02.frm", [] { return skill_picture(1); }},
+  };
+  std::string key = type + "/" + file;
+  for (const auto& m : makers) {
+    if (m.first == key) return m.second();
+  }
+  std::string critter = kSampleCritter;
+  if (type == "critters" && file.rfind(critter, 0) == 0) {
+    for (const CritterFile& f : critter_files()) {
+      if (critter + f.suffix == file) return f.make();
+    }
+  }
+  std::string head = kSampleHead;
+  if (type == "heads" && file.rfind(head, 0) == 0 && file.size() >= head.size() + 6) {
+    char mood = file[head.size()];
+    char kind = file[head.size() + 1];
+    int fidget = kind == 'f' ? file[head.size() + 2] - '0' : 0;
+    std::string suffix = file.substr(head.size(), file.size() - head.size() - 4);
+    const std::vector<std::string>& known = head_suffixes();
+    bool listed = std::find(known.begin(), known.end(), suffix) != known.end();
+    return listed ? head_image(mood, kind, fidget) : FrmImage{};
+  }
+  return FrmImage{};
+}
+
+}  // namespace sample
+
+// The art lists under art\<type>\<type>.lst, every image beside them, and
+// the gzip scenery entry only in the patch folder "data".
+SAMPLE_WRITER(art, sample::kRankLoose) {
+  using namespace sample;
+  for (const ListEntry& list : art_lists()) {
+    std::string text;
+    for (const std::string& line : list.lines) text += line + "\r\n";
+    fs::path folder = root / "art" / list.type;
+    if (!write_file(folder / (std::string(list.type) + ".lst"), text)) return false;
+  }
+  for (const SampleArt& art : sample_art_files()) {
+    std::vector<uint8_t> bytes = frm_file_bytes(sample_art_image(art.type, art.file));
+    if (art.file == kSampleGzipScenery) {
+      if (!write_file(root / "data" / "art" / art.type / art.file, gzip_bytes(bytes))) return false;
+    } else if (!write_file(root / "art" / art.type / art.file, bytes)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Seeds of the FRM reader's fuzz target: a shared-direction image, a
+// six-direction animation and a header-only file.
+SAMPLE_WRITER(frm_seeds, sample::kRankLast) {
+  using namespace sample;
+  fs::path seeds = seed_dir(root, "frm_read");
+  FrmImage empty;
+  return write_file(seeds / "marker.frm", frm_file_bytes(sample_art_image("misc", "marker.frm"))) &&
+         write_file(seeds / "walk.frm", frm_file_bytes(sample_art_image(
+                                            "critters", std::string(kSampleCritter) + "an.frm"))) &&
+         write_file(seeds / "empty.frm", frm_file_bytes(empty));
+}
