@@ -119,10 +119,10 @@ int frm_read(const char* name, Art* image, int size) {
   int result = kFrmOk;
   if (size < kFrmHeaderSize || frm_read_header(stream, image) != 0) {
     result = refuse(name, "the header is short", kFrmBadHeader);
-  } else if (frm_data_size(image) < 0 || frm_data_size(image) > size - kFrmHeaderSize) {
-    result = refuse(name, "the frame data size does not match the file", kFrmBadHeader);
   } else if (frm_read_frames(stream, image, size) != 0) {
     result = refuse(name, "a frame is short or does not fit the file", kFrmBadFrame);
+  } else if (frm_data_size(image) < 0 || frm_data_size(image) > size - kFrmHeaderSize) {
+    result = refuse(name, "the frame data size does not match the file", kFrmBadHeader);
   } else if (!frm_check_image(image, size)) {
     result = refuse(name, "the directions' frames overlap", kFrmBadFrame);
   }
