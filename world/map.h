@@ -4,13 +4,13 @@
 
 // Start-up step of the world model (art, tiles, objects, colour cycling and
 // the interface bar): 0, non-zero ends start-up.
-// interim: the world model is not built yet; start-up goes on.
+// interim: of the world model only the art is started; start-up goes on.
 int iso_init();
 // New-game step of the world model.
-// interim: the world model is not built yet.
+// interim: of the world model only the art is reset (it survives new games).
 void iso_reset();
 // Shutdown step of the world model.
-// interim: the world model is not built yet.
+// interim: of the world model only the art is stopped.
 void iso_exit();
 // Opens the map view. 0, or -1.
 // interim: there is no map view yet.
