@@ -193,6 +193,13 @@ const char* programProcedureNameAt(Program* program) {
     uint32_t pc = uint32_t(program->pc);
     if (lo <= pc && pc < hi) return programProcName(program, i - 1);
   }
+  // The last procedure runs to the end of the image.
+  if (program->procCount > 0) {
+    const uint32_t last = program->procCount - 1;
+    const uint32_t lo = programProcField(program, last, kProcBody);
+    if (lo <= uint32_t(program->pc) && uint32_t(program->pc) < program->imageSize)
+      return programProcName(program, last);
+  }
   return "<couldn't find proc>";
 }
 

@@ -201,7 +201,10 @@ TEST_F(Interp, ProcedureNamesIgnoreCaseAndNameThePc) {
   EXPECT_STREQ(programProcedureNameAt(p), "start");
   p->pc = int32_t(programProcField(p, 1, kProcBody));
   EXPECT_STREQ(programProcedureNameAt(p), "other");
+  // The last procedure is named too, up to the end of the image.
   p->pc = int32_t(programProcField(p, 2, kProcBody));
+  EXPECT_STREQ(programProcedureNameAt(p), "last");
+  p->pc = int32_t(p->imageSize);
   EXPECT_STREQ(programProcedureNameAt(p), "<couldn't find proc>");
 }
 

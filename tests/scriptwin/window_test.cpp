@@ -187,7 +187,8 @@ int take_a(int key) {
 
 TEST_F(Windows, GetKeyQuitToggleAndHandlers) {
   handled.clear();
-  EXPECT_EQ(windowAddKeyHandler(take_a), 1);
+  // After the script library's own handler, which has no bindings.
+  EXPECT_EQ(windowAddKeyHandler(take_a), 2);
   constexpr int kSdlA = 4;
   constexpr int kSdlB = 5;
   host_inject_key(kSdlA, true);
