@@ -12,6 +12,7 @@
 #include "platform/color.h"
 #include "scriptwin/golden.h"
 #include "scriptwin/scriptwin_fixture.h"
+#include "tools/sample/window_scripts.h"
 
 namespace {
 
@@ -242,49 +243,10 @@ TEST_F(Opcodes, SoundsWithoutADeviceAndTheOneOptionPause) {
   EXPECT_EQ(dialogGetModeFlags() & 0x08, 0);
 }
 
-// Two scripts: the first binds a named handler and keys, the second
-// signals; the procedures add to the first one's global 0.
-const char* kListener = R"(
-.proc start
-.proc ping
-.proc key
-start:
-  set_global
-  push 0
-  push 0
-  push "ping"
-  push &ping
-  op 0x8093
-  push 107
-  push &key
-  op 0x8096
-  stop
-ping:
-  push_base
-  push 0
-  fetch_global
-  push 1
-  add
-  push 0
-  store_global
-  pop_to_base
-  pop_base
-  pop_return
-key:
-  push_base
-  push 0
-  fetch_global
-  push 100
-  add
-  push 0
-  store_global
-  pop_to_base
-  pop_base
-  pop_return
-)";
-
+// Two sample scripts: the listener binds a named handler and a key, the
+// caller signals.
 TEST_F(Opcodes, NamedEventsAndKeysBetweenTwoScripts) {
-  Program* listener = load(kListener, "listener.int");
+  Program* listener = load(sample::listener_script_source(), "listener.int");
   ASSERT_FALSE(failed(listener)) << debug_.text();
   Program* caller =
       run("  push \"PING\"\n  op 0x8095\n  push \"ping\"\n  op 0x8095", "", "caller.int");
@@ -309,6 +271,60 @@ TEST_F(Opcodes, NamedEventsAndKeysBetweenTwoScripts) {
   ASSERT_NE(node, nullptr);
   interpRemoveProgram(node);
   EXPECT_EQ(intlibKeyHandler('k'), 0);
+}
+
+// The panel of the window tests, now made by the sample script, and the
+// same recorded mouse input.
+TEST_F(Opcodes, ScriptPanelRunsItsProceduresInEventOrder) {
+  Program* p = load(sample::panel_script_source(), "panel.int");
+  ASSERT_FALSE(failed(p)) << debug_.text();
+  EXPECT_EQ(windowGetCurrentIndex(), 0);
+  move_to(600, 20);
+  scriptwin::expect_screen("script_panel", std::filesystem::current_path().parent_path());
+  const int bx = 100 + 60, by = 80 + 205;
+  move_to(bx, by);
+  button(1, true);
+  button(1, false);
+  move_to(bx, by - 40);
+  move_to(bx, by);
+  button(2, true);
+  button(2, false);
+  move_to(bx, by - 40);
+  // The button's right procedures are bound but, without the platform's
+  // right-button callbacks, never run.
+  EXPECT_EQ(global(p, 0), 123414);
+  const int rx = 100 + 275, ry = 80 + 80, notch_y = 80 + 120;
+  move_to(rx, ry);
+  button(1, true);
+  button(1, false);
+  move_to(rx, notch_y);
+  move_to(rx, ry);
+  button(2, true);
+  button(2, false);
+  move_to(rx, notch_y);
+  EXPECT_EQ(global(p, 1), 12341564);
+  EXPECT_FALSE(failed(p)) << debug_.text();
+}
+
+// A program deleted while it owns a window's buttons and regions and a key
+// binding leaves nothing that names it.
+TEST_F(Opcodes, DeletedProgramLeavesNothingBehind) {
+  Program* p = load(sample::panel_script_source(), "panel.int");
+  ASSERT_FALSE(failed(p));
+  Program* keys = load(sample::listener_script_source(), "listener.int");
+  interpFreeAllPrograms();
+  const ManagedWindow* w = windowSlot(0);
+  ASSERT_EQ(w->buttonCount, 1);
+  EXPECT_EQ(w->buttons[0].program, nullptr);
+  EXPECT_EQ(w->regions[0]->program, nullptr);
+  EXPECT_EQ(intlibKeyHandler('k'), 0);
+  (void)keys;
+  // The mouse over them runs nothing.
+  move_to(100 + 60, 80 + 205);
+  button(1, true);
+  button(1, false);
+  move_to(100 + 275, 80 + 80);
+  EXPECT_EQ(windowDelete("panel"), 1);
 }
 
 }  // namespace

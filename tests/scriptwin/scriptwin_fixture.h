@@ -18,6 +18,7 @@
 #include "int/window.h"
 #include "int/wintext.h"
 #include "int/winupdate.h"
+#include "platform/color.h"
 #include "platform/host/host.h"
 #include "platform/input.h"
 #include "platform/mouse.h"
@@ -50,6 +51,9 @@ class ScriptWindowTest : public ::testing::Test {
     title_ = "vl-scriptwin-" + std::to_string(getpid());
     win_set_title(title_.c_str());
     windowInit(kWindowMode640x480, 0);
+    // The colour tables load once a process: show their palette again, as
+    // the first start-up of a process does.
+    color_set_system_palette(color_palette);
     ASSERT_EQ(db_init(dir_.str().c_str(), nullptr, nullptr, 0), 0);
     host_set_activate_handler(winmain_on_activate);
     windowSetFont(0);
