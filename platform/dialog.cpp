@@ -302,23 +302,23 @@ int win_list_select_at(const char* title, const char* const* strings, int count,
   list_print(s);
   list_select_row(s);
 
-  win_register_text_button(s.win, W - 25, T - 3, -1, -1, 328, -1, "\x18", 0);
-  win_register_text_button(s.win, W - 25, T + V * h - h - 5, -1, -1, 336, -1, "\x19", 0);
-  win_register_text_button(s.win, W / 2 - 32, height - h - 14, -1, -1, -1, 27, "Done", 0);
+  win_register_text_button(s.win, W - 25, T - 3, -1, -1, kKeyUp, -1, "\x18", 0);
+  win_register_text_button(s.win, W - 25, T + V * h - h - 5, -1, -1, kKeyDown, -1, "\x19", 0);
+  win_register_text_button(s.win, W / 2 - 32, height - h - 14, -1, -1, -1, kKeyEsc, "Done", 0);
 
   s.track_top = T + h + 7;
   const int S = s.track_top;
   const int track_height = T + V * h - S - h - 8;
   win_fill(s.win, W - 21, S, 15, track_height, kColorScheme0);
-  win_register_button(s.win, W - 21, S, 15, track_height, -1, -1, 2048, -1, nullptr, nullptr,
-                      nullptr, 0);
+  win_register_button(s.win, W - 21, S, 15, track_height, -1, -1, kKeyListTrack, -1, nullptr,
+                      nullptr, nullptr, 0);
   sunken(s.win, W - 22, S - 1, W - 6, T + V * h - h - 9);
   s.thumb_y = thumb_y_for(s);
   list_draw_thumb(s);
 
   for (int r = 0; r < V; ++r) {
-    win_register_button(s.win, 8, T + r * h, s.list_width, h, 512 + r, -1, 1024 + r, -1, nullptr,
-                        nullptr, nullptr, 0);
+    win_register_button(s.win, 8, T + r * h, s.list_width, h, kKeyListRowEntered + r, -1,
+                        kKeyListRowClicked + r, -1, nullptr, nullptr, nullptr, 0);
   }
   win_register_button(s.win, 0, 0, W, h + 8, -1, -1, -1, -1, nullptr, nullptr, nullptr,
                       kButtonDragsWindow);
@@ -328,7 +328,7 @@ int win_list_select_at(const char* title, const char* const* strings, int count,
   int result = -1;
   for (;;) {
     int key = get_input();
-    if (key == 13 || (key >= 1024 && key < 1024 + V)) {
+    if (key == kKeyEnter || (key >= kKeyListRowClicked && key < kKeyListRowClicked + V)) {
       int index = s.top + s.selection;
       if (callback != nullptr) {
         callback(strings, index);
@@ -337,51 +337,51 @@ int win_list_select_at(const char* title, const char* const* strings, int count,
       result = index;
       break;
     }
-    if (key == 27) break;
-    if (key == 2048) {
+    if (key == kKeyEsc) break;
+    if (key == kKeyListTrack) {
       Rect r;
       win_get_rect(s.win, &r);
       int mx, my;
       mouse_get_position(&mx, &my);
       int wy = my - r.uly;
       if (wy < s.thumb_y) {
-        key = 329;
+        key = kKeyPageUp;
       } else if (wy > s.thumb_y + 14) {
-        key = 337;
+        key = kKeyPageDown;
       } else {
         continue;
       }
     }
-    if (key >= 512 && key < 512 + V) {
-      int row = key - 512;
+    if (key >= kKeyListRowEntered && key < kKeyListRowEntered + V) {
+      int row = key - kKeyListRowEntered;
       if (row != s.selection && row < count) list_move_selection(s, row);
       continue;
     }
     switch (key) {
-      case 328:
+      case kKeyUp:
         if (s.selection > 0) {
           list_move_selection(s, s.selection - 1);
         } else if (s.top > 0) {
           list_scroll_to(s, s.top - 1);
         }
         break;
-      case 336:
+      case kKeyDown:
         if (s.selection < V - 1 && s.selection < count - 1) {
           list_move_selection(s, s.selection + 1);
         } else if (s.top + V < count) {
           list_scroll_to(s, s.top + 1);
         }
         break;
-      case 329:
+      case kKeyPageUp:
         list_scroll_to(s, s.top - V);
         break;
-      case 337:
+      case kKeyPageDown:
         list_scroll_to(s, s.top + V);
         break;
-      case 327:
+      case kKeyHome:
         list_scroll_to(s, 0);
         break;
-      case 335:
+      case kKeyEnd:
         list_scroll_to(s, count - V);
         break;
       default:
@@ -444,12 +444,12 @@ int edit_line(int win, std::string* text, size_t limit, int x, int y, int text_c
     if (key == -1 || key == -2) continue;
     bool was_first = first;
     first = false;
-    if (key == 13 || key == 27) {
-      result = key == 13 ? 0 : -1;
+    if (key == kKeyEnter || key == kKeyEsc) {
+      result = key == kKeyEnter ? 0 : -1;
       break;
     }
-    if (key == 8 || (delete_key_left && key == 331)) {
-      if (key == 8 && was_first) {
+    if (key == kKeyBackspace || (delete_key_left && key == kKeyLeft)) {
+      if (key == kKeyBackspace && was_first) {
         text->clear();
       } else if (!text->empty()) {
         text->pop_back();
@@ -493,8 +493,8 @@ int win_get_str(char* buffer, int max, const char* title, int x, int y) {
   win_fill(win, 14, h + 14, W - 28, h + 2, kColorScheme0);
   sunken(win, 14, h + 14, W - 14, 2 * h + 16);
   win_print(win, title, 0, 8, 8, kColorSchemeTitle);
-  win_register_text_button(win, W / 2 - 72, H - h - 14, -1, -1, -1, 13, "Done", 0);
-  win_register_text_button(win, W / 2 + 8, H - h - 14, -1, -1, -1, 27, "Cancel", 0);
+  win_register_text_button(win, W / 2 - 72, H - h - 14, -1, -1, -1, kKeyEnter, "Done", 0);
+  win_register_text_button(win, W / 2 + 8, H - h - 14, -1, -1, -1, kKeyEsc, "Cancel", 0);
   win_draw(win);
   int result = win_input_str(win, buffer, static_cast<size_t>(max) + 1, max, 16, h + 16,
                              kColorSchemeText, kColorScheme0);
@@ -541,8 +541,8 @@ int win_get_num(int* value, int min, int max, int start_empty, const char* title
   win_fill(win, fx, h + 14, F, h + 2, kColorScheme0);
   sunken(win, fx - 2, h + 12, fx + F + 1, 2 * h + 15);
   win_print(win, title, W - 16, 8, 8, kColorSchemeTitle);
-  win_register_text_button(win, W / 2 - 72, H - h - 14, -1, -1, -1, 13, "Done", 0);
-  win_register_text_button(win, W / 2 + 16, H - h - 14, -1, -1, -1, 27, "Cancel", 0);
+  win_register_text_button(win, W / 2 - 72, H - h - 14, -1, -1, -1, kKeyEnter, "Done", 0);
+  win_register_text_button(win, W / 2 + 16, H - h - 14, -1, -1, -1, kKeyEsc, "Cancel", 0);
   win_draw(win);
 
   int result;
@@ -582,7 +582,7 @@ int win_msg(const char* text, int x, int y, int color) {
   int win = open_message(text, 80, x, y, color, &W, &H);
   if (win == -1) return -1;
   int h = text_height();
-  win_register_text_button(win, W / 2 - 32, H - h - 14, -1, -1, -1, 27, "Done", 0);
+  win_register_text_button(win, W / 2 - 32, H - h - 14, -1, -1, -1, kKeyEsc, "Done", 0);
   win_draw(win);
   while (get_input() != 27) {
   }
@@ -601,11 +601,11 @@ int win_yes_no(const char* text, int x, int y, int color) {
   int result;
   for (;;) {
     int key = get_input();
-    if (key == 13 || key == ' ' || key == 'Y' || key == 'y') {
+    if (key == kKeyEnter || key == ' ' || key == 'Y' || key == 'y') {
       result = 1;
       break;
     }
-    if (key == 27 || key == 'N' || key == 'n') {
+    if (key == kKeyEsc || key == 'N' || key == 'n') {
       result = 0;
       break;
     }
@@ -634,21 +634,21 @@ int win_msg_list(const char* title, const char* const* lines, int count, int x, 
   sunken(win, 12, h + 13, W - 13, h + 13 + count * h + 6);
   win_text(win, lines, count, W - 32, 16, h + 16, color);
   if (label == nullptr) {
-    win_register_text_button(win, W / 2 - 32, H - h - 14, -1, -1, -1, 27, "Done", 0);
+    win_register_text_button(win, W / 2 - 32, H - h - 14, -1, -1, -1, kKeyEsc, "Done", 0);
   } else {
-    win_register_text_button(win, W / 2 - text_width(label) - 32, H - h - 14, -1, -1, -1, 1024,
-                             label, 0);
-    win_register_text_button(win, W / 2 + 16, H - h - 14, -1, -1, -1, 27, "Done", 0);
+    win_register_text_button(win, W / 2 - text_width(label) - 32, H - h - 14, -1, -1, -1,
+                             kKeyBoxSecondButton, label, 0);
+    win_register_text_button(win, W / 2 + 16, H - h - 14, -1, -1, -1, kKeyEsc, "Done", 0);
   }
   win_draw(win);
   int result;
   for (;;) {
     int key = get_input();
-    if (key == 27) {
+    if (key == kKeyEsc) {
       result = 0;
       break;
     }
-    if (key == 1024) {
+    if (key == kKeyBoxSecondButton) {
       result = 1;
       break;
     }

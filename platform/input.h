@@ -5,18 +5,13 @@
 
 #include <cstdint>
 
+#include "platform/keys.h"
+
 // KeyCode: the int that get_input returns. -1 nothing, -2 a mouse-button
 // change (read with mouse_get_buttons), 1..255 a character, 256 + the PC
 // BIOS extended code for other keys; buttons and menus may post any int.
 constexpr int kKeyNone = -1;
 constexpr int kKeyMouse = -2;
-
-// A few key codes the library itself uses.
-constexpr int kKeyEsc = 27;
-constexpr int kKeyEnter = 13;
-constexpr int kKeyAltC = 302;
-constexpr int kKeyAltP = 281;
-constexpr int kKeyF12 = 390;
 
 // MouseButtons: the bits of mouse_get_buttons.
 enum MouseButtons : int {

@@ -224,30 +224,30 @@ int win_pulldown_run(int win, const Rect* rect, const char* const* items, int co
         break;
       }
     }
-    if (key == 27) {
+    if (key == kKeyEsc) {
       result = -1;
       break;
     }
-    if (key == 13) {
+    if (key == kKeyEnter) {
       result = n;
       break;
     }
-    if (key == 331 && bar != nullptr && index > 0) {
+    if (key == kKeyLeft && bar != nullptr && index > 0) {
       result = -(index - 1 + 2);
       break;
     }
-    if (key == 333 && bar != nullptr && index < bar->count - 1) {
+    if (key == kKeyRight && bar != nullptr && index < bar->count - 1) {
       result = -(index + 1 + 2);
       break;
     }
-    if (key == 328) {
+    if (key == kKeyUp) {
       if (n > 0) {
         do {
           --n;
         } while (n > 0 && is_separator(items[n]));
         redraw = true;
       }
-    } else if (key == 336) {
+    } else if (key == kKeyDown) {
       if (n < count - 1) {
         do {
           ++n;
