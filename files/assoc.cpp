@@ -171,6 +171,18 @@ int assoc_insert(AssocArray* array, const char* key, const void* data) {
   return 0;
 }
 
+int assoc_set_key(AssocArray* array, int index, const char* key) {
+  if (!valid(array) || key == nullptr || index < 0 || index >= array->count) return -1;
+  if (assoc_compare(array->entries[index].key, key) != 0) return -1;
+  size_t key_size = std::strlen(key) + 1;
+  char* key_copy = static_cast<char*>(mem_alloc(key_size));
+  if (key_copy == nullptr) return -1;
+  std::memcpy(key_copy, key, key_size);
+  mem_free(array->entries[index].key);
+  array->entries[index].key = key_copy;
+  return 0;
+}
+
 int assoc_delete(AssocArray* array, const char* key) {
   if (!valid(array) || key == nullptr) return -1;
   int index;

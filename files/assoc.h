@@ -53,6 +53,9 @@ int assoc_find(AssocArray* array, const char* key, int* index);
 int assoc_search(AssocArray* array, const char* key);
 int assoc_insert(AssocArray* array, const char* key, const void* data);
 int assoc_delete(AssocArray* array, const char* key);
+// Gives the key at `index` the spelling `key`, which must compare equal to
+// it (another letter case); the array is left as it was when that fails.
+int assoc_set_key(AssocArray* array, int index, const char* key);
 int assoc_copy(AssocArray* dst, AssocArray* src);
 // The index of the next key after `index` (-1: from the prefix's place)
 // that is the prefix followed by its end, " (", " [" or "/TL"; else -1.

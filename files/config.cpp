@@ -124,6 +124,11 @@ int config_set_string(Config* config, const char* section, const char* key, cons
   if (copy == nullptr) return 0;
   int index = assoc_search(keys, key);
   if (index != -1) {
+    // The key takes the caller's spelling, as a new key would.
+    if (std::strcmp(keys->entries[index].key, key) != 0 && assoc_set_key(keys, index, key) != 0) {
+      internal_free(copy);
+      return 0;
+    }
     char** stored = static_cast<char**>(keys->entries[index].datum);
     internal_free(*stored);
     *stored = copy;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "files/dfile.h"
@@ -257,14 +258,17 @@ int db_get_file_list(const char* pattern, char*** names, char*** ignored1, int) 
   XFileList& list = record->list;
   auto less = [](const char* a, const char* b) { return strcasecmp(a, b) < 0; };
   std::sort(list.names, list.names + list.count, less);
-  // Kept names go to the front of the array; duplicates and dropped names
-  // stay behind them, still owned (and freed) by the list.
+  // Sorted and told apart on the full names, then each cut to its file
+  // name. Kept names go to the front of the array; duplicates and dropped
+  // names stay behind them, still owned (and freed) by the list.
   bool star = pattern[0] == '*';
   std::vector<char*> kept;
   std::vector<char*> rest;
+  std::string previous;  // the full name before the last one was cut
   for (int i = 0; i < list.count; i++) {
     char* name = list.names[i];
-    bool duplicate = i > 0 && strcasecmp(list.names[i - 1], name) == 0;
+    bool duplicate = i > 0 && strcasecmp(previous.c_str(), name) == 0;
+    previous = name;
     if (duplicate || (star && std::strchr(name, '\\') != nullptr)) {
       rest.push_back(name);
       continue;
@@ -273,20 +277,10 @@ int db_get_file_list(const char* pattern, char*** names, char*** ignored1, int) 
     std::memmove(name, file, std::strlen(file) + 1);
     kept.push_back(name);
   }
-  // The same file name from two folders counts once.
-  std::stable_sort(kept.begin(), kept.end(), less);
-  std::vector<char*> unique;
-  for (char* name : kept) {
-    if (!unique.empty() && strcasecmp(unique.back(), name) == 0) {
-      rest.push_back(name);
-    } else {
-      unique.push_back(name);
-    }
-  }
   int n = 0;
-  for (char* name : unique) list.names[n++] = name;
+  for (char* name : kept) list.names[n++] = name;
   for (char* name : rest) list.names[n++] = name;
-  int result = int(unique.size());
+  int result = int(kept.size());
   record->next = file_lists;
   file_lists = record;
   *names = list.names;

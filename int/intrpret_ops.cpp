@@ -127,8 +127,11 @@ void op_call(Program* p) {
     if (valueKind(args[i].tag) == VT_STRING) texts[i] = argText(p, args[i]);
   }
   bool critical = (flags & kProcCritical) || (p->flags & kProgCritical);
-  // Blocks the caller and points the exporter at the body.
+  // Blocks the caller and points the exporter at the body. The caller is
+  // blocked before the exporter's flags are cleared: a program calling its
+  // own export through an imported entry is then not left blocked.
   programPushExternalCallFrame(p, exporter, body, kMarkerExternCall);
+  if (exporter == p) exporter->flags &= ~kProgBlocked;
   for (size_t i = 0; i < args.size(); ++i) {
     if (valueKind(args[i].tag) == VT_STRING) {
       programPushString(exporter, texts[i].c_str());

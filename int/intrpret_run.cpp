@@ -236,13 +236,18 @@ void interpFreeProgramList(char** list, int count) {
 
 // ---- execution loop ------------------------------------------------------------------
 
-void programExecute(Program* p, int n) {
+namespace {
+
+// One run of the program; false when it ended in a run-time error (the
+// program's flags then carry the error; after a frame that came back they
+// are the saved ones, which may carry an earlier error).
+bool runProgram(Program* p, int n) {
   if (!g_enabled || g_inWaitCallback || p->deleted || (p->flags & (kProgBlocked | kProgWaitChild)))
-    return;
+    return true;
   if (g_runDepth >= kMaxRunDepth) {
     // An error of the program whose opcode asked for this run.
     interpRuntimeError("Script runs nested too deeply (%d)", g_runDepth);
-    return;
+    return true;
   }
   RunDepthScope depth;
   if (p->startTime == 0xFFFFFFFFu) p->startTime = interpTime();
@@ -279,7 +284,7 @@ void programExecute(Program* p, int n) {
       }
     } catch (const ScriptRuntimeError&) {
       p->flags |= kProgExited | kProgError;
-      return;
+      return false;
     }
     if ((p->flags & kProgExited) && p->parent != nullptr && (p->parent->flags & kProgBlocked)) {
       p->parent->flags &= ~kProgBlocked;
@@ -289,7 +294,12 @@ void programExecute(Program* p, int n) {
     p->flags &= ~kProgStopRun;
   }
   programCollectStrings(p);
+  return true;
 }
+
+}  // namespace
+
+void programExecute(Program* p, int n) { runProgram(p, n); }
 
 int programFindProcedure(Program* p, const char* name) {
   for (uint32_t i = 0; i < p->procCount; ++i) {
@@ -441,9 +451,10 @@ void programCallWithArgs(Program* p, int index, ProcArg* result, const ProcArg* 
   if (count < 0) count = 0;
   Program* target = pushArgsCall(p, index, args, count, kMarkerArgs, kMarkerExternArgs);
   if (target == nullptr) return;
-  programExecute(target, -1);
   // A run that failed leaves its frame half unwound: there is no result.
-  if (target->flags & kProgError) return;
+  // (The flags cannot tell: a frame that came back restores the saved ones,
+  // with the error bit of an earlier failure.)
+  if (!runProgram(target, -1)) return;
   ProcArg got{};
   bool popped = asProgram(target, [&] {
     ScriptValue r = programPopArg(target);

@@ -198,6 +198,17 @@ TEST_F(ConfigTest, LoadsThroughTheFileLayer) {
   fs::current_path(old);
 }
 
+// A key stored again in another letter case takes the new spelling and the
+// new value: one line of it is written.
+TEST_F(ConfigTest, AKeyStoredAgainTakesTheCallersSpelling) {
+  ASSERT_EQ(config_set_string(&config_, "s", "dup", "1"), 1);
+  ASSERT_EQ(config_set_string(&config_, "s", "DUP", "2"), 1);
+  EXPECT_EQ(get("s", "dup"), "2");
+  std::string path = (dir_.path() / "out.cfg").string();
+  ASSERT_EQ(config_save(&config_, path.c_str(), 0), 1);
+  EXPECT_EQ(testsupport::read_file(path), "[s]\nDUP=2\n\n");
+}
+
 void* failing_malloc(size_t) { return nullptr; }
 
 TEST_F(ConfigTest, FailedStoreKeepsTheOldValue) {

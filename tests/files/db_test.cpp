@@ -367,6 +367,23 @@ TEST_F(DbTest, FileListsMergeFoldersAndArchives) {
   EXPECT_EQ(db_get_file_list_stub(), -1);
 }
 
+// Names are sorted and told apart by their full names before each is cut to
+// its file name: one file name in two folders of an archive is two entries,
+// in the order of their full names.
+TEST_F(DbTest, FileListsTellNamesApartByTheirFolders) {
+  ASSERT_TRUE(sample::write_dat(game_ / "master.dat", {{"a\\x.txt", bytes("1"), false},
+                                                       {"a\\sub\\x.txt", bytes("1"), false},
+                                                       {"a\\b.txt", bytes("1"), false},
+                                                       {"a\\sub\\c.txt", bytes("1"), false},
+                                                       {"a\\d.txt", bytes("1"), false}}));
+  ASSERT_EQ(db_init("master.dat", nullptr, nullptr, 0), 0);
+  char** names = nullptr;
+  int n = db_get_file_list("a\\*.txt", &names, nullptr, 0);
+  std::vector<std::string> got(names, names + std::max(n, 0));
+  EXPECT_EQ(got, (std::vector<std::string>{"b.txt", "d.txt", "c.txt", "x.txt", "x.txt"}));
+  db_free_file_list(&names, nullptr);
+}
+
 TEST_F(DbTest, NamesFromDataStayInsideTheDataFolders) {
   ASSERT_TRUE(sample::write_file(tmp_.path() / "secret.txt", std::string("secret")));
   put("data/inside.txt", "inside");

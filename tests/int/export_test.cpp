@@ -108,6 +108,68 @@ TEST_F(Exports, HostCallWithArgumentsOfAnImportedProcedure) {
   EXPECT_EQ(lib->flags, kProgInRunList | kProgStopped);
 }
 
+// An exporter that failed once still answers imported host calls.
+TEST_F(Exports, HostCallOfAnImportedProcedureIntoAFailedExporter) {
+  std::string failing = kLibrary;
+  failing.replace(failing.find("  stop\n"), 7, "  push 1\n  push 0\n  div\n");
+  Program* lib = load(failing, "lib.int");
+  programExecute(lib, -1);
+  ASSERT_EQ(lib->flags & kProgError, kProgError);
+  const int32_t depth = lib->dataPos;
+  Program* caller =
+      load(".proc start\n.proc greet imported args=1\nstart:\n  stop\n", "caller.int");
+  programExecute(caller, -1);
+  ProcArg arg{};
+  arg.kind = kArgString;
+  arg.text = "ann";
+  for (int call = 0; call < 2; ++call) {
+    ProcArg result{};
+    programCallWithArgs(caller, 1, &result, &arg, 1);
+    ASSERT_EQ(result.kind, kArgString) << call << debug.text();
+    EXPECT_STREQ(result.text, "hi ann");
+    EXPECT_EQ(lib->dataPos, depth) << call;
+  }
+  EXPECT_EQ(caller->flags, kProgInRunList | kProgStopped);
+}
+
+// A program that calls its own exported procedure through an imported entry
+// is blocked as the caller and cleared as the exporter, in that order, so
+// the call runs and returns to it.
+TEST_F(Exports, AProgramCallsItsOwnExportThroughAnImportedEntry) {
+  Program* p = load(R"(
+.proc start
+.proc greet args=1
+.proc GREET imported args=1
+start:
+  set_global
+  push 0
+  push 1
+  push &greet
+  export_proc
+  push @back
+  d_to_a
+  push "bob"
+  push 1
+  push &GREET
+  call
+back:
+  push 0
+  store_global
+  exit
+greet:
+  push_base
+  push "hi "
+  push 0
+  fetch
+  add
+)" + std::string(kReturnValue),
+                    "self.int");
+  runUpdates(6);
+  ASSERT_EQ(p->flags & (kProgExited | kProgError | kProgBlocked), kProgExited) << debug.text();
+  EXPECT_EQ(text(p, global(p, 0)), "hi bob");
+  EXPECT_EQ(p->returnPos, 0);
+}
+
 TEST_F(Exports, HostStartsOfAnImportedProcedureRestoreBothPrograms) {
   std::string lib = std::string(R"(
 .proc start

@@ -291,6 +291,30 @@ TEST_F(Interp, HostCallsReturnIntFloatAndHeapStringResults) {
   EXPECT_EQ(p->dataPos, 6);
 }
 
+// A program that failed once never runs again by itself, but a host call
+// pushes a frame that clears its flags: the call runs, its result comes
+// back, and nothing is left on the program's stack.
+TEST_F(Interp, HostCallsIntoAProgramThatFailedStillReturnTheirResults) {
+  std::string src = kHostProcs;
+  const std::string stop = "  push 0\n  stop\n";
+  src.replace(src.find(stop), stop.size(), "  push 0\n  push 1\n  push 0\n  div\n");
+  Program* p = load(src);
+  programExecute(p, -1);
+  ASSERT_EQ(p->flags & (kProgExited | kProgError), kProgExited | kProgError);
+  const int32_t depth = p->dataPos;
+  ProcArg seven{};
+  seven.kind = kArgInt;
+  seven.intValue = 7;
+  for (int call = 0; call < 2; ++call) {
+    ProcArg result{};
+    programCallWithArgs(p, programFindProcedure(p, "twice"), &result, &seven, 1);
+    EXPECT_EQ(result.kind, kArgInt) << call;
+    EXPECT_EQ(result.intValue, 14) << call;
+    EXPECT_EQ(p->dataPos, depth) << call;
+  }
+  EXPECT_EQ(p->flags & (kProgExited | kProgError), kProgExited | kProgError);
+}
+
 TEST_F(Interp, TimedProcedureFiresOnlyAfterItsTime) {
   std::string src = std::string(R"(
 .proc start
