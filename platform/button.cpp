@@ -522,6 +522,39 @@ static int button_group_check(Button* b) {
   return 0;
 }
 
+// The codes and functions of a click with the left or the right button.
+struct Click {
+  int press_key;
+  int release_key;
+  ButtonFunc press_func;
+  ButtonFunc release_func;
+};
+
+Click click_of(const Button* b, bool left) {
+  if (left) return {b->press_key, b->release_key, b->press_func, b->release_func};
+  return {b->right_press_key, b->right_release_key, b->right_press_func, b->right_release_func};
+}
+
+// A toggle's change on a click: a checked one is unchecked (unless it stays
+// checked) with the release code, an unchecked one checked with the press
+// code when its group allows. False when the group refused.
+bool toggle(Button* b, const Click& click, int* key, ButtonFunc* func) {
+  if (is_checked(b)) {
+    if (!(b->flags & kButtonStayChecked)) {
+      if (b->group != nullptr) --b->group->checked;
+      *key = click.release_key;
+      *func = click.release_func;
+      b->flags &= ~kButtonChecked;
+    }
+    return true;
+  }
+  if (button_group_check(b) != 0) return false;
+  *key = click.press_key;
+  *func = click.press_func;
+  b->flags |= kButtonChecked;
+  return true;
+}
+
 int button_check_mouse(Window* w, int* key) {
   if (w->flags & kWinHidden) return -1;
   Button* h = w->hover;
@@ -601,66 +634,31 @@ int button_check_mouse(Window* w, int* key) {
       if (b != w->hover && b != w->pressed) break;
       w->pressed = b;
       w->hover = b;
-      const int press_code = left ? b->press_key : b->right_press_key;
-      const int release_code = left ? b->release_key : b->right_release_key;
-      ButtonFunc press_func = left ? b->press_func : b->right_press_func;
-      ButtonFunc release_func = left ? b->release_func : b->right_release_func;
+      const Click click = click_of(b, left);
       if (!is_toggle(b)) {
         if (button_group_check(b) != 0) {
           found = nullptr;
           break;
         }
-        *key = press_code;
-        func = press_func;
-      } else if (b->flags & kButtonToggleOnPress) {
-        if (is_checked(b)) {
-          if (!(b->flags & kButtonStayChecked)) {
-            if (b->group != nullptr) --b->group->checked;
-            *key = release_code;
-            func = release_func;
-            b->flags &= ~kButtonChecked;
-          }
-        } else {
-          if (button_group_check(b) != 0) {
-            found = nullptr;
-            break;
-          }
-          *key = press_code;
-          func = press_func;
-          b->flags |= kButtonChecked;
-        }
+        *key = click.press_key;
+        func = click.press_func;
+      } else if ((b->flags & kButtonToggleOnPress) && !toggle(b, click, key, &func)) {
+        found = nullptr;
+        break;
       }
       draw(b, w, b->down, true, nullptr, true);
     } else if ((m & (kMouseLeftRelease | kMouseRightRelease)) && b == p) {
       w->pressed = nullptr;
       w->hover = b;
-      const bool left = (m & kMouseLeftRelease) != 0;
-      const int press_code = left ? b->press_key : b->right_press_key;
-      const int release_code = left ? b->release_key : b->right_release_key;
-      ButtonFunc press_func = left ? b->press_func : b->right_press_func;
-      ButtonFunc release_func = left ? b->release_func : b->right_release_func;
+      const Click click = click_of(b, (m & kMouseLeftRelease) != 0);
       if (!is_toggle(b)) {
         if (is_checked(b) && b->group != nullptr) --b->group->checked;
-        *key = release_code;
-        func = release_func;
-      } else if (!(b->flags & kButtonToggleOnPress)) {
-        if (is_checked(b)) {
-          if (!(b->flags & kButtonStayChecked)) {
-            if (b->group != nullptr) --b->group->checked;
-            *key = release_code;
-            func = release_func;
-            b->flags &= ~kButtonChecked;
-          }
-        } else {
-          if (button_group_check(b) != 0) {
-            draw(b, w, b->up, true, nullptr, true);
-            found = nullptr;
-            break;
-          }
-          *key = press_code;
-          func = press_func;
-          b->flags |= kButtonChecked;
-        }
+        *key = click.release_key;
+        func = click.release_func;
+      } else if (!(b->flags & kButtonToggleOnPress) && !toggle(b, click, key, &func)) {
+        draw(b, w, b->up, true, nullptr, true);
+        found = nullptr;
+        break;
       }
       draw(b, w, b->hover != nullptr ? b->hover : b->up, true, nullptr, true);
     } else if (w->hover == nullptr && m == 0) {
