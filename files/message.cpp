@@ -11,7 +11,7 @@
 #include "platform/debug.h"
 #include "platform/mem.h"
 
-// The game's configuration (game/game.h). Referenced weakly so that the file
+// A reference up to the game: its configuration (game/game.h). Referenced weakly so that the file
 // layer links without the game core; programs with the game core get it.
 extern Config game_config __attribute__((weak));
 
@@ -346,6 +346,7 @@ int message_filter(MessageList* list) {
   if (config == nullptr || !config_get_value(config, "preferences", "language_filter", &on) ||
       on != 1)
     return 1;
+  // A call up to the game: the filter draws the game's random numbers.
   int symbol = random_between(1, kSymbolCount) - 1;
   char work[kMessageFieldMax + 1];
   for (int r = 0; r < list->count; r++) {

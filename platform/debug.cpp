@@ -157,7 +157,7 @@ void debug_register_env() {
   } else if (std::strcmp(lower, "screen") == 0) {
     debug_register_screen();
   } else if (std::strcmp(lower, "vkx") == 0) {
-    debug_register_func(win_debug);
+    debug_register_func(win_debug);  // a call up to the window system
   }
 }
 

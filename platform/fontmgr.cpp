@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "files/db.h"
-#include "int/memdbg.h"
+#include "int/memdbg.h"  // a call up to the interpreter: fonts take its allocator
 #include "platform/color.h"
 
 namespace {

@@ -200,6 +200,7 @@ int WinMain(const char* command_line) {
   host_set_screensaver(false);
 
   program_active = 1;
+  // A call up to the game: the program entry runs the game's main routine.
   main_result = main_entry(args.argc, args.argv);
   winmain_free_args(args);
   return 1;
