@@ -47,6 +47,17 @@ void make_block(uint8_t* b, int size, int state, int handle) {
   set_size(b, size);
 }
 
+// Moves one arena block of size data bytes from one state's counts to
+// another's (free, moveable and locked).
+void recount(Heap* heap, int from, int to, int size) {
+  int* blocks[] = {&heap->free_blocks, &heap->moveable_blocks, &heap->locked_blocks};
+  int* sizes[] = {&heap->free_size, &heap->moveable_size, &heap->locked_size};
+  (*blocks[from])--;
+  (*sizes[from]) -= size;
+  (*blocks[to])++;
+  (*sizes[to]) += size;
+}
+
 // A stretch of adjacent free and moveable blocks.
 struct Run {
   uint8_t* first;
@@ -289,10 +300,12 @@ int heap_exit(Heap* heap) {
       internal_free(heap->handles[i].block);
     }
   }
+  bool live = heap->arena != nullptr;
   heap_handles_exit(heap);
   internal_free(heap->arena);
   std::memset(heap, 0, sizeof(*heap));
-  if (live_heaps > 0 && --live_heaps == 0) work_exit();
+  // A heap closed twice (or never opened) is not counted again.
+  if (live && live_heaps > 0 && --live_heaps == 0) work_exit();
   return 1;
 }
 
@@ -404,10 +417,7 @@ int heap_alloc(Heap* heap, int* handle, int size, int heap_only) {
     set_state(block, kHeapStateMoveable);
     set_handle(block, index);
     heap->handles[index] = {kHeapStateMoveable, block};
-    heap->free_blocks--;
-    heap->moveable_blocks++;
-    heap->free_size -= got;
-    heap->moveable_size += got;
+    recount(heap, kHeapStateFree, kHeapStateMoveable, got);
     *handle = index;
     return 1;
   }
@@ -442,10 +452,7 @@ int heap_free(Heap* heap, int handle) {
     case kHeapStateMoveable:
       set_state(block, kHeapStateFree);
       set_handle(block, -1);
-      heap->free_blocks++;
-      heap->moveable_blocks--;
-      heap->free_size += size;
-      heap->moveable_size -= size;
+      recount(heap, kHeapStateMoveable, kHeapStateFree, size);
       break;
     case kHeapStateSystem:
       internal_free(block);
@@ -479,10 +486,7 @@ int heap_lock(Heap* heap, int handle, uint8_t** data) {
     case kHeapStateMoveable:
       h.state = kHeapStateLocked;
       set_state(h.block, kHeapStateLocked);
-      heap->moveable_blocks--;
-      heap->locked_blocks++;
-      heap->moveable_size -= size;
-      heap->locked_size += size;
+      recount(heap, kHeapStateMoveable, kHeapStateLocked, size);
       break;
     case kHeapStateSystem:
       h.state = kHeapStateSystem | kHeapStateLocked;
@@ -514,10 +518,7 @@ int heap_unlock(Heap* heap, int handle) {
   if (h.state == kHeapStateLocked) {
     h.state = kHeapStateMoveable;
     set_state(h.block, kHeapStateMoveable);
-    heap->locked_blocks--;
-    heap->moveable_blocks++;
-    heap->locked_size -= size;
-    heap->moveable_size += size;
+    recount(heap, kHeapStateLocked, kHeapStateMoveable, size);
     return 1;
   }
   if (h.state == (kHeapStateSystem | kHeapStateLocked)) {

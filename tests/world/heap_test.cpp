@@ -232,6 +232,10 @@ TEST_F(HeapTest, StatisticsTextAndHandleGrowth) {
   EXPECT_NE(std::string(text).find("Total handles: 128\nTotal heaps: 1"), std::string::npos);
   EXPECT_EQ(heap_stats(nullptr, text, sizeof(text)), 0);
   EXPECT_EQ(heap_validate(&heap_), 1);
+  // Closing a heap that is not open leaves the count of live heaps alone.
+  Heap other{};
+  EXPECT_EQ(heap_exit(&other), 1);
+  EXPECT_EQ(heap_count(), 1);
 }
 
 }  // namespace
