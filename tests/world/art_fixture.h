@@ -1,6 +1,7 @@
 // A game folder in a temp folder over the sample archives: the current
 // folder for the test, with its own patch folder "data" (a copy of the
-// sample's) searched first. The configuration holds the art keys.
+// sample's) searched before each archive, as the game's search list has it.
+// The configuration holds the art keys.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ class ArtFixture : public ::testing::Test {
     std::string master = (fs::path(VL_SAMPLE_DIR) / "master.dat").string();
     std::string critter = (fs::path(VL_SAMPLE_DIR) / "critter.dat").string();
     ASSERT_EQ(db_init(master.c_str(), nullptr, "data", 1), 0);
-    ASSERT_EQ(db_init(critter.c_str(), nullptr, nullptr, 1), 0);
+    ASSERT_EQ(db_init(critter.c_str(), nullptr, "data", 1), 0);
     config_init(&game_config);
     config_set_value(&game_config, "system", "art_cache_size", 1);
     config_set_string(&game_config, "system", "language", "english");

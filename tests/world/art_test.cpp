@@ -308,3 +308,49 @@ TEST_F(ArtLanguageTest, StartUpFailsCleanlyWithoutAList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ArtLanguageTest, CritterAndHeadFieldsOfHandWrittenLists) {
+  // vlbot has no comma: the player base (hmwarr, index 1 here) and it runs;
+  // the heads' missing commas read the next number one character on.
+  ASSERT_TRUE(
+      sample::write_file(game_ / "data" / "art" / "critters" / "critters.lst",
+                         std::string_view("vlbot\r\nhmwarr,0\r\nhfprim,  7,3 ; remark\r\n")));
+  ASSERT_TRUE(sample::write_file(game_ / "data" / "art" / "heads" / "heads.lst",
+                                 std::string_view("hdone,3,2,1\r\nhdtwo,4\r\nhdsix,1,2,5;x\r\n")));
+  ASSERT_EQ(art_init(), 0);
+  started_ = true;
+  EXPECT_EQ(art_player_base, 1);
+  EXPECT_EQ(art_male_base, 1);
+  EXPECT_EQ(art_female_base, 2);
+  EXPECT_EQ(art_alias_num(0), 1);
+  EXPECT_EQ(art_critter_fid_should_run(fid(kArtCritters, 0)), 1);
+  EXPECT_EQ(art_alias_num(1), 0);
+  EXPECT_EQ(art_critter_fid_should_run(fid(kArtCritters, 1)), 0);
+  EXPECT_EQ(art_alias_num(2), 7);
+  EXPECT_EQ(art_critter_fid_should_run(fid(kArtCritters, 2)), 3);
+  const int fidgets[3][3] = {{3, 2, 1}, {4, 0, 0}, {1, 2, 5}};
+  for (int head = 0; head < 3; head++) {
+    EXPECT_EQ(art_head_fidgets(fid(kArtHeads, head, 1)), fidgets[head][0]) << head;
+    EXPECT_EQ(art_head_fidgets(fid(kArtHeads, head, 4)), fidgets[head][1]) << head;
+    EXPECT_EQ(art_head_fidgets(fid(kArtHeads, head, 7)), fidgets[head][2]) << head;
+  }
+  // An alias past the list names no file rather than reading past it.
+  EXPECT_EQ(art_get_name(fid(kArtCritters, 2, 27)), nullptr);
+}
+
+TEST_F(ArtTest, DamagedArtIsRefusedAndLeavesNoEntry) {
+  std::vector<uint8_t> bytes =
+      sample::frm_file_bytes(sample::sample_art_image("items", "crate.frm"));
+  bytes.resize(bytes.size() - 10);
+  ASSERT_TRUE(sample::write_file(game_ / "data" / "art" / "items" / "crate.frm", bytes));
+  testsupport::DebugCapture log;
+  CacheEntry* handle = nullptr;
+  EXPECT_EQ(art_lock(fid(kArtItems, 0), &handle), nullptr);
+  EXPECT_NE(log.text().find("FRM: art\\items\\crate.frm: "), std::string::npos) << log.text();
+  EXPECT_EQ(art_cache.count, 0);
+  EXPECT_EQ(art_cache.used, 0u);
+}
+
+}  // namespace
