@@ -481,27 +481,28 @@ int art_frame_action_frame(const Art* art) {
 
 int art_frame_count(const Art* art) { return art != nullptr ? frm_frame_count(art) : -1; }
 
-ArtFrame* art_frame_ptr(Art* art, int frame, int direction) {
+ArtFrame* art_frame_ptr(const Art* art, int frame, int direction) {
   if (art == nullptr || direction < 0 || direction >= kFrmDirections || frame < 0 ||
       frame >= frm_frame_count(art)) {
     return nullptr;
   }
-  ArtFrame* f = frm_first_frame(art, direction);
+  // The image is the caller's to write; only the lookup treats it as read.
+  ArtFrame* f = frm_first_frame(const_cast<Art*>(art), direction);
   for (int i = 0; i < frame; i++) f = frm_next_frame(f);
   return f;
 }
 
-int art_frame_width(Art* art, int frame, int direction) {
+int art_frame_width(const Art* art, int frame, int direction) {
   const ArtFrame* f = art_frame_ptr(art, frame, direction);
   return f != nullptr ? frm_frame_width(f) : -1;
 }
 
-int art_frame_height(Art* art, int frame, int direction) {
+int art_frame_height(const Art* art, int frame, int direction) {
   const ArtFrame* f = art_frame_ptr(art, frame, direction);
   return f != nullptr ? frm_frame_height(f) : -1;
 }
 
-int art_frame_width_height(Art* art, int frame, int direction, int* width, int* height) {
+int art_frame_width_height(const Art* art, int frame, int direction, int* width, int* height) {
   const ArtFrame* f = art_frame_ptr(art, frame, direction);
   int w = f != nullptr ? frm_frame_width(f) : 0;
   int h = f != nullptr ? frm_frame_height(f) : 0;
@@ -510,7 +511,7 @@ int art_frame_width_height(Art* art, int frame, int direction, int* width, int* 
   return f != nullptr ? 0 : -1;
 }
 
-int art_frame_offset(Art* art, int frame, int direction, int* x, int* y) {
+int art_frame_offset(const Art* art, int frame, int direction, int* x, int* y) {
   const ArtFrame* f = art_frame_ptr(art, frame, direction);
   if (f == nullptr || x == nullptr || y == nullptr) return -1;
   *x = frm_frame_x(f);
@@ -529,7 +530,7 @@ int art_direction_shift(const Art* art, int direction, int* x, int* y) {
   return 0;
 }
 
-uint8_t* art_frame_data(Art* art, int frame, int direction) {
+uint8_t* art_frame_data(const Art* art, int frame, int direction) {
   ArtFrame* f = art_frame_ptr(art, frame, direction);
   return f != nullptr ? frm_frame_pixels(f) : nullptr;
 }

@@ -92,13 +92,13 @@ int art_discard(int fid);
 int art_frame_fps(const Art* art);
 int art_frame_action_frame(const Art* art);
 int art_frame_count(const Art* art);
-int art_frame_width(Art* art, int frame, int direction);
-int art_frame_height(Art* art, int frame, int direction);
-int art_frame_width_height(Art* art, int frame, int direction, int* width, int* height);
-int art_frame_offset(Art* art, int frame, int direction, int* x, int* y);
+int art_frame_width(const Art* art, int frame, int direction);
+int art_frame_height(const Art* art, int frame, int direction);
+int art_frame_width_height(const Art* art, int frame, int direction, int* width, int* height);
+int art_frame_offset(const Art* art, int frame, int direction, int* x, int* y);
 int art_direction_shift(const Art* art, int direction, int* x, int* y);
-uint8_t* art_frame_data(Art* art, int frame, int direction);
-ArtFrame* art_frame_ptr(Art* art, int frame, int direction);
+uint8_t* art_frame_data(const Art* art, int frame, int direction);
+ArtFrame* art_frame_ptr(const Art* art, int frame, int direction);
 
 // Draws frame 0 of direction 0 centred in the box, scaled down to fit.
 int art_draw_fitted(int fid, uint8_t* buffer, int width, int height, int pitch);
