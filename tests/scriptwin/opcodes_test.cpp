@@ -2,6 +2,7 @@
 // ends that script alone with its own error text, and right arguments give
 // their effect: windows, text, pictures, buttons and regions on the screen,
 // tokens, named events and key bindings between two scripts, sounds.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/color.h"
 #include "scriptwin/golden.h"
 #include "scriptwin/scriptwin_fixture.h"
+#include "tools/sample/script_windows.h"
 #include "tools/sample/window_scripts.h"
 
 namespace {
@@ -325,6 +327,181 @@ TEST_F(Opcodes, DeletedProgramLeavesNothingBehind) {
   button(1, false);
   move_to(100 + 275, 80 + 80);
   EXPECT_EQ(windowDelete("panel"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Every opcode not shown above, with right arguments, in one script; and
+// names from scripts that try to leave the data folder.
+TEST_F(Opcodes, RightArgumentsOfTheRestGiveTheirEffect) {
+  // The list of selectfilelist takes the first entry on Enter.
+  constexpr int kSdlReturn = 40;
+  ASSERT_TRUE(sample::write_one(dir_.path(), "cursors"));
+  host_inject_key(kSdlReturn, true);
+  host_inject_key(kSdlReturn, false);
+  Program* p = run(R"(
+  push "a"
+  push 0
+  push 0
+  push 60
+  push 60
+  op 0x8062
+  push "a"
+  op 0x8064
+  push "art\\pictures\\button_up.pcx"
+  op 0x806A             ; fillwin3x3 over 60 x 60
+  push "art\\pictures\\button_up.pcx"
+  push 40
+  push 40
+  push 40
+  push 15
+  op 0x806C             ; displayed at (40, 40), cut to the window
+  push 0
+  op 0x8075             ; setfont
+  push 1.0
+  push 0
+  push 0
+  op 0x8078             ; sethighlightcolor
+  push 7
+  op 0x8072             ; print
+  push 0
+  op 0x806F             ; fadein, at once
+  push 0
+  op 0x8070             ; fadeout, at once
+  push 0
+  op 0x806F
+  push "r"
+  push 0
+  push 0
+  push 10
+  push 0
+  push 10
+  push 10
+  push 7
+  op 0x807F
+  push "r"
+  push 4
+  op 0x8080             ; addregionflag
+  push "r"
+  push 2
+  op 0x8084             ; activate: enter, no procedure bound
+  push "r"
+  op 0x8083             ; deleteregion
+  push "r"
+  op 0x8085
+  push 1
+  store_global
+  push "b"
+  push 0
+  push 50
+  push 5
+  push 5
+  op 0x8086
+  push "b"
+  push 2
+  op 0x8088             ; addbuttonflag: disabled
+  op 0x808D             ; hide the mouse
+  op 0x808E             ; show it
+  push "art\\cursors\\pointer.pcx"
+  push 3
+  push 4
+  op 0x808F             ; mouseshape
+  push 0
+  op 0x8090             ; refreshmouse with no procedure
+  push "once"
+  push 0
+  op 0x8092             ; addnamedevent
+  push "once"
+  op 0x8094             ; clearnamed
+  push 65
+  push 0
+  op 0x8096
+  push 65
+  op 0x8097             ; deletekey
+  push 0
+  op 0x807B             ; movieflags
+  op 0x8079             ; stopmovie: ends this run
+  push 9
+  push 1
+  store_global
+)");
+  ASSERT_FALSE(failed(p)) << debug_.text();
+  // stopmovie ended the run before the last store.
+  EXPECT_EQ(result_text(p), "0");
+  const ManagedWindow* w = windowSlot(0);
+  EXPECT_EQ(w->regions[0], nullptr);
+  EXPECT_EQ(w->buttons[0].state & kManagedButtonDisabled, kManagedButtonDisabled);
+  EXPECT_EQ(windowGetHighlightColor(), color_table[31 << 10]);
+  EXPECT_EQ(intlibKeyHandler('A'), 0);
+  EXPECT_EQ(mouse_hidden(), 0);
+  // The 3 x 3 fill: corners from the picture's frame, the middle its face.
+  const uint8_t* buf = win_get_buf(w->window);
+  EXPECT_EQ(buf[0], buf[59]);
+  EXPECT_NE(buf[0], buf[30 * 60 + 20]);
+  // The palette faded back in.
+  EXPECT_EQ(memcmp(color_get_system_palette(), color_palette, kPaletteSize), 0);
+
+  // A file list of the sample pictures: Enter takes the one chosen.
+  debug_.clear();
+  Program* list =
+      run("  push \"Pictures\"\n  push \"art\\\\pictures\\\\*.pcx\"\n  op 0x809F\n  push 1\n  "
+          "store_global");
+  ASSERT_FALSE(failed(list)) << debug_.text();
+  const std::string chosen = result_text(list);
+  EXPECT_TRUE(chosen == "button_down.pcx" || chosen == "button_hover.pcx" ||
+              chosen == "button_up.pcx" || chosen == "panel_back.pcx")
+      << chosen;
+  // Esc chooses nothing: the integer 0.
+  constexpr int kSdlEscape = 41;
+  host_inject_key(kSdlEscape, true);
+  host_inject_key(kSdlEscape, false);
+  Program* none =
+      run("  push \"Pictures\"\n  push \"art\\\\pictures\\\\*.pcx\"\n  op 0x809F\n  push 1\n  "
+          "store_global");
+  EXPECT_EQ(result_text(none), "0");
+
+  // Resize, scale and delete by script.
+  Program* q = run(R"(
+  push "a"
+  push 0
+  push 0
+  push 120
+  push 90
+  op 0x8065
+  push "a"
+  push 0
+  push 0
+  push 60
+  push 45
+  op 0x8066
+  push "a"
+  op 0x8063
+)");
+  ASSERT_FALSE(failed(q)) << debug_.text();
+  EXPECT_EQ(windowExists("a"), 0);
+}
+
+TEST_F(Opcodes, NamesFromScriptsStayInTheDataFolderAndTheirBuffers) {
+  // A picture beside the data folder, named by climbing out of it.
+  ASSERT_TRUE(
+      sample::write_file(dir_.path().parent_path() / "outside.pcx",
+                         sample::pcx_file_bytes(sample::script_window_pictures()[1].picture)));
+  ASSERT_EQ(windowCreate("w", 0, 0, 40, 15, 0, 0), 0);
+  windowSelect("w");
+  windowFill(0, 0, 0);
+  Program* p = run("  push \"w\"\n  op 0x8064\n  push \"..\\\\outside.pcx\"\n  op 0x806D");
+  ASSERT_FALSE(failed(p)) << debug_.text();
+  const uint8_t* buf = windowGetBuffer();
+  for (int i = 0; i < 40 * 15; ++i) ASSERT_EQ(buf[i], buf[0]) << "picture from outside shown";
+  std::filesystem::remove(dir_.path().parent_path() / "outside.pcx");
+  // A movie name far longer than its buffer is cut, and the movie layer's
+  // refusal is the script's error.
+  const std::string name(300, 'm');
+  Program* m = run("  push \"" + name + "\"\n  op 0x807A");
+  EXPECT_TRUE(failed(m));
+  EXPECT_NE(debug_.text().find("Error playing movie"), std::string::npos);
 }
 
 }  // namespace
