@@ -44,6 +44,10 @@ void put_be32(std::vector<uint8_t>& out, uint32_t v);
 void put_le16(std::vector<uint8_t>& out, uint32_t v);
 void put_le32(std::vector<uint8_t>& out, uint32_t v);
 
+// Assembles a sample script; false, with its name and the assembler's
+// message on standard error, when the text is wrong.
+bool assemble_script(const char* name, const std::string& source, std::vector<uint8_t>& bytes);
+
 // The seed folder of fuzz target <name>: root/seeds/<name>, made on call.
 fs::path seed_dir(const fs::path& root, std::string_view name);
 

@@ -161,15 +161,19 @@ const SampleScript kScripts[] = {
 
 }  // namespace
 
+bool sample::assemble_script(const char* name, const std::string& source,
+                             std::vector<uint8_t>& bytes) {
+  std::string error;
+  if (vlasm::assemble(source, bytes, error)) return true;
+  std::fprintf(stderr, "sample script %s: %s\n", name, error.c_str());
+  return false;
+}
+
 SAMPLE_WRITER(int_scripts, sample::kRankLoose) {
   sample::fs::path seeds = sample::seed_dir(root, "int_program");
   for (const SampleScript& s : kScripts) {
     std::vector<uint8_t> bytes;
-    std::string error;
-    if (!vlasm::assemble(s.source, bytes, error)) {
-      std::fprintf(stderr, "sample script %s: %s\n", s.name, error.c_str());
-      return false;
-    }
+    if (!sample::assemble_script(s.name, s.source, bytes)) return false;
     if (!sample::write_file(root / "scripts" / s.name, bytes)) return false;
     if (!sample::write_file(seeds / s.name, bytes)) return false;
   }

@@ -1,9 +1,7 @@
 #include "tools/sample/window_scripts.h"
 
-#include <cstdio>
 #include <vector>
 
-#include "tools/asm/asm.h"
 #include "tools/sample/sample.h"
 
 namespace sample {
@@ -176,11 +174,7 @@ SAMPLE_WRITER(window_scripts, sample::kRankLoose) {
                  {"caller.int", sample::caller_script_source()}};
   for (const auto& s : scripts) {
     std::vector<uint8_t> bytes;
-    std::string error;
-    if (!vlasm::assemble(s.source, bytes, error)) {
-      std::fprintf(stderr, "sample script %s: %s\n", s.name, error.c_str());
-      return false;
-    }
+    if (!sample::assemble_script(s.name, s.source, bytes)) return false;
     if (!sample::write_file(root / "scripts" / s.name, bytes)) return false;
   }
   return true;
