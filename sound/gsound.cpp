@@ -14,3 +14,9 @@ void gsound_background_play_music(const char* /*name*/, int /*flags*/) {}
 
 // interim: no music is played yet.
 void gsound_background_stop() {}
+
+// interim: no music is played yet.
+int gsound_background_is_enabled() { return 0; }
+
+// interim: no speech is played yet.
+int gsound_speech_is_enabled() { return 0; }

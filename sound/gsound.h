@@ -20,3 +20,7 @@ void gsound_background_play_music(const char* name, int flags);
 // Stops and deletes the background music.
 // interim: no music is played yet.
 void gsound_background_stop();
+// interim: non-zero while background music is on.
+int gsound_background_is_enabled();
+// interim: non-zero while speech is on.
+int gsound_speech_is_enabled();

@@ -1,5 +1,7 @@
-// The game's palette: the palette last set or faded to, fades to a target
-// palette, and the black and white target palettes.
+// The game's palette: the palette last set or faded to through this module,
+// fades to a target palette in a time measured once at start-up (so that a
+// fade lasts about the same on every machine), and the black and white
+// target palettes.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +10,29 @@
 extern uint8_t black_palette[768];
 extern uint8_t white_palette[768];
 
-// Start-up step: fills the black and white palettes.
-// interim: only the two target palettes are made until the palette module is built.
+// The length of one fade, and the steps of the measuring fade.
+constexpr int kPaletteFadeMs = 700;
+constexpr int kPaletteCalibrationSteps = 60;
+
+// Start-up step: fills the black and white palettes, takes the display's
+// palette as the current one and measures how many steps make a fade.
 void palette_init();
 // Reset and exit step; does nothing.
-// interim: the step does nothing in the real module either.
 void palette_reset();
 // Fades from the current palette to `palette`, which becomes current.
-// interim: the palette is set at once, without a fade, until the palette module is built.
+// Colour cycling pauses while the fade runs.
 void palette_fade_to(const uint8_t* palette);
 // Makes `palette` current and shows it at once.
-// interim: sets the system palette directly until the palette module is built.
 void palette_set(const uint8_t* palette);
+// Copies entries first..last (3 bytes each) into the current palette and
+// shows them.
+void palette_set_range(const uint8_t* entries, int first, int last);
+
+// The current palette (768 bytes).
+const uint8_t* palette_current();
+// The measured number of steps of a fade; not positive when the measuring
+// fade took no time, and fades then jump to their target.
+int palette_fade_steps();
+// The steps for a measuring fade of `elapsed_ms`: 60 steps scaled to 700 ms,
+// truncated; 0 for 0 ms.
+int palette_steps_for(uint32_t elapsed_ms);
