@@ -109,6 +109,7 @@ void cycle_init() {
   if (config_get_value(&game_config, kGameConfigSystem, kCyclingKey, &cycling) != 1) cycling = 1;
   if (cycling == 0) return;
 
+  state = CycleState();
   for (int r = 0; r < kRangeCount; r++) {
     for (int c = 0; c < kRanges[r].count; c++) {
       for (int k = 0; k < 3; k++) {

@@ -8,8 +8,14 @@
 
 namespace sample {
 
+// The entries the game's colour cycling rotates (229-254).
+constexpr int kCycledFirst = 229;
+constexpr int kCycledCount = 26;
+
 // 768 bytes: 256 {r, g, b} of 6-bit components. Entry 0 is black, 1-31 a
-// grey ramp, 32-247 a 6 x 6 x 6 colour cube, 248-255 warm accent colours.
+// grey ramp, 32-228 the first 197 entries of a 6 x 6 x 6 colour cube (red
+// slowest, blue fastest), 229-254 the cycled colours of water, lights, fire,
+// slow fire and shore with the pulse, 255 a warm accent colour.
 std::vector<uint8_t> sample_palette();
 
 // The colour table for a palette: for each 15-bit colour, the index of the
