@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int length = data[0] | data[1] << 8;
   // Exactly sized buffers, so that the sanitizer sees any step outside them.
   std::vector<uint8_t> stream(data + 2, data + size);
-  std::vector<uint8_t> out(size_t(length));
+  std::vector<uint8_t> out(static_cast<size_t>(length));
   graphlib_decompress(stream.data(), int(stream.size()), out.data(), length);
 
   std::vector<uint8_t> packed(stream.size());

@@ -150,8 +150,10 @@ TEST(Entry, SecondCopyEndsAtOnceAndSilently) {
   testsupport::TempDir dir;
   fs::path ready = dir.path() / "ready.dump";
   fs::path first_events = dir.path() / "first.txt";
+  // The first copy stays well past its start-up's fade measure (about one
+  // second after its window is made), so a slow second start still finds it.
   std::ofstream(first_events) << "0 dump " << ready.string() << "\n"
-                              << "2500 quit\n";
+                              << "5000 quit\n";
   fs::path second_events = dir.path() / "second.txt";
   std::ofstream(second_events) << "0 quit\n";
 
