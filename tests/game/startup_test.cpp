@@ -235,9 +235,10 @@ TEST(Startup, DamagedOrMissingConfigurationStartsWithDefaults) {
 
 TEST(Startup, NewGameThenExit) {
   GameRun dir;
-  // n on the menu, Escape in the game, then the menu's exit key.
-  std::string script = testsupport::key_press(700, "N") + testsupport::key_press(1000, "Escape");
-  auto result = run_logged(dir, "", script + exit_on_menu(1400));
+  // n on the menu, Escape in the game, then the menu's exit key (each after
+  // the fades before it).
+  std::string script = testsupport::key_press(2200, "N") + testsupport::key_press(3500, "Escape");
+  auto result = run_logged(dir, "", script + exit_on_menu(4900));
   EXPECT_EQ(result.code, 0) << result.err;
   EXPECT_NE(result.out.find(kStartupLog), std::string::npos);
   // One shutdown at the very end.

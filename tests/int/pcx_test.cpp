@@ -268,15 +268,16 @@ TEST_F(PcxFiles, RemapToTheCurrentPaletteKeepsIndexZero) {
     for (int k = 0; k < 3; k++) image_palette[size_t(i) * 3 + k] = current[size_t(255 - i) * 3 + k];
   }
   image_palette[0] = image_palette[1] = image_palette[2] = 252;
+  // Entries 252 and 253 share one 15-bit colour: the lower is found.
   Bytes pixels = {0, 1, 2, 100, 222, 224, 255};
   datafileRemapImage(pixels.data(), image_palette.data(), 7, 1);
-  EXPECT_EQ(pixels, (Bytes{0, 254, 253, 155, 33, 31, 0}));
+  EXPECT_EQ(pixels, (Bytes{0, 254, 252, 155, 33, 31, 0}));
   // The same through a 6-bit palette.
   Bytes six = image_palette;
   for (uint8_t& c : six) c = uint8_t(c / 4);
   pixels = {0, 1, 2, 100, 222, 224, 255};
   datafileRemapImage6(pixels.data(), six.data(), 7, 1);
-  EXPECT_EQ(pixels, (Bytes{0, 254, 253, 155, 33, 31, 0}));
+  EXPECT_EQ(pixels, (Bytes{0, 254, 252, 155, 33, 31, 0}));
   // And a load remapped.
   sample::PcxPicture p;
   p.width = 3;

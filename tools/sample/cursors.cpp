@@ -5,8 +5,9 @@
 
 namespace sample {
 
-// Cube entries 32 + 36 r + 6 g + b of the sample palette, none of them grey.
-const uint8_t kCursorColorIndex[kCursorFrames] = {212, 62, 37, 242, 67, 217, 83, 150};
+// Cube entries 32 + 36 r + 6 g + b of the sample palette, none of them grey
+// and none a colour that the cycled entries 229-254 also hold.
+const uint8_t kCursorColorIndex[kCursorFrames] = {176, 62, 37, 206, 67, 217, 83, 150};
 
 namespace {
 

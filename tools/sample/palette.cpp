@@ -38,14 +38,14 @@ std::vector<uint8_t> sample_palette() {
   }
   // The cycled entries start with their colours in order (8-bit as the
   // game's cycling tables hold them): water, lights, fire, slow fire, shore,
-  // then the pulse's black.
+  // then the pulse at its brightest red (60 of 63, stored as 240).
   static const uint8_t kCycled[kCycledCount][3] = {
       {0, 108, 0},    {11, 115, 7},   {27, 123, 15}, {43, 131, 27},   {107, 107, 111},
       {99, 103, 127}, {87, 107, 143}, {0, 147, 163}, {107, 187, 255}, {255, 0, 0},
       {215, 0, 0},    {147, 43, 11},  {255, 119, 0}, {255, 59, 0},    {71, 0, 0},
       {123, 0, 0},    {179, 0, 0},    {123, 0, 0},   {71, 0, 0},      {83, 63, 43},
       {75, 59, 43},   {67, 55, 39},   {63, 51, 39},  {55, 47, 35},    {51, 43, 35},
-      {0, 0, 0}};
+      {240, 0, 0}};
   for (int i = 0; i < kCycledCount; i++) {
     set(kCycledFirst + i, kCycled[i][0] / 4, kCycled[i][1] / 4, kCycled[i][2] / 4);
   }
