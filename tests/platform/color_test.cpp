@@ -22,22 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-intptr_t test_open(const char* name, int mode) {
-  XFile* f = db_fopen(name, (mode & kColorModeText) ? "rt" : "rb");
-  return f != nullptr ? reinterpret_cast<intptr_t>(f) : -1;
-}
-intptr_t test_read(intptr_t file, void* buffer, size_t size) {
-  return intptr_t(db_fread(buffer, 1, size, reinterpret_cast<XFile*>(file)));
-}
-int test_close(intptr_t file) { return db_fclose(reinterpret_cast<XFile*>(file)); }
-
 // Runs a test inside a fresh folder, with the file hooks installed.
 class ColorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = fs::current_path();
     fs::current_path(dir_.path());
-    color_set_file_hooks(test_open, test_read, test_close);
+    testsupport::use_file_layer_for_colors();
   }
   void TearDown() override {
     color_exit();

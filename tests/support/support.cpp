@@ -9,11 +9,22 @@
 #include <fstream>
 #include <sstream>
 
+#include "files/db.h"
+#include "platform/color.h"
 #include "platform/debug.h"
 
 namespace testsupport {
 
 namespace {
+
+intptr_t color_open(const char* name, int mode) {
+  XFile* f = db_fopen(name, (mode & kColorModeText) ? "rt" : "rb");
+  return f != nullptr ? reinterpret_cast<intptr_t>(f) : -1;
+}
+intptr_t color_read(intptr_t file, void* buffer, size_t size) {
+  return intptr_t(db_fread(buffer, 1, size, reinterpret_cast<XFile*>(file)));
+}
+int color_close(intptr_t file) { return db_fclose(reinterpret_cast<XFile*>(file)); }
 std::string captured;
 int capture_sink(const char* text) {
   captured += text;
@@ -104,5 +115,7 @@ std::string key_press(int ms, const std::string& key) {
 }
 
 void DebugCapture::clear() { captured.clear(); }
+
+void use_file_layer_for_colors() { color_set_file_hooks(color_open, color_read, color_close); }
 
 }  // namespace testsupport

@@ -70,6 +70,10 @@ class GameRun {
   std::filesystem::path runtime_;
 };
 
+// Makes the colour tables read their files through the file layer
+// (db_fopen and the search list), as the game has them read.
+void use_file_layer_for_colors();
+
 // An event script line pressing and releasing a key (an SDL scancode name,
 // see host.h) at `ms`.
 std::string key_press(int ms, const std::string& key);

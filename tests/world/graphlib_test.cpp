@@ -177,22 +177,13 @@ TEST(Lzss, LengthBoundsTheOutputNotTheStream) {
   EXPECT_EQ(graphlib_decompress(stream.data(), 3, out.data(), -1), -1);
 }
 
-intptr_t test_open(const char* name, int mode) {
-  XFile* f = db_fopen(name, (mode & kColorModeText) ? "rt" : "rb");
-  return f != nullptr ? reinterpret_cast<intptr_t>(f) : -1;
-}
-intptr_t test_read(intptr_t file, void* buffer, size_t size) {
-  return intptr_t(db_fread(buffer, 1, size, reinterpret_cast<XFile*>(file)));
-}
-int test_close(intptr_t file) { return db_fclose(reinterpret_cast<XFile*>(file)); }
-
 // The sample palette's colour tables, read as the game reads them.
 class GreyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = fs::current_path();
     fs::current_path(dir_.path());
-    color_set_file_hooks(test_open, test_read, test_close);
+    testsupport::use_file_layer_for_colors();
     ASSERT_TRUE(sample::write_file(dir_.path() / "color.pal",
                                    sample::color_file_bytes(sample::sample_palette(), false)));
     ASSERT_EQ(color_load_table("color.pal"), 1);
