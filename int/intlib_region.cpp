@@ -1,4 +1,5 @@
 // The library opcodes for regions, buttons, the mouse, named events and keys.
+#include <algorithm>
 #include <string>
 
 #include "int/intlib.h"
@@ -21,7 +22,9 @@ void op_addregion(Program* p) {
   int count = intlibPopInt(p, "Invalid number of elements given to region");
   if (count < 2) interpFail("%s", "addregion call without enough points!");
   intlibSelectProgramWindow(p);
-  windowStartRegion(count / 2);
+  // Room for the points the stack can hold at most; a forged count runs
+  // into the stack's end below instead of a huge allocation.
+  windowStartRegion(std::min(count, p->dataPos / kCellSize) / 2);
   while (count >= 2) {
     const int y = intlibPopInt(p, "Invalid y value given to region");
     const int x = intlibPopInt(p, "Invalid x value given to region");

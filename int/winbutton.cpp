@@ -190,6 +190,10 @@ void windowRescaleButtons(ManagedWindow* w, int newWindow, int newWidth, int new
 int windowAddButton(const char* name, int x, int y, int width, int height, int flags) {
   ManagedWindow* w = windowCurrent();
   if (w == nullptr) return 0;
+  // A button must fit in its window (its images are made at its size).
+  const long long bw = (long long)(double(width) * w->xScale);
+  const long long bh = (long long)(double(height) * w->yScale);
+  if (bw <= 0 || bh <= 0 || bw > w->width || bh > w->height) return 0;
   ManagedButton* b = find(w, name);
   if (b != nullptr) {
     free_button(b);

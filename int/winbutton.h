@@ -46,6 +46,7 @@ struct ManagedButton {
 };
 
 // Buttons of the current managed window (0 when none is current).
+// 1, or 0 when the button would not fit in its window.
 int windowAddButton(const char* name, int x, int y, int width, int height, int flags);
 // 1 when deleted (or nothing to delete), 0 when no button has that name; a
 // null name deletes all.

@@ -496,6 +496,14 @@ TEST_F(Opcodes, NamesFromScriptsStayInTheDataFolderAndTheirBuffers) {
   const uint8_t* buf = windowGetBuffer();
   for (int i = 0; i < 40 * 15; ++i) ASSERT_EQ(buf[i], buf[0]) << "picture from outside shown";
   std::filesystem::remove(dir_.path().parent_path() / "outside.pcx");
+  // Forged sizes: a button larger than its window is not made, and a region
+  // count far beyond the stack runs into the stack's end, without a huge
+  // allocation either way.
+  Program* big =
+      run("  push \"w\"\n  op 0x8064\n  push \"huge\"\n  push 0\n  push 0\n  push 100000\n  push "
+          "100000\n  op 0x8086\n  push \"r\"\n  push 1\n  push 1\n  push 2147483647\n  op 0x807F");
+  EXPECT_TRUE(failed(big));
+  EXPECT_EQ(windowSlot(0)->buttonCount, 0);
   // A movie name far longer than its buffer is cut, and the movie layer's
   // refusal is the script's error.
   const std::string name(300, 'm');
