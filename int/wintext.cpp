@@ -120,6 +120,29 @@ bool display_file(const char* file, uint8_t* (*load)(const char*, int*, int*)) {
   return true;
 }
 
+// A copy of the colour tables and the palette they describe.
+struct ColourTables {
+  std::vector<uint8_t> used, palette, table, intensity, add, mul;
+};
+
+ColourTables save_tables() {
+  return {{color_used, color_used + 256},
+          {color_palette, color_palette + kPaletteSize},
+          {color_table, color_table + kColorTableSize},
+          {intensity_table, intensity_table + 65536},
+          {mix_add_table, mix_add_table + 65536},
+          {mix_mul_table, mix_mul_table + 65536}};
+}
+
+void restore_tables(const ColourTables& t) {
+  memcpy(color_used, t.used.data(), t.used.size());
+  memcpy(color_palette, t.palette.data(), t.palette.size());
+  memcpy(color_table, t.table.data(), t.table.size());
+  memcpy(intensity_table, t.intensity.data(), t.intensity.size());
+  memcpy(mix_add_table, t.add.data(), t.add.size());
+  memcpy(mix_mul_table, t.mul.data(), t.mul.size());
+}
+
 }  // namespace
 
 void windowResetTextState() {
@@ -432,8 +455,10 @@ void windowDisplayScaledBuf(const uint8_t* pixels, int imageWidth, int imageHeig
 int windowDisplayWithPalette(const char* file, const uint8_t* mask) {
   ManagedWindow* w = windowCurrent();
   if (w == nullptr) return 0;
+  // The palette on the display now, and the one shown meanwhile: its masked
+  // entries, black elsewhere.
   uint8_t saved[kPaletteSize];
-  memcpy(saved, color_get_palette(), kPaletteSize);
+  memcpy(saved, color_get_system_palette(), kPaletteSize);
   uint8_t shown[kPaletteSize] = {};
   if (mask != nullptr) {
     for (int i = 0; i < 256; ++i)
@@ -442,12 +467,16 @@ int windowDisplayWithPalette(const char* file, const uint8_t* mask) {
   int iw = 0, ih = 0;
   uint8_t* pixels = datafileLoadImageRaw(file, &iw, &ih);
   if (pixels == nullptr) return 0;
+  // The tables are built for the picture's palette for the remap only:
+  // every later lookup of the game keeps the tables it had.
+  const ColourTables kept = save_tables();
   color_build_table(datafileGetPalette(), mask);
   datafileRemapImage(pixels, datafileGetPalette(), iw, ih);
-  color_set_palette(shown);
+  restore_tables(kept);
+  color_set_system_palette(shown);
   windowDisplayBuffer(pixels, iw, ih, iw);
   win_draw(w->window);
-  color_set_palette(saved);
+  color_set_system_palette(saved);
   intmemFree(pixels, kModule, __LINE__);
   return 1;
 }

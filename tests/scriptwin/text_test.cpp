@@ -2,6 +2,7 @@
 // 1 pixel of spacing, so text_width("abc") is 15): the line splitter and
 // counter over a table worked out by hand, alignment and clipping of one
 // line as a row of the window, and wrapped text that stops at its box.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,15 @@ TEST_F(WindowText, ColoursAttributesAndFills) {
   EXPECT_EQ(windowDisplayFileAt("art\\pictures\\none.pcx", 0, 0, 40, 15), 0);
   EXPECT_EQ(windowGetBuffer()[30 * 40 + 30], windowGetBuffer()[30 * 40 + 39]);  // the frame
   EXPECT_NE(windowGetBuffer()[35 * 40 + 35], windowGetBuffer()[30 * 40 + 30]);  // the face
+  // A picture shown with its own palette: the display's palette and the
+  // colour tables are put back.
+  uint8_t before[kPaletteSize];
+  memcpy(before, color_get_system_palette(), kPaletteSize);
+  const std::vector<uint8_t> table(color_table, color_table + kColorTableSize);
+  EXPECT_EQ(windowDisplayWithPalette("art\\pictures\\panel_back.pcx", nullptr), 1);
+  EXPECT_EQ(memcmp(before, color_get_system_palette(), kPaletteSize), 0);
+  EXPECT_EQ(memcmp(table.data(), color_table, kColorTableSize), 0);
+  EXPECT_EQ(windowDisplayWithPalette("art\\pictures\\none.pcx", nullptr), 0);
   // An opaque copy placed partly outside is cut to the window.
   windowDisplayBuf(image.data(), 20, 30, -10, 20, 20);
   EXPECT_EQ(windowGetBuffer()[0 * 40 + 30], pixel(0, 10));
