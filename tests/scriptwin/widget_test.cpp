@@ -142,3 +142,40 @@ TEST_F(Widgets, StatusBarNeedsTwoPicturesOfOneSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// The top row of the field's window each time the editor draws its cursor.
+std::vector<std::string> field_rows;
+int field_window = -1;
+void record_row(int /*field*/) {
+  std::string row;
+  for (int x = 0; x < 20; ++x) row += win_get_buf(field_window)[x] == 200 ? '#' : '.';
+  field_rows.push_back(row);
+}
+
+TEST_F(Widgets, TextWiderThanTheFieldScrollsToKeepTheCursorInView) {
+  ASSERT_EQ(windowCreate("form", 0, 0, 100, 20, 3, 0), 0);
+  windowSelect("form");
+  field_window = windowGetCurrentHandle();
+  // Four characters wide; the spaces show where the text stands.
+  const int region = windowAddTextRegion(0, 0, 20, 0, kAlignLeft, 200, 3);
+  char buffer[16] = "";
+  const int field = windowAddInputField(region, buffer, 10, record_row);
+  constexpr int kSdlSpace = 44;
+  type({kSdlA, kSdlSpace, kSdlB, kSdlSpace, kSdlC, kSdlReturn});
+  field_rows.clear();
+  win_activate_input_field(field);
+  EXPECT_STREQ(buffer, "a b c");
+  ASSERT_FALSE(field_rows.empty());
+  // After the fifth character: " b c" (a space glyph is blank, 4 wide,
+  // then 1 of spacing), right-aligned, the cursor at the end (its column 19
+  // blinks and is left out).
+  EXPECT_EQ(field_rows.back().substr(0, 19), ".....####......####");
+  // After the edit the field shows its start again, left-aligned.
+  std::string row;
+  for (int x = 0; x < 19; ++x) row += win_get_buf(field_window)[x] == 200 ? '#' : '.';
+  EXPECT_EQ(row, "####......####.....");
+}
+
+}  // namespace
