@@ -39,3 +39,5 @@ int map_load(const char* /*name*/) { return -1; }
 
 // interim: no map jumps can be pending yet.
 int map_process_jump() { return 0; }
+
+int map_elevation = 0;

@@ -24,3 +24,6 @@ int map_load(const char* name);
 // Carries out a pending map change. 0.
 // interim: no map jumps can be pending yet.
 int map_process_jump();
+
+// interim: the map view keeps the current elevation; 0 until it is built.
+extern int map_elevation;

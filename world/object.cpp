@@ -1,5 +1,7 @@
 #include "world/object.h"
 
+#include "world/tile.h"
+
 namespace {
 // interim: a bare player record stands in until the object module makes the real one.
 Object dude_record = [] {
@@ -12,19 +14,27 @@ Object dude_record = [] {
   o.script_index = -1;
   return o;
 }();
+ObjectListNode* tile_heads[kHexGridSize];
+ObjectListNode* offmap_head;
 }  // namespace
 
 Object* obj_dude = &dude_record;
+Object* obj_see_through = nullptr;
 
-// interim: only the hidden flag changes until the object module draws objects.
-int obj_show(Object* object, Rect* /*rect*/) {
+ObjectListNode* obj_tile_list(int tile) {
+  if (tile < 0 || tile >= kHexGridSize) return nullptr;
+  return tile_heads[tile];
+}
+
+ObjectListNode* obj_offmap_list() { return offmap_head; }
+
+int obj_show(Object* object, Rect* rect) {
   if (object == nullptr) return -1;
   object->flags &= ~kObjectHidden;
   return 0;
 }
 
-// interim: only the hidden flag changes until the object module draws objects.
-int obj_hide(Object* object, Rect* /*rect*/) {
+int obj_hide(Object* object, Rect* rect) {
   if (object == nullptr) return -1;
   object->flags |= kObjectHidden;
   return 0;
