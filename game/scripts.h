@@ -3,6 +3,8 @@
 // for the frame loop.
 #pragma once
 
+struct Object;
+
 // Start-up step: 0 on success; non-zero ends start-up.
 // interim: no script list is read until the script manager is built.
 int scr_init();
@@ -34,3 +36,21 @@ int scr_is_enabled();
 // loop (combat, world map, dialogue ...). 0.
 // interim: no scripts run yet, so none can raise a request.
 int scripts_handle_requests();
+
+// interim: creates an object's script from its prototype's script id; 0, or -1.
+int obj_create_script(Object* object, int* sid);
+// interim: a new object id.
+int new_obj_id();
+// interim: runs a procedure of a script.
+int exec_script_proc(int sid, int proc);
+// interim: removes every script record.
+void scr_remove_all();
+// interim: removes one script record; 0, or -1.
+int scr_remove(int sid);
+// interim: the owner slot and scripts.lst index of a script; 0, or -1 when absent.
+int scr_ptr(int sid, Object*** owner, int* script_index);
+// interim: detaches and attaches the player's script around a read of the player.
+void scr_clear_dude_script();
+void scr_set_dude_script();
+// The procedure number of "destroy_p_proc".
+constexpr int kScriptProcDestroy = 18;

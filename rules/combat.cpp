@@ -1,5 +1,7 @@
 #include "rules/combat.h"
 
+#include "world/object.h"
+
 // interim: no combat state exists yet, so start-up always succeeds.
 int combat_init() { return 0; }
 
@@ -8,3 +10,29 @@ void combat_reset() {}
 
 // interim: no combat state exists yet.
 void combat_exit() {}
+
+// interim: the combat words are cleared here until combat is built.
+void combat_data_clear(Object* critter) {
+  critter->data.critter.combat.results = 0;
+  critter->data.critter.combat.damage_last_turn = 0;
+}
+
+// interim: combat never runs until it is built.
+int isInCombat() { return 0; }
+
+// interim: no combat outlines until combat is built.
+void combat_update_critter_outline(Object* critter, int keep) {
+  (void)critter;
+  (void)keep;
+}
+
+// interim: there is no combat list until combat is built.
+void combat_remove_critter(Object* critter) { (void)critter; }
+
+// interim: the search is plain until combat is built.
+int combat_find_combat_id(int start, int cid, Object** objects, int count) {
+  for (int i = start < 0 ? 0 : start; i < count; ++i) {
+    if (objects[i]->cid == cid) return i;
+  }
+  return count;
+}

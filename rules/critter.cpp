@@ -1,5 +1,7 @@
 #include "rules/critter.h"
 
+#include "world/object.h"
+
 // interim: the module has no tables yet, so there is nothing to load.
 int critter_init() { return 0; }
 
@@ -8,3 +10,29 @@ void critter_reset() {}
 
 // interim: the module holds nothing to free yet.
 void critter_exit() {}
+
+// interim: one neutral name until the critter names are built.
+const char* critter_name(Object* critter) {
+  (void)critter;
+  return "None";
+}
+
+// interim: no character file is read until the critter module is built.
+int critter_read_player_file(const char* path) {
+  (void)path;
+  return 0;
+}
+
+// interim: hit points stay as they are until the critter module is built.
+int critter_adjust_hit_points(Object* critter, int delta) {
+  (void)critter;
+  (void)delta;
+  return 0;
+}
+
+// interim: a critter can act unless its combat results say dead or knocked out.
+int critter_is_active(Object* critter) {
+  if (critter == nullptr || (critter->pid >> 24) != 1) return 0;
+  return (critter->data.critter.combat.results & (kCombatResultDead | kCombatResultKnockedOut)) ==
+         0;
+}

@@ -1,6 +1,8 @@
 // Critters: names, hit points, poison and radiation, kill counters and the player's character file.
 #pragma once
 
+struct Object;
+
 // Start-up step: loads the module's messages and tables. 0 on success.
 // interim: the module has no tables yet, so there is nothing to load.
 int critter_init();
@@ -10,3 +12,12 @@ void critter_reset();
 // Shutdown step: frees the module's messages and tables.
 // interim: the module holds nothing to free yet.
 void critter_exit();
+
+// interim: the display name of a critter; the player's own name for the player.
+const char* critter_name(Object* critter);
+// interim: reads a character file into the player's prototype data. 0, or -1.
+int critter_read_player_file(const char* path);
+// interim: adds to a critter's hit points.
+int critter_adjust_hit_points(Object* critter, int delta);
+// interim: 1 for a critter that can act.
+int critter_is_active(Object* critter);

@@ -8,3 +8,6 @@ void partyMember_reset() {}
 
 // interim: no party is kept yet.
 void partyMember_exit() {}
+
+// interim: every critter is taken until the party tables are built.
+int partyMemberAdd(Object* critter) { return critter != nullptr ? 0 : -1; }

@@ -2,6 +2,8 @@
 // "data\\party.txt".
 #pragma once
 
+struct Object;
+
 // Start-up step: reads the party-member tables. 0 on success; non-zero ends
 // start-up.
 // interim: the party tables are not read yet; start-up goes on.
@@ -12,3 +14,6 @@ void partyMember_reset();
 // Shutdown step.
 // interim: no party is kept yet.
 void partyMember_exit();
+
+// interim: adds a critter to the party. 0, or -1 when refused.
+int partyMemberAdd(Object* critter);

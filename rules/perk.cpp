@@ -8,3 +8,13 @@ void perk_reset() {}
 
 // interim: the module holds nothing to free yet.
 void perk_exit() {}
+
+// interim: every perk is named until the perk tables are built.
+const char* perk_name(int perk) { return perk >= 0 && perk < 119 ? "perk" : nullptr; }
+
+// interim: nobody has a perk until the perk tables are built.
+int perk_level(Object* critter, int perk) {
+  (void)critter;
+  (void)perk;
+  return 0;
+}

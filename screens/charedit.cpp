@@ -2,3 +2,6 @@
 
 // interim: the character editor is not built yet.
 int CharEditInit() { return 0; }
+
+// interim: the editor keeps no points until it is built.
+void CharEditResetPoints() {}

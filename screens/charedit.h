@@ -4,3 +4,6 @@
 // Start-up and new-game step; the result is not examined.
 // interim: the character editor is not built yet.
 int CharEditInit();
+
+// interim: resets the character editor's points for a new player.
+void CharEditResetPoints();

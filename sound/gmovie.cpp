@@ -11,3 +11,9 @@ void gmovie_exit() {}
 
 // interim: movies are not shown yet; the movie ends at once.
 int gmovie_play(int /*movie*/, int /*flags*/) { return 0; }
+
+// interim: no movie counts as played until the movie player keeps its flags.
+int gmovie_played(int movie) {
+  (void)movie;
+  return 0;
+}

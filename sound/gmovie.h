@@ -21,3 +21,6 @@ void gmovie_exit();
 // Plays a movie until it ends or a key or click comes, and marks it played.
 // interim: movies are not shown yet; the movie ends at once.
 int gmovie_play(int movie, int flags);
+
+// interim: 1 when the movie has been played in this game.
+int gmovie_played(int movie);

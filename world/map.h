@@ -27,3 +27,17 @@ int map_process_jump();
 
 // interim: the map view keeps the current elevation; 0 until it is built.
 extern int map_elevation;
+// interim: the version and flags words of the map file being read (bit 0 of
+// the flags: a saved copy); 20 and 0 until map files are read.
+int map_file_version();
+int map_file_flags();
+// interim: what a player's move asks of the map: a map jump and the current
+// elevation.
+struct MapJump {
+  int map;
+  int elevation;
+  int tile;
+  int rotation;
+};
+int map_request_jump(const MapJump* jump);
+int map_set_elevation(int elevation);

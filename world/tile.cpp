@@ -526,3 +526,11 @@ void tile_scroll_limits(int* min_column, int* max_column, int* min_row, int* max
   *max_row = g.max_row;
   *set = g.limits_set;
 }
+
+// interim: roofs are not drawn until the floor and roof drawing is built.
+void tile_fill_roof(int column, int row, int elevation, int show) {
+  (void)column;
+  (void)row;
+  (void)elevation;
+  (void)show;
+}

@@ -11,3 +11,11 @@ void wmWorldMap_exit() {}
 
 // interim: maps have no music until the world map and the sound layer exist.
 void wmMapMusicStart() {}
+
+// interim: map entrances are not kept until the world map is built.
+int wmMapSetEntranceState(int map, int elevation, int state) {
+  (void)map;
+  (void)elevation;
+  (void)state;
+  return 0;
+}

@@ -14,3 +14,6 @@ void wmWorldMap_exit();
 // Starts the current map's music.
 // interim: maps have no music until the world map and the sound layer exist.
 void wmMapMusicStart();
+
+// interim: sets the state of a map entrance (the player reached an exit grid to it).
+int wmMapSetEntranceState(int map, int elevation, int state);

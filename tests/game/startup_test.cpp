@@ -168,6 +168,16 @@ TEST(Startup, RequiredStepFailureEndsWithOne) {
       fs::create_directories(msg.parent_path());
       sample::write_file(msg, std::string_view(c.damaged_msg));
     }
+    if (c.args.find("klingon") != std::string::npos) {
+      // The prototype texts, read earlier in start-up, are there in that language.
+      fs::path from = dir.game() / "text" / "english" / "game";
+      fs::path to = dir.game() / "data" / "text" / "klingon" / "game";
+      fs::create_directories(to);
+      for (const char* name : {"pro_item.msg", "pro_crit.msg", "pro_scen.msg", "pro_wall.msg",
+                               "pro_tile.msg", "pro_misc.msg", "proto.msg"}) {
+        fs::copy_file(from / name, to / name);
+      }
+    }
     std::string cfg_before = read_file(dir.game() / "vorlane2.cfg");
     auto result = run_logged(dir, c.args, exit_on_menu(300));
     EXPECT_EQ(result.code, 1) << c.name;

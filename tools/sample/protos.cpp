@@ -1,0 +1,243 @@
+// The sample prototypes: a critter, two weapons, ammo, armour, a drug, a
+// container, a key and a misc item; a door, stairs, a lift, two ladders and
+// generic scenery; three walls; a floor tile; markers, a scroll blocker and
+// exit grids. Fuzz seeds of the .pro reader are the same files.
+#include "tools/sample/protos.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tools/sample/messages.h"
+
+namespace sample {
+
+namespace {
+
+constexpr const char* kFolders[6] = {"items", "critters", "scenery", "walls", "tiles", "misc"};
+constexpr int kMiscLines = 23;
+constexpr int kScrollBlockerLine = 12;
+constexpr int kFirstExitGridLine = 16;
+
+int32_t fid(int type, int index) { return (type << 24) | index; }
+int32_t pid_of(int type, int line) { return (type << 24) | line; }
+
+using Fields = std::vector<ProField>;
+
+void words(Fields& f, std::initializer_list<int32_t> values) {
+  for (int32_t v : values) f.push_back({4, v});
+}
+void byte(Fields& f, char c) { f.push_back({1, static_cast<int32_t>(static_cast<uint8_t>(c))}); }
+
+// pid, message id, fid, light radius, light intensity, flags, extended flags.
+Fields head(int type, int line, int32_t art, int radius, int intensity, int32_t flags,
+            int32_t ext) {
+  Fields f;
+  words(f, {pid_of(type, line), 100 * line, art, radius, intensity, flags, ext});
+  return f;
+}
+
+SampleProto item(int line, int subtype, const char* name, const char* desc, int art,
+                 const Fields& data, int weight, int cost) {
+  Fields f = head(0, line, fid(0, art), 0, 0, static_cast<int32_t>(0xA0000008u), 0xA000);
+  words(f, {-1, subtype, 1 /*material*/, 1 /*size*/, weight, cost, fid(7, art)});
+  byte(f, '0');
+  f.insert(f.end(), data.begin(), data.end());
+  return SampleProto{0, line, subtype, name, desc, f};
+}
+
+Fields armour_data() {
+  Fields f;
+  words(f, {5, 0, 10, 5, 5, 0, 0, 20, 1, 2, 0, 0, 0, 0, 2, -1, fid(1, 0), fid(1, 1)});
+  return f;
+}
+
+// Weapon: animation code, damage, damage type, ranges, projectile, minimum
+// strength, action point costs, critical failure table, perk, burst,
+// caliber, ammo pid, magazine, then the sound code byte.
+Fields weapon_data(int anim, int min_damage, int max_damage, int range, int caliber, int32_t ammo,
+                   int magazine, char sound) {
+  Fields f;
+  words(f, {anim, min_damage, max_damage, 0, range, 0, -1, 3, 3, 4, 0, -1, 1, caliber, ammo,
+            magazine});
+  byte(f, sound);
+  return f;
+}
+
+SampleProto critter(int line, const char* name, const char* desc) {
+  Fields f = head(1, line, fid(1, 4), 0, 0, 0x20000000, 0x6000);
+  words(f, {-1 /*script*/, -1 /*head*/, 7 /*ai packet*/, 2 /*team*/});
+  words(f, {0});  // data flags
+  // Base stats: seven primary stats, then the derived ones.
+  const int32_t base[35] = {5,   6, 4,  3, 5, 7, 4, 30, 8, 2, 0, 5,   1, 2, 25, 6, 3, 1,
+                            100, 0, 10, 0, 0, 0, 0, 0,  0, 0, 0, 100, 0, 0, 25, 0, 0};
+  for (int32_t v : base) words(f, {v});
+  for (int i = 0; i < 35; ++i) words(f, {i == 7 ? 5 : 0});  // bonus stats
+  for (int i = 0; i < 18; ++i) words(f, {i % 3});           // skill points
+  words(f, {0 /*body*/, 45 /*experience*/, 3 /*kill type*/, 2 /*damage type*/});
+  return SampleProto{1, line, -1, name, desc, f};
+}
+
+SampleProto scenery(int line, int subtype, const char* name, const char* desc, int art, int radius,
+                    int intensity, int32_t ext, std::initializer_list<int32_t> data) {
+  Fields f = head(2, line, fid(2, art), radius, intensity, 0, ext);
+  words(f, {-1, subtype, 2 /*material*/});
+  byte(f, 'A');
+  words(f, data);
+  return SampleProto{2, line, subtype, name, desc, f};
+}
+
+SampleProto wall(int line, const char* name, int art, int32_t ext) {
+  Fields f = head(3, line, fid(3, art), 0, 0, 0, ext);
+  words(f, {-1, 3 /*material*/});
+  return SampleProto{3, line, -1, name, "Part of a building.", f};
+}
+
+SampleProto tile(int line, const char* name) {
+  Fields f;
+  words(f, {pid_of(4, line), 100 * line, fid(4, 0), 0, 0, -1, 3});
+  return SampleProto{4, line, -1, name, "Solid ground.", f};
+}
+
+SampleProto misc(int line, const char* name, const char* desc, int art, int32_t flags) {
+  Fields f = head(5, line, fid(5, art), 0, 0, flags, 0);
+  return SampleProto{5, line, -1, name, desc, f};
+}
+
+std::vector<SampleProto> build() {
+  std::vector<SampleProto> all;
+  // Items.
+  all.push_back(item(1, 3, "Spanner", "A heavy tool that also serves as a club.", 2,
+                     weapon_data(4, 1, 5, 1, 0, -1, 0, 'S'), 4, 12));
+  all.push_back(item(2, 3, "Dart pistol", "It throws small darts with compressed air.", 2,
+                     weapon_data(5, 3, 8, 12, 1, pid_of(0, 3), 6, 'D'), 3, 150));
+  {
+    Fields ammo;
+    words(ammo, {1, 24, 0, 0, 1, 1});
+    all.push_back(item(3, 4, "Darts", "A box of darts for the dart pistol.", 1, ammo, 1, 20));
+  }
+  all.push_back(
+      item(4, 0, "Padded coat", "Thick cloth with pads sewn in.", 0, armour_data(), 8, 90));
+  {
+    Fields drug;
+    words(drug, {2, -1, -1, 1, 0, 0, 60, -1, 0, 0, 120, 0, 0, 0, 10, -1, 0});
+    all.push_back(item(5, 2, "Tonic", "A bitter drink that clears the head.", 1, drug, 1, 30));
+  }
+  {
+    Fields box;
+    words(box, {100, 0});
+    all.push_back(item(6, 1, "Crate", "A wooden crate.", 0, box, 20, 5));
+  }
+  {
+    Fields key;
+    words(key, {3});
+    all.push_back(item(7, 6, "Brass key", "A small brass key.", 2, key, 0, 1));
+  }
+  {
+    Fields cell;
+    words(cell, {-1, 20, 5});
+    all.push_back(item(8, 5, "Lamp cell", "It holds charge for a hand lamp.", 1, cell, 1, 40));
+  }
+  all.push_back(critter(1, "Field bot", "A squat machine that tends the fields."));
+  // Scenery.
+  all.push_back(scenery(1, 0, "Wooden door", "A plain door.", 1, 0, 0, 0x800, {0x4, 0}));
+  all.push_back(scenery(2, 1, "Stone stairs", "Stairs going up.", 1, 0, 0, 0x800,
+                        {(1 << 29) | (2 << 26) | 20100, 3}));
+  all.push_back(scenery(3, 2, "Lift", "A cage on a cable.", 1, 0, 0, 0x800, {1, 2}));
+  all.push_back(
+      scenery(4, 3, "Ladder down", "A ladder down a shaft.", 1, 0, 0, 0x800, {(0 << 29) | 20300}));
+  all.push_back(
+      scenery(5, 4, "Ladder up", "A ladder up to a hatch.", 1, 0, 0, 0x800, {(1 << 29) | 20300}));
+  all.push_back(scenery(6, 5, "Oak tree", "An old tree.", 0, 0, 0, 0x2000, {0}));
+  all.push_back(scenery(7, 5, "Lamp post", "It lights the street.", 2, 4, 0x8000, 0x2000, {0}));
+  // Walls: a plain wall, one lit from the east side, one corner.
+  all.push_back(wall(1, "Wall", 0, 0));
+  all.push_back(wall(2, "Wall", 1, 0x8000000));
+  all.push_back(wall(3, "Wall corner", 2, 0x20000000));
+  all.push_back(tile(1, "Stone floor"));
+  // Misc: markers, the scroll blocker at line 12, exit grids from line 16.
+  for (int line = 1; line <= kMiscLines; ++line) {
+    if (line == kScrollBlockerLine) {
+      all.push_back(misc(line, "Scroll blocker", "The view stops here.", 0, 0x10));
+    } else if (line >= kFirstExitGridLine) {
+      all.push_back(misc(line, "Exit grid", "A way out of the map.", 1, 0x10));
+    } else {
+      all.push_back(misc(line, "Marker", "A marker for the map's maker.", 0, 0x10));
+    }
+  }
+  return all;
+}
+
+std::string pro_name(int line) {
+  char name[16];
+  snprintf(name, sizeof(name), "%08d.pro", line);
+  return name;
+}
+
+std::string msg_name(int type) {
+  return std::string("text\\english\\game\\pro_") + std::string(kFolders[type]).substr(0, 4) +
+         ".msg";
+}
+
+}  // namespace
+
+const std::vector<SampleProto>& sample_protos() {
+  static const std::vector<SampleProto> all = build();
+  return all;
+}
+
+int32_t sample_pid(int type, int line) { return pid_of(type, line); }
+
+const SampleProto* sample_proto(int32_t pid) {
+  for (const SampleProto& p : sample_protos()) {
+    if (pid_of(p.type, p.line) == pid) return &p;
+  }
+  return nullptr;
+}
+
+std::vector<uint8_t> pro_bytes(const SampleProto& proto) {
+  std::vector<uint8_t> out;
+  for (const ProField& f : proto.fields) {
+    if (f.bytes == 1) {
+      out.push_back(static_cast<uint8_t>(f.value));
+    } else {
+      put_be32(out, static_cast<uint32_t>(f.value));
+    }
+  }
+  return out;
+}
+
+const char* pro_folder(int type) { return type >= 0 && type < 6 ? kFolders[type] : nullptr; }
+
+}  // namespace sample
+
+SAMPLE_WRITER(protos, sample::kRankLoose) {
+  using namespace sample;
+  for (int type = 0; type < 6; ++type) {
+    const fs::path folder = root / "proto" / kFolders[type];
+    std::string list;
+    std::vector<MsgRecord> messages;
+    for (const SampleProto& p : sample_protos()) {
+      if (p.type != type) continue;
+      // One list line carries a comment after the name, as hand-kept lists do.
+      list += pro_name(p.line) + (p.line == 2 ? "  ; second entry" : "") + "\r\n";
+      if (!write_file(folder / pro_name(p.line), pro_bytes(p))) return false;
+      messages.push_back({100 * p.line, "", p.name});
+      messages.push_back({100 * p.line + 1, "", p.description});
+    }
+    if (!write_file(folder / (std::string(kFolders[type]) + ".lst"), std::string_view(list))) {
+      return false;
+    }
+    if (!write_msg(root, msg_name(type), messages)) return false;
+  }
+  if (!write_msg(root, "text\\english\\game\\proto.msg",
+                 {{10, "", "Nothing"}, {11, "", "You see nothing special."}})) {
+    return false;
+  }
+  fs::path seeds = seed_dir(root, "proto_read");
+  for (const SampleProto& p : sample_protos()) {
+    if (p.type == 5 && p.line > 1) continue;
+    std::string name = std::string(kFolders[p.type]) + "_" + std::to_string(p.line);
+    if (!write_file(seeds / name, pro_bytes(p))) return false;
+  }
+  return true;
+}

@@ -1,0 +1,65 @@
+// Sample prototypes: the six type lists under "proto\\<folder>\\", one .pro
+// file per line (big-endian, written field by field here), and the
+// prototype message files "game\\pro_<type>.msg" and "game\\proto.msg".
+// Tests read the same table to know what each file holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/sample/sample.h"
+
+namespace sample {
+
+// One field of a .pro file: its width in bytes (4 or 1) and value.
+struct ProField {
+  int bytes;
+  int32_t value;
+};
+
+struct SampleProto {
+  int type;     // 0 items .. 5 misc
+  int line;     // from 1
+  int subtype;  // item or scenery subtype, -1 for the other types
+  std::string name;
+  std::string description;
+  std::vector<ProField> fields;
+};
+
+// Every sample prototype, by type and line.
+const std::vector<SampleProto>& sample_protos();
+// The sample prototype of a pid, or null.
+const SampleProto* sample_proto(int32_t pid);
+int32_t sample_pid(int type, int line);
+// The file bytes of a prototype.
+std::vector<uint8_t> pro_bytes(const SampleProto& proto);
+// The folder name of a type ("items" ...).
+const char* pro_folder(int type);
+
+// Pids of the sample prototypes the tests use by name.
+constexpr int32_t kSampleSpanner = 0x00000001;
+constexpr int32_t kSamplePistol = 0x00000002;
+constexpr int32_t kSampleDarts = 0x00000003;
+constexpr int32_t kSampleCoat = 0x00000004;
+constexpr int32_t kSampleTonic = 0x00000005;
+constexpr int32_t kSampleCrate = 0x00000006;
+constexpr int32_t kSampleKey = 0x00000007;
+constexpr int32_t kSampleCell = 0x00000008;
+constexpr int32_t kSampleBot = 0x01000001;
+constexpr int32_t kSampleDoor = 0x02000001;
+constexpr int32_t kSampleStairs = 0x02000002;
+constexpr int32_t kSampleLift = 0x02000003;
+constexpr int32_t kSampleLadderDown = 0x02000004;
+constexpr int32_t kSampleLadderUp = 0x02000005;
+constexpr int32_t kSampleTree = 0x02000006;
+constexpr int32_t kSampleLampPost = 0x02000007;
+constexpr int32_t kSampleWallEw = 0x03000001;
+constexpr int32_t kSampleWallNs = 0x03000002;
+constexpr int32_t kSampleWallCorner = 0x03000003;
+constexpr int32_t kSampleFloor = 0x04000001;
+constexpr int32_t kSampleMarker = 0x05000001;
+constexpr int32_t kSampleScrollBlocker = 0x0500000C;
+constexpr int32_t kSampleExitGrid = 0x05000010;
+
+}  // namespace sample
