@@ -351,6 +351,9 @@ int obj_copy(Object** object, Object* source) {
 
 int obj_connect(Object* object, int tile, int elevation, Rect* rect) {
   if (object == nullptr || !tile_valid(tile) || !elevation_valid(elevation)) return -1;
+  // An object in a list already would stand in two.
+  ObjectListNode* found;
+  if (obj_find_node(object, &found, nullptr) == 0) return -1;
   ObjectListNode* node = node_new();
   if (node == nullptr) return -1;
   node->object = object;
