@@ -68,11 +68,22 @@ int map_process_jump() { return 0; }
 
 int map_elevation = 0;
 
-// interim: maps are not read yet; the current version stands.
-int map_file_version() { return 20; }
+namespace {
+int file_version = 20;
+int file_flags = 0;
+}  // namespace
 
-// interim: maps are not read yet; no map is a saved copy.
-int map_file_flags() { return 0; }
+// interim: maps are not read yet; the current version stands unless set.
+int map_file_version() { return file_version; }
+
+// interim: maps are not read yet; no map is a saved copy unless set.
+int map_file_flags() { return file_flags; }
+
+// interim: stands in for the header of a map being read.
+void map_set_file_header(int version, int flags) {
+  file_version = version;
+  file_flags = flags;
+}
 
 // interim: jumps are not carried out until map files are read.
 int map_request_jump(const MapJump* jump) {

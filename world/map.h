@@ -28,9 +28,11 @@ int map_process_jump();
 // interim: the map view keeps the current elevation; 0 until it is built.
 extern int map_elevation;
 // interim: the version and flags words of the map file being read (bit 0 of
-// the flags: a saved copy); 20 and 0 until map files are read.
+// the flags: a saved copy); 20 and 0 until map files are read, or what the
+// setter gave.
 int map_file_version();
 int map_file_flags();
+void map_set_file_header(int version, int flags);
 // interim: what a player's move asks of the map: a map jump and the current
 // elevation.
 struct MapJump {

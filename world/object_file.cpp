@@ -304,6 +304,14 @@ int obj_read_record(Object* object, XFile* stream) {
     debug_printf("\nError: object record with rotation %d", object->rotation);
     return -1;
   }
+  // The instance data of items and scenery is laid out by their prototypes.
+  const int type = proto_type(object->pid);
+  Proto* proto;
+  if ((type == kObjTypeItem || type == kObjTypeScenery) && proto_ptr(object->pid, &proto) == -1) {
+    debug_printf("\nError: obj_load: proto_ptr failed on pid");
+    object->inventory_count = 0;
+    return -1;
+  }
   if (proto_read_pud(object, stream) == -1) {
     object->inventory_count = 0;
     return -1;
