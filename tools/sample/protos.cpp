@@ -167,6 +167,37 @@ std::vector<SampleProto> build() {
   return all;
 }
 
+// An object record as map files hold it: 18 words, the inventory header
+// and updated_flags, then the per-type words.
+void object_record(std::vector<uint8_t>& out, int32_t pid, int32_t art, int tile, int inventory,
+                   std::initializer_list<int32_t> data) {
+  const int32_t words[18] = {1000 + tile, tile, 0,   0,  0, 0, 0, 2,  art,
+                             0,           0,    pid, -1, 0, 0, 0, -1, -1};
+  for (int32_t w : words) put_be32(out, static_cast<uint32_t>(w));
+  for (int32_t w : {inventory, inventory, 0, 0}) put_be32(out, static_cast<uint32_t>(w));
+  for (int32_t w : data) put_be32(out, static_cast<uint32_t>(w));
+}
+
+// A small object block: a crate holding a key and darts, a critter, a door
+// and an exit grid on elevation 0, a tree on elevation 2.
+std::vector<uint8_t> object_block() {
+  std::vector<uint8_t> out;
+  put_be32(out, 5);
+  put_be32(out, 4);
+  object_record(out, pid_of(0, 6), fid(0, 0), 20100, 2, {});
+  put_be32(out, 1);
+  object_record(out, pid_of(0, 7), fid(0, 2), -1, 0, {3});
+  put_be32(out, 12);
+  object_record(out, pid_of(0, 3), fid(0, 1), -1, 0, {12});
+  object_record(out, pid_of(1, 1), fid(1, 4), 20102, 0, {0, 0, 8, 0, 7, 2, -1, 30, 0, 0});
+  object_record(out, pid_of(2, 1), fid(2, 1), 20300, 0, {0x4});
+  object_record(out, pid_of(5, kFirstExitGridLine), fid(5, 1), 20500, 0, {2, 20100, 0, 3});
+  put_be32(out, 0);
+  put_be32(out, 1);
+  object_record(out, pid_of(2, 6), fid(2, 0), 20700, 0, {});
+  return out;
+}
+
 std::string pro_name(int line) {
   char name[16];
   snprintf(name, sizeof(name), "%08d.pro", line);
@@ -239,5 +270,5 @@ SAMPLE_WRITER(protos, sample::kRankLoose) {
     std::string name = std::string(kFolders[p.type]) + "_" + std::to_string(p.line);
     if (!write_file(seeds / name, pro_bytes(p))) return false;
   }
-  return true;
+  return write_file(seed_dir(root, "obj_record") / "block", object_block());
 }
