@@ -1,6 +1,13 @@
 // The inventory, loot, barter and item-transfer screens.
 #pragma once
 
+struct Object;
+
 // Makes the player the owner shown by the inventory screens.
 // interim: the inventory screens are not built yet.
 void inven_set_owner_to_player();
+// interim: the worn armour of a critter (flag 0x04000000), or null.
+Object* inven_worn_armor(Object* critter);
+// interim: the items in the right and left hand slots, or null.
+Object* inven_item_in_right_hand(Object* critter);
+Object* inven_item_in_left_hand(Object* critter);

@@ -18,6 +18,7 @@
 #include "screens/charedit.h"
 #include "sound/gmovie.h"
 #include "ui/inven.h"
+#include "world/art.h"
 #include "world/map.h"
 #include "world/object.h"
 
@@ -47,11 +48,6 @@ MessageList main_messages;
 bool messages_loaded = false;
 
 bool type_valid(int type) { return type >= 0 && type < kObjTypeCount; }
-
-// interim: fids are built here from type and index until the art ids land.
-int fid_of(int type, int index) { return (type << 24) | index; }
-// interim: the player's base art index until the art lists land.
-int player_base_art = 1;
 
 // Reads count big-endian words; 0, or -1.
 int read_words(XFile* stream, int32_t* words, int count) {
@@ -145,8 +141,8 @@ void strip_newline(char* line) {
 // The art of a new prototype: the entry of its line when that art exists,
 // else the type's first.
 int default_fid(int type, int line) {
-  (void)line;
-  return fid_of(type, 0);
+  const int fid = art_id(type, line - 1, 0, 0, 0);
+  return art_exists(fid) != 0 ? fid : art_id(type, 0, 0, 0, 0);
 }
 
 void common_init(Proto* proto, int pid) {
@@ -178,7 +174,7 @@ void critter_defaults(Proto* proto, int pid) {
 
 void player_defaults() {
   critter_defaults(&proto_player, kDudePid);
-  proto_player.critter.fid = fid_of(kObjTypeCritter, 1);
+  proto_player.critter.fid = art_id(kArtCritters, 1, 0, 0, 0);
   obj_dude->pid = kDudePid;
   obj_dude->sid = -1;
 }
@@ -1138,7 +1134,7 @@ void proto_dude_reset() {
 }
 
 int proto_dude_init(const char* path) {
-  proto_player.critter.fid = fid_of(kObjTypeCritter, player_base_art);
+  proto_player.critter.fid = art_id(kArtCritters, art_player_base, 0, 0, 0);
   if (dude_inventory_set) obj_inventory_free(obj_dude);
   dude_inventory_set = true;
   Proto* proto;
@@ -1169,8 +1165,19 @@ int proto_dude_init(const char* path) {
 }
 
 int proto_dude_update_art() {
-  (void)kJumpsuitMovie;
-  (void)gmovie_played;
-  proto_player.critter.fid = fid_of(kObjTypeCritter, player_base_art);
+  const bool male = stat_get_value(obj_dude, kStatGender) == 0;
+  const bool jumpsuit = gmovie_played(kJumpsuitMovie) != 0;
+  if (male) {
+    art_player_base = jumpsuit ? art_male_jumpsuit : art_male_base;
+  } else {
+    art_player_base = jumpsuit ? art_female_jumpsuit : art_female_base;
+  }
+  if (inven_worn_armor(obj_dude) == nullptr) {
+    const bool armed = inven_item_in_right_hand(obj_dude) != nullptr ||
+                       inven_item_in_left_hand(obj_dude) != nullptr;
+    const int weapon = armed ? art_fid_weapon(obj_dude->fid) : 0;
+    obj_change_fid(obj_dude, art_id(kArtCritters, art_player_base, 0, weapon, 0), nullptr);
+  }
+  proto_player.critter.fid = art_id(kArtCritters, art_player_base, 0, 0, 0);
   return 0;
 }
