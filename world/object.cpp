@@ -746,13 +746,18 @@ int obj_set_light(Object* object, int radius, int intensity, Rect* rect) {
   return 0;
 }
 
+namespace {
+// An object without intensity has no light to switch: its flag is cleared.
+bool without_light(Object* object, Rect* rect) {
+  if (object->light_intensity > 0) return false;
+  object->flags &= ~kObjectLightOn;
+  if (rect != nullptr) obj_bound(object, rect);
+  return true;
+}
+}  // namespace
+
 int obj_turn_on_light(Object* object, Rect* rect) {
-  if (object == nullptr) return -1;
-  if (object->light_intensity <= 0) {
-    object->flags &= ~kObjectLightOn;
-    if (rect != nullptr) obj_bound(object, rect);
-    return -1;
-  }
+  if (object == nullptr || without_light(object, rect)) return -1;
   if ((object->flags & kObjectLightOn) != 0) {
     if (rect != nullptr) obj_bound(object, rect);
     return 0;
@@ -765,12 +770,7 @@ int obj_turn_on_light(Object* object, Rect* rect) {
 }
 
 int obj_turn_off_light(Object* object, Rect* rect) {
-  if (object == nullptr) return -1;
-  if (object->light_intensity <= 0) {
-    object->flags &= ~kObjectLightOn;
-    if (rect != nullptr) obj_bound(object, rect);
-    return -1;
-  }
+  if (object == nullptr || without_light(object, rect)) return -1;
   Rect area;
   if ((object->flags & kObjectLightOn) != 0) {
     adjust_light_area(object, 1, &area);

@@ -387,52 +387,38 @@ int tile_in_direction(int tile, int rotation, int count) {
 // A line that runs off the grid between edge hexes ends at the last hex on it.
 int tile_along_line(int a, int b, int count) {
   if (count <= 0 || a == b || !tile_valid(a) || !tile_valid(b)) return a;
-  int x, y, x2, y2;
-  cell_position(a, &x, &y);
-  cell_position(b, &x2, &y2);
-  x += 16;
-  y += 8;
-  x2 += 16;
-  y2 += 8;
-  const int dx = x2 - x;
-  const int dy = y2 - y;
-  const int ax = 2 * std::abs(dx);
-  const int ay = 2 * std::abs(dy);
-  const int sx = (dx > 0) - (dx < 0);
-  const int sy = (dy > 0) - (dy < 0);
+  int point[2];
+  int target[2];
+  cell_position(a, &point[0], &point[1]);
+  cell_position(b, &target[0], &target[1]);
+  int twice[2];
+  int sign[2];
+  for (int i = 0; i < 2; ++i) {
+    const int delta = target[i] - point[i];
+    twice[i] = 2 * std::abs(delta);
+    sign[i] = (delta > 0) - (delta < 0);
+  }
+  point[0] += kHexCellWidth / 2;
+  point[1] += kHexCellHeight / 2;
+  // Pixel by pixel along the major axis, the minor one stepping by the error.
+  const int major = twice[0] > twice[1] ? 0 : 1;
+  const int minor = 1 - major;
+  int err = twice[minor] - twice[major] / 2;
   int previous = a;
   int changes = 0;
-  if (ax > ay) {
-    int err = ay - ax / 2;
-    for (;;) {
-      const int t = tile_from_screen(x, y, 0);
-      if (t == -1) return previous;
-      if (t != previous) {
-        if (++changes == count || tile_on_edge(t)) return t;
-        previous = t;
-      }
-      if (err >= 0) {
-        y += sy;
-        err -= ax;
-      }
-      err += ay;
-      x += sx;
-    }
-  }
-  int err = ax - ay / 2;
   for (;;) {
-    const int t = tile_from_screen(x, y, 0);
+    const int t = tile_from_screen(point[0], point[1], 0);
     if (t == -1) return previous;
     if (t != previous) {
       if (++changes == count || tile_on_edge(t)) return t;
       previous = t;
     }
     if (err >= 0) {
-      x += sx;
-      err -= ay;
+      point[minor] += sign[minor];
+      err -= twice[major];
     }
-    err += ax;
-    y += sy;
+    err += twice[minor];
+    point[major] += sign[major];
   }
 }
 

@@ -34,12 +34,6 @@ class LightTest : public WorldTest {
     EXPECT_EQ(obj_move_to_tile(o, tile, elevation, nullptr), 0);
     return o;
   }
-  Object* put(int pid, int tile, int elevation = 0) {
-    Object* o;
-    EXPECT_EQ(obj_pid_new(&o, pid), 0);
-    EXPECT_EQ(obj_move_to_tile(o, tile, elevation, nullptr), 0);
-    return o;
-  }
   int at(int tile) { return light_get_tile_true(0, tile); }
 };
 

@@ -24,16 +24,6 @@ class ObjectFileTest : public WorldTest {
     map_set_file_header(20, 0);
     WorldTest::TearDown();
   }
-  Object* make(int pid) {
-    Object* o = nullptr;
-    EXPECT_EQ(obj_pid_new(&o, pid), 0) << std::hex << pid;
-    return o;
-  }
-  Object* put(int pid, int tile, int elevation = 0) {
-    Object* o = make(pid);
-    EXPECT_EQ(obj_move_to_tile(o, tile, elevation, nullptr), 0);
-    return o;
-  }
   Object* carried(Object* owner, int pid, int quantity) {
     Object* o = make(pid);
     obj_disconnect(o, nullptr);

@@ -15,15 +15,7 @@ namespace {
 
 constexpr int kCentre = 20100;
 
-class QueryTest : public WorldTest {
- protected:
-  Object* put(int pid, int tile, int elevation = 0) {
-    Object* o = nullptr;
-    EXPECT_EQ(obj_pid_new(&o, pid), 0);
-    EXPECT_EQ(obj_move_to_tile(o, tile, elevation, nullptr), 0);
-    return o;
-  }
-};
+using QueryTest = WorldTest;
 
 TEST_F(QueryTest, BlockingForWalkingShotsAndSight) {
   const int t = kCentre;

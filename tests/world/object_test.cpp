@@ -17,16 +17,6 @@ constexpr int kCentre = 20100;
 
 class ObjectTest : public WorldTest {
  protected:
-  Object* make(int pid) {
-    Object* o = nullptr;
-    EXPECT_EQ(obj_pid_new(&o, pid), 0) << std::hex << pid;
-    return o;
-  }
-  Object* put(int pid, int tile, int elevation = 0) {
-    Object* o = make(pid);
-    EXPECT_EQ(obj_move_to_tile(o, tile, elevation, nullptr), 0);
-    return o;
-  }
   std::vector<Object*> list_of(int tile) {
     std::vector<Object*> all;
     for (ObjectListNode* n = obj_tile_list(tile); n != nullptr; n = n->next) {

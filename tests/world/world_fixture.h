@@ -59,6 +59,18 @@ class WorldTest : public ::testing::Test {
     std::filesystem::current_path(old_cwd_);
   }
 
+  // A new object of a sample prototype, and one placed on a hex.
+  Object* make(int pid) {
+    Object* o = nullptr;
+    EXPECT_EQ(obj_pid_new(&o, pid), 0) << std::hex << pid;
+    return o;
+  }
+  Object* put(int pid, int tile, int elevation = 0) {
+    Object* o = make(pid);
+    EXPECT_EQ(obj_move_to_tile(o, tile, elevation, nullptr), 0);
+    return o;
+  }
+
   testsupport::TempDir dir_;
   std::filesystem::path old_cwd_;
   std::filesystem::path data_;
