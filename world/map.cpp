@@ -85,11 +85,18 @@ void map_set_file_header(int version, int flags) {
   file_flags = flags;
 }
 
-// interim: jumps are not carried out until map files are read.
+namespace {
+MapJump pending_jump{0, 0, 0, 0};
+}  // namespace
+
+// interim: a jump is kept, not carried out, until map files are read.
 int map_request_jump(const MapJump* jump) {
-  (void)jump;
+  pending_jump = *jump;
   return 0;
 }
+
+// interim: the kept jump.
+const MapJump& map_pending_jump() { return pending_jump; }
 
 // interim: only the elevation word changes until the map view is built.
 int map_set_elevation(int elevation) {

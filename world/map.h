@@ -42,4 +42,6 @@ struct MapJump {
   int rotation;
 };
 int map_request_jump(const MapJump* jump);
+// interim: the jump last requested (map 0 when none).
+const MapJump& map_pending_jump();
 int map_set_elevation(int elevation);

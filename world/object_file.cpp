@@ -227,27 +227,37 @@ int read_inventory(XFile* stream, Object* owner, int elevation, int depth, bool 
   return 0;
 }
 
-// Turns the who_hit_me numbers of every placed critter, as read, into the
-// critters of those cids (or null), so that nothing takes a number for a
-// pointer.
-void resolve_who_hit_me() {
-  std::vector<Object*> critters;
-  for (Object* o = obj_find_first(); o != nullptr; o = obj_find_next()) {
-    if (proto_type(o->pid) == kObjTypeCritter) critters.push_back(o);
-  }
-  for (Object* o : critters) {
-    if (o == obj_dude) continue;
-    CombatData& combat = o->data.critter.combat;
+// Turns the who_hit_me numbers of the critters just read, placed or
+// carried, into the placed critters of those cids (or null), so that
+// nothing takes a number for a pointer.
+void resolve_one(Object* object, const std::vector<Object*>& critters, int depth) {
+  if (object != obj_dude && proto_type(object->pid) == kObjTypeCritter) {
+    CombatData& combat = object->data.critter.combat;
     const int cid = static_cast<int>(reinterpret_cast<intptr_t>(combat.who_hit_me));
     combat.who_hit_me = nullptr;
-    if (cid == -1) continue;
     for (Object* other : critters) {
-      if (other->cid == cid) {
+      if (cid != -1 && other->cid == cid) {
         combat.who_hit_me = other;
         break;
       }
     }
   }
+  if (depth >= kInventoryDepthMax) return;
+  for (int i = 0; i < object->inventory_count; ++i) {
+    if (object->inventory[i].item != nullptr) {
+      resolve_one(object->inventory[i].item, critters, depth + 1);
+    }
+  }
+}
+
+void resolve_who_hit_me(const std::vector<Object*>& loaded) {
+  std::vector<Object*> critters;
+  for (int tile = 0; tile < kHexGridSize; ++tile) {
+    for (ObjectListNode* node = obj_tile_list(tile); node != nullptr; node = node->next) {
+      if (proto_type(node->object->pid) == kObjTypeCritter) critters.push_back(node->object);
+    }
+  }
+  for (Object* object : loaded) resolve_one(object, critters, 0);
 }
 
 }  // namespace
@@ -418,6 +428,7 @@ int obj_load_all(XFile* stream) {
   int result = -1;
   int total;
   preload.clear();
+  std::vector<Object*> loaded;
   if (db_fread_int(stream, &total) == 0 && count_fits(stream, total, kRecordBytesMin)) {
     result = 0;
     for (int elevation = 0; elevation < kElevationCount && result == 0; ++elevation) {
@@ -451,6 +462,7 @@ int obj_load_all(XFile* stream) {
         node->object = object;
         node->next = nullptr;
         obj_insert_node(node);
+        loaded.push_back(object);
         if (proto_type(object->pid) == kObjTypeCritter && (object->flags & kObjectNoRemove) != 0 &&
             object->id != kDudeId) {
           object->flags &= ~kObjectNoRemove;
@@ -464,10 +476,9 @@ int obj_load_all(XFile* stream) {
   } else {
     debug_printf("\nError: the object block's total is more than the file holds");
   }
-  if (result == 0) {
-    resolve_who_hit_me();
-    obj_rebuild_all_light();
-  }
+  // Also after a failure: what was read stays on the map until it is cleared.
+  resolve_who_hit_me(loaded);
+  if (result == 0) obj_rebuild_all_light();
   obj_violence_level = -1;
   return result;
 }
@@ -518,6 +529,10 @@ int obj_load_dude(XFile* stream) {
     for (int i = 0; i < obj_dude->inventory_count; ++i)
       obj_dude->inventory[i].item->owner = obj_dude;
     obj_fix_dude_who_hit_me();
+    std::vector<Object*> carried;
+    for (int i = 0; i < obj_dude->inventory_count; ++i)
+      carried.push_back(obj_dude->inventory[i].item);
+    resolve_who_hit_me(carried);
     temp->inventory = nullptr;
     temp->inventory_count = 0;
     temp->inventory_capacity = 0;

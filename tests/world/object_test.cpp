@@ -230,6 +230,22 @@ TEST_F(ObjectTest, ThePlayersMovesMarkSeenHexesAndCarryTheSeeThroughObject) {
   map_set_elevation(0);
 }
 
+TEST_F(ObjectTest, ThePlayerOnExitGridsAsksForTheLastOnesJump) {
+  const int t = kCentre + 2;
+  Object* first = put(sample::kSampleExitGrid, t);
+  Object* second = put(sample::kSampleExitGrid, t);
+  Object* above = put(sample::kSampleExitGrid, t, 1);
+  first->data.exit_grid = {4, 1000, 1, 2};
+  second->data.exit_grid = {5, 2000, 2, 3};
+  above->data.exit_grid = {6, 3000, 0, 1};
+  ASSERT_EQ(obj_move_to_tile(obj_dude, t, 0, nullptr), 0);
+  const MapJump& jump = map_pending_jump();
+  EXPECT_EQ(jump.map, 5);
+  EXPECT_EQ(jump.tile, 2000);
+  EXPECT_EQ(jump.elevation, 2);
+  EXPECT_EQ(jump.rotation, 3);
+}
+
 TEST_F(ObjectTest, ScriptHandlesAreCheckedOnEveryUse) {
   Object* tree = put(sample::kSampleTree, kCentre);
   const int32_t handle = obj_to_handle(tree);
