@@ -1,9 +1,16 @@
 // The world model's hot paths: a cached prototype lookup, the walking
 // blocker test of a hex, and a radius-8 light cast and removed.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "files/db.h"
+#include "tools/sample/sample.h"
+#include "world/art.h"
 #include "world/light.h"
 #include "world/object.h"
 #include "world/object_query.h"
@@ -12,11 +19,23 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kCentre = 20100;
 
 struct World {
   std::vector<uint8_t> view = std::vector<uint8_t>(640 * 380);
   World() {
+    // The sample's art, for the art shifts that order hex lists.
+    const fs::path root = fs::temp_directory_path() / ("bench_world_" + std::to_string(getpid()));
+    sample::write_one(root, "art");
+    static fs::path removed = root;
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(removed, ec);
+    });
+    db_init(root.c_str(), nullptr, nullptr, 0);
+    art_init();
     tile_init(nullptr, 100, 100, 200, 200, view.data(), 640, 380, 640, nullptr);
     obj_init(view.data(), 640, 380, 640);
     // 200 misc prototypes in the cache, made in memory.
@@ -31,7 +50,7 @@ struct World {
       for (int ring = 1; ring <= 8; ++ring) {
         for (int n = 0; n < 3; ++n) {
           Object* o;
-          obj_new(&o, (kObjTypeScenery << 24) | n, -1);
+          obj_new(&o, (kObjTypeScenery << 24) | n, -1);  // tree, rock, lamp
           if (n == 2) o->flags |= kObjectNoBlock;
           obj_move_to_tile(o, tile_in_direction(kCentre, d, ring), n % 3, nullptr);
         }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "tools/sample/art.h"
 #include "tools/sample/protos.h"
 #include "world/art.h"
 #include "world_fixture.h"
@@ -134,6 +136,128 @@ TEST_F(QueryTest, ListsAndIteration) {
   for (Object* o = obj_find_first(); o != nullptr; o = obj_find_next()) seen.push_back(o);
   art_toggle_type_hidden(kArtCritters);
   EXPECT_EQ(seen, (std::vector<Object*>{b, c}));
+}
+
+}  // namespace
+
+namespace {
+
+// Where the Part's placement rule puts frame 0 of a sample image on a hex:
+// the middle of the cell plus the shift, bottom middle at that point.
+Rect placed(const sample::FrmImage& image, int tile, int rotation) {
+  int x, y;
+  tile_to_screen(tile, &x, &y, 0);
+  const sample::FrmFrame& frame = image.directions[0][0];
+  const int cx = x + 16 + image.shift_x[rotation];
+  const int cy = y + 8 + image.shift_y[rotation];
+  const int left = cx - frame.width / 2;
+  return Rect{left, cy - frame.height + 1, left + frame.width - 1, cy};
+}
+
+TEST_F(QueryTest, BoundsHitsAndThePointList) {
+  const sample::FrmImage image = sample::sample_art_image("scenery", "tree01.frm");
+  ASSERT_FALSE(image.directions.empty());
+  Object* tree = put(sample::kSampleTree, kCentre);
+  Rect bound;
+  obj_bound(tree, &bound);
+  const Rect expected = placed(image, kCentre, 0);
+  EXPECT_EQ(bound.ulx, expected.ulx);
+  EXPECT_EQ(bound.uly, expected.uly);
+  EXPECT_EQ(bound.lrx, expected.lrx);
+  EXPECT_EQ(bound.lry, expected.lry);
+  // An outline grows it by a pixel on every side, drawn or not.
+  tree->outline = 2 | kOutlineDisabled;
+  obj_bound(tree, &bound);
+  EXPECT_EQ(bound.ulx, expected.ulx - 1);
+  EXPECT_EQ(bound.lry, expected.lry + 1);
+  tree->outline = 0;
+  // Art that cannot be had: zeros.
+  Object* lost;
+  ASSERT_EQ(obj_new(&lost, 0x2000FFF, -1), 0);
+  obj_move_to_tile(lost, kCentre + 1, 0, nullptr);
+  obj_bound(lost, &bound);
+  EXPECT_EQ(bound.ulx, 0);
+  EXPECT_EQ(bound.lrx, 0);
+
+  // A pixel of the tree and a transparent one.
+  const sample::FrmFrame& frame = image.directions[0][0];
+  int opaque = -1;
+  int clear = -1;
+  for (int i = 0; i < frame.width * frame.height; ++i) {
+    if (frame.pixels[i] != 0 && opaque == -1) opaque = i;
+    if (frame.pixels[i] == 0 && clear == -1) clear = i;
+  }
+  ASSERT_NE(opaque, -1);
+  const int ox = expected.ulx + opaque % frame.width;
+  const int oy = expected.uly + opaque / frame.width;
+  EXPECT_EQ(obj_hit_test(tree, ox, oy) & kHitPixel, kHitPixel);
+  if (clear != -1) {
+    EXPECT_EQ(
+        obj_hit_test(tree, expected.ulx + clear % frame.width, expected.uly + clear / frame.width),
+        0);
+  }
+  EXPECT_EQ(obj_hit_test(tree, expected.lrx + 1, expected.lry), 0);
+  tree->flags |= kObjectTransGlass;
+  EXPECT_EQ(obj_hit_test(tree, ox, oy), kHitTranslucent);
+  tree->flags = (tree->flags & ~kObjectTransMask) | kObjectTransNone;
+  EXPECT_EQ(obj_hit_test(tree, ox, oy), kHitPixel);
+  tree->flags &= ~kObjectTransMask;
+  // The list under the point holds the tree, and not on another elevation.
+  ObjectUnderPoint* list = nullptr;
+  ASSERT_EQ(obj_list_under_point(ox, oy, 0, -1, &list), 1);
+  EXPECT_EQ(list[0].object, tree);
+  obj_free_under_point_list(&list);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(obj_list_under_point(ox, oy, 1, -1, &list), 0);
+  EXPECT_EQ(obj_list_under_point(ox, oy, 0, kArtWalls, &list), 0);
+  // Hidden: never hit.
+  obj_hide(tree, nullptr);
+  EXPECT_EQ(obj_hit_test(tree, ox, oy), 0);
+}
+
+TEST_F(QueryTest, MovesReportTheAreasTheyChange) {
+  const sample::FrmImage image = sample::sample_art_image("scenery", "tree01.frm");
+  Object* tree = put(sample::kSampleTree, kCentre);
+  Rect rect;
+  ASSERT_EQ(obj_move_to_tile(tree, kCentre + 400, 0, &rect), 0);
+  const Rect before = placed(image, kCentre, 0);
+  const Rect after = placed(image, kCentre + 400, 0);
+  EXPECT_EQ(rect.ulx, std::min(before.ulx, after.ulx));
+  EXPECT_EQ(rect.uly, std::min(before.uly, after.uly));
+  EXPECT_EQ(rect.lrx, std::max(before.lrx, after.lrx));
+  EXPECT_EQ(rect.lry, std::max(before.lry, after.lry));
+  // An offset moves the frame by as much.
+  ASSERT_EQ(obj_offset(tree, 5, -3, &rect), 0);
+  EXPECT_EQ(rect.ulx, after.ulx);
+  EXPECT_EQ(rect.uly, after.uly - 3);
+  EXPECT_EQ(rect.lrx, after.lrx + 5);
+  EXPECT_EQ(rect.lry, after.lry);
+  // A light's move reports at least the light's rectangle of radius 4
+  // around both hexes.
+  Object* post = put(sample::kSampleLampPost, kCentre);
+  ASSERT_EQ(obj_move_to_tile(post, kCentre + 10, 0, &rect), 0);
+  for (int tile : {kCentre, kCentre + 10}) {
+    int x, y;
+    tile_to_screen(tile, &x, &y, 0);
+    const int w = 96 + 64 * 4;
+    const int h = 42 + 32 * 4;
+    EXPECT_LE(rect.ulx, x + 16 - w / 2);
+    EXPECT_LE(rect.uly, y + 8 - h / 2);
+    EXPECT_GE(rect.lrx, x + 16 - w / 2 + w);
+    EXPECT_GE(rect.lry, y + 8 - h / 2 + h);
+  }
+  // Frames: the count bounds the frame; the last wraps to 0.
+  CacheEntry* handle;
+  Art* art = art_lock(tree->fid, &handle);
+  ASSERT_NE(art, nullptr);
+  const int frames = art_frame_count(art);
+  art_unlock(handle);
+  EXPECT_EQ(obj_set_frame(tree, frames, nullptr), -1);
+  ASSERT_EQ(obj_set_frame(tree, frames - 1, nullptr), 0);
+  ASSERT_EQ(obj_inc_frame(tree, nullptr), 0);
+  EXPECT_EQ(tree->frame, 0);
+  ASSERT_EQ(obj_dec_frame(tree, nullptr), 0);
+  EXPECT_EQ(tree->frame, frames - 1);
 }
 
 }  // namespace

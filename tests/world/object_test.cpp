@@ -3,6 +3,7 @@
 // outlines, the player's moves and the script handles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "rules/item.h"
@@ -155,7 +156,10 @@ TEST_F(ObjectTest, RemoveAllKeepsTheLifetimeObjects) {
   EXPECT_EQ(obj_destroy(member, nullptr), -1);
   obj_remove_all();
   EXPECT_EQ(obj_find_by_id(tree_id), nullptr);
-  EXPECT_EQ(list_of(kCentre + 2), (std::vector<Object*>{obj_dude, obj_see_through}));
+  const std::vector<Object*> kept = list_of(kCentre + 2);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_NE(std::find(kept.begin(), kept.end(), obj_dude), kept.end());
+  EXPECT_NE(std::find(kept.begin(), kept.end(), obj_see_through), kept.end());
   EXPECT_EQ(list_of(kCentre + 4), (std::vector<Object*>{member}));
   EXPECT_EQ(obj_get_top_owner(member), nullptr);
 }

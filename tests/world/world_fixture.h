@@ -15,6 +15,7 @@
 #include "files/xfile.h"
 #include "game/game.h"
 #include "support/support.h"
+#include "world/art.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/proto.h"
@@ -40,6 +41,7 @@ class WorldTest : public ::testing::Test {
     config_set_string(&game_config, "system", "master_patches", "data");
     config_set_value(&game_config, "preferences", "language_filter", 0);
     ASSERT_EQ(db_init("data", nullptr, nullptr, 0), 0);
+    ASSERT_EQ(art_init(), 0);
     squares_.assign(3 * kSquareGridSize, (1 << 16) | 1);
     for (int e = 0; e < 3; ++e) square_rows_[e] = squares_.data() + e * kSquareGridSize;
     buffer_.assign(kViewWidth * kViewHeight, 0);
@@ -53,6 +55,7 @@ class WorldTest : public ::testing::Test {
   void TearDown() override {
     obj_exit();
     proto_exit();
+    art_exit();
     db_exit();
     xfile_forget_names();
     config_exit(&game_config);
