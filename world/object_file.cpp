@@ -491,10 +491,9 @@ int obj_save_dude(XFile* stream) {
   const int result = obj_write_with_inventory(stream, obj_dude);
   obj_dude->sid = sid;
   obj_dude->flags = flags;
-  if (db_fwrite_int(stream, tile_center()) == -1) {
-    db_fclose(stream);
-    return -1;
-  }
+  // The saved-game writer closes the file after a failed row; closing it
+  // here too would close it twice.
+  if (db_fwrite_int(stream, tile_center()) == -1) return -1;
   return result;
 }
 
@@ -546,10 +545,8 @@ int obj_load_dude(XFile* stream) {
   }
   inven_set_owner_to_player();
   int center;
-  if (db_fread_int(stream, &center) == -1) {
-    db_fclose(stream);
-    return -1;
-  }
+  // As in the writer, the caller closes the file after a failure.
+  if (db_fread_int(stream, &center) == -1) return -1;
   tile_set_center(center, kTileCenterRedraw | kTileCenterIgnoreLimits);
   return result;
 }

@@ -175,6 +175,7 @@ void critter_defaults(Proto* proto, int pid) {
 void player_defaults() {
   critter_defaults(&proto_player, kDudePid);
   proto_player.critter.fid = art_id(kArtCritters, 1, 0, 0, 0);
+  if (obj_dude == nullptr) return;
   obj_dude->pid = kDudePid;
   obj_dude->sid = -1;
 }
@@ -1108,7 +1109,7 @@ int proto_init() {
 
 void proto_reset() {
   player_defaults();
-  obj_dude->flags &= static_cast<int32_t>(0xFFF03FFFu);
+  if (obj_dude != nullptr) obj_dude->flags &= static_cast<int32_t>(0xFFF03FFFu);
   proto_clear_all_caches();
   proto_count_lists();
   started = true;
@@ -1135,6 +1136,11 @@ void proto_dude_reset() {
 
 int proto_dude_init(const char* path) {
   proto_player.critter.fid = art_id(kArtCritters, art_player_base, 0, 0, 0);
+  // The player's object comes from the object module's start-up.
+  if (obj_dude == nullptr) {
+    debug_printf("\n ** Error in proto_dude_init()! **\n");
+    return -1;
+  }
   if (dude_inventory_set) obj_inventory_free(obj_dude);
   dude_inventory_set = true;
   Proto* proto;
@@ -1165,6 +1171,7 @@ int proto_dude_init(const char* path) {
 }
 
 int proto_dude_update_art() {
+  if (obj_dude == nullptr) return -1;
   const bool male = stat_get_value(obj_dude, kStatGender) == 0;
   const bool jumpsuit = gmovie_played(kJumpsuitMovie) != 0;
   if (male) {

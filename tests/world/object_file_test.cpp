@@ -336,3 +336,27 @@ TEST_F(ObjectFileTest, ThePlayerRoundTripsThroughASavedGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectFileTest, AnObjectKeepingItsOwnElevationMustHaveOne) {
+  std::vector<uint8_t> data;
+  put_record(data, sample::kSampleTree, 0x2000000, kCentre, 0, {0, 0, 0, 0});
+  data[43] = 5;  // elevation word
+  put_bytes("record.bin", data);
+  testsupport::DebugCapture log;
+  XFile* in = db_fopen("record.bin", "rb");
+  Object* read = nullptr;
+  EXPECT_EQ(obj_read_with_inventory(in, &read, -1, nullptr), -1);
+  db_fclose(in);
+  EXPECT_EQ(read, nullptr);
+  EXPECT_NE(log.text().find("elevation 5"), std::string::npos);
+  // Given an elevation, the record's own does not matter.
+  in = db_fopen("record.bin", "rb");
+  ASSERT_EQ(obj_read_with_inventory(in, &read, 2, nullptr), 0);
+  db_fclose(in);
+  EXPECT_EQ(read->elevation, 2);
+  obj_destroy(read, nullptr);
+}
+
+}  // namespace

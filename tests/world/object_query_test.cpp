@@ -261,3 +261,47 @@ TEST_F(QueryTest, MovesReportTheAreasTheyChange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QueryTest, AWallInFrontOfThePlayerIsSeeThroughWhereTheMaskIs) {
+  const sample::FrmImage wall_image = sample::sample_art_image("walls", "wallew.frm");
+  const sample::FrmImage mask_image = sample::sample_art_image("intrface", "arrow.frm");
+  ASSERT_FALSE(wall_image.directions.empty());
+  ASSERT_FALSE(mask_image.directions.empty());
+  ASSERT_EQ(obj_move_to_tile(obj_dude, kCentre, 0, nullptr), 0);
+  // One row below the player: in front of it for a plain wall.
+  const int wall_tile = kCentre + 200;
+  ASSERT_EQ(tile_below_row_line(kCentre, wall_tile), 1);
+  Object* wall = put(sample::kSampleWallEw, wall_tile);
+  const Rect w = placed(wall_image, wall_tile, 0);
+  const Rect m = placed(mask_image, kCentre, 0);
+  const sample::FrmFrame& wf = wall_image.directions[0][0];
+  const sample::FrmFrame& mf = mask_image.directions[0][0];
+  int both_x = -1, both_y = -1, wall_only_x = -1, wall_only_y = -1;
+  for (int y = w.uly; y <= w.lry; ++y) {
+    for (int x = w.ulx; x <= w.lrx; ++x) {
+      if (wf.pixels[(y - w.uly) * wf.width + (x - w.ulx)] == 0) continue;
+      const bool in_mask = x >= m.ulx && x <= m.lrx && y >= m.uly && y <= m.lry &&
+                           mf.pixels[(y - m.uly) * mf.width + (x - m.ulx)] != 0;
+      if (in_mask && both_x == -1) {
+        both_x = x;
+        both_y = y;
+      } else if (!in_mask && wall_only_x == -1) {
+        wall_only_x = x;
+        wall_only_y = y;
+      }
+    }
+  }
+  ASSERT_NE(wall_only_x, -1);
+  EXPECT_EQ(obj_hit_test(wall, wall_only_x, wall_only_y), kHitPixel);
+  ASSERT_NE(both_x, -1);
+  // The see-through object is tested even though it is hidden.
+  EXPECT_NE(obj_see_through->flags & kObjectHidden, 0);
+  EXPECT_EQ(obj_hit_test(wall, both_x, both_y), kHitPixel | kHitSeeThrough);
+  // With the player below the wall, it no longer stands in front.
+  ASSERT_EQ(obj_move_to_tile(obj_dude, kCentre + 400, 0, nullptr), 0);
+  EXPECT_EQ(obj_hit_test(wall, both_x, both_y) & kHitSeeThrough, 0);
+}
+
+}  // namespace

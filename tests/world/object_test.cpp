@@ -281,3 +281,36 @@ TEST_F(ObjectTest, ScrollBlockersHoldTheViewCentre) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectTest, OffTheMapAndThePlayersSeeThroughArea) {
+  // Off the map at a screen point: the frame's bottom middle lies there.
+  Object* tree = put(sample::kSampleTree, kCentre);
+  Rect rect;
+  ASSERT_EQ(obj_move_to_screen(tree, 200, 150, 1, &rect), 0);
+  EXPECT_EQ(tree->tile, -1);
+  EXPECT_EQ(tree->elevation, 1);
+  EXPECT_TRUE(in_offmap(tree));
+  EXPECT_TRUE(list_of(kCentre).empty());
+  Rect bound;
+  obj_bound(tree, &bound);
+  EXPECT_EQ((bound.ulx + bound.lrx + 1) / 2, 200);
+  EXPECT_EQ(bound.lry, 150);
+  EXPECT_LE(rect.ulx, bound.ulx);
+  EXPECT_GE(rect.lry, bound.lry);
+  // The player's hide and show report the see-through object's area too.
+  ASSERT_EQ(obj_move_to_tile(obj_dude, kCentre, 0, nullptr), 0);
+  Rect see;
+  obj_bound(obj_see_through, &see);
+  ASSERT_EQ(obj_show(obj_dude, &rect), 0);
+  EXPECT_LE(rect.ulx, see.ulx);
+  EXPECT_LE(rect.uly, see.uly);
+  EXPECT_GE(rect.lrx, see.lrx);
+  EXPECT_GE(rect.lry, see.lry);
+  ASSERT_EQ(obj_hide(obj_dude, &rect), 0);
+  EXPECT_LE(rect.ulx, see.ulx);
+  EXPECT_GE(rect.lry, see.lry);
+}
+
+}  // namespace

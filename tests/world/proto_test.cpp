@@ -471,3 +471,24 @@ TEST_F(ProtoTest, UnsetUpdatedFlagsReadAsZeroWithANote) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProtoTest, ListsForEditing) {
+  int count = 0;
+  EXPECT_EQ(proto_list_contains(sample::kSampleTree, "00000003", &count), -1);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(proto_list_contains(sample::kSampleTree, "00000042", &count), 0);
+  EXPECT_EQ(count, -1);
+  // Appending a name the list holds takes the next free number.
+  char name[16] = "00000006";
+  ASSERT_EQ(proto_list_append(0x2000006, name, sizeof(name)), 0);
+  EXPECT_STREQ(name, "00000008");
+  EXPECT_EQ(proto_list_contains(sample::kSampleTree, "00000008", &count), -1);
+  EXPECT_EQ(count, 8);
+  proto_count_lists();
+  EXPECT_EQ(proto_max_entries(kObjTypeScenery), 9);
+  EXPECT_EQ(proto_list_contains(0x7000001, "x", &count), -2);
+}
+
+}  // namespace
