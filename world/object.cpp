@@ -802,17 +802,23 @@ int obj_get_visible_light(Object* object) {
 
 // Visibility and outline ------------------------------------------------------------
 
+namespace {
+// The player's area includes the see-through object around it.
+void join_see_through(const Object* object, Rect* area) {
+  if (object != obj_dude || obj_see_through == nullptr) return;
+  Rect see;
+  obj_bound(obj_see_through, &see);
+  join(area, see);
+}
+}  // namespace
+
 int obj_show(Object* object, Rect* rect) {
   if (object == nullptr || (object->flags & kObjectHidden) == 0) return -1;
   object->flags &= ~kObjectHidden;
   object->outline &= ~kOutlineDisabled;
   Rect area;
   adjust_light_area(object, 0, &area);
-  if (object == obj_dude && obj_see_through != nullptr) {
-    Rect see;
-    obj_bound(obj_see_through, &see);
-    join(&area, see);
-  }
+  join_see_through(object, &area);
   if (rect != nullptr) *rect = area;
   return 0;
 }
@@ -823,11 +829,7 @@ int obj_hide(Object* object, Rect* rect) {
   adjust_light_area(object, 1, &area);
   object->flags |= kObjectHidden;
   if ((object->outline & kOutlineColorMask) != 0) object->outline |= kOutlineDisabled;
-  if (object == obj_dude && obj_see_through != nullptr) {
-    Rect see;
-    obj_bound(obj_see_through, &see);
-    join(&area, see);
-  }
+  join_see_through(object, &area);
   if (rect != nullptr) *rect = area;
   return 0;
 }

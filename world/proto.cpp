@@ -74,53 +74,112 @@ int write_char(XFile* stream, char value) {
 constexpr int kItemDataWords[kItemTypeCount] = {18, 2, 17, 16, 6, 3, 1};
 constexpr int kSceneryDataWords[kSceneryTypeCount] = {2, 2, 2, 1, 1, 1};
 
-int read_item_subdata(Proto* proto, XFile* stream) {
-  const int type = proto->item.type;
-  if (type < 0 || type >= kItemTypeCount) {
-    debug_printf("\nError: proto item %d has unknown item type %d", proto->any.pid, type);
-    return -1;
+// One run of a .pro file: `count` big-endian words, or one byte. A run
+// marked short_ok may lack its last word in the file (it reads as 0).
+struct ProSpan {
+  int32_t* words;
+  int count;
+  char* byte;
+  bool short_ok;
+};
+
+constexpr int kSpansMax = 4;
+
+ProSpan words_span(int32_t* words, int count) { return ProSpan{words, count, nullptr, false}; }
+ProSpan byte_span(char* byte) { return ProSpan{nullptr, 0, byte, false}; }
+
+// The runs after the first three words up to the subtype's data, in file
+// order. The count, or -1 for a type without a record.
+int fixed_spans(Proto* p, ProSpan* spans) {
+  switch (proto_type(p->any.pid)) {
+    case kObjTypeItem:
+      spans[0] = words_span(&p->item.light_radius, 6);
+      spans[1] = words_span(&p->item.material, 5);
+      spans[2] = byte_span(&p->item.sound_id);
+      return 3;
+    case kObjTypeCritter:
+      spans[0] = words_span(&p->critter.light_radius, 5);
+      spans[1] = words_span(&p->critter.head_fid, 3);
+      return 2;
+    case kObjTypeScenery:
+      spans[0] = words_span(&p->scenery.light_radius, 6);
+      spans[1] = words_span(&p->scenery.material, 1);
+      spans[2] = byte_span(&p->scenery.sound_id);
+      return 3;
+    case kObjTypeWall:
+      spans[0] = words_span(&p->wall.light_radius, 6);
+      return 1;
+    case kObjTypeTile:
+      spans[0] = words_span(&p->tile.flags, 4);
+      return 1;
+    case kObjTypeMisc:
+      spans[0] = words_span(&p->misc.light_radius, 4);
+      return 1;
+    default:
+      return -1;
   }
-  if (read_words(stream, proto->item.data.words, kItemDataWords[type]) == -1) return -1;
-  if (type == kItemTypeWeapon) return read_char(stream, &proto->item.data.weapon.sound_code);
-  return 0;
 }
 
-int write_item_subdata(const Proto* proto, XFile* stream) {
-  const int type = proto->item.type;
-  if (type < 0 || type >= kItemTypeCount) return -1;
-  if (write_words(stream, proto->item.data.words, kItemDataWords[type]) == -1) return -1;
-  if (type == kItemTypeWeapon) return write_char(stream, proto->item.data.weapon.sound_code);
-  return 0;
-}
-
-int read_scenery_subdata(Proto* proto, XFile* stream) {
-  const int type = proto->scenery.type;
-  if (type < 0 || type >= kSceneryTypeCount) {
-    debug_printf("\nError: proto scenery %d has unknown scenery type %d", proto->any.pid, type);
-    return -1;
+// The runs of the data laid out by the subtype word (read by then): the
+// item and scenery subtype data, the critter data block. The count, or -1
+// for an unknown subtype.
+int subtype_spans(Proto* p, ProSpan* spans) {
+  switch (proto_type(p->any.pid)) {
+    case kObjTypeItem: {
+      const int type = p->item.type;
+      if (type < 0 || type >= kItemTypeCount) {
+        debug_printf("\nError: proto item %d has unknown item type %d", p->any.pid, type);
+        return -1;
+      }
+      spans[0] = words_span(p->item.data.words, kItemDataWords[type]);
+      if (type != kItemTypeWeapon) return 1;
+      spans[1] = byte_span(&p->item.data.weapon.sound_code);
+      return 2;
+    }
+    case kObjTypeScenery: {
+      const int type = p->scenery.type;
+      if (type < 0 || type >= kSceneryTypeCount) {
+        debug_printf("\nError: proto scenery %d has unknown scenery type %d", p->any.pid, type);
+        return -1;
+      }
+      spans[0] = words_span(&p->scenery.data.first, kSceneryDataWords[type]);
+      return 1;
+    }
+    case kObjTypeCritter:
+      // A block without its damage type reads that word as 0.
+      spans[0] =
+          ProSpan{reinterpret_cast<int32_t*>(&p->critter.data),
+                  static_cast<int>(sizeof(CritterProtoData) / sizeof(int32_t)), nullptr, true};
+      return 1;
+    default:
+      return 0;
   }
-  return read_words(stream, &proto->scenery.data.first, kSceneryDataWords[type]);
 }
 
-int write_scenery_subdata(const Proto* proto, XFile* stream) {
-  const int type = proto->scenery.type;
-  if (type < 0 || type >= kSceneryTypeCount) return -1;
-  return write_words(stream, &proto->scenery.data.first, kSceneryDataWords[type]);
-}
-
-// The critter data block; a block without its last word (damage type)
-// reads that word as 0.
-int read_critter_data(CritterProtoData* data, XFile* stream) {
-  constexpr int words = sizeof(CritterProtoData) / sizeof(int32_t);
-  int32_t* all = reinterpret_cast<int32_t*>(data);
-  if (read_words(stream, all, words - 1) == -1) return -1;
-  if (db_fread_int(stream, &data->damage_type) == -1) data->damage_type = 0;
+int transfer_span(const ProSpan& span, XFile* stream, bool write) {
+  if (span.byte != nullptr)
+    return write ? write_char(stream, *span.byte) : read_char(stream, span.byte);
+  if (write) return write_words(stream, span.words, span.count);
+  if (!span.short_ok) return read_words(stream, span.words, span.count);
+  if (read_words(stream, span.words, span.count - 1) == -1) return -1;
+  if (db_fread_int(stream, &span.words[span.count - 1]) == -1) span.words[span.count - 1] = 0;
   return 0;
 }
 
-int write_critter_data(const CritterProtoData* data, XFile* stream) {
-  constexpr int words = sizeof(CritterProtoData) / sizeof(int32_t);
-  return write_words(stream, reinterpret_cast<const int32_t*>(data), words);
+// Reads or writes a whole record after its first three words.
+int transfer_rest(Proto* proto, XFile* stream, bool write) {
+  ProSpan spans[kSpansMax];
+  int count = fixed_spans(proto, spans);
+  if (count == -1) return -1;
+  for (int i = 0; i < count; ++i) {
+    if (transfer_span(spans[i], stream, write) == -1) return -1;
+  }
+  count = subtype_spans(proto, spans);
+  if (count == -1) return -1;
+  for (int i = 0; i < count; ++i) {
+    if (transfer_span(spans[i], stream, write) == -1) return -1;
+  }
+  return 0;
 }
 
 int list_path(int type, char* path, int size) {
@@ -356,71 +415,14 @@ int proto_load(int pid, Proto** proto) {
 int proto_read(Proto* proto, XFile* stream) {
   if (read_words(stream, &proto->any.pid, 3) == -1) return -1;
   if (static_cast<uint32_t>(proto->any.pid) > static_cast<uint32_t>(kPidMax)) return 0;
-  switch (proto_type(proto->any.pid)) {
-    case kObjTypeItem: {
-      ProtoItem& p = proto->item;
-      if (read_words(stream, &p.light_radius, 6) == -1) return -1;
-      if (read_words(stream, &p.material, 5) == -1) return -1;
-      if (read_char(stream, &p.sound_id) == -1) return -1;
-      return read_item_subdata(proto, stream);
-    }
-    case kObjTypeCritter: {
-      ProtoCritter& p = proto->critter;
-      if (read_words(stream, &p.light_radius, 5) == -1) return -1;
-      if (read_words(stream, &p.head_fid, 3) == -1) return -1;
-      return read_critter_data(&p.data, stream);
-    }
-    case kObjTypeScenery: {
-      ProtoScenery& p = proto->scenery;
-      if (read_words(stream, &p.light_radius, 6) == -1) return -1;
-      if (db_fread_int(stream, &p.material) == -1) return -1;
-      if (read_char(stream, &p.sound_id) == -1) return -1;
-      return read_scenery_subdata(proto, stream);
-    }
-    case kObjTypeWall:
-      return read_words(stream, &proto->wall.light_radius, 6);
-    case kObjTypeTile:
-      return read_words(stream, &proto->tile.flags, 4);
-    case kObjTypeMisc:
-      return read_words(stream, &proto->misc.light_radius, 4);
-    default:
-      return -1;
-  }
+  return transfer_rest(proto, stream, false);
 }
 
 int proto_write(const Proto* proto, XFile* stream) {
   if (write_words(stream, &proto->any.pid, 3) == -1) return -1;
   if (static_cast<uint32_t>(proto->any.pid) > static_cast<uint32_t>(kPidMax)) return 0;
-  switch (proto_type(proto->any.pid)) {
-    case kObjTypeItem: {
-      const ProtoItem& p = proto->item;
-      if (write_words(stream, &p.light_radius, 6) == -1) return -1;
-      if (write_words(stream, &p.material, 5) == -1) return -1;
-      if (write_char(stream, p.sound_id) == -1) return -1;
-      return write_item_subdata(proto, stream);
-    }
-    case kObjTypeCritter: {
-      const ProtoCritter& p = proto->critter;
-      if (write_words(stream, &p.light_radius, 5) == -1) return -1;
-      if (write_words(stream, &p.head_fid, 3) == -1) return -1;
-      return write_critter_data(&p.data, stream);
-    }
-    case kObjTypeScenery: {
-      const ProtoScenery& p = proto->scenery;
-      if (write_words(stream, &p.light_radius, 6) == -1) return -1;
-      if (db_fwrite_int(stream, p.material) == -1) return -1;
-      if (write_char(stream, p.sound_id) == -1) return -1;
-      return write_scenery_subdata(proto, stream);
-    }
-    case kObjTypeWall:
-      return write_words(stream, &proto->wall.light_radius, 6);
-    case kObjTypeTile:
-      return write_words(stream, &proto->tile.flags, 4);
-    case kObjTypeMisc:
-      return write_words(stream, &proto->misc.light_radius, 4);
-    default:
-      return -1;
-  }
+  // The spans point into the record; writing leaves it as it is.
+  return transfer_rest(const_cast<Proto*>(proto), stream, true);
 }
 
 int proto_save(int pid) {
