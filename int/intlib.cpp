@@ -123,6 +123,7 @@ void register_sound_opcodes() {
 
 void intlibInit() {
   windowAddKeyHandler(intlibKeyHandler);
+  intlibRegisterDialogOpcodes();
   intlibRegisterWindowOpcodes();
   intlibRegisterRegionOpcodes();
   register_sound_opcodes();

@@ -14,7 +14,6 @@ using ProgramDeletedFunc = void (*)(Program* program);
 
 // Registers the key handler and the library opcodes, starts the named
 // events, the game's built-ins and the dialogue.
-// interim: the dialogue opcodes 0x804C-0x8061 are registered once the dialogue is built.
 void intlibInit();
 void intlibUpdate();
 void intlibClose();
@@ -61,3 +60,4 @@ void intlibSelectProgramWindow(Program* program);
 // The opcode families, registered by intlibInit.
 void intlibRegisterWindowOpcodes();
 void intlibRegisterRegionOpcodes();
+void intlibRegisterDialogOpcodes();
