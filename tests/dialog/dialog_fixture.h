@@ -57,6 +57,7 @@ class DialogTest : public scriptwin::ScriptWindowTest {
     const bool made = host_window_exists();
     ScriptWindowTest::SetUp();
     if (!made) g_window_made = host_ticks();
+    ASSERT_TRUE(sample::write_one(dir_.path(), "cursors"));
     g_timeline.clear();
     g_timeline_next = 0;
     g_passes = 0;

@@ -29,6 +29,10 @@ start:
   set_global
   push 0                ; global 0: the order the procedures ran in
   push 0                ; global 1: the resume position
+  push "art\\cursors\\pointer.pcx"
+  push 3
+  push 4
+  op 0x808F             ; mouseshape: the sample pointer
   push 0.1
   push 0.15
   push 0.3

@@ -6,7 +6,8 @@
 
 namespace sample {
 
-// "talk.int": opens a level with the replies
+// "talk.int": sets the sample pointer as the mouse cursor, opens a level
+// with the replies
 //   0 "greeting" (titled "The ferry"): "Where does it go?" goes to "route",
 //     "Is there anyone else to ask?" runs ask_clerk, "Goodbye." runs leave;
 //   1 "route": one option, "Thank you.", going back to "greeting";
