@@ -70,6 +70,15 @@ class DialogTest : public scriptwin::ScriptWindowTest {
     remove_bk_process(pump_step);
     EXPECT_FALSE(g_watchdog_fired) << "a conversation waited for input that never came";
     while (dialogGetLevel() != -1) dialogEndLevel();
+    // The settings live for the process: back to their start.
+    dialogSetReplyWindow(0, 0, 0, 0, nullptr);
+    dialogSetOptionWindow(0, 0, 0, 0, nullptr);
+    dialogSetBorder(kDialogBorder, kDialogBorder);
+    dialogSetOptionSpacing(kDialogSpacing);
+    dialogSetTextFlags(0);
+    dialogSetTitle(nullptr);
+    dialogSetOptionCallback(nullptr);
+    dialogSetWindowCallbacks(nullptr, nullptr);
     ScriptWindowTest::TearDown();
   }
 

@@ -39,18 +39,6 @@ class Loop : public DialogTest {
     dialogSetOptionCallback(record_choice);
     dialogSetWindowCallbacks(record_reply_window, nullptr);
   }
-  void TearDown() override {
-    dialogSetOptionCallback(nullptr);
-    dialogSetWindowCallbacks(nullptr, nullptr);
-    dialogSetReplyWindow(0, 0, 0, 0, nullptr);
-    dialogSetOptionWindow(0, 0, 0, 0, nullptr);
-    dialogSetBorder(kDialogBorder, kDialogBorder);
-    dialogSetOptionSpacing(kDialogSpacing);
-    dialogSetTextFlags(0);
-    dialogSetTitle(nullptr);
-    DialogTest::TearDown();
-  }
-
   // Pointer moves and clicks as pump steps from `pass` on.
   static void move(std::vector<TimelineStep>& steps, int pass, int x, int y) {
     steps.push_back({pass, [x, y] {
@@ -346,7 +334,6 @@ nests:
   EXPECT_EQ(global(p, 0), 1);
   EXPECT_EQ(global(p, 1), 2);
   EXPECT_EQ(p->flags & kProgError, 0) << debug_.text();
-  dialogSetOptionWindow(0, 0, 0, 0, nullptr);
 }
 
 }  // namespace

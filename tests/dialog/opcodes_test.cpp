@@ -13,15 +13,6 @@ using dialogtest::DialogTest;
 
 class DialogOpcodes : public DialogTest {
  protected:
-  void TearDown() override {
-    dialogSetReplyWindow(0, 0, 0, 0, nullptr);
-    dialogSetOptionWindow(0, 0, 0, 0, nullptr);
-    dialogSetBorder(kDialogBorder, kDialogBorder);
-    dialogSetOptionSpacing(kDialogSpacing);
-    dialogSetTextFlags(0);
-    dialogSetTitle(nullptr);
-    DialogTest::TearDown();
-  }
   // A start procedure of `body` (then exit), beside six empty procedures.
   Program* run(const std::string& body, const char* name = "say.int") {
     std::string src = ".proc start\n";
