@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/svga.h"
 #include "rules/item.h"
 #include "tools/sample/protos.h"
 #include "world/light.h"
@@ -311,6 +312,47 @@ TEST_F(ObjectTest, OffTheMapAndThePlayersSeeThroughArea) {
   ASSERT_EQ(obj_hide(obj_dude, &rect), 0);
   EXPECT_LE(rect.ulx, see.ulx);
   EXPECT_GE(rect.lry, see.lry);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjectTest, EnteringAndLeavingARoofRedrawsTheScreen) {
+  const Rect saved = scr_size;
+  scr_size = Rect{0, 0, 639, 479};
+  // Squares 50..51 of row 50 carry a roof (tile art 5), the rest none.
+  for (int column : {50, 51}) squares_[50 * 100 + column] = (5 << 16) | 1;
+  auto tile_of_square = [](int column, int row) { return (2 * row) * 200 + 2 * column; };
+  auto whole_screen = [](const Rect& r) {
+    return r.ulx <= 0 && r.uly <= 0 && r.lrx >= 639 && r.lry >= 479;
+  };
+  Rect rect;
+  ASSERT_EQ(obj_move_to_tile(obj_dude, tile_of_square(40, 50), 0, &rect), 0);
+  ASSERT_EQ(obj_move_to_tile(obj_dude, tile_of_square(40, 50) + 1, 0, &rect), 0);
+  EXPECT_FALSE(whole_screen(rect));  // the same square: an ordinary area
+  ASSERT_EQ(obj_move_to_tile(obj_dude, tile_of_square(50, 50), 0, &rect), 0);
+  EXPECT_TRUE(whole_screen(rect));
+  // Within the same roof: nothing more than the move.
+  ASSERT_EQ(obj_move_to_tile(obj_dude, tile_of_square(51, 50), 0, &rect), 0);
+  EXPECT_FALSE(whole_screen(rect));
+  ASSERT_EQ(obj_move_to_tile(obj_dude, tile_of_square(52, 50), 0, &rect), 0);
+  EXPECT_TRUE(whole_screen(rect));
+  scr_size = saved;
+}
+
+TEST_F(ObjectTest, ItemHighlightsGoOnAndOffOnce) {
+  Object* key = put(sample::kSampleKey, kCentre);
+  Object* tree = put(sample::kSampleTree, kCentre + 1);
+  Rect rect{1, 1, 1, 1};
+  obj_toggle_item_highlight(0, &rect);
+  EXPECT_EQ(key->outline, 16);
+  EXPECT_EQ(tree->outline, 0);
+  EXPECT_EQ(rect.ulx, 0);
+  obj_highlight_items(0, 2, &rect);  // already on
+  EXPECT_EQ(key->outline, 16);
+  obj_toggle_item_highlight(0, &rect);
+  EXPECT_EQ(key->outline, 0);
 }
 
 }  // namespace

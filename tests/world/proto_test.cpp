@@ -492,3 +492,25 @@ TEST_F(ProtoTest, ListsForEditing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProtoTest, StartUpNeedsThePatchFolderAndTheTexts) {
+  proto_exit();
+  EXPECT_EQ(proto_started(), 0);
+  config_set_string(&game_config, "system", "master_patches", "");
+  config_exit(&game_config);
+  config_init(&game_config);
+  config_set_string(&game_config, "system", "language", "english");
+  EXPECT_EQ(proto_init(), -1);
+  config_set_string(&game_config, "system", "master_patches", "data");
+  fs::remove(data_ / "text" / "english" / "game" / "pro_wall.msg");
+  testsupport::DebugCapture log;
+  EXPECT_EQ(proto_init(), -1);
+  EXPECT_NE(log.text().find("\nError: Loading proto message files!"), std::string::npos);
+  // The patch folder's prototype folders are made.
+  EXPECT_TRUE(fs::is_directory(data_ / "data" / "proto" / "critters") ||
+              fs::is_directory(dir_.path() / "data" / "proto" / "critters"));
+}
+
+}  // namespace
