@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialog/dialog_fixture.h"
+#include "game/main.h"
 #include "platform/mouse.h"
 #include "platform/win.h"
 
@@ -26,7 +27,11 @@ std::vector<int> g_chosen;
 void record_choice(const char*, int option, int value) { g_chosen.push_back(option * 100 + value); }
 
 int g_reply_height = 0;
-void record_reply_window(int window) { g_reply_height = win_height(window); }
+int g_reply_corner = -1;  // the background's pixel at (3, 3)
+void record_reply_window(int window) {
+  g_reply_height = win_height(window);
+  g_reply_corner = win_get_buf(window)[3 * win_width(window) + 3];
+}
 
 class Loop : public DialogTest {
  protected:
@@ -36,6 +41,7 @@ class Loop : public DialogTest {
     dialogSetOptionWindow(kOptX, kOptY, kOptW, kOptH, nullptr);
     g_chosen.clear();
     g_reply_height = 0;
+    g_reply_corner = -1;
     dialogSetOptionCallback(record_choice);
     dialogSetWindowCallbacks(record_reply_window, nullptr);
   }
@@ -334,6 +340,48 @@ nests:
   EXPECT_EQ(global(p, 0), 1);
   EXPECT_EQ(global(p, 1), 2);
   EXPECT_EQ(p->flags & kProgError, 0) << debug_.text();
+}
+
+// A quit of the game ends every wait: the option window (its keys are Esc
+// by turns), a reply with one option, and the timed message.
+TEST_F(Loop, AQuitOfTheGameEndsEveryWait) {
+  for (const int options : {2, 1}) {
+    ASSERT_EQ(dialogStart(program_), 0);
+    dialogAddReply(nullptr, "Waiting.");
+    for (int i = 0; i < options; ++i) dialogAddGotoOption("x", "x");
+    std::vector<TimelineStep> steps;
+    steps.push_back({30, [] { game_quit_state = kGameQuitOver; }});
+    timeline(steps);
+    EXPECT_EQ(dialogEnd(-1), -1) << options;
+    EXPECT_TRUE(g_chosen.empty());
+    game_quit_state = kGameQuitPlaying;
+  }
+  std::vector<TimelineStep> steps;
+  steps.push_back({30, [] { game_quit_state = kGameQuitOver; }});
+  timeline(steps);
+  EXPECT_EQ(dialogShowMessage("Notice", "No timeout.", 0), 0);
+  game_quit_state = kGameQuitPlaying;
+}
+
+// The background: the image in 3 x 3 tiles when it loads, else the colour.
+TEST_F(Loop, ReplyBackgroundIsTheImageOrTheColour) {
+  int corners[2] = {};
+  const char* images[2] = {"art\\pictures\\none.pcx", "art\\pictures\\panel_back.pcx"};
+  dialogSetReplyColor(2.0f, -1.0f, 0.5f);  // components out of range are held to 0..31
+  EXPECT_EQ(dialogGetReplyColor(), 31 << 10 | 0 << 5 | 15);
+  for (int i = 0; i < 2; ++i) {
+    dialogSetReplyWindow(0, 0, 0, 0, images[i]);
+    ASSERT_EQ(dialogStart(program_), 0);
+    dialogAddReply(nullptr, "Backed.");
+    std::vector<TimelineStep> steps;
+    click(steps, 30, kReplyClickX, kReplyClickY);
+    timeline(steps);
+    dialogEnd(-1);
+    corners[i] = g_reply_corner;
+  }
+  EXPECT_EQ(corners[0], color_table[31 << 10 | 0 << 5 | 15]);
+  EXPECT_NE(corners[1], corners[0]);
+  EXPECT_NE(corners[1], 0);
 }
 
 }  // namespace
