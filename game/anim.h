@@ -10,3 +10,11 @@ void anim_reset();
 // Shutdown step.
 // interim: no sequences exist until the animation module is built.
 void anim_exit();
+
+struct Object;
+// interim: opens a sequence (0, or -1 when none can be started), adds a
+// turn of one step counter-clockwise or clockwise, and closes it.
+int anim_begin(int flags);
+int anim_add_rotation_dec(Object* object);
+int anim_add_rotation_inc(Object* object);
+int anim_end();

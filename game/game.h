@@ -4,8 +4,7 @@
 // "vorlane2.cfg" with its defaults and command-line overrides; the data
 // archives and patch folders; the splash picture.
 //
-// The input handler's services (the global variables of
-// "data\\bastion13.gam", the hot keys, the screenshot key) are here too.
+// The input handler (game/game_input.h) comes in with this header.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +12,7 @@
 
 #include "files/config.h"
 #include "files/message.h"
+#include "game/game_input.h"
 
 // The one configuration of the whole program.
 extern Config game_config;
@@ -68,27 +68,3 @@ void game_select_keyboard_layout();
 
 // Reports a fatal error and ends the program with exit code 1.
 [[noreturn]] void game_fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Input handler and hot keys -------------------------------------------------
-
-// One event of the input pump, handed to the map screen. 0.
-// interim: only Esc, which ends the game without the quit box, until the hot-key table is built.
-int game_handle_input(int key, int in_combat);
-// Reads the game global variables. 0, or -1 when the file cannot be opened.
-// interim: no global variables are read until the input handler's module is built.
-int game_load_info();
-// Frees the game global variables.
-// interim: frees what game_load_info holds.
-void game_unload_info();
-// The game global variable n (0 when out of range).
-// interim: the variables kept by game_load_info.
-int game_get_global_var(int n);
-// Sets variable n. 0, or -1 when out of range.
-// interim: the variables kept by game_load_info.
-int game_set_global_var(int n, int value);
-// The screen-dump writer of function key 12. 0, or -1.
-int game_screenshot_key(int width, int height, uint8_t* pixels, uint8_t* palette);
-// Asks whether to quit; yes sets game_quit_state to 2. The box's result: 1
-// yes, 0 no, -1 when its text is missing.
-// interim: no quit box is shown until the input handler is built.
-int game_quit_with_confirm();

@@ -11,3 +11,6 @@ int DeleteMapSaves() { return 0; }
 
 // interim: there is no load screen yet; loading counts as cancelled.
 int LoadGame(int /*mode*/) { return 0; }
+
+// interim: there is no save screen yet; saving counts as cancelled.
+int SaveGame(int /*mode*/) { return 0; }

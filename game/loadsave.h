@@ -15,3 +15,8 @@ int DeleteMapSaves();
 // the game was loaded.
 // interim: there is no load screen yet; loading counts as cancelled.
 int LoadGame(int mode);
+
+// The save screen (mode 1) or the quick save (mode 2): -1 on error, 0 when
+// cancelled, else saved.
+// interim: there is no save screen yet; saving counts as cancelled.
+int SaveGame(int mode);

@@ -36,3 +36,10 @@ int combat_find_combat_id(int start, int cid, Object** objects, int count) {
   }
   return count;
 }
+int combat_state = 0;
+
+// interim: combat is not built yet; it ends at once.
+void combat_run(CombatStartInfo* /*attack*/) {}
+
+// interim: nobody knocks the player out yet.
+int combat_player_knocked_out_by() { return -1; }

@@ -2,6 +2,7 @@
 #pragma once
 
 struct Object;
+#include <cstdint>
 
 // Start-up step: clears the combat state and loads the combat messages.
 // 0 on success; non-zero ends start-up.
@@ -24,3 +25,26 @@ void combat_update_critter_outline(Object* critter, int keep);
 void combat_remove_critter(Object* critter);
 // interim: the index of the first object from start whose cid is cid, or count.
 int combat_find_combat_id(int start, int cid, Object** objects, int count);
+struct Object;
+
+// interim: the record that starts a combat with a first attack.
+struct CombatStartInfo {
+  Object* attacker;
+  Object* target;
+  int32_t action_points_bonus;
+  int32_t to_hit_bonus;
+  int32_t damage_bonus;
+  int32_t min_damage;
+  int32_t max_damage;  // 2147483647: no limit
+  int32_t force_result_flags;
+  int32_t attacker_results;
+  int32_t defender_results;
+};
+
+// interim: the combat state word; kCombatRunning while combat runs.
+constexpr int kCombatRunning = 0x1;
+extern int combat_state;
+// interim: runs combat (with a first attack, or none).
+void combat_run(CombatStartInfo* attack);
+// interim: the team of the critter that knocked the player out, or -1.
+int combat_player_knocked_out_by();

@@ -36,3 +36,24 @@ int critter_is_active(Object* critter) {
   return (critter->data.critter.combat.results & (kCombatResultDead | kCombatResultKnockedOut)) ==
          0;
 }
+// interim: critters are not knocked out yet.
+int critter_wake_up_event(Object* /*object*/, void* /*data*/) { return 0; }
+// interim: every knock-out event goes with the map.
+int critter_wake_up_filter(Object* /*object*/, void* /*data*/) { return 1; }
+// interim: poison has no effect yet.
+int critter_poison_event(Object* /*object*/, void* /*data*/) { return 0; }
+// interim: radiation has no effect yet.
+int critter_radiation_event(Object* /*object*/, void* /*data*/) { return 0; }
+// interim: radiation events carry no data yet.
+int critter_radiation_read(XFile* /*stream*/, void** data) {
+  *data = nullptr;
+  return 0;
+}
+// interim: radiation events carry no data yet.
+int critter_radiation_write(XFile* /*stream*/, void* /*data*/) { return 0; }
+// interim: sneaking is not checked yet.
+int critter_sneak_event(Object* /*object*/, void* /*data*/) { return 0; }
+// interim: every sneak event goes with the map.
+int critter_sneak_filter(Object* /*object*/, void* /*data*/) { return 1; }
+// interim: no radiation is counted yet.
+int critter_daily_radiation_check(Object* /*critter*/) { return 0; }

@@ -2,6 +2,7 @@
 #pragma once
 
 struct Object;
+#include "files/xfile.h"
 
 // Start-up step: loads the module's messages and tables. 0 on success.
 // interim: the module has no tables yet, so there is nothing to load.
@@ -21,3 +22,17 @@ int critter_read_player_file(const char* path);
 int critter_adjust_hit_points(Object* critter, int delta);
 // interim: 1 for a critter that can act.
 int critter_is_active(Object* critter);
+struct Object;
+// interim: knock-out end, poison, radiation and sneak checks as timed events
+// (queue types 1, 5, 6 and 10).
+int critter_wake_up_event(Object* object, void* data);
+int critter_wake_up_filter(Object* object, void* data);
+int critter_poison_event(Object* object, void* data);
+int critter_radiation_event(Object* object, void* data);
+int critter_radiation_read(XFile* stream, void** data);
+int critter_radiation_write(XFile* stream, void* data);
+int critter_sneak_event(Object* object, void* data);
+int critter_sneak_filter(Object* object, void* data);
+// interim: the player's daily radiation check; its result goes back to the
+// midnight event.
+int critter_daily_radiation_check(Object* critter);

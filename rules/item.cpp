@@ -26,3 +26,29 @@ int item_add(Object* owner, Object* item, int quantity) {
   item->owner = owner;
   return 0;
 }
+// interim: drugs have no effects yet.
+int drug_effect_event(Object* /*object*/, void* /*data*/) { return 0; }
+// interim: drug events carry no data yet.
+int drug_effect_read(XFile* /*stream*/, void** data) {
+  *data = nullptr;
+  return 0;
+}
+// interim: drug events carry no data yet.
+int drug_effect_write(XFile* /*stream*/, void* /*data*/) { return 0; }
+// interim: every drug event goes with the map.
+int drug_effect_filter(Object* /*object*/, void* /*data*/) { return 1; }
+// interim: drugs have no withdrawal yet.
+int drug_withdrawal_event(Object* /*object*/, void* /*data*/) { return 0; }
+// interim: withdrawal events carry no data yet.
+int drug_withdrawal_read(XFile* /*stream*/, void** data) {
+  *data = nullptr;
+  return 0;
+}
+// interim: withdrawal events carry no data yet.
+int drug_withdrawal_write(XFile* /*stream*/, void* /*data*/) { return 0; }
+// interim: every withdrawal event goes with the map.
+int drug_withdrawal_filter(Object* /*object*/, void* /*data*/) { return 1; }
+// interim: items have no charges yet.
+int item_charge_drain_event(Object* /*object*/, void* /*data*/) { return 0; }
+// interim: every charge event goes with the map.
+int item_charge_drain_filter(Object* /*object*/, void* /*data*/) { return 1; }

@@ -2,6 +2,7 @@
 #pragma once
 
 struct Object;
+#include "files/xfile.h"
 
 // Start-up step: loads the module's messages and tables. 0 on success.
 // interim: the module has no tables yet, so there is nothing to load.
@@ -15,3 +16,16 @@ void item_exit();
 
 // interim: adds a quantity of an item to an owner's inventory. 0, or -1.
 int item_add(Object* owner, Object* item, int quantity);
+struct Object;
+// interim: drug effects, withdrawal and charge drain as timed events (queue
+// types 0, 2 and 9): process, read, write and the filter on map change.
+int drug_effect_event(Object* object, void* data);
+int drug_effect_read(XFile* stream, void** data);
+int drug_effect_write(XFile* stream, void* data);
+int drug_effect_filter(Object* object, void* data);
+int drug_withdrawal_event(Object* object, void* data);
+int drug_withdrawal_read(XFile* stream, void** data);
+int drug_withdrawal_write(XFile* stream, void* data);
+int drug_withdrawal_filter(Object* object, void* data);
+int item_charge_drain_event(Object* object, void* data);
+int item_charge_drain_filter(Object* object, void* data);

@@ -11,3 +11,5 @@ void partyMember_exit() {}
 
 // interim: every critter is taken until the party tables are built.
 int partyMemberAdd(Object* critter) { return critter != nullptr ? 0 : -1; }
+// interim: there is no party yet beyond the player.
+void partyMemberRemoveAll() {}

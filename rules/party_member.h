@@ -17,3 +17,5 @@ void partyMember_exit();
 
 // interim: adds a critter to the party. 0, or -1 when refused.
 int partyMemberAdd(Object* critter);
+// interim: removes every party member but the player.
+void partyMemberRemoveAll();

@@ -16,4 +16,6 @@ void perk_exit();
 // interim: the perk names the prototype module requires; null outside 0..118.
 const char* perk_name(int perk);
 // interim: a critter's rank in a perk; 0 for a perk outside 0..118.
+struct Object;
+// interim: the critter's rank in a perk; 0 outside 0..118.
 int perk_level(Object* critter, int perk);

@@ -7,3 +7,5 @@ int CharEditInit();
 
 // interim: resets the character editor's points for a new player.
 void CharEditResetPoints();
+// interim: runs the character editor (0 in game, 1 creation).
+int CharEditRun(int mode);

@@ -8,3 +8,9 @@ void endgameDeathEndingExit() {}
 
 // interim: no narration exists yet to choose from.
 void endgameSetupDeathEnding(int /*reason*/) {}
+
+// interim: there are no slides yet.
+void endgamePlaySlideshow() {}
+
+// interim: there is no finale yet.
+void endgamePlayFinale() {}

@@ -15,3 +15,7 @@ void endgameDeathEndingExit();
 // Chooses the death narration shown later by the death screen.
 // interim: no narration exists yet to choose from.
 void endgameSetupDeathEnding(int reason);
+
+// interim: the end-game slides and the finale.
+void endgamePlaySlideshow();
+void endgamePlayFinale();

@@ -5,3 +5,15 @@ int init_options_menu() { return 0; }
 
 // interim: the options screen is not built yet; it closes at once.
 int options_menu_run(int /*first_key*/) { return 0; }
+
+// interim: the options menu is not built yet; it closes at once.
+int options_menu_enter() { return 0; }
+
+// interim: the pause window is not built yet; it closes at once.
+int pause_window_run() { return 0; }
+
+// interim: there is no brightness setting yet.
+void brightness_increase() {}
+
+// interim: there is no brightness setting yet.
+void brightness_decrease() {}

@@ -8,3 +8,11 @@ int init_options_menu();
 // Runs the options menu; a first key of 'p' opens the preferences at once.
 // interim: the options screen is not built yet; it closes at once.
 int options_menu_run(int first_key);
+
+// interim: the in-game options menu.
+int options_menu_enter();
+// interim: the pause window; returns when a key or click comes.
+int pause_window_run();
+// interim: one step of preferences.brightness up or down.
+void brightness_increase();
+void brightness_decrease();

@@ -4,3 +4,6 @@
 // Start-up and new-game step; does nothing.
 // interim: the wrist-computer screen is not built yet (its start-up step does nothing anyway).
 int vex_init();
+
+// interim: runs the wrist-computer screen (1: the alarm-clock page).
+int vex_run(int page);

@@ -23,4 +23,7 @@ void gmovie_exit();
 int gmovie_play(int movie, int flags);
 
 // interim: 1 when the movie has been played in this game.
+// interim: 1 while gmovie_play runs.
+int gmovie_is_playing();
+// interim: 1 when the movie has been played.
 int gmovie_played(int movie);

@@ -20,3 +20,16 @@ int gsound_background_is_enabled() { return 0; }
 
 // interim: no speech is played yet.
 int gsound_speech_is_enabled() { return 0; }
+// interim: no ambient sounds yet.
+int gsound_ambient_sfx_event(Object* /*object*/, void* /*data*/) { return 0; }
+// interim: no sound effects yet.
+void gsound_play_sfx_file(const char* /*name*/) {}
+namespace {
+int master_volume = 22281;
+}
+// interim: the volume is only kept until the sound layer is built.
+int gsound_get_master_volume() { return master_volume; }
+// interim: the volume is only kept; out of range is refused.
+void gsound_set_master_volume(int volume) {
+  if (volume >= 0 && volume <= 32767) master_volume = volume;
+}

@@ -24,3 +24,13 @@ void gsound_background_stop();
 int gsound_background_is_enabled();
 // interim: non-zero while speech is on.
 int gsound_speech_is_enabled();
+
+struct Object;
+// interim: the ambient map sound as a timed event (queue type 13): plays a
+// sound of the map and queues the next.
+int gsound_ambient_sfx_event(Object* object, void* data);
+// interim: plays a named sound effect once.
+void gsound_play_sfx_file(const char* name);
+// interim: the master volume 0..32767.
+int gsound_get_master_volume();
+void gsound_set_master_volume(int volume);

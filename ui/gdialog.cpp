@@ -5,3 +5,10 @@ int gdialog_init() { return 0; }
 
 // interim: no conversation can run yet.
 void gdialogReset() {}
+
+// interim: no conversation can run yet.
+int gdialogActive() { return 0; }
+// interim: the conversation screen is not built yet.
+void gdialogEnter(Object* /*target*/, int /*flags*/) {}
+// interim: the conversation screen is not built yet.
+void gdialogResume() {}

@@ -7,3 +7,11 @@ int gdialog_init();
 // New-game and shutdown step: stops a running lip-sync.
 // interim: no conversation can run yet.
 void gdialogReset();
+
+struct Object;
+// interim: 1 while a conversation runs.
+int gdialogActive();
+// interim: starts a conversation with the object.
+void gdialogEnter(Object* target, int flags);
+// interim: resumes a conversation that a script asked for.
+void gdialogResume();

@@ -1,5 +1,12 @@
 #include "ui/gmouse.h"
 
+namespace {
+int mouse_mode = 0;
+int mouse_cursor = 1;
+bool hex_cursor_shown = false;
+constexpr int kModeCount = 3;  // move, command, crosshair
+}  // namespace
+
 // interim: the map mouse is not built yet; start-up goes on.
 int gmouse_init() { return 0; }
 
@@ -18,3 +25,48 @@ void gmouse_forget_object(Object* object) { (void)object; }
 // interim: the map mouse makes no cursor objects until it is built.
 Object* obj_mouse = nullptr;
 Object* obj_mouse_flat = nullptr;
+int gmouse_set_cursor(int cursor) {
+  if (cursor < 0 || cursor > 26) return -1;
+  mouse_cursor = cursor;
+  return 0;
+}
+
+Object* obj_mouse = nullptr;
+Object* obj_mouse_flat = nullptr;
+
+int gmouse_edge_press = 0;
+
+// interim: the map mouse does nothing on the map yet.
+void gmouse_handle_click(int /*x*/, int /*y*/, int /*buttons*/) {}
+
+// interim: there is no edge scrolling yet.
+int gmouse_at_scroll_edge() { return 0; }
+
+// interim: only the mode is kept until the map mouse is built.
+void gmouse_set_mode(int mode) {
+  if (mode >= 0 && mode <= 10) mouse_mode = mode;
+}
+
+// interim: the mode kept by gmouse_set_mode.
+int gmouse_get_mode() { return mouse_mode; }
+
+// interim: only the mode is kept until the map mouse is built.
+void gmouse_cycle_mode() { mouse_mode = mouse_mode >= kModeCount - 1 ? 0 : mouse_mode + 1; }
+
+// interim: the index last set.
+int gmouse_get_cursor() { return mouse_cursor; }
+
+// interim: the map mouse has nothing to switch yet.
+void gmouse_enable() {}
+
+// interim: the map mouse has nothing to switch yet.
+void gmouse_disable(int /*flags*/) {}
+
+// interim: only the flag is kept until the hex cursor is drawn.
+void gmouse_show_hex_cursor() { hex_cursor_shown = true; }
+
+// interim: only the flag is kept until the hex cursor is drawn.
+void gmouse_hide_hex_cursor() { hex_cursor_shown = false; }
+
+// interim: the flag kept by the two calls above.
+int gmouse_hex_cursor_visible() { return hex_cursor_shown ? 1 : 0; }

@@ -28,3 +28,28 @@ void gmouse_forget_object(Object* object);
 // companion; null until the map mouse makes them.
 extern Object* obj_mouse;
 extern Object* obj_mouse_flat;
+struct Object;
+// interim: the two hex-cursor objects of the map mouse (the hex outline and
+// its companion); null until the map mouse makes them.
+extern Object* obj_mouse;
+extern Object* obj_mouse_flat;
+
+// interim: a mouse event on the map (walk, use, talk, mode change).
+void gmouse_handle_click(int x, int y, int buttons);
+// interim: 1 while the mouse stands on a screen edge with a scroll cursor.
+int gmouse_at_scroll_edge();
+// interim: set by the input handler when a left press lands on a screen edge.
+extern int gmouse_edge_press;
+// interim: the map-mouse mode (0..10) and the next one of move, command and crosshair.
+void gmouse_set_mode(int mode);
+int gmouse_get_mode();
+void gmouse_cycle_mode();
+// interim: the current cursor index.
+int gmouse_get_cursor();
+// interim: the map mouse on, and off (bit 0 of flags keeps edge scrolling).
+void gmouse_enable();
+void gmouse_disable(int flags);
+// interim: the two hex-cursor objects shown, hidden, and whether they show.
+void gmouse_show_hex_cursor();
+void gmouse_hide_hex_cursor();
+int gmouse_hex_cursor_visible();

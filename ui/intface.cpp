@@ -4,3 +4,25 @@
 
 // interim: the message goes to the debug output until the interface bar is built.
 void monitor_print(const char* text) { debug_printf("%s\n", text); }
+
+namespace {
+bool bar_enabled = true;
+}  // namespace
+
+// interim: the flag kept by intface_enable and intface_disable.
+int intface_is_enabled() { return bar_enabled ? 1 : 0; }
+
+// interim: only the flag is kept until the bar is built.
+void intface_enable() { bar_enabled = true; }
+
+// interim: only the flag is kept until the bar is built.
+void intface_disable() { bar_enabled = false; }
+
+// interim: there are no hands to switch yet.
+void intface_toggle_hand(int /*animate*/) {}
+
+// interim: there are no items yet.
+void intface_cycle_item_action() {}
+
+// interim: there are no items yet.
+void intface_use_item() {}

@@ -5,3 +5,15 @@
 // Appends a message to the monitor of the interface bar.
 // interim: the message goes to the debug output until the interface bar is built.
 void monitor_print(const char* text);
+
+// interim: 1 while the bar's buttons are enabled.
+int intface_is_enabled();
+// interim: enables and disables the bar's buttons.
+void intface_enable();
+void intface_disable();
+// interim: makes the other hand active.
+void intface_toggle_hand(int animate);
+// interim: the active item's next action.
+void intface_cycle_item_action();
+// interim: uses the item of the active hand.
+void intface_use_item();

@@ -25,3 +25,12 @@ Object* inven_item_in_right_hand(Object* critter) { return item_with(critter, kO
 
 // interim: found by the item flags until the inventory screens are built.
 Object* inven_item_in_left_hand(Object* critter) { return item_with(critter, kObjectInLeftHand); }
+// interim: inventories are not searched yet.
+Object* inven_find_id(Object* /*object*/, int /*id*/) { return nullptr; }
+// interim: the loot window is not built yet.
+void inven_open_loot(Object* /*looter*/, Object* /*target*/) {}
+// interim: the steal window is not built yet.
+void inven_loot_or_steal(Object* /*thief*/, Object* /*target*/) {}
+
+// interim: the inventory screen is not built yet; it closes at once.
+void inven_open_inventory() {}

@@ -11,3 +11,13 @@ Object* inven_worn_armor(Object* critter);
 // interim: the items in the right and left hand slots, or null.
 Object* inven_item_in_right_hand(Object* critter);
 Object* inven_item_in_left_hand(Object* critter);
+
+struct Object;
+// interim: the item of that id in the object's inventory (nested), or null.
+Object* inven_find_id(Object* object, int id);
+// interim: the loot and steal windows.
+void inven_open_loot(Object* looter, Object* target);
+void inven_loot_or_steal(Object* thief, Object* target);
+
+// interim: the player's inventory screen.
+void inven_open_inventory();

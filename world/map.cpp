@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/debug.h"
+#include "platform/mem.h"
 #include "world/art.h"
 #include "world/cycle.h"
 #include "world/object.h"
@@ -104,3 +105,65 @@ int map_set_elevation(int elevation) {
   map_elevation = elevation;
   return 0;
 }
+
+int32_t* map_local_vars = nullptr;
+int num_map_local_vars = 0;
+int map_script_id = -1;
+
+// interim: the local variables grow here until the map view is built.
+int map_alloc_local_vars(int count) {
+  if (count <= 0) return num_map_local_vars;
+  auto* grown = static_cast<int32_t*>(internal_realloc(
+      map_local_vars, sizeof(int32_t) * static_cast<size_t>(num_map_local_vars + count)));
+  if (grown == nullptr) {
+    debug_printf("\nError: Ran out of memory!");
+    return -1;
+  }
+  for (int i = 0; i < count; ++i) grown[num_map_local_vars + i] = 0;
+  map_local_vars = grown;
+  int first = num_map_local_vars;
+  num_map_local_vars += count;
+  return first;
+}
+
+// interim: the local variables kept by map_alloc_local_vars.
+int map_get_local_var(int index) {
+  if (index < 0 || index >= num_map_local_vars) {
+    debug_printf("ERROR: attempt to reference local var out of range: %d", index);
+    return 0;
+  }
+  return map_local_vars[index];
+}
+
+// interim: the local variables kept by map_alloc_local_vars.
+int map_set_local_var(int index, int value) {
+  if (index < 0 || index >= num_map_local_vars) {
+    debug_printf("ERROR: attempt to reference local var out of range: %d", index);
+    return -1;
+  }
+  map_local_vars[index] = value;
+  return 0;
+}
+
+// interim: maps are not read yet, so none is loaded.
+int map_is_loaded() { return 0; }
+
+// interim: bit 0 of the flags of the map file read last.
+int map_is_saved_copy() { return map_file_flags() & 1; }
+
+namespace {
+bool world_processing = true;
+}  // namespace
+
+// interim: only the flag is kept until the map view is built.
+int map_disable_world_processing() {
+  bool was = world_processing;
+  world_processing = false;
+  return was ? 1 : 0;
+}
+
+// interim: only the flag is kept until the map view is built.
+void map_enable_world_processing() { world_processing = true; }
+
+// interim: there is no view to scroll yet.
+int map_scroll(int /*dx*/, int /*dy*/) { return -1; }

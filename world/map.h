@@ -2,6 +2,8 @@
 // and closing the view, loading map files and carrying out map jumps.
 #pragma once
 
+#include <cstdint>
+
 // Start-up step of the world model (art, tiles, objects, colour cycling and
 // the interface bar): 0, non-zero ends start-up.
 // interim: of the world model only the art is started; start-up goes on.
@@ -45,3 +47,21 @@ int map_request_jump(const MapJump* jump);
 // interim: the jump last requested (map 0 when none).
 const MapJump& map_pending_jump();
 int map_set_elevation(int elevation);
+// interim: the map state that the game's scripts read until the map view is
+// built. The map's local variables (the scripts' slices live in them), the
+// sid of the map script (-1 for none), and whether a map is loaded and came
+// from its saved copy (header flag bit 0).
+extern int32_t* map_local_vars;
+extern int num_map_local_vars;
+extern int map_script_id;
+int map_alloc_local_vars(int count);
+int map_get_local_var(int index);
+int map_set_local_var(int index, int value);
+int map_is_loaded();
+int map_is_saved_copy();
+
+// interim: world processing off (1 when it was on) and on again.
+int map_disable_world_processing();
+void map_enable_world_processing();
+// interim: scrolls the view by whole screens of hexes; 0, or -1.
+int map_scroll(int dx, int dy);

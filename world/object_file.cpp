@@ -97,11 +97,10 @@ int write_inventory(XFile* stream, Object* object, int depth) {
 // too, and a note when the script is missing.
 void link_script(Object* object, bool block_reader) {
   if (object->sid == -1) return;
-  Object** owner = nullptr;
-  int index = -1;
-  if (scr_ptr(object->sid, &owner, &index) == 0) {
-    if (owner != nullptr) *owner = object;
-    if (block_reader) object->script_index = index;
+  Script* script = nullptr;
+  if (scr_ptr(object->sid, &script) == 0) {
+    script->owner = object;
+    if (block_reader) object->script_index = script->list_index;
   } else {
     object->sid = -1;
     if (block_reader) debug_printf("\nError connecting object to script!");

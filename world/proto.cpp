@@ -1190,3 +1190,5 @@ int proto_dude_update_art() {
   proto_player.critter.fid = art_id(kArtCritters, art_player_base, 0, 0, 0);
   return 0;
 }
+
+MessageList* proto_message_list() { return &main_messages; }

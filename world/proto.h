@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "files/message.h"
 #include "files/xfile.h"
 #include "world/proto_cache.h"
 
@@ -343,3 +344,6 @@ void proto_instance_clear(Object* object);
 int proto_dude_init(const char* path);
 int proto_dude_update_art();
 void proto_dude_reset();
+
+// The prototype module's own messages ("proto.msg").
+MessageList* proto_message_list();

@@ -520,3 +520,7 @@ void tile_fill_roof(int column, int row, int elevation, int show) {
   (void)elevation;
   (void)show;
 }
+
+// interim: the view does not scroll toward a tile until the floor and roof
+// drawing is built.
+int tile_scroll_to(int /*tile*/, int /*flags*/) { return -1; }

@@ -10,3 +10,8 @@ void automap_reset();
 // Shutdown step: the working "AUTOMAP.DB" is deleted.
 // interim: no automap database is kept yet.
 void automap_exit();
+
+// interim: the automap window (in-game flag, scanner flag).
+void automap_run(int in_game, int scanner);
+// interim: records the current map and elevation in the automap database.
+int automap_vex_save();

@@ -19,3 +19,11 @@ int wmMapSetEntranceState(int map, int elevation, int state) {
   (void)state;
   return 0;
 }
+// interim: no area table yet.
+void wmAreaSetVisible(int /*area*/, int /*visible*/, int /*known*/) {}
+// interim: no area table yet.
+void wmAreaSetKnownState(int /*area*/, int /*state*/) {}
+// interim: the world map is not built yet; it closes at once.
+int wmWorldMap() { return 0; }
+// interim: the world map is not built yet; it closes at once.
+int wmWorldMapMode1() { return 0; }

@@ -17,3 +17,10 @@ void wmMapMusicStart();
 
 // interim: sets the state of a map entrance (the player reached an exit grid to it).
 int wmMapSetEntranceState(int map, int elevation, int state);
+// interim: shows or hides a world-map area.
+void wmAreaSetVisible(int area, int visible, int known);
+// interim: an area's known state (2 visited).
+void wmAreaSetKnownState(int area, int state);
+// interim: the world map, travelling (wmWorldMap) or in mode 1.
+int wmWorldMap();
+int wmWorldMapMode1();

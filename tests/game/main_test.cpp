@@ -137,13 +137,17 @@ TEST_F(StartedGame, FrameLoopEndsOnDeathKnockOutOrQuit) {
       {"dead", kCombatResultDead, 0, 1},
       {"knocked out", kCombatResultKnockedOut, 0, 1},
       {"dead and knocked down", kCombatResultDead | 0x02, 0, 1},
-      {"quit", 0, kHostKeyEscape, 0},
+      {"quit", 0, kHostKeyF10, 0},
   };
   for (const Case& c : cases) {
     game_quit_state = 0;
     main_death_pending = 0;
     obj_dude->data.critter.combat.results = c.results;
-    if (c.key != 0) press(c.key);
+    // F10 opens the quit box, Enter says yes.
+    if (c.key != 0) {
+      press(c.key);
+      press(kHostKeyReturn);
+    }
     main_game_loop();
     EXPECT_EQ(game_quit_state, kGameQuitOver) << c.name;
     EXPECT_EQ(main_death_pending, c.death) << c.name;
@@ -237,10 +241,11 @@ TEST_F(StartedGame, DispatchEveryChoice) {
   EXPECT_FALSE(menu_on_screen());
   main_menu_show(1);
 
-  // New game, left with Esc: the map screen without the menu while the game
-  // runs, then a fresh menu window.
+  // New game, left through the quit box (F10, Enter): the map screen without the menu while the
+  // game runs, then a fresh menu window.
   in_game_lit = -1;
-  press(kHostKeyEscape);
+  press(kHostKeyF10);
+  press(kHostKeyReturn);
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_NEW_GAME, 0), 0);
   EXPECT_EQ(in_game_lit, 0);
   EXPECT_EQ(game_quit_state, 0);  // the reset after the game

@@ -1,0 +1,11 @@
+// Actions on objects: explosions and the skills used on oneself.
+#pragma once
+
+struct Object;
+
+// interim: an explosion at the tile; -2 while another one plays, else 0.
+int action_explode(int tile, int elevation, int minimum, int maximum, Object* source, int animate);
+// interim: 1 while an explosion sequence plays.
+int action_explode_running();
+// interim: only sneaking (skill 8) does something; other skills give -1.
+int action_use_skill_on_self(int skill);

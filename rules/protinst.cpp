@@ -1,0 +1,30 @@
+#include "rules/protinst.h"
+
+#include "game/queue.h"
+#include "game/scripts.h"
+#include "world/object.h"
+
+// interim: only the queued events go until objects can be deleted here.
+void obj_dispose(Object* object) {
+  if (object != nullptr) queue_remove_object(object);
+}
+
+// interim: no locks can be jammed yet.
+void obj_unjam_all_locks() {}
+
+// interim: the object's own sid word stands for its prototype's script id
+// (type and list index) until prototypes carry one.
+int obj_create_script(Object* object, int* sid) {
+  if (object == nullptr || object->sid == -1) return -1;
+  int type = sid_type(object->sid);
+  int list_index = object->sid & 0xFFFFFF;
+  int new_sid = -1;
+  Script* script = nullptr;
+  if (scr_new(&new_sid, type) == -1 || scr_ptr(new_sid, &script) == -1) return -1;
+  script->list_index = list_index;
+  script->owner = object;
+  script->owner_id = object->id;
+  object->sid = new_sid;
+  *sid = new_sid;
+  return 0;
+}

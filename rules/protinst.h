@@ -1,0 +1,14 @@
+// Prototype instances: what objects do as items, doors and containers, their
+// scripts and their removal from the game.
+#pragma once
+
+struct Object;
+
+// interim: takes the object out of its owner's inventory, removes its queued
+// events and deletes it.
+void obj_dispose(Object* object);
+// interim: un-jams every jammed lock of the map.
+void obj_unjam_all_locks();
+// interim: the object's script from its prototype's script id (the
+// object's own sid word until prototypes carry one); 0 or -1.
+int obj_create_script(Object* object, int* sid);

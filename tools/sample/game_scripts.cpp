@@ -1,0 +1,234 @@
+#include "tools/sample/game_scripts.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/asm/asm.h"
+#include "tools/sample/messages.h"
+
+namespace sample {
+
+namespace {
+
+constexpr int kBlockSize = 16;
+constexpr int kTypeSpatial = 1;
+constexpr int kTypeTimer = 2;
+
+// Procedure tails: drop the locals and return.
+#define RETURN "  pop_to_base\n  pop_base\n  pop_return\n"
+// Adds 1 to global N and returns.
+#define BUMP(n)                                                             \
+  "  push_base\n  push " #n "\n  fetch_global\n  push 1\n  add\n  push " #n \
+  "\n"                                                                      \
+  "  store_global\n" RETURN
+
+// Every sample game script starts the same way: its body makes four
+// globals (three counters and a marker set to 1 once the body ran) and
+// stops; procedure 0 does nothing.
+#define HEAD       \
+  ".entry\n"       \
+  "  push @init\n" \
+  "  jmp\n"        \
+  ".code\n"        \
+  ".proc no_p_proc body=noop\n"
+#define BODY       \
+  "init:\n"        \
+  "  set_global\n" \
+  "  push 0\n"     \
+  "  push 0\n"     \
+  "  push 0\n"     \
+  "  push 1\n"     \
+  "  stop\n"       \
+  "noop:\n"        \
+  "  push_base\n" RETURN
+
+struct GameScript {
+  const char* name;
+  int local_vars;
+  const char* source;
+};
+
+// The map script counts its enter, update and exit procedures in globals
+// 0, 1 and 2; the guard counts its per-frame procedure (0), its start
+// procedure (1, which also runs for the procedures it lacks) and its timer
+// (2); the trigger counts its spatial procedure (0).
+const GameScript kGameScripts[] = {
+    {"obj_dude", 0,
+     HEAD ".proc start body=noop\n"
+          ".proc critter_p_proc body=frame\n" BODY "frame:\n" BUMP(0)},
+    {"vlmap", 0,
+     HEAD ".proc start body=noop\n"
+          ".proc map_enter_p_proc body=enter\n"
+          ".proc map_update_p_proc body=update\n"
+          ".proc map_exit_p_proc body=leave\n" BODY
+          "enter:\n" BUMP(0) "update:\n" BUMP(1) "leave:\n" BUMP(2)},
+    {"vlguard", 2,
+     HEAD ".proc start body=begin\n"
+          ".proc critter_p_proc body=frame\n"
+          ".proc timed_event_p_proc body=timer\n" BODY
+          "begin:\n" BUMP(1) "frame:\n" BUMP(0) "timer:\n" BUMP(2)},
+    {"vltrig", 0,
+     HEAD ".proc start body=noop\n"
+          ".proc spatial_p_proc body=step\n" BODY "step:\n" BUMP(0)},
+};
+
+#undef HEAD
+#undef BODY
+#undef BUMP
+#undef RETURN
+
+constexpr const char* kScriptMessages =
+    "{100}{}{You see a script message.}\n"
+    "{101}{}{Scripts are running.}\n";
+
+constexpr const char* kGuardDialog =
+    "{100}{}{Halt. Who goes there?}\n"
+    "{101}{}{Move along.}\n";
+
+// The game global variables: a comment and a note before the marker, then
+// variables in the forms the reader takes.
+std::string global_vars_text() {
+  std::string text =
+      "// Game global variables of the sample game.\n"
+      "Lines before the marker are skipped.\n"
+      "GAME_GLOBAL_VARS:\n"
+      "// name := value; comment\n"
+      "GVAR_ZERO            :=0;   // 0\n"
+      "\n"
+      "GVAR_START_DAY       :=3;   // 1\n"
+      "GVAR_NO_VALUE;              // 2: no '=' gives 0\n"
+      "GVAR_NEGATIVE        :=-12; // 3\n";
+  // Enough variables for the deadline check (7, 47 and 494).
+  for (int n = 4; n < 500; ++n) {
+    char line[64];
+    int value = n == 47 ? 100 : 0;
+    snprintf(line, sizeof(line), "GVAR_%03d             :=%d;\n", n, value);
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace
+
+const std::vector<ScriptsLstLine>& sample_scripts_lst() {
+  static const std::vector<ScriptsLstLine> lines = [] {
+    std::vector<ScriptsLstLine> out;
+    for (const GameScript& s : kGameScripts) out.push_back({s.name, s.local_vars});
+    return out;
+  }();
+  return lines;
+}
+
+int sample_script_index(const char* name) {
+  const auto& lines = sample_scripts_lst();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (strcmp(lines[i].name, name) == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void put_script_entry(std::vector<uint8_t>& out, const ScriptEntry& e) {
+  put_be32(out, static_cast<uint32_t>(e.sid));
+  put_be32(out, static_cast<uint32_t>(-1));  // link
+  int type = static_cast<int>(static_cast<uint32_t>(e.sid) >> 24);
+  if (type == kTypeSpatial) {
+    put_be32(out, static_cast<uint32_t>(e.area));
+    put_be32(out, static_cast<uint32_t>(e.radius));
+  } else if (type == kTypeTimer) {
+    put_be32(out, static_cast<uint32_t>(e.area));
+  }
+  for (int32_t v : {e.flags, e.list_index, 0, e.owner_id, e.local_vars_offset, e.local_vars_count,
+                    e.return_value, e.action, e.fixed_param, e.action_being_used, e.override_flag,
+                    e.word18, e.how_much, e.word20}) {
+    put_be32(out, static_cast<uint32_t>(v));
+  }
+}
+
+void put_script_list(std::vector<uint8_t>& out, int type, const std::vector<ScriptEntry>& records) {
+  int n = static_cast<int>(records.size());
+  put_be32(out, static_cast<uint32_t>(n));
+  int blocks = (n + kBlockSize - 1) / kBlockSize;
+  ScriptEntry blank{};
+  blank.sid = type << 24;
+  blank.list_index = -1;
+  blank.local_vars_offset = -1;
+  for (int b = 0; b < blocks; ++b) {
+    int count = 0;
+    for (int slot = 0; slot < kBlockSize; ++slot) {
+      size_t at = static_cast<size_t>(b * kBlockSize + slot);
+      if (at < records.size()) {
+        put_script_entry(out, records[at]);
+        ++count;
+      } else {
+        put_script_entry(out, blank);
+      }
+    }
+    put_be32(out, static_cast<uint32_t>(count));
+    put_be32(out, b < blocks - 1 ? 1u : 0u);
+  }
+}
+
+std::vector<uint8_t> script_section(const std::vector<ScriptEntry> (&lists)[5]) {
+  std::vector<uint8_t> out;
+  for (int type = 0; type < 5; ++type) put_script_list(out, type, lists[type]);
+  return out;
+}
+
+std::vector<uint8_t> queue_section(const std::vector<QueueEntry>& events) {
+  std::vector<uint8_t> out;
+  put_be32(out, static_cast<uint32_t>(events.size()));
+  for (const QueueEntry& e : events) {
+    put_be32(out, static_cast<uint32_t>(e.time));
+    put_be32(out, static_cast<uint32_t>(e.type));
+    put_be32(out, static_cast<uint32_t>(e.object_id));
+    for (int32_t v : e.data) put_be32(out, static_cast<uint32_t>(v));
+  }
+  return out;
+}
+
+}  // namespace sample
+
+SAMPLE_WRITER(game_scripts, sample::kRankLoose) {
+  using namespace sample;
+  std::string lst;
+  for (const GameScript& s : kGameScripts) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!vlasm::assemble(s.source, bytes, error)) {
+      std::fprintf(stderr, "sample script %s: %s\n", s.name, error.c_str());
+      return false;
+    }
+    if (!write_file(root / "scripts" / (std::string(s.name) + ".int"), bytes)) return false;
+    char line[96];
+    if (s.local_vars > 0) {
+      snprintf(line, sizeof(line), "%s.int ; a sample script  # local_vars=%d\r\n", s.name,
+               s.local_vars);
+    } else {
+      snprintf(line, sizeof(line), "%s.int ; a sample script\r\n", s.name);
+    }
+    lst += line;
+  }
+  if (!write_file(root / "scripts" / "scripts.lst", lst)) return false;
+  if (!write_file(root / "text" / "english" / "game" / "script.msg",
+                  std::string_view(kScriptMessages))) {
+    return false;
+  }
+  if (!write_file(root / "text" / "english" / "dialog" / "vlguard.msg",
+                  std::string_view(kGuardDialog))) {
+    return false;
+  }
+  if (!write_file(root / "data" / "bastion13.gam", global_vars_text())) return false;
+
+  // Seeds of the queue reader: timers, a midnight, an ambient sound, and a
+  // file cut short.
+  fs::path seeds = seed_dir(root, "queue_load");
+  std::vector<uint8_t> events = queue_section({{302400, 3, -2, {0x4000001, 7}},
+                                               {302410, 4, -2, {}},
+                                               {302420, 13, -2, {}},
+                                               {302500, 6, 18000, {}}});
+  if (!write_file(seeds / "events", events)) return false;
+  std::vector<uint8_t> cut(events.begin(), events.begin() + 20);
+  if (!write_file(seeds / "cut", cut)) return false;
+  return write_file(seeds / "empty", queue_section({}));
+}
