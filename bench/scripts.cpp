@@ -1,0 +1,80 @@
+// One frame of the script callback on a map with 100 scripted critters:
+// the interpreter's slice, one critter's per-frame procedure and the clock.
+#include "game/scripts.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/config.h"
+#include "files/db.h"
+#include "files/message.h"
+#include "game/game_input.h"
+#include "game/queue.h"
+#include "tools/sample/game_scripts.h"
+#include "tools/sample/sample.h"
+#include "world/object.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kCritters = 100;
+
+struct ScriptedMap {
+  ScriptedMap() {
+    root = fs::temp_directory_path() / ("bench_scripts_" + std::to_string(getpid()));
+    ok = sample::write_one(root, "game_scripts");
+    config_init(&config);
+    config_set_string(&config, "system", "language", "english");
+    message_set_config(&config);
+    ok = ok && db_init(root.c_str(), nullptr, nullptr, 0) == 0 && queue_init() == 0 &&
+         scr_init() == 0 && game_load_info() == 0 && scr_game_init() == 0 && scr_enable() == 0;
+    critters.resize(kCritters);
+    int guard = sample::sample_script_index("vlguard");
+    for (int i = 0; ok && i < kCritters; ++i) {
+      Object& critter = critters[size_t(i)];
+      critter.id = i + 1;
+      critter.tile = 20000 + i;
+      int sid = -1;
+      Script* script = nullptr;
+      ok = scr_new(&sid, kScriptCritter) == 0 && scr_ptr(sid, &script) == 0;
+      if (!ok) break;
+      script->list_index = guard;
+      script->owner = &critter;
+      critter.sid = sid;
+      exec_script_proc(sid, kScriptProcStart);  // loads every program up front
+    }
+  }
+  ~ScriptedMap() {
+    scr_game_exit();
+    scr_exit();
+    queue_reset();
+    game_unload_info();
+    db_exit();
+    message_set_config(nullptr);
+    config_exit(&config);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  fs::path root;
+  Config config{};
+  std::vector<Object> critters;
+  bool ok = false;
+};
+
+void BM_ScriptFrameWith100Critters(benchmark::State& state) {
+  ScriptedMap map;
+  if (!map.ok) {
+    state.SkipWithError("the scripted map could not be set up");
+    return;
+  }
+  for (auto _ : state) scr_frame_callback();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScriptFrameWith100Critters);
+
+}  // namespace

@@ -1,0 +1,518 @@
+// Script records, running procedures with their context, spatial triggers,
+// local variables, the script section of map files and the requests.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "gamecore_fixture.h"
+#include "platform/mem.h"
+
+using namespace gamecore;
+
+namespace {
+
+std::vector<uint8_t> read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+sample::ScriptEntry entry(int sid, int list_index) {
+  sample::ScriptEntry e{};
+  e.sid = sid;
+  e.list_index = list_index;
+  e.local_vars_offset = -1;
+  e.action_being_used = -1;
+  e.owner_id = 100 + (sid & 0xFFFFFF);
+  return e;
+}
+
+}  // namespace
+
+class Scripts : public GameCoreTest {
+ protected:
+  int index_of(const char* name) { return sample::sample_script_index(name); }
+
+  int scr_load_file(const fs::path& path) {
+    XFile* in = db_fopen_trusted(path.string().c_str(), "rb");
+    EXPECT_NE(in, nullptr);
+    int result = scr_load(in);
+    db_fclose(in);
+    return result;
+  }
+
+  std::vector<uint8_t> scr_save_bytes(const char* name) {
+    fs::path path = dir_.path() / name;
+    XFile* out = db_fopen_trusted(path.string().c_str(), "wb");
+    EXPECT_NE(out, nullptr);
+    EXPECT_EQ(scr_save(out), 0);
+    db_fclose(out);
+    return read_bytes(path);
+  }
+};
+
+TEST_F(Scripts, ListEntriesNamesAndLocalVariables) {
+  EXPECT_EQ(scr_list_size(), static_cast<int>(sample::sample_scripts_lst().size()) + 1);
+  char name[32];
+  EXPECT_EQ(scr_index_to_name(index_of("vlguard"), name), 0);
+  EXPECT_STREQ(name, "vlguard.int");
+  EXPECT_EQ(scr_list_local_vars(index_of("vlguard")), 2);
+  EXPECT_EQ(scr_list_local_vars(index_of("vlmap")), 0);
+  for (int bad : {-1, scr_list_size(), 1 << 24}) {
+    debug_.clear();
+    EXPECT_EQ(scr_index_to_name(bad, name), -1);
+    EXPECT_NE(debug_.text().find("is not in scripts.lst"), std::string::npos) << bad;
+  }
+}
+
+TEST_F(Scripts, ListLoadSkipsLinesWithoutScriptsAndRefusesLongNames) {
+  write_text(dir_.path() / "scripts" / "scripts.lst",
+             "; a comment line\nFIRST.INT   # local_vars=4\n\nsecond.int\n");
+  scr_exit();
+  ASSERT_EQ(scr_init(), 0);
+  EXPECT_EQ(scr_list_size(), 2);
+  char name[32];
+  scr_index_to_name(0, name);
+  EXPECT_STREQ(name, "first.int");
+  EXPECT_EQ(scr_list_local_vars(0), 4);
+  write_text(dir_.path() / "scripts" / "scripts.lst", "fine.int\nfourteen_chars.int\n");
+  scr_exit();
+  EXPECT_EQ(scr_init(), -1);
+}
+
+TEST_F(Scripts, BlocksStayDenseWhenRecordsGo) {
+  std::vector<int> sids;
+  for (int i = 0; i < 17; ++i) sids.push_back(make_script(kScriptItem, probe_index_));
+  EXPECT_EQ(scr_type_count(kScriptItem), 17);
+  EXPECT_EQ(sids[0], kScriptItem << 24);
+  EXPECT_EQ(sids[16], (kScriptItem << 24) | 16);
+  // The first record of the full block gets the list's last record.
+  ASSERT_EQ(scr_remove(sids[0]), 0);
+  EXPECT_EQ(scr_type_count(kScriptItem), 16);
+  EXPECT_EQ(scr_at(kScriptItem, 0)->sid, sids[16]);
+  EXPECT_EQ(scr_at(kScriptItem, 16), nullptr);
+  Script* script = nullptr;
+  EXPECT_EQ(scr_ptr(sids[0], &script), -1);
+  EXPECT_EQ(scr_remove(sids[0]), -1);
+  EXPECT_EQ(scr_ptr(kScriptUnsetSid, &script), -1);
+  EXPECT_NE(debug_.text().find("UN-SET id"), std::string::npos);
+  // A record flagged to be kept survives scr_remove_all; the player's does.
+  int kept = make_script(kScriptItem, probe_index_);
+  scr_ptr(kept, &script);
+  script->flags |= kScriptKeep;
+  scr_remove_all();
+  EXPECT_EQ(scr_type_count(kScriptItem), 1);
+  EXPECT_EQ(scr_ptr(obj_dude->sid, &script), 0);
+  scr_remove_all_force();
+  EXPECT_EQ(scr_type_count(kScriptItem), 0);
+  EXPECT_EQ(scr_type_count(kScriptCritter), 0);
+  EXPECT_EQ(scr_set_dude_script(), 0);
+}
+
+TEST_F(Scripts, MissingProcedureRunsProcedureOneAndTheBodyRunsFirst) {
+  Object guard = object_at(20100, 0, 1);
+  int sid = make_script(kScriptCritter, index_of("vlguard"), &guard);
+  EXPECT_EQ(scr_has_proc(sid, kScriptProcCritter), 0);  // not loaded yet
+  ASSERT_EQ(exec_script_proc(sid, kScriptProcTalk), 0);
+  // The body ran once (its marker), then "start" stood in for talk_p_proc.
+  EXPECT_EQ(global(sid, 3), 1);
+  EXPECT_EQ(global(sid, 1), 1);
+  ASSERT_EQ(exec_script_proc(sid, kScriptProcCritter), 0);
+  ASSERT_EQ(exec_script_proc(sid, kScriptProcCritter), 0);
+  EXPECT_EQ(global(sid, 0), 2);
+  EXPECT_EQ(global(sid, 1), 1);
+  EXPECT_EQ(scr_has_proc(sid, kScriptProcCritter), 1);
+  EXPECT_EQ(scr_has_proc(sid, kScriptProcTalk), 0);
+  EXPECT_STREQ(scr_name(sid), "scripts\\vlguard.int");
+  EXPECT_STREQ(scr_name(-1), "<INVALID>");
+}
+
+TEST_F(Scripts, FailuresOfExecScriptProc) {
+  Object thing = object_at(20100, 0, 1);
+  int missing_file = make_script(kScriptItem, index_of("vlguard"), &thing);
+  fs::remove(dir_.path() / "scripts" / "vlguard.int");
+  EXPECT_EQ(exec_script_proc(missing_file, kScriptProcUse), -1);
+  EXPECT_NE(debug_.text().find("exec_script_proc: script load failed!"), std::string::npos);
+  // Retried on the next call: the file is back.
+  fs::copy_file(fs::path(VL_SAMPLE_DIR) / "scripts" / "vlguard.int",
+                dir_.path() / "scripts" / "vlguard.int");
+  EXPECT_EQ(exec_script_proc(missing_file, kScriptProcUse), 0);
+
+  int bad_index = make_script(kScriptItem, 999, &thing);
+  debug_.clear();
+  EXPECT_EQ(exec_script_proc(bad_index, kScriptProcUse), -1);
+  EXPECT_NE(debug_.text().find("999 is not in scripts.lst"), std::string::npos);
+  EXPECT_EQ(exec_script_proc(0x3FFFFFF, kScriptProcUse), -1);
+  EXPECT_EQ(exec_script_proc(make_script(kScriptItem, probe_index_), kScriptProcCount), -1);
+  scr_disable();
+  EXPECT_EQ(exec_script_proc(missing_file, kScriptProcUse), -1);
+  scr_enable();
+}
+
+TEST_F(Scripts, ContextSeenByEachProcedureKind) {
+  Object owner = object_at(20100, 0, 1);
+  Object actor = object_at(20101, 0, 2);
+  Object other = object_at(20102, 0, 3);
+  int sid = make_script(kScriptItem, probe_index_, &owner);
+
+  // A hook: source and target set by the caller; a missing target is the
+  // owner; the source is cleared afterwards.
+  ASSERT_EQ(scr_set_objs(sid, &actor, nullptr), 0);
+  ASSERT_EQ(scr_set_fixed_param(sid, 77), 0);
+  ASSERT_EQ(exec_script_proc(sid, kScriptProcUse), 0);
+  ASSERT_EQ(exec_script_proc(sid, kScriptProcTalk), 0);  // lacking: runs procedure 1
+  ASSERT_EQ(scr_set_objs(sid, &actor, &other), 0);
+  ASSERT_EQ(exec_script_proc(sid, kScriptProcUseObjOn), 0);
+  Script* script = nullptr;
+  ASSERT_EQ(scr_ptr(sid, &script), 0);
+  EXPECT_EQ(script->source, nullptr);
+
+  // Timer: the stored fixed parameter.
+  ASSERT_EQ(scr_add_timer_event(sid, 0, 5), 0);
+  queue_process();
+
+  // Map procedures: map enter gives 1 for a map read from its file.
+  scr_map_enter_scripts();
+  scr_map_update_scripts();
+
+  // Explosion damage: parameter 20, no source, the target is the bomber.
+  ASSERT_EQ(scr_explosion_damage_scripts(&actor, 20100, 2, 0), 0);
+
+  struct Want {
+    int proc;
+    int fixed;
+    Object* source;
+    Object* target;
+  };
+  const Want want[] = {
+      {kScriptProcUse, 77, &actor, &owner},      {kScriptProcTalk, 77, nullptr, &owner},
+      {kScriptProcUseObjOn, 77, &actor, &other}, {kScriptProcTimedEvent, 5, nullptr, &other},
+      {kScriptProcMapEnter, 1, nullptr, &other}, {kScriptProcMapUpdate, 1, nullptr, &other},
+      {kScriptProcDamage, 20, nullptr, &actor},
+  };
+  ASSERT_EQ(seen.size(), std::size(want));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].sid, sid) << i;
+    EXPECT_EQ(seen[i].proc, want[i].proc) << i;
+    EXPECT_EQ(seen[i].fixed_param, want[i].fixed) << i;
+    EXPECT_EQ(seen[i].owner, &owner) << i;
+    EXPECT_EQ(seen[i].source, want[i].source) << i;
+    EXPECT_EQ(seen[i].target, want[i].target) << i;
+  }
+}
+
+TEST_F(Scripts, MapScriptRunsFirstForUpdateAndExitOnly) {
+  map_script_id = make_script(kScriptSystem, index_of("vlmap"));
+  int guard = make_script(kScriptCritter, index_of("vlguard"));
+  // Only loaded programs with the procedure take part.
+  scr_load_all_scripts();
+  EXPECT_EQ(global(guard, 1), 1);             // start
+  EXPECT_EQ(global(map_script_id, 3), -999);  // the map script is not started here
+  ASSERT_EQ(exec_script_proc(map_script_id, kScriptProcMapEnter), 0);
+  scr_map_enter_scripts();
+  scr_map_update_scripts();
+  scr_map_update_scripts();
+  scr_map_exit_scripts();
+  EXPECT_EQ(global(map_script_id, 0), 1);
+  EXPECT_EQ(global(map_script_id, 1), 2);
+  EXPECT_EQ(global(map_script_id, 2), 1);
+  EXPECT_EQ(scr_spatials_enabled(), 1);
+}
+
+TEST_F(Scripts, SpatialTriggersByRadiusAndElevation) {
+  constexpr int kTile = 20100;
+  int exact = -1;
+  int wide = -1;
+  ASSERT_EQ(scr_new_spatial(&exact, kTile, 0), 0);
+  ASSERT_EQ(scr_new_spatial(&wide, kTile + 10, 1), 0);
+  Script* script = nullptr;
+  scr_ptr(exact, &script);
+  script->list_index = probe_index_;
+  scr_ptr(wide, &script);
+  script->list_index = probe_index_;
+  script->radius = 3;
+
+  Object walker = object_at(kTile, 0, 1);
+  struct Case {
+    int tile;
+    int elevation;
+    int fired;  // sid, or -1
+  };
+  const Case cases[] = {
+      {kTile, 0, exact},     {kTile + 1, 0, -1},    {kTile, 1, -1},
+      {kTile + 10, 1, wide}, {kTile + 13, 1, wide}, {kTile + 7, 1, wide},
+      {kTile + 14, 1, -1},   {kTile + 10, 0, -1},   {kTile + 10, 2, -1},
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    EXPECT_EQ(scr_check_spatials(&walker, c.tile, c.elevation), 1);
+    if (c.fired == -1) {
+      EXPECT_TRUE(seen.empty()) << c.tile << " " << c.elevation;
+    } else {
+      ASSERT_EQ(seen.size(), 1u) << c.tile << " " << c.elevation;
+      EXPECT_EQ(seen[0].sid, c.fired);
+      EXPECT_EQ(seen[0].proc, kScriptProcSpatial);
+      EXPECT_EQ(seen[0].source, &walker);
+    }
+  }
+  // Skipped: hidden or flat walkers, tiles below 10, triggers switched off,
+  // inactive records.
+  seen.clear();
+  walker.flags = kObjectHidden;
+  EXPECT_EQ(scr_check_spatials(&walker, kTile, 0), 0);
+  walker.flags = kObjectFlat;
+  EXPECT_EQ(scr_check_spatials(&walker, kTile, 0), 0);
+  walker.flags = 0;
+  EXPECT_EQ(scr_check_spatials(&walker, 9, 0), 0);
+  scr_spatials_disable();
+  EXPECT_EQ(scr_check_spatials(&walker, kTile, 0), 0);
+  scr_spatials_enable();
+  scr_ptr(exact, &script);
+  script->flags |= kScriptInactive;
+  EXPECT_EQ(scr_check_spatials(&walker, kTile, 0), 1);
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(Scripts, LocalVariablesAreSlicesOfTheMapsVariables) {
+  int guard_index = index_of("vlguard");
+  int a = make_script(kScriptCritter, guard_index);
+  int b = make_script(kScriptCritter, guard_index);
+  ASSERT_EQ(scr_set_local_var(a, 1, 42), 0);
+  ASSERT_EQ(scr_set_local_var(b, 0, 7), 0);
+  EXPECT_EQ(num_map_local_vars, 4);
+  int value = 0;
+  ASSERT_EQ(scr_get_local_var(a, 1, &value), 0);
+  EXPECT_EQ(value, 42);
+  EXPECT_EQ(scr_set_local_var(a, 2, 1), -1);  // past the slice
+  // Removing the first slice moves the second down, value and all.
+  ASSERT_EQ(scr_remove(a), 0);
+  EXPECT_EQ(num_map_local_vars, 2);
+  Script* script = nullptr;
+  scr_ptr(b, &script);
+  EXPECT_EQ(script->local_vars_offset, 0);
+  ASSERT_EQ(scr_get_local_var(b, 0, &value), 0);
+  EXPECT_EQ(value, 7);
+  // A script without local variables: reads leave the value, writes fail.
+  int none = make_script(kScriptItem, probe_index_);
+  value = 5;
+  EXPECT_EQ(scr_get_local_var(none, 0, &value), 0);
+  EXPECT_EQ(value, 5);
+  EXPECT_EQ(scr_set_local_var(none, 0, 1), -1);
+  // System scripts have none at all.
+  int map = make_script(kScriptSystem, index_of("vlmap"));
+  EXPECT_EQ(scr_get_local_var(map, 0, &value), -1);
+  EXPECT_EQ(value, -1);
+  EXPECT_NE(debug_.text().find("System scripts/Map scripts not allowed local_vars! :vlmap.int\n"),
+            std::string::npos);
+  scr_remove_all();
+  EXPECT_EQ(num_map_local_vars, 0);
+}
+
+TEST_F(Scripts, GlobalVariablesOfTheGameFile) {
+  EXPECT_EQ(game_global_vars_count(), 500);
+  EXPECT_EQ(game_get_global_var(0), 0);
+  EXPECT_EQ(game_get_global_var(1), 3);
+  EXPECT_EQ(game_get_global_var(2), 0);  // a line without '='
+  EXPECT_EQ(game_get_global_var(3), -12);
+  EXPECT_EQ(game_get_global_var(47), 100);
+  EXPECT_EQ(game_get_global_var(500), 0);
+  EXPECT_NE(debug_.text().find("ERROR: attempt to reference global var out of range: 500"),
+            std::string::npos);
+  EXPECT_EQ(game_set_global_var(-1, 5), -1);
+  EXPECT_EQ(game_set_global_var(1, 9), 0);
+  // They last through the map's scripts going; a new game reads them again.
+  scr_remove_all();
+  EXPECT_EQ(game_get_global_var(1), 9);
+  ASSERT_EQ(game_load_info(), 0);
+  EXPECT_EQ(game_get_global_var(1), 3);
+
+  // The reader's own rules over a file of its own.
+  write_text(dir_.path() / "data" / "vars.txt",
+             "skipped=9\nMARKER\nname: = 3 ; comment\n// skipped\n\nplain\nneg=-4\n");
+  int count = 0;
+  int32_t* vars = nullptr;
+  ASSERT_EQ(game_load_global_vars("data\\vars.txt", "MARKER", &count, &vars), 0);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(vars[0], 3);
+  EXPECT_EQ(vars[1], 0);
+  EXPECT_EQ(vars[2], -4);
+  ASSERT_EQ(game_load_global_vars("data\\vars.txt", nullptr, &count, &vars), 0);
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(vars[0], 9);
+  EXPECT_EQ(game_load_global_vars("data\\none.txt", nullptr, &count, &vars), -1);
+  EXPECT_EQ(count, 5);  // a missing file keeps what was there
+  internal_free(vars);
+}
+
+TEST_F(Scripts, ScriptSectionWrittenAndReadBackIdentical) {
+  // Without the player's record the written section is the read one.
+  ASSERT_EQ(scr_clear_dude_script(), 0);
+  std::vector<sample::ScriptEntry> lists[5];
+  lists[kScriptSystem].push_back(entry(0, index_of("vlmap")));
+  sample::ScriptEntry trigger = entry(kScriptSpatial << 24 | 1, index_of("vltrig"));
+  trigger.area = 20100 + (1 << 29);
+  trigger.radius = 2;
+  lists[kScriptSpatial].push_back(trigger);
+  sample::ScriptEntry timer = entry(kScriptTime << 24 | 4, probe_index_);
+  timer.area = 302400;
+  timer.fixed_param = 3;
+  lists[kScriptTime].push_back(timer);
+  for (int i = 0; i < 17; ++i) {
+    sample::ScriptEntry guard = entry(kScriptCritter << 24 | (i + 1), index_of("vlguard"));
+    guard.local_vars_offset = 2 * i;
+    guard.word18 = i;
+    guard.word20 = -i;
+    guard.how_much = 100 + i;
+    lists[kScriptCritter].push_back(guard);
+  }
+  std::vector<uint8_t> file = sample::script_section(lists);
+  sample::write_file(dir_.path() / "section", file);
+  ASSERT_EQ(scr_load_file(dir_.path() / "section"), 0) << debug_.text();
+  EXPECT_EQ(scr_type_count(kScriptCritter), 17);
+  Script* script = nullptr;
+  ASSERT_EQ(scr_ptr(kScriptSpatial << 24 | 1, &script), 0);
+  EXPECT_EQ(script->area, 20100 + (1 << 29));
+  EXPECT_EQ(script->radius, 2);
+  EXPECT_EQ(script->link, -1);
+  EXPECT_EQ(script->program, nullptr);
+  EXPECT_EQ(scr_save_bytes("written"), file);
+
+  // With the player's record among the critters: one fewer saved, and the
+  // player's record is not in the file.
+  ASSERT_EQ(scr_set_dude_script(), 0);
+  EXPECT_EQ(scr_type_count(kScriptCritter), 18);
+  std::vector<uint8_t> with_player = scr_save_bytes("with_player");
+  sample::write_file(dir_.path() / "with_player", with_player);
+  scr_remove_all();
+  ASSERT_EQ(scr_load_file(dir_.path() / "with_player"), 0);
+  EXPECT_EQ(scr_type_count(kScriptCritter), 18);  // the 17, and the player's kept record
+  EXPECT_EQ(scr_save_bytes("again"), with_player);
+  int saved_critters = -1;
+  {
+    // The critter list is the last: N sits after the other four lists.
+    size_t at = file.size() - (2 * (16 * 16 * 4 + 8) + 4);  // 16-word entries
+    saved_critters = (with_player[at] << 24) | (with_player[at + 1] << 16) |
+                     (with_player[at + 2] << 8) | with_player[at + 3];
+  }
+  EXPECT_EQ(saved_critters, 17);
+}
+
+TEST_F(Scripts, ScriptSectionReaderRefusesBadCounts) {
+  std::vector<sample::ScriptEntry> lists[5];
+  for (int i = 0; i < 3; ++i) lists[kScriptItem].push_back(entry(kScriptItem << 24 | i, 0));
+  std::vector<uint8_t> good = sample::script_section(lists);
+  // The item list's block count is the third-last word.
+  size_t count_at = good.size() - 4 /*critter N*/ - 8;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<uint8_t> count17 = good;
+  count17[count_at + 3] = 17;
+  std::vector<uint8_t> count_negative = good;
+  count_negative[count_at] = 0xFF;
+  std::vector<uint8_t> count_short = good;
+  count_short[count_at + 3] = 2;
+  std::vector<uint8_t> n_negative = good;
+  n_negative[12] = 0xFF;  // the item list's N, after three empty lists
+  std::vector<uint8_t> wrong_type = good;
+  wrong_type[16] = kScriptCritter;  // the first item record's sid
+  std::vector<uint8_t> cut(good.begin(), good.end() - 6);
+  const Case cases[] = {{"count 17", count17},
+                        {"negative count", count_negative},
+                        {"count below N", count_short},
+                        {"negative N", n_negative},
+                        {"sid of another type", wrong_type},
+                        {"cut short", cut}};
+  int n = 0;
+  for (const Case& c : cases) {
+    fs::path path = dir_.path() / ("bad" + std::to_string(n++));
+    sample::write_file(path, c.bytes);
+    EXPECT_EQ(scr_load_file(path), -1) << c.name;
+    // Nothing of the damaged file stays; the player's record does.
+    EXPECT_EQ(scr_type_count(kScriptItem), 0) << c.name;
+    EXPECT_EQ(scr_type_count(kScriptCritter), 1) << c.name;
+  }
+  sample::write_file(dir_.path() / "good", good);
+  EXPECT_EQ(scr_load_file(dir_.path() / "good"), 0);
+  EXPECT_EQ(scr_type_count(kScriptItem), 3);
+}
+
+TEST_F(Scripts, DialogueTextsAndTheirSpecialLists) {
+  int list = index_of("vlguard") + 1;
+  EXPECT_STREQ(message_str_silent(list, 100), "Halt. Who goes there?");
+  EXPECT_STREQ(message_str_silent(list, 555), "Error");
+  EXPECT_NE(debug_.text().find("can't find message: List: " + std::to_string(list) + ", Num: 555"),
+            std::string::npos);
+  EXPECT_STREQ(message_str_silent(0, 0), "");
+  EXPECT_STREQ(message_str_silent(-1, -1), "");
+  EXPECT_EQ(message_str_silent(index_of("vlmap") + 1, 100), nullptr);  // no dialog file
+  EXPECT_EQ(message_str_silent(5000, 1), nullptr);
+  EXPECT_NE(debug_.text().find("can't find message file: List: 5000!"), std::string::npos);
+}
+
+TEST_F(Scripts, FrameCallbackTakesCritterScriptsInTurn) {
+  std::vector<int> critters;
+  for (int i = 0; i < 3; ++i) critters.push_back(make_script(kScriptCritter, index_of("vlguard")));
+  // With the player's record: four critter scripts, one per frame.
+  for (int frame = 0; frame < 8; ++frame) scr_run_critter_procs();
+  for (int sid : critters) EXPECT_EQ(global(sid, 0), 2) << sid;
+  scr_disable_critters();
+  scr_frame_callback();
+  for (int sid : critters) EXPECT_EQ(global(sid, 0), 2) << sid;
+}
+
+TEST_F(Scripts, CombatRequestsAndTheirLock) {
+  Object attacker = object_at(20100, 0, 1);
+  CombatStartInfo first{};
+  first.attacker = &attacker;
+  CombatStartInfo second{};
+  EXPECT_EQ(scripts_request_combat(&first), 0);
+  EXPECT_EQ(scripts_request_combat(&second), 0);  // replaces the first
+  EXPECT_EQ(scripts_request_combat_locked(&first), 0);
+  EXPECT_EQ(scripts_request_combat(&second), -1);  // locked
+  EXPECT_EQ(scripts_requests(), kRequestCombat | kRequestCombatLocked);
+  // Removing the attacker's script drops its request.
+  int sid = make_script(kScriptCritter, index_of("vlguard"), &attacker);
+  EXPECT_EQ(scr_remove(sid), 0);
+  EXPECT_EQ(scripts_requests(), 0);
+
+  EXPECT_EQ(scripts_request_combat(nullptr), 0);
+  scripts_request_dialog(&attacker);
+  scripts_request_worldmap(nullptr);
+  scripts_request_loot(&attacker, obj_dude);
+  EXPECT_EQ(scripts_requests(), kRequestCombat | kRequestCombatNoRecord | kRequestDialog |
+                                    kRequestWorldMap | kRequestLoot);
+  scripts_handle_requests();
+  EXPECT_EQ(scripts_requests(), 0);
+  // In combat only the loot and elevator requests are carried out; the rest
+  // are dropped.
+  scripts_request_dialog(&attacker);
+  scripts_request_loot(&attacker, obj_dude);
+  scripts_handle_requests_in_combat();
+  EXPECT_EQ(scripts_requests(), 0);
+}
+
+TEST_F(Scripts, GameModeRequestsAndSettles) {
+  // Reaches an even mode: its request, then settled.
+  auto set_mode = [](int mode) {
+    if (game_get_mode() == mode) return;
+    game_request_mode(mode);
+    game_settle_mode();
+  };
+  struct Case {
+    int before, request, result, after;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 1}, {0, 2, 0, 3}, {2, 4, 0, 5}, {4, 4, -1, 4}, {4, 5, -1, 4}, {0, 7, 0, 7},
+  };
+  for (const Case& c : cases) {
+    set_mode(c.before);
+    ASSERT_EQ(game_get_mode(), c.before);
+    EXPECT_EQ(game_request_mode(c.request), c.result) << c.before << " " << c.request;
+    EXPECT_EQ(game_get_mode(), c.after) << c.before << " " << c.request;
+    game_settle_mode();
+  }
+  set_mode(0);
+  EXPECT_EQ(game_get_mode(), 0);
+}
