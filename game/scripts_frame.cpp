@@ -12,6 +12,7 @@
 #include "game/scripts.h"
 #include "game/scripts_internal.h"
 #include "int/intrpret.h"
+#include "int/winupdate.h"
 #include "platform/debug.h"
 #include "platform/input.h"
 #include "platform/mem.h"
@@ -141,6 +142,7 @@ void scr_get_path(char* out) { strcpy(out, kScriptFolder); }
 
 void scr_frame_callback() {
   if (scripts_enabled) interpUpdate();
+  windowUpdate();
   if (scripts_enabled && critters_enabled && gdialogActive() == 0) {
     scr_run_critter_procs();
     scr_clock_update();
