@@ -216,6 +216,16 @@ void end_remove_all() {
   map_script_id = -1;
   interpFreeAllPrograms();
   exportClearVariables();
+  // The records that stay (the player's) lose their freed programs and load
+  // them again on their next run.
+  for (ScriptList& list : script_lists) {
+    for (ScriptBlock* block = list.head; block != nullptr; block = block->next) {
+      for (int i = 0; i < block->count; ++i) {
+        block->records[i].program = nullptr;
+        block->records[i].flags &= ~kScriptLoaded;
+      }
+    }
+  }
 }
 
 }  // namespace

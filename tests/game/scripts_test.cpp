@@ -98,9 +98,16 @@ TEST_F(Scripts, BlocksStayDenseWhenRecordsGo) {
   EXPECT_NE(debug_.text().find("UN-SET id"), std::string::npos);
   // A record flagged to be kept survives scr_remove_all; the player's does.
   int kept = make_script(kScriptItem, probe_index_);
+  ASSERT_EQ(exec_script_proc(kept, kScriptProcUse), 0);
   scr_ptr(kept, &script);
   script->flags |= kScriptKeep;
   scr_remove_all();
+  // Its program went with the others; it is loaded again when it runs.
+  scr_ptr(kept, &script);
+  EXPECT_EQ(script->program, nullptr);
+  seen.clear();
+  ASSERT_EQ(exec_script_proc(kept, kScriptProcUse), 0);
+  EXPECT_EQ(seen.size(), 1u);
   EXPECT_EQ(scr_type_count(kScriptItem), 1);
   EXPECT_EQ(scr_ptr(obj_dude->sid, &script), 0);
   scr_remove_all_force();
