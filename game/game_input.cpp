@@ -15,6 +15,7 @@
 #include "platform/debug.h"
 #include "platform/input.h"
 #include "platform/kb.h"
+#include "platform/keys.h"
 #include "platform/mem.h"
 #include "platform/mouse.h"
 #include "platform/svga.h"
@@ -44,27 +45,22 @@ bool game_ui_locked = false;
 int game_mode = 0;
 
 // Key codes of the hot keys beyond the characters.
-constexpr int kKeyTab = 9;
-constexpr int kKeyCtrlL = 12;
-constexpr int kKeyCtrlP = 16;
-constexpr int kKeyCtrlQ = 17;
-constexpr int kKeyCtrlS = 19;
-constexpr int kKeyCtrlV = 22;
-constexpr int kKeyCtrlX = 24;
+constexpr int ctrl(char letter) { return kKeyCtrlA + (letter - 'a'); }
+constexpr int function_key(int n) { return kKeyF1 + n - 1; }
+constexpr int kKeyCtrlL = ctrl('l');
+constexpr int kKeyCtrlP = ctrl('p');
+constexpr int kKeyCtrlQ = ctrl('q');
+constexpr int kKeyCtrlS = ctrl('s');
+constexpr int kKeyCtrlV = ctrl('v');
+constexpr int kKeyCtrlX = ctrl('x');
+// The item slot's button posts this code.
 constexpr int kKeyItemSlot = -20;
-constexpr int kKeyF1 = 315;
-constexpr int kKeyF2 = 316;
-constexpr int kKeyF3 = 317;
-constexpr int kKeyF4 = 318;
-constexpr int kKeyF5 = 319;
-constexpr int kKeyF6 = 320;
-constexpr int kKeyF7 = 321;
-constexpr int kKeyF10 = 324;
-constexpr int kKeyHome = 327;
-constexpr int kKeyUp = 328;
-constexpr int kKeyLeft = 331;
-constexpr int kKeyRight = 333;
-constexpr int kKeyDown = 336;
+constexpr int kKeyF2 = function_key(2);
+constexpr int kKeyF3 = function_key(3);
+constexpr int kKeyF4 = function_key(4);
+constexpr int kKeyF5 = function_key(5);
+constexpr int kKeyF6 = function_key(6);
+constexpr int kKeyF7 = function_key(7);
 
 // Scan indexes of the two Alt keys.
 constexpr int kScanLeftAlt = 56;
