@@ -1,5 +1,6 @@
 #include "game/game_input.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,9 @@
 #include "game/loadsave.h"
 #include "game/main.h"
 #include "game/version.h"
+#include "platform/color.h"
 #include "platform/debug.h"
+#include "platform/grbuf.h"
 #include "platform/input.h"
 #include "platform/kb.h"
 #include "platform/keys.h"
@@ -33,8 +36,11 @@
 #include "ui/intface.h"
 #include "ui/inven.h"
 #include "ui/skilldex.h"
+#include "world/art.h"
+#include "world/cycle.h"
 #include "world/map.h"
 #include "world/object.h"
+#include "world/palette.h"
 #include "world/tile.h"
 
 namespace {
@@ -86,8 +92,13 @@ constexpr int kMessageScreenshotFailed = 8;
 constexpr int kMessageMonthBase = 499;
 
 constexpr int kGlobalVarsLineMax = 258;
-// The help window: hidden until drawn, on top.
-constexpr int kHelpWindowFlags = 12;
+// The help screen: interface art 297 over the whole screen, with its own
+// colours.
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kHelpArt = 297;
+constexpr const char* kHelpPalette = "art\\intrface\\helpscrn.pal";
+constexpr const char* kGamePalette = "color.pal";
 
 // What a hot key does: the bar must be enabled, the click is played first.
 struct HotKey {
@@ -463,18 +474,34 @@ void game_help() {
   int world_was_on = map_disable_world_processing();
   gmouse_hide_hex_cursor();
   gmouse_set_cursor(kMouseCursorNone);
-  int window = win_add(0, 0, 640, 480, 0, kHelpWindowFlags);
+  bool cycling = cycle_is_enabled() != 0;
+  if (cycling) cycle_disable();
+
+  int window = win_add(0, 0, kScreenWidth, kScreenHeight, 0, kWinOnTop | kWinHidden);
   if (window != -1) {
-    win_show(window);
+    CacheEntry* handle = nullptr;
+    int width = 0;
+    int height = 0;
+    uint8_t* picture = art_lock_frame_data_size(art_id(kArtInterface, kHelpArt, 0, 0, 0), &handle,
+                                                &width, &height);
+    if (picture != nullptr) {
+      palette_set(black_palette);
+      buf_to_buf(picture, std::min(width, kScreenWidth), std::min(height, kScreenHeight), width,
+                 win_get_buf(window), kScreenWidth);
+      art_unlock(handle);
+      win_show(window);
+      if (color_load_table(kHelpPalette) == 1) palette_set(color_palette);
+    }
     // Any event, or the game ending, closes it; then every button is let go.
     while (get_input() == kKeyNone && game_quit_state == kGameQuitPlaying) {
     }
-    while ((mouse_get_buttons() &
-            (kMouseLeftHeld | kMouseRightHeld | kMouseLeftPress | kMouseRightPress)) != 0) {
-      get_input();
-    }
+    while ((mouse_get_buttons() & (kMouseLeftHeld | kMouseRightHeld)) != 0) get_input();
+    palette_set(black_palette);
     win_delete(window);
+    if (color_load_table(kGamePalette) == 1) palette_set(color_palette);
   }
+
+  if (cycling) cycle_enable();
   gmouse_show_hex_cursor();
   if (world_was_on != 0) map_enable_world_processing();
 }

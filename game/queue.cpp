@@ -381,11 +381,14 @@ int queue_load(XFile* stream) {
 // Explosive items -----------------------------------------------------------
 
 int queue_destroy_event(Object* object, void* /*data*/) {
-  obj_dispose(object);
+  // An event read back from a file whose object is gone has nothing to do.
+  if (object != nullptr) obj_dispose(object);
   return 1;
 }
 
 int queue_do_explosion(Object* object, int animate) {
+  // An explosive read back from a file without its object has gone.
+  if (object == nullptr) return 1;
   Object* top = top_owner(object);
   Object* place = top != nullptr ? top : object;
   int minimum = kExplosionMin;

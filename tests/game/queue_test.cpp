@@ -289,6 +289,21 @@ TEST_F(GameCoreTest, QueueReaderRefusesBadFiles) {
   queue_reset();
 }
 
+TEST_F(GameCoreTest, ExplosivesWhoseObjectIsGoneDoNothing) {
+  // Saved with objects that the map no longer holds.
+  fs::path path = dir_.path() / "explosives";
+  sample::write_file(path, sample::queue_section({{302400, kQueueDestroyObject, 555, {}},
+                                                  {302400, kQueueExplosion, -2, {}},
+                                                  {302400, kQueuePrematureExplosion, 556, {}},
+                                                  {302400, kQueueExplosion, 557, {}}}));
+  ASSERT_EQ(load_queue(path), 0);
+  game_time_set(302400);
+  EXPECT_EQ(queue_process(), 1);  // each stops the call it ran in
+  EXPECT_EQ(queue_count(), 3);
+  queue_leave_map();
+  EXPECT_EQ(queue_is_empty(), 1);
+}
+
 TEST_F(GameCoreTest, QueueReadsTheSampleSeedAndMergesWhatWasQueued) {
   Object kept = object_at(20100, 0, 1);
   game_time_set(302405 - 3);
