@@ -20,3 +20,6 @@ int anim_add_rotation_inc(Object* /*object*/) { return -1; }
 
 // interim: no sequence is open.
 int anim_end() { return -1; }
+
+// interim: no sequence exists to stop.
+int anim_clear_object(Object* /*object*/) { return 0; }

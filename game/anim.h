@@ -18,3 +18,6 @@ int anim_begin(int flags);
 int anim_add_rotation_dec(Object* object);
 int anim_add_rotation_inc(Object* object);
 int anim_end();
+
+// interim: stops every sequence of the object.
+int anim_clear_object(Object* object);

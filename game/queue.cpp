@@ -17,6 +17,7 @@
 #include "ui/inven.h"
 #include "world/map.h"
 #include "world/object.h"
+#include "world/object_query.h"
 
 namespace {
 
@@ -128,9 +129,10 @@ void* find_from(QueueEvent* start, Object* object, int type) {
 // The object of a saved id: among the map's objects and their inventories.
 Object* find_object_by_id(int id) {
   if (id == kQueueNoObjectId) return nullptr;
-  if (obj_dude != nullptr) {
-    if (obj_dude->id == id) return obj_dude;
-    return inven_find_id(obj_dude, id);
+  for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+    if (object->id == id) return object;
+    Object* carried = inven_find_id(object, id);
+    if (carried != nullptr) return carried;
   }
   return nullptr;
 }
@@ -141,16 +143,6 @@ void release_list(QueueEvent* head) {
     release(head);
     head = next;
   }
-}
-
-// The object flag of an object with queued events.
-constexpr int32_t kObjectHasQueuedEvents = 0x2000;
-
-// The outermost carrier of an object, or null when it is not carried.
-Object* top_owner(Object* object) {
-  Object* top = nullptr;
-  for (Object* owner = object->owner; owner != nullptr; owner = owner->owner) top = owner;
-  return top;
 }
 
 // Explosion damage and the pids of the small charges.
@@ -188,7 +180,7 @@ int queue_add(GameTime delay, Object* object, void* data, int type) {
   auto* event = static_cast<QueueEvent*>(internal_malloc(sizeof(QueueEvent)));
   if (event == nullptr) return -1;
   *event = {game_time_ticks() + delay, type, object, data, nullptr, next_serial++};
-  if (object != nullptr) object->flags |= kObjectHasQueuedEvents;
+  if (object != nullptr) object->flags |= kObjectQueued;
   insert_in_order(&queue, event);
   return 0;
 }
@@ -389,7 +381,7 @@ int queue_destroy_event(Object* object, void* /*data*/) {
 int queue_do_explosion(Object* object, int animate) {
   // An explosive read back from a file without its object has gone.
   if (object == nullptr) return 1;
-  Object* top = top_owner(object);
+  Object* top = obj_get_top_owner(object);
   Object* place = top != nullptr ? top : object;
   int minimum = kExplosionMin;
   int maximum = kExplosionMax;

@@ -744,6 +744,9 @@ int scr_game_reset() {
 }
 
 int scr_game_exit() {
+  // Before scr_game_init (a start-up that failed earlier) the player has no
+  // script to clear.
+  bool was_initialised = game_scripts_initialised;
   scripts_enabled = false;
   game_scripts_initialised = false;
   critters_enabled = false;
@@ -752,7 +755,7 @@ int scr_game_exit() {
   interpFreeAllPrograms();
   remove_bk_process(scr_frame_callback);
   message_exit(&script_message_file);
-  int result = scr_clear_dude_script();
+  int result = was_initialised ? scr_clear_dude_script() : 0;
   scripts_clear_requests();
   return result;
 }

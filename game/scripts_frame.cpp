@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "files/db.h"
+#include "game/anim.h"
 #include "game/game_input.h"
 #include "game/main.h"
 #include "game/queue.h"
@@ -18,12 +19,18 @@
 #include "platform/mem.h"
 #include "rules/actions.h"
 #include "rules/combat.h"
+#include "rules/protinst.h"
 #include "screens/endgame.h"
+#include "screens/worldmap/automap.h"
 #include "screens/worldmap/worldmap.h"
+#include "ui/elevator.h"
 #include "ui/gdialog.h"
 #include "ui/inven.h"
+#include "world/art.h"
 #include "world/map.h"
 #include "world/object.h"
+#include "world/object_query.h"
+#include "world/tile.h"
 
 using namespace scripts_detail;
 
@@ -32,6 +39,12 @@ namespace {
 constexpr const char* kScriptFolder = "scripts\\";
 constexpr uint32_t kMapUpdateInterval = 30000;  // ms of the background clock
 constexpr uint32_t kClockTickInterval = 100;    // ms per game-time tick
+
+// The last object id handed out.
+int last_object_id = 0;
+// The art of a trigger area's owner, and the tile bits of its area word.
+constexpr int kSpatialOwnerArt = 3;
+constexpr int32_t kSpatialTileMask = (1 << 29) - 1;
 
 // Per-frame state.
 int critter_turn = 0;
@@ -75,8 +88,73 @@ void run_queue() {
   }
 }
 
-// The elevator panel and the jump it chooses.
-void scripts_handle_elevator(bool /*in_combat*/) { requests.flags &= ~kRequestElevator; }
+// Elevators: the stub object near an elevator's panel names its kind and
+// starting elevation; the doors of the old floor are closed behind the
+// player.
+constexpr int32_t kElevatorStubPid = 0x200050D;
+constexpr int32_t kElevatorDoorPids[] = {0x2000099, 0x20001A5, 0x20001D6};
+constexpr int kElevatorDoorReach = 4;
+constexpr int kElevatorScanOffset = 5 * 200 + 5;  // 5 rows up, 5 columns left
+constexpr int kElevatorScanSize = 10;
+constexpr int kHexRow = 200;
+constexpr int kElevatorRotation = 2;
+constexpr int32_t kDoorFlagsCleared = 0x10 | 0x20000000 | static_cast<int32_t>(0x80000000u);
+constexpr int32_t kDoorOpen = 0x1;
+
+Object* find_elevator_doors() {
+  for (Object* object = obj_find_first_at(obj_dude->elevation); object != nullptr;
+       object = obj_find_next_at()) {
+    for (int32_t pid : kElevatorDoorPids) {
+      if (object->pid == pid && tile_dist(object->tile, obj_dude->tile) <= kElevatorDoorReach) {
+        return object;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void close_elevator_doors(Object* doors) {
+  if (doors == nullptr) {
+    debug_printf("\nWarning: Elevator: Couldn't find old elevator doors!");
+    return;
+  }
+  Rect rect;
+  obj_set_frame(doors, 0, &rect);
+  tile_refresh_rect(&rect, doors->elevation);
+  obj_move_to_tile(doors, doors->tile, doors->elevation, &rect);
+  tile_refresh_rect(&rect, doors->elevation);
+  doors->flags &= ~kDoorFlagsCleared;
+  doors->data.scenery.first &= ~kDoorOpen;
+  obj_rebuild_all_light();
+}
+
+void place_player(int tile, int elevation) {
+  anim_clear_object(obj_dude);
+  obj_set_rotation(obj_dude, kElevatorRotation, nullptr);
+  obj_place_near(obj_dude, tile, elevation, 0);
+}
+
+// The elevator panel and the jump it chooses. In combat the doors of
+// another map are left as they are.
+void scripts_handle_elevator(bool combat_loop) {
+  requests.flags &= ~kRequestElevator;
+  int map = map_get_index();
+  int elevation = requests.elevator_elevation;
+  int tile = -1;
+  if (elevator_choose_level(requests.elevator_kind, &map, &elevation, &tile) == -1) return;
+  automap_vex_save();
+  if (map != map_get_index()) {
+    if (!combat_loop) close_elevator_doors(find_elevator_doors());
+    MapJump jump{map, elevation, tile, kElevatorRotation};
+    map_request_jump(&jump);
+  } else if (elevation != map_elevation) {
+    Object* doors = find_elevator_doors();
+    place_player(tile, elevation);
+    close_elevator_doors(doors);
+  } else {
+    place_player(tile, elevation);
+  }
+}
 
 void handle_loot() {
   requests.flags &= ~kRequestLoot;
@@ -85,7 +163,25 @@ void handle_loot() {
 
 }  // namespace
 
-// Lookups --------------------------------------------------------------------------
+// Object ids and lookups --------------------------------------------------------------------------
+
+int new_obj_id() {
+  bool taken = true;
+  while (taken) {
+    ++last_object_id;
+    taken = false;
+    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+      if (object->id == last_object_id) {
+        taken = true;
+        break;
+      }
+    }
+  }
+  if (last_object_id >= kObjectIdPlayer) {
+    debug_printf("\n    ERROR: new_obj_id() !!!! Picked PLAYER ID!!!!");
+  }
+  return last_object_id;
+}
 
 int scr_find_sid_from_program(Program* program) {
   if (program == nullptr) return -1;
@@ -97,6 +193,44 @@ int scr_find_sid_from_program(Program* program) {
     }
   }
   return -1;
+}
+
+Object* scr_find_object_from_program(Program* program) {
+  int sid = scr_find_sid_from_program(program);
+  Script* script = nullptr;
+  if (scr_ptr(sid, &script) == -1) return nullptr;
+  if (script->owner != nullptr || sid_type(sid) != kScriptSpatial) return script->owner;
+
+  // A trigger area gets a hidden, flat owner on its tile.
+  Object* object = nullptr;
+  if (obj_new(&object, art_id(kArtInterface, kSpatialOwnerArt, 0, 0, 0), -1) == -1) return nullptr;
+  obj_hide(object, nullptr);
+  obj_toggle_flat(object, nullptr);
+  object->sid = sid;
+  object->id = new_obj_id();
+  script->owner = object;
+  script->owner_id = object->id;
+  for (int elevation = 0; elevation < kElevationCount; ++elevation) {
+    for (Script* spatial = scr_find_first_at(elevation); spatial != nullptr;
+         spatial = scr_find_next_at()) {
+      if (spatial == script) {
+        obj_move_to_tile(object, script->area & kSpatialTileMask, elevation, nullptr);
+        return object;
+      }
+    }
+  }
+  return object;
+}
+
+Object* scr_find_object_from_sid(int sid) {
+  Script* script = nullptr;
+  if (scr_ptr(sid, &script) == -1) return nullptr;
+  for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
+    if (script->owner != nullptr ? object == script->owner : object->id == script->owner_id) {
+      return object;
+    }
+  }
+  return nullptr;
 }
 
 const char* scr_name(int sid) {
@@ -264,6 +398,34 @@ int scripts_request_worldmap_mode1() {
 int scripts_request_worldmap(Object* /*object*/) {
   if (in_combat()) game_quit_state = kGameQuitCombat;
   requests.flags |= kRequestWorldMap;
+  return 0;
+}
+
+int scripts_request_elevator(Object* object, int kind) {
+  if (object == nullptr || object->tile == -1) {
+    debug_printf("\nError: scripts_request_elevator! Bad tile num");
+    return -1;
+  }
+  int elevation = map_elevation;
+  int first = object->tile - kElevatorScanOffset;
+  bool found = false;
+  for (int row = 0; row < kElevatorScanSize && !found; ++row) {
+    for (int column = 0; column < kElevatorScanSize && !found; ++column) {
+      int tile = first + row * kHexRow + column;
+      for (Object* stub = obj_find_first_at_tile(object->elevation, tile); stub != nullptr;
+           stub = obj_find_next_at_tile()) {
+        if (stub->pid != kElevatorStubPid) continue;
+        kind = stub->data.scenery.first;
+        elevation = stub->data.scenery.second;
+        found = true;
+        break;
+      }
+    }
+  }
+  if (kind == -1) return -1;
+  requests.elevator_kind = kind;
+  requests.elevator_elevation = elevation;
+  requests.flags |= kRequestElevator;
   return 0;
 }
 

@@ -18,5 +18,3 @@ int perk_level(Object* critter, int perk) {
   (void)perk;
   return 0;
 }
-// interim: nobody has perks yet.
-int perk_level(Object* /*critter*/, int /*perk*/) { return 0; }

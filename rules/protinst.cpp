@@ -28,3 +28,8 @@ int obj_create_script(Object* object, int* sid) {
   *sid = new_sid;
   return 0;
 }
+
+// interim: the object goes to the tile itself until the free-hex search is built.
+void obj_place_near(Object* object, int tile, int elevation, int /*radius*/) {
+  if (object != nullptr) obj_move_to_tile(object, tile, elevation, nullptr);
+}

@@ -12,3 +12,7 @@ void obj_unjam_all_locks();
 // interim: the object's script from its prototype's script id (the
 // object's own sid word until prototypes carry one); 0 or -1.
 int obj_create_script(Object* object, int* sid);
+
+// interim: moves the object to the tile or, when it is taken, the nearest
+// free hex within 1..6 from the start radius.
+void obj_place_near(Object* object, int tile, int elevation, int radius);

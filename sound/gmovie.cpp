@@ -19,5 +19,3 @@ int gmovie_played(int movie) {
 }
 // interim: movies end at once, so none is ever playing.
 int gmovie_is_playing() { return 0; }
-// interim: no played flags are kept yet.
-int gmovie_played(int /*movie*/) { return 0; }

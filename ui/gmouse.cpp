@@ -16,23 +16,18 @@ void gmouse_reset() {}
 // interim: nothing was made.
 void gmouse_exit() {}
 
-// interim: the index is checked, no cursor art is shown until the map mouse exists.
-int gmouse_set_cursor(int cursor) { return cursor < 0 || cursor > 26 ? -1 : 0; }
-
 // interim: the map mouse holds no objects until it is built.
 void gmouse_forget_object(Object* object) { (void)object; }
 
 // interim: the map mouse makes no cursor objects until it is built.
 Object* obj_mouse = nullptr;
 Object* obj_mouse_flat = nullptr;
+// interim: the index is checked and kept; no cursor art is shown until the map mouse exists.
 int gmouse_set_cursor(int cursor) {
   if (cursor < 0 || cursor > 26) return -1;
   mouse_cursor = cursor;
   return 0;
 }
-
-Object* obj_mouse = nullptr;
-Object* obj_mouse_flat = nullptr;
 
 int gmouse_edge_press = 0;
 

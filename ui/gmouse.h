@@ -29,10 +29,6 @@ void gmouse_forget_object(Object* object);
 extern Object* obj_mouse;
 extern Object* obj_mouse_flat;
 struct Object;
-// interim: the two hex-cursor objects of the map mouse (the hex outline and
-// its companion); null until the map mouse makes them.
-extern Object* obj_mouse;
-extern Object* obj_mouse_flat;
 
 // interim: a mouse event on the map (walk, use, talk, mode change).
 void gmouse_handle_click(int x, int y, int buttons);

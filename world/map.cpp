@@ -167,3 +167,6 @@ void map_enable_world_processing() { world_processing = true; }
 
 // interim: there is no view to scroll yet.
 int map_scroll(int /*dx*/, int /*dy*/) { return -1; }
+
+// interim: map 0 until maps are read.
+int map_get_index() { return 0; }

@@ -65,3 +65,6 @@ int map_disable_world_processing();
 void map_enable_world_processing();
 // interim: scrolls the view by whole screens of hexes; 0, or -1.
 int map_scroll(int dx, int dy);
+
+// interim: the index of the current map in the world map's table.
+int map_get_index();

@@ -14,6 +14,8 @@
 #include "files/config.h"
 #include "files/db.h"
 #include "files/message.h"
+#include "files/xfile.h"
+#include "game/game.h"
 #include "game/game_input.h"
 #include "game/gametime.h"
 #include "game/queue.h"
@@ -23,8 +25,11 @@
 #include "tools/asm/asm.h"
 #include "tools/sample/game_scripts.h"
 #include "tools/sample/sample.h"
+#include "world/art.h"
 #include "world/map.h"
 #include "world/object.h"
+#include "world/proto.h"
+#include "world/tile.h"
 
 namespace gamecore {
 
@@ -94,16 +99,26 @@ inline void write_text(const fs::path& path, const std::string& text) {
 
 class GameCoreTest : public ::testing::Test {
  protected:
+  static constexpr int kViewWidth = 640;
+  static constexpr int kViewHeight = 380;
+
+  // The world model as start-up brings it up (art, the hex grid, objects
+  // with the player, prototypes), then the script manager, over a copy of
+  // the sample's prototypes, art, texts, scripts and data files.
   void SetUp() override {
     seen.clear();
-    for (const char* folder : {"scripts", "text", "data"}) {
-      fs::copy(fs::path(VL_SAMPLE_DIR) / folder, dir_.path() / folder, fs::copy_options::recursive);
+    old_cwd_ = fs::current_path();
+    data_ = dir_.path() / "data";
+    fs::create_directories(data_);
+    for (const char* folder : {"proto", "text", "art", "scripts", "data"}) {
+      fs::path from = fs::path(VL_SAMPLE_DIR) / folder;
+      if (fs::exists(from)) fs::copy(from, data_ / folder, fs::copy_options::recursive);
     }
     // The probe is listed after the sample scripts.
     std::vector<uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(vlasm::assemble(probe_source(), bytes, error)) << error;
-    sample::write_file(dir_.path() / "scripts" / "probe.int", bytes);
+    sample::write_file(data_ / "scripts" / "probe.int", bytes);
     std::string lst;
     for (const auto& line : sample::sample_scripts_lst()) {
       lst += std::string(line.name) + ".int";
@@ -111,13 +126,25 @@ class GameCoreTest : public ::testing::Test {
       lst += "\n";
     }
     lst += "probe.int\n";
-    write_text(dir_.path() / "scripts" / "scripts.lst", lst);
-    write_text(dir_.path() / "text" / "english" / "game" / "editor.msg", "{506}{}{July}\n");
+    write_text(data_ / "scripts" / "scripts.lst", lst);
+    write_text(data_ / "text" / "english" / "game" / "editor.msg", "{506}{}{July}\n");
 
-    config_init(&config_);
-    config_set_string(&config_, "system", "language", "english");
-    message_set_config(&config_);
-    ASSERT_EQ(db_init(dir_.str().c_str(), nullptr, nullptr, 0), 0);
+    fs::current_path(dir_.path());
+    ASSERT_EQ(config_init(&game_config), 1);
+    config_set_string(&game_config, "system", "language", "english");
+    config_set_string(&game_config, "system", "master_patches", "data");
+    config_set_value(&game_config, "preferences", "language_filter", 0);
+    message_set_config(&game_config);
+    ASSERT_EQ(db_init("data", nullptr, nullptr, 0), 0);
+    ASSERT_EQ(art_init(), 0);
+    squares_.assign(3 * kSquareGridSize, (1 << 16) | 1);
+    for (int e = 0; e < 3; ++e) square_rows_[e] = squares_.data() + e * kSquareGridSize;
+    buffer_.assign(kViewWidth * kViewHeight, 0);
+    map_elevation = 0;
+    tile_init(square_rows_, 100, 100, 200, 200, buffer_.data(), kViewWidth, kViewHeight, kViewWidth,
+              nullptr);
+    ASSERT_EQ(obj_init(buffer_.data(), kViewWidth, kViewHeight, kViewWidth), 0);
+    ASSERT_EQ(proto_init(), 0);
     queue_init();
     ASSERT_EQ(scr_init(), 0) << debug_.text();
     ASSERT_EQ(game_load_info(), 0);
@@ -132,10 +159,15 @@ class GameCoreTest : public ::testing::Test {
     scr_exit();
     queue_reset();
     game_unload_info();
+    obj_exit();
+    proto_exit();
+    art_exit();
     db_exit();
+    xfile_forget_names();
     message_set_config(nullptr);
-    config_exit(&config_);
+    config_exit(&game_config);
     map_script_id = -1;
+    fs::current_path(old_cwd_);
   }
 
   // A new record of a type running the list entry.
@@ -170,7 +202,11 @@ class GameCoreTest : public ::testing::Test {
 
   testsupport::TempDir dir_;
   testsupport::DebugCapture debug_;
-  Config config_{};
+  fs::path old_cwd_;
+  fs::path data_;
+  std::vector<int32_t> squares_;
+  int32_t* square_rows_[3] = {};
+  std::vector<uint8_t> buffer_;
   int probe_index_ = -1;
 };
 

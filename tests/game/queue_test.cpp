@@ -223,7 +223,15 @@ TEST_F(GameCoreTest, TimerFilterRemovesOneObjectsEventsOfOneParameter) {
   EXPECT_EQ(queue_count(), 1);
 }
 
+// The player stands on the map with the party's id for it, so that saved
+// events find it again.
+void place_player() {
+  obj_dude->id = kObjectIdPlayer;
+  ASSERT_EQ(obj_move_to_tile(obj_dude, 20100, 0, nullptr), 0);
+}
+
 TEST_F(GameCoreTest, QueueSavedAndLoadedIdentical) {
+  place_player();
   game_time_set(kGameTimeStart);
   ASSERT_EQ(queue_add(50, obj_dude, timer_data(0x4000003, 9), kQueueScriptTimer), 0);
   ASSERT_EQ(game_time_schedule_events(), 0);  // midnight
@@ -305,6 +313,7 @@ TEST_F(GameCoreTest, ExplosivesWhoseObjectIsGoneDoNothing) {
 }
 
 TEST_F(GameCoreTest, QueueReadsTheSampleSeedAndMergesWhatWasQueued) {
+  place_player();
   Object kept = object_at(20100, 0, 1);
   game_time_set(302405 - 3);
   ASSERT_EQ(queue_add(3, &kept, nullptr, kQueueSneak), 0);  // at 302405

@@ -7,6 +7,7 @@
 
 #include "gamecore_fixture.h"
 #include "platform/mem.h"
+#include "world/art.h"
 
 using namespace gamecore;
 
@@ -66,7 +67,7 @@ TEST_F(Scripts, ListEntriesNamesAndLocalVariables) {
 }
 
 TEST_F(Scripts, ListLoadSkipsLinesWithoutScriptsAndRefusesLongNames) {
-  write_text(dir_.path() / "scripts" / "scripts.lst",
+  write_text(data_ / "scripts" / "scripts.lst",
              "; a comment line\nFIRST.INT   # local_vars=4\n\nsecond.int\n");
   scr_exit();
   ASSERT_EQ(scr_init(), 0);
@@ -75,7 +76,7 @@ TEST_F(Scripts, ListLoadSkipsLinesWithoutScriptsAndRefusesLongNames) {
   scr_index_to_name(0, name);
   EXPECT_STREQ(name, "first.int");
   EXPECT_EQ(scr_list_local_vars(0), 4);
-  write_text(dir_.path() / "scripts" / "scripts.lst", "fine.int\nfourteen_chars.int\n");
+  write_text(data_ / "scripts" / "scripts.lst", "fine.int\nfourteen_chars.int\n");
   scr_exit();
   EXPECT_EQ(scr_init(), -1);
 }
@@ -137,12 +138,12 @@ TEST_F(Scripts, MissingProcedureRunsProcedureOneAndTheBodyRunsFirst) {
 TEST_F(Scripts, FailuresOfExecScriptProc) {
   Object thing = object_at(20100, 0, 1);
   int missing_file = make_script(kScriptItem, index_of("vlguard"), &thing);
-  fs::remove(dir_.path() / "scripts" / "vlguard.int");
+  fs::remove(data_ / "scripts" / "vlguard.int");
   EXPECT_EQ(exec_script_proc(missing_file, kScriptProcUse), -1);
   EXPECT_NE(debug_.text().find("exec_script_proc: script load failed!"), std::string::npos);
   // Retried on the next call: the file is back.
   fs::copy_file(fs::path(VL_SAMPLE_DIR) / "scripts" / "vlguard.int",
-                dir_.path() / "scripts" / "vlguard.int");
+                data_ / "scripts" / "vlguard.int");
   EXPECT_EQ(exec_script_proc(missing_file, kScriptProcUse), 0);
 
   int bad_index = make_script(kScriptItem, 999, &thing);
@@ -334,7 +335,7 @@ TEST_F(Scripts, GlobalVariablesOfTheGameFile) {
   EXPECT_EQ(game_get_global_var(1), 3);
 
   // The reader's own rules over a file of its own.
-  write_text(dir_.path() / "data" / "vars.txt",
+  write_text(data_ / "data" / "vars.txt",
              "skipped=9\nMARKER\nname: = 3 ; comment\n// skipped\n\nplain\nneg=-4\n");
   int count = 0;
   int32_t* vars = nullptr;
@@ -522,4 +523,62 @@ TEST_F(Scripts, GameModeRequestsAndSettles) {
   }
   set_mode(0);
   EXPECT_EQ(game_get_mode(), 0);
+}
+
+TEST_F(Scripts, ObjectIdsSkipTheIdsOnTheMap) {
+  int first = new_obj_id();
+  Object* taker = nullptr;
+  ASSERT_EQ(obj_new(&taker, art_id(kArtMisc, 1, 0, 0, 0), -1), 0);
+  ASSERT_EQ(obj_move_to_tile(taker, 20100, 0, nullptr), 0);
+  taker->id = first + 2;
+  EXPECT_EQ(new_obj_id(), first + 3);  // obj_new took first + 1
+}
+
+TEST_F(Scripts, TriggerAreasGetAHiddenFlatOwnerOnTheirTile) {
+  int sid = -1;
+  ASSERT_EQ(scr_new_spatial(&sid, 20100, 1), 0);
+  Script* script = nullptr;
+  ASSERT_EQ(scr_ptr(sid, &script), 0);
+  script->list_index = index_of("vltrig");
+  ASSERT_EQ(exec_script_proc(sid, kScriptProcStart), 0);
+  ASSERT_EQ(scr_ptr(sid, &script), 0);
+  Object* owner = scr_find_object_from_program(script->program);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(owner->tile, 20100);
+  EXPECT_EQ(owner->elevation, 1);
+  EXPECT_NE(owner->flags & kObjectHidden, 0);
+  EXPECT_NE(owner->flags & kObjectFlat, 0);
+  EXPECT_EQ(owner->sid, sid);
+  EXPECT_EQ(script->owner, owner);
+  EXPECT_EQ(script->owner_id, owner->id);
+  // Found again, not made again.
+  EXPECT_EQ(scr_find_object_from_program(script->program), owner);
+  EXPECT_EQ(scr_find_object_from_sid(sid), owner);
+  EXPECT_EQ(scr_find_sid_from_program(nullptr), -1);
+}
+
+TEST_F(Scripts, ElevatorRequestsTakeTheStubNearTheCaller) {
+  Object* stub = nullptr;
+  ASSERT_EQ(obj_new(&stub, art_id(kArtScenery, 1, 0, 0, 0), 0x200050D), 0);
+  // Four rows below and four columns right of the caller: the last of the
+  // scanned square.
+  ASSERT_EQ(obj_move_to_tile(stub, 20100 + 4 * 200 + 4, 0, nullptr), 0);
+  stub->data.scenery.first = 3;
+  stub->data.scenery.second = 1;
+  Object* caller = nullptr;
+  ASSERT_EQ(obj_new(&caller, art_id(kArtMisc, 1, 0, 0, 0), -1), 0);
+  ASSERT_EQ(obj_move_to_tile(caller, 20100, 0, nullptr), 0);
+  EXPECT_EQ(scripts_request_elevator(caller, -1), 0);
+  EXPECT_EQ(scripts_requests(), kRequestElevator);
+  scripts_handle_requests();  // the panel is cancelled: nothing moves
+  EXPECT_EQ(scripts_requests(), 0);
+  // Out of reach, the caller's own kind counts, and -1 is refused.
+  ASSERT_EQ(obj_move_to_tile(stub, 20100 + 5 * 200, 0, nullptr), 0);
+  EXPECT_EQ(scripts_request_elevator(caller, -1), -1);
+  EXPECT_EQ(scripts_request_elevator(caller, 2), 0);
+  caller->tile = -1;
+  EXPECT_EQ(scripts_request_elevator(caller, 2), -1);
+  EXPECT_NE(debug_.text().find("scripts_request_elevator! Bad tile num"), std::string::npos);
+  caller->tile = 20100;  // back where its list holds it
+  scripts_clear_requests();
 }
