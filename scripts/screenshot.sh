@@ -10,8 +10,8 @@ out=$(realpath -m "${1:-build/screenshot.png}")
 mkdir -p "$(dirname "$out")"
 
 # Build first, so that the timings below start with the game.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target vorlane2 sample_data >/dev/null
+source scripts/deps.sh
+build_game >/dev/null
 
 events=$(mktemp)
 trap 'rm -f "$events"' EXIT

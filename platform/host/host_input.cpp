@@ -424,8 +424,15 @@ void host_pump_events() {
   hostimpl::clock_pass();
   hostimpl::script_run_due();
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) hostimpl::input_handle_event(event);
+  bool handled = false;
+  while (SDL_PollEvent(&event) != 0) {
+    hostimpl::input_handle_event(event);
+    handled = true;
+  }
   hostimpl::present_if_due();
+  // Every loop over the pump rests here while nothing happens.
+  if (!handled) hostimpl::rest_if_idle();
+  hostimpl::pass_done();
 }
 
 bool host_events_waiting() {

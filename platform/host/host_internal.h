@@ -64,6 +64,21 @@ HostViewport current_viewport();
 // out the window's mouse positions in screen pixels.
 bool screen_scaled_by_renderer();
 
+// Pacing of the event pump. A program waiting for input passes through the
+// pump over and over with nothing to do in between: when the last pass
+// ended less than kIdleGapUs ago and nothing came in, the pump rests up to
+// kIdleRestUs (never past a due script line),
+// so that an idle program keeps no core busy. A program that works between
+// passes never rests. The virtual clock never rests.
+constexpr uint64_t kIdleGapUs = 1000;
+constexpr uint64_t kIdleRestUs = 4000;
+void rest_if_idle();
+// The pump's pass ended now.
+void pass_done();
+// Microseconds of the program's clock until the next script line is due
+// (0 when one is due now, UINT64_MAX when none is left).
+uint64_t script_next_due_us();
+
 // Input side: each SDL event the pump takes goes here.
 void input_handle_event(const SDL_Event& event);
 // Event script: runs the lines that are due. Called by the pump first.

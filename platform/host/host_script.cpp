@@ -153,6 +153,15 @@ void script_run_due() {
   }
 }
 
+uint64_t script_next_due_us() {
+  if (script == nullptr || script_next >= script->size()) return UINT64_MAX;
+  Video& v = video();
+  if (v.window == nullptr) return UINT64_MAX;
+  uint64_t due = v.window_made_us + uint64_t((*script)[script_next].ms) * 1000;
+  uint64_t now = clock_us();
+  return due > now ? due - now : 0;
+}
+
 }  // namespace hostimpl
 
 bool host_event_script_load(const char* path) {

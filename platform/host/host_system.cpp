@@ -133,6 +133,25 @@ void clock_wait_us(uint64_t us) {
 
 }  // namespace hostimpl
 
+namespace hostimpl {
+
+namespace {
+uint64_t last_pass_end_us = 0;
+}  // namespace
+
+void rest_if_idle() {
+  if (clock_is_virtual()) return;
+  uint64_t now = now_us();
+  bool polling = last_pass_end_us != 0 && now - last_pass_end_us < kIdleGapUs;
+  if (!polling) return;
+  uint64_t rest = std::min(kIdleRestUs, script_next_due_us());
+  if (rest > 0) std::this_thread::sleep_for(std::chrono::microseconds(rest));
+}
+
+void pass_done() { last_pass_end_us = now_us(); }
+
+}  // namespace hostimpl
+
 uint32_t host_ticks() {
   return tick_func != nullptr ? tick_func() : uint32_t(hostimpl::clock_us() / 1000);
 }

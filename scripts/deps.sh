@@ -1,0 +1,57 @@
+# The one dependency and build step of the scripts (sourced, not run):
+# scripts/run.sh, scripts/test.sh, scripts/screenshot.sh and
+# scripts/idle_cpu.sh all bring in what is missing the same way.
+
+# What the build needs (the tests and benchmarks are part of it), and what
+# the test run adds (clang with its sanitizer runtime, clang-format).
+VL_BUILD_PACKAGES=(cmake ninja-build g++ libsdl2-dev zlib1g-dev libgtest-dev
+                   libgmock-dev libbenchmark-dev)
+VL_TEST_PACKAGES=(clang clang-format libclang-rt-14-dev)
+
+# install_deps [test]: installs the missing packages with apt-get (through
+# sudo when not root).
+install_deps() {
+  local wanted=("${VL_BUILD_PACKAGES[@]}")
+  if [ "${1:-}" = test ]; then wanted+=("${VL_TEST_PACKAGES[@]}"); fi
+  local missing=()
+  local p
+  for p in "${wanted[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "== installing ${missing[*]}" >&2
+  local sudo=()
+  if [ "$(id -u)" != 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "Missing packages. Run as root: apt-get install -y ${missing[*]}" >&2
+      return 1
+    fi
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+}
+
+# build_game: installs what is missing, then builds the game and the sample
+# data set in build/.
+build_game() {
+  install_deps
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build --target vorlane2 sample_data
+}
+
+# prepare_play_folder <folder>: the game's own folder: what the game reads of
+# the sample set (not the fuzz seeds), refreshed where the generator wrote
+# newer files (a configuration written by the game stays), and a copy of the
+# program.
+prepare_play_folder() {
+  local play=$1
+  mkdir -p "$play"
+  rm -rf "$play/seeds"
+  local entry
+  for entry in build/sample/*; do
+    [ "$(basename "$entry")" = seeds ] && continue
+    cp -ru "$entry" "$play/"
+  done
+  cp build/vorlane2 "$play/vorlane2"
+}
