@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/db.h"
+#include "files/xfile.h"
 #include "platform/mem.h"
 
 namespace {
@@ -264,12 +265,16 @@ int config_load(Config* config, const char* file_name, int use_db) {
 
 int config_save(Config* config, const char* file_name, int use_db) {
   if (config == nullptr || file_name == nullptr || config->signature != kAssocSignature) return 0;
+  // Written whole beside the file, then put in its place: a failed save
+  // leaves the old file as it was.
+  const std::string temp = xfile_save_temp_name(file_name);
+  XFileSave save;
   Output out;
   if (use_db == 1) {
-    out.stream = db_fopen(file_name, "wt");
+    out.stream = xfile_save_open(file_name, "wt", &save);
     if (out.stream == nullptr) return 0;
   } else {
-    out.file = std::fopen(file_name, "wt");
+    out.file = std::fopen(temp.c_str(), "wt");
     if (out.file == nullptr) return 0;
   }
   for (int i = 0; i < config->count; i++) {
@@ -281,6 +286,8 @@ int config_save(Config* config, const char* file_name, int use_db) {
     }
     out.put("%s%s\n", "", "");
   }
-  int closed = out.file != nullptr ? std::fclose(out.file) : db_fclose(out.stream);
-  return (closed == 0 && !out.failed) ? 1 : 0;
+  if (out.file != nullptr) {
+    return xfile_save_finish_plain(out.file, temp.c_str(), file_name, !out.failed);
+  }
+  return xfile_save_finish(out.stream, save, !out.failed);
 }

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "files/db.h"
+#include "files/xfile.h"
 #include "game/roll.h"
 #include "platform/debug.h"
 #include "platform/mem.h"
@@ -281,7 +283,9 @@ int message_save(MessageList* list, const char* name) {
   if (list == nullptr || name == nullptr) return 0;
   char path[260];
   if (!message_make_path(path, sizeof(path), name)) return 0;
-  XFile* stream = db_fopen(path, "wt");
+  // Written whole beside the file, then put in its place.
+  XFileSave save;
+  XFile* stream = xfile_save_open(path, "wt", &save);
   if (stream == nullptr) return 0;
   bool ok = true;
   for (int i = 0; i < list->count; i++) {
@@ -291,8 +295,7 @@ int message_save(MessageList* list, const char* name) {
       ok = false;
     }
   }
-  if (db_fclose(stream) != 0) ok = false;
-  return ok ? 1 : 0;
+  return xfile_save_finish(stream, save, ok);
 }
 
 // Bad-word filter -------------------------------------------------------------

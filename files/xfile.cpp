@@ -37,6 +37,12 @@ bool exit_registered = false;
 
 bool is_sep(char c) { return c == '/' || c == '\\'; }
 
+// True for a name ending in ".dat" (in any letter case): an archive's name.
+bool names_archive(const char* name) {
+  size_t n = std::strlen(name);
+  return n >= 4 && strcasecmp(name + n - 4, ".dat") == 0;
+}
+
 bool has_drive(const char* name) {
   return ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) &&
          name[1] == ':';
@@ -537,6 +543,66 @@ int xfile_rename(const char* from, const char* to) {
   return std::rename(a.c_str(), b.c_str());
 }
 
+std::string xfile_save_temp_name(const char* name) { return std::string(name) + ".tmp"; }
+
+int xfile_save_finish_plain(FILE* temp_file, const char* temp, const char* name, bool written) {
+  bool ok = written && std::fflush(temp_file) == 0 && fsync(fileno(temp_file)) == 0;
+  ok = std::fclose(temp_file) == 0 && ok;
+  if (ok && std::rename(temp, name) == 0) return 1;
+  std::remove(temp);
+  return 0;
+}
+
+XFile* xfile_save_open(const char* name, const char* mode, XFileSave* save) {
+  XFILE_ASSERT(name != nullptr, "filename");
+  XFILE_ASSERT(mode != nullptr && save != nullptr, "mode");
+  if (!check_safe(name, 0, "save")) return nullptr;
+  std::vector<std::string> targets;
+  if (!bypasses_list(name)) {
+    for (SearchPath* p = paths; p != nullptr; p = p->next) {
+      if (!(p->flags & kPathIsArchive))
+        targets.push_back(resolve(join(p->path, name).c_str(), nullptr));
+    }
+  }
+  targets.push_back(resolve(name, nullptr));
+  for (const std::string& target : targets) {
+    std::string temp = target + ".tmp";
+    // A gzip file stays a gzip file.
+    XFile* s = starts_with_gzip(target) ? open_gzip(temp, mode) : nullptr;
+    if (s == nullptr) {
+      FILE* f = std::fopen(temp.c_str(), mode);
+      if (f == nullptr) continue;
+      s = make_stream(XFILE_PLAIN);
+      if (s == nullptr) {
+        std::fclose(f);
+        std::remove(temp.c_str());
+        return nullptr;
+      }
+      s->file = f;
+      s->text = std::strchr(mode, 't') != nullptr;
+    }
+    save->temp = temp;
+    save->target = target;
+    return s;
+  }
+  return nullptr;
+}
+
+int xfile_save_finish(XFile* temp_stream, const XFileSave& save, bool written) {
+  XFILE_ASSERT(temp_stream != nullptr, "stream");
+  bool ok = written;
+  if (temp_stream->kind == XFILE_PLAIN) {
+    ok = ok && std::fflush(temp_stream->file) == 0 && fsync(fileno(temp_stream->file)) == 0;
+  } else {
+    ok = ok && xfile_flush(temp_stream) == 0;
+  }
+  ok = xfile_close(temp_stream) == 0 && ok;
+  xfile_forget_names();
+  if (ok && std::rename(save.temp.c_str(), save.target.c_str()) == 0) return 1;
+  std::remove(save.temp.c_str());
+  return 0;
+}
+
 // Stream operations ---------------------------------------------------------
 
 size_t xfile_read(void* buffer, size_t size, size_t count, XFile* s) {
@@ -897,6 +963,13 @@ int xfile_add_path(const char* path) {
   if (entry->dfile != nullptr) {
     entry->flags |= kPathIsArchive;
   } else if (!is_dir(disk)) {
+    // A missing archive is never made a folder: the search would find
+    // nothing there, and the folder would keep the file from coming back.
+    if (!exists(disk) && names_archive(path)) {
+      debug_printf("xfile: the archive %s is missing\n", path);
+      delete entry;
+      return 0;
+    }
     // A folder that does not exist yet is made where it will be searched.
     if (!make_folders(disk)) {
       delete entry;

@@ -18,6 +18,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 struct DFileStream;
 
@@ -74,6 +75,24 @@ XFile* xfile_tmpfile();
 char* xfile_tmpnam(char* buffer);
 int xfile_remove(const char* name);
 int xfile_rename(const char* from, const char* to);
+
+// Whole-file saves. The contents go to a temporary file beside the target
+// (xfile_save_temp_name: the target's name with ".tmp"), which is flushed to
+// disk and renamed over the target only when all of it was written;
+// otherwise it is removed and the target stays as it was. The finish
+// closes the temporary stream and returns 1 when the target was replaced.
+// For data names: xfile_save_open opens the temporary file beside where a
+// write of `name` would go (the first folder of the search list that takes
+// it), and remembers both names on disk.
+struct XFileSave {
+  std::string temp;
+  std::string target;
+};
+XFile* xfile_save_open(const char* name, const char* mode, XFileSave* save);
+int xfile_save_finish(XFile* temp_stream, const XFileSave& save, bool written);
+// For names as the system takes them (standard streams):
+int xfile_save_finish_plain(FILE* temp_file, const char* temp, const char* name, bool written);
+std::string xfile_save_temp_name(const char* name);
 
 // Stream operations ------------------------------------------------------------
 

@@ -265,10 +265,20 @@ bool forced_failure(const char* step) {
   return name != nullptr && strcmp(name, step) == 0;
 }
 
-// A required step's failure: logs the text and shuts down what start-up
+// The data file a failing start-up step could not read ("" when it names
+// none), for the failure's line on standard error.
+std::string failed_file;
+
+// A required step's failure: logs the text, says it on standard error as
+// well (with the file that could not be read), and shuts down what start-up
 // made, without saving the configuration.
 int fail_step(const char* text) {
   debug_printf("%s", text);
+  std::string line = text;
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  if (!failed_file.empty()) line += ": cannot read " + failed_file;
+  fprintf(stderr, "%s: %s\n", game_title.c_str(), line.c_str());
+  fflush(stderr);
   shutdown_modules();
   game_config_exit(0);
   return -1;
@@ -305,15 +315,29 @@ int game_config_init(int mapper, int argc, char** argv) {
   return 1;
 }
 
+namespace {
+
+// Saves the configuration; a failure (the old file stays) is said on
+// standard error.
+bool save_game_config() {
+  if (config_save(&game_config, game_config_file_path, 0) == 1) return true;
+  fprintf(stderr, "%s: cannot save the configuration to %s; the old file is kept\n",
+          game_title.c_str(), game_config_file_path);
+  fflush(stderr);
+  return false;
+}
+
+}  // namespace
+
 int game_config_save() {
   if (!game_config_loaded) return 0;
-  return config_save(&game_config, game_config_file_path, 0) == 1 ? 1 : 0;
+  return save_game_config() ? 1 : 0;
 }
 
 int game_config_exit(int save) {
   if (!game_config_loaded) return 0;
   int result = 1;
-  if (save != 0 && config_save(&game_config, game_config_file_path, 0) != 1) result = 0;
+  if (save != 0 && !save_game_config()) result = 0;
   config_exit(&game_config);
   game_config_loaded = false;
   return result;
@@ -473,7 +497,10 @@ int start_misc_messages() { return message_init(&game_misc_messages) == 1 ? 0 : 
 int load_misc_messages() {
   char path[64];
   snprintf(path, sizeof(path), "%s%s", kGameMessageFolder, "misc.msg");
-  return message_load(&game_misc_messages, path) == 1 ? 0 : -1;
+  if (message_load(&game_misc_messages, path) == 1) return 0;
+  char full[260];
+  failed_file = message_make_path(full, sizeof(full), path) == 1 ? full : path;
+  return -1;
 }
 
 // A start-up step from the party members on. A required step (one with a

@@ -4,6 +4,7 @@
 #include "platform/color.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -209,7 +210,12 @@ int color_init() {
   if (initialised) return 1;
   initialised = true;
   color_set_gamma(1.0);
-  if (color_load_table("color.pal") == 0) return 0;
+  if (color_load_table(kColorFileName) == 0) {
+    // Not fatal: the caller builds a table from the current palette.
+    std::fprintf(stderr, "color: %s is missing; the colours are made from the current palette\n",
+                 kColorFileName);
+    return 0;
+  }
   color_set_system_palette(color_palette);
   return 1;
 }
@@ -224,6 +230,20 @@ void color_exit() {
   }
   stack_depth = 0;
 }
+
+namespace {
+
+// A table file shorter than the tables it must hold is damaged: said on
+// standard error as well as in the debug output.
+void report_short(const char* name, size_t got, size_t expected) {
+  debug_printf("color: %s is short: %zu of %zu bytes, the rest keeps its old contents\n", name, got,
+               expected);
+  std::fprintf(stderr,
+               "color: %s is damaged: %zu of its %zu bytes; the rest keeps its old contents\n",
+               name, got, expected);
+}
+
+}  // namespace
 
 int color_load_table(const char* name) {
   if (name_mangler != nullptr) name = name_mangler(name);
@@ -258,15 +278,9 @@ int color_load_table(const char* name) {
     got += read_some(file, intensity_table, sizeof(intensity_table));
     got += read_some(file, mix_add_table, sizeof(mix_add_table));
     got += read_some(file, mix_mul_table, sizeof(mix_mul_table));
-    if (got < expected) {
-      debug_printf("color: %s is short: %zu of %zu bytes, the rest keeps its old contents\n", name,
-                   got, expected);
-    }
+    if (got < expected) report_short(name, got, expected);
   } else {
-    if (got < expected) {
-      debug_printf("color: %s is short: %zu of %zu bytes, the rest keeps its old contents\n", name,
-                   got, expected);
-    }
+    if (got < expected) report_short(name, got, expected);
     color_build_intensity_table();
     color_build_mix_tables();
   }

@@ -24,6 +24,8 @@ constexpr int kColorStackMax = 16;
 
 // "color.pal": the palette, the colour table, then optionally the tag and the
 // three derived tables.
+// The colour table file that start-up reads.
+constexpr const char* kColorFileName = "color.pal";
 constexpr size_t kColorFilePaletteOnlySize = kPaletteSize + kColorTableSize;  // 33536
 constexpr uint32_t kColorFileTag = 0x4E455743;  // the bytes 'C' 'W' 'E' 'N' read little-endian
 constexpr size_t kColorFileTaggedSize = kColorFilePaletteOnlySize + 4 + 3 * 65536;  // 230148

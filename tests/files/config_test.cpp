@@ -209,6 +209,39 @@ TEST_F(ConfigTest, AKeyStoredAgainTakesTheCallersSpelling) {
   EXPECT_EQ(testsupport::read_file(path), "[s]\nDUP=2\n\n");
 }
 
+// A save that fails part way (a full disk) leaves the previous file as it
+// was, says so, and leaves no temporary file behind; for a name as given
+// and for a data name alike.
+TEST_F(ConfigTest, AFailedSaveLeavesThePreviousFileIntact) {
+  fs::path old = fs::current_path();
+  fs::current_path(dir_.path());
+  file("data/keep.cfg", "");
+  ASSERT_EQ(db_init("data", nullptr, nullptr, 0), 0);
+  ASSERT_EQ(config_set_string(&config_, "s", "k", "old"), 1);
+  const std::string plain = (dir_.path() / "keep.cfg").string();
+  ASSERT_EQ(config_save(&config_, plain.c_str(), 0), 1);
+  ASSERT_EQ(config_save(&config_, "keep.cfg", 1), 1);
+  const std::string before = testsupport::read_file(plain);
+  ASSERT_EQ(testsupport::read_file(dir_.path() / "data/keep.cfg"), before);
+  for (int i = 0; i < 100; ++i) {
+    config_set_string(&config_, "s", ("key" + std::to_string(i)).c_str(), "a longer value");
+  }
+  {
+    testsupport::WriteLimit limit(256);
+    EXPECT_EQ(config_save(&config_, plain.c_str(), 0), 0);
+    EXPECT_EQ(config_save(&config_, "keep.cfg", 1), 0);
+  }
+  EXPECT_EQ(testsupport::read_file(plain), before);
+  EXPECT_EQ(testsupport::read_file(dir_.path() / "data/keep.cfg"), before);
+  EXPECT_FALSE(fs::exists(plain + ".tmp"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "data/keep.cfg.tmp"));
+  // Without the limit the same save goes through.
+  EXPECT_EQ(config_save(&config_, "keep.cfg", 1), 1);
+  EXPECT_NE(testsupport::read_file(dir_.path() / "data/keep.cfg"), before);
+  db_exit();
+  fs::current_path(old);
+}
+
 void* failing_malloc(size_t) { return nullptr; }
 
 TEST_F(ConfigTest, FailedStoreKeepsTheOldValue) {

@@ -125,6 +125,23 @@ TEST_F(DbTest, SearchOrderOfTheGameStartUp) {
   EXPECT_EQ(db_init("plain.txt/sub", nullptr, nullptr, 0), -1);
 }
 
+// A missing archive (a name ending in ".dat", in any letter case) is never
+// made a folder: the start-up fails instead, and the file can be put back.
+TEST_F(DbTest, AMissingArchiveIsNeverMadeAFolder) {
+  for (const char* name : {"master.dat", "CRITTER.DAT", "data\\misspelt.Dat"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(db_init(name, nullptr, "patches", 1), -1);
+    EXPECT_EQ(xfile_add_path(name), 0);
+    std::string disk = name;
+    std::replace(disk.begin(), disk.end(), '\\', '/');
+    EXPECT_FALSE(fs::exists(game_ / disk));
+  }
+  // Folders are still made where they will be searched.
+  EXPECT_EQ(db_init("data", nullptr, "patches", 1), 0);
+  EXPECT_TRUE(fs::is_directory(game_ / "data"));
+  EXPECT_TRUE(fs::is_directory(game_ / "patches"));
+}
+
 TEST_F(DbTest, MixedCasePathsResolveOnDisk) {
   put("data/ART/items/Sword.frm", "sword");
   ASSERT_EQ(db_init("data", nullptr, nullptr, 0), 0);

@@ -181,6 +181,20 @@ TEST_F(MessageTest, AddDeleteAndSave) {
   ASSERT_EQ(back.count, 2);
   EXPECT_STREQ(back.items[1].audio, "snd");
   message_exit(&back);
+  // A save that fails part way (a full disk) leaves the saved list as it was.
+  const fs::path saved = dir_.path() / "data/text/english/saved.msg";
+  const std::string before = testsupport::read_file(saved);
+  for (int num = 10; num < 60; ++num) {
+    item.num = num;
+    ASSERT_EQ(message_add(&list_, &item), 1);
+  }
+  {
+    testsupport::WriteLimit limit(128);
+    EXPECT_EQ(message_save(&list_, "saved.msg"), 0);
+  }
+  EXPECT_EQ(testsupport::read_file(saved), before);
+  EXPECT_FALSE(fs::exists(saved.string() + ".tmp"));
+  for (int num = 10; num < 60; ++num) ASSERT_EQ(message_delete(&list_, num), 1);
   EXPECT_EQ(message_delete(&list_, 4), 0);
   EXPECT_EQ(message_delete(&list_, 3), 1);
   EXPECT_EQ(message_delete(&list_, 5), 1);

@@ -29,6 +29,20 @@ class DebugCapture {
   void clear();
 };
 
+// While alive, writes past `bytes` of any file fail (the file-size limit,
+// with its signal ignored): a full disk in the middle of a save.
+class WriteLimit {
+ public:
+  explicit WriteLimit(unsigned long bytes);
+  ~WriteLimit();
+  WriteLimit(const WriteLimit&) = delete;
+  WriteLimit& operator=(const WriteLimit&) = delete;
+
+ private:
+  unsigned long old_soft_;
+  void (*old_handler_)(int);
+};
+
 // The whole of a file as bytes ("" when it cannot be read).
 std::string read_file(const std::filesystem::path& path);
 
