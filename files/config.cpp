@@ -1,5 +1,7 @@
 #include "files/config.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -9,6 +11,7 @@
 
 #include "files/db.h"
 #include "files/xfile.h"
+#include "platform/debug.h"
 #include "platform/mem.h"
 
 namespace {
@@ -255,6 +258,13 @@ int config_load(Config* config, const char* file_name, int use_db) {
     while (db_fgets(line, sizeof(line), stream) != nullptr) config_parse_line(config, line);
     db_fclose(stream);
   } else {
+    // Only a regular file is read: a device or a pipe (a configuration linked
+    // to /dev/zero) could be read for ever.
+    struct stat st;
+    if (stat(file_name, &st) == 0 && !S_ISREG(st.st_mode)) {
+      debug_printf("config: %s is not a regular file; it is not read\n", file_name);
+      return 1;
+    }
     FILE* file = std::fopen(file_name, "rt");
     if (file == nullptr) return 1;
     while (std::fgets(line, sizeof(line), file) != nullptr) config_parse_line(config, line);

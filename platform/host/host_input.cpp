@@ -421,6 +421,7 @@ void input_shutdown() {
 void host_pump_events() {
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
   // Script lines first, so that the events they push are handed out now.
+  hostimpl::end_if_stopped();
   hostimpl::clock_pass();
   hostimpl::script_run_due();
   SDL_Event event;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,8 +51,44 @@ void install_exit_hook() {
 
 }  // namespace
 
+namespace {
+
+volatile std::sig_atomic_t stop_signal = 0;
+
+void on_stop_signal(int number) { stop_signal = number; }
+
+// Ctrl-C and SIGTERM end the program at the next pass through the event
+// pump, through the exit handlers (the display is restored, the input
+// released). A second one, should the program not reach the pump, ends it
+// at once (the handler is one-shot).
+void install_stop_signals() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = on_stop_signal;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+namespace hostimpl {
+
+void end_if_stopped() {
+  if (stop_signal == 0) return;
+  int number = stop_signal;
+  stop_signal = 0;
+  std::fprintf(stderr, "host: ended by signal %d\n", number);
+  std::exit(128 + number);
+}
+
+}  // namespace hostimpl
+
 bool host_video_init() {
   install_exit_hook();
+  install_stop_signals();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   const char* events = std::getenv("VL_HOST_EVENTS");
   if (events != nullptr && *events != 0 && !host_event_script_pending()) {

@@ -242,6 +242,17 @@ TEST_F(ConfigTest, AFailedSaveLeavesThePreviousFileIntact) {
   fs::current_path(old);
 }
 
+// A configuration that is not a regular file (one linked to an endless
+// device) is not read: loading ends at once with a debug line.
+TEST_F(ConfigTest, ANonRegularFileIsNotRead) {
+  fs::path link = dir_.path() / "endless.cfg";
+  fs::create_symlink("/dev/zero", link);
+  testsupport::DebugCapture capture;
+  EXPECT_EQ(config_load(&config_, link.c_str(), 0), 1);
+  EXPECT_EQ(config_.count, 0);
+  EXPECT_NE(capture.text().find("is not a regular file"), std::string::npos);
+}
+
 void* failing_malloc(size_t) { return nullptr; }
 
 TEST_F(ConfigTest, FailedStoreKeepsTheOldValue) {

@@ -205,3 +205,24 @@ TEST(Entry, MissingDisplayLibraryIsReported) {
 }
 
 }  // namespace
+
+// Ctrl-C and SIGTERM end the program promptly through its exit handlers
+// (the display restored), with 128 + the signal's number.
+TEST(Entry, InterruptAndTerminateEndTheProgramPromptly) {
+  for (int number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(number);
+    testsupport::TempDir dir;
+    fs::path ready = dir.path() / "ready.dump";
+    fs::path events = dir.path() / "events.txt";
+    std::ofstream(events) << "0 dump " << ready.string() << "\n";
+    Child child = start(dir.path(), events, "run");
+    for (int i = 0; i < 1000 && !fs::exists(ready); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(fs::exists(ready)) << "the program did not come up";
+    kill(child.pid, number);
+    EXPECT_EQ(wait_for(child, 5), 128 + number);
+    std::vector<uint8_t> output = read_all(child.output);
+    EXPECT_NE(std::string(output.begin(), output.end()).find("ended by signal"), std::string::npos);
+  }
+}
