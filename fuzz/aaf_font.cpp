@@ -11,6 +11,7 @@
 #include "files/db.h"
 #include "platform/fontmgr.h"
 #include "platform/text.h"
+#include "scratch.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ std::string font_path;
 // The font is found through the file layer's search list, in a folder of
 // its own (the working folder stays: corpus paths may be relative to it).
 bool setup() {
-  char dir[] = "/tmp/vl-fuzz-aaf-XXXXXX";
-  if (mkdtemp(dir) == nullptr || db_init(dir, nullptr, nullptr, 0) != 0) std::abort();
+  const std::string& dir = fuzzscratch::folder();
+  if (db_init(dir.c_str(), nullptr, nullptr, 0) != 0) std::abort();
   font_path = std::string(dir) + "/font0.aaf";
   return true;
 }

@@ -1,31 +1,38 @@
 // Loads arbitrary bytes as a colour-table file, then uses the tables: loads
-// of short, long and damaged files must stay inside their buffers.
-#include <unistd.h>
-
+// of short, long and damaged files must stay inside their buffers. The file
+// is read from memory through the colour module's file hooks, which are set
+// once.
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <cstring>
 
 #include "platform/color.h"
 
 namespace {
 
-std::string folder;
+const uint8_t* input = nullptr;
+size_t input_size = 0;
+size_t input_at = 0;
+bool input_open = false;
 
-intptr_t open_file(const char* name, int) {
-  FILE* f = std::fopen((folder + "/" + name).c_str(), "rb");
-  return f != nullptr ? reinterpret_cast<intptr_t>(f) : -1;
+intptr_t open_file(const char*, int) {
+  if (input_open) return -1;
+  input_open = true;
+  input_at = 0;
+  return 1;
 }
-intptr_t read_file(intptr_t file, void* buffer, size_t size) {
-  return intptr_t(std::fread(buffer, 1, size, reinterpret_cast<FILE*>(file)));
+intptr_t read_file(intptr_t, void* buffer, size_t size) {
+  size_t n = std::min(size, input_size - input_at);
+  if (n > 0) std::memcpy(buffer, input + input_at, n);
+  input_at += n;
+  return intptr_t(n);
 }
-int close_file(intptr_t file) { return std::fclose(reinterpret_cast<FILE*>(file)); }
+int close_file(intptr_t) {
+  input_open = false;
+  return 0;
+}
 
 bool setup() {
-  char dir[] = "/tmp/vl-fuzz-color-XXXXXX";
-  if (mkdtemp(dir) == nullptr) std::abort();
-  folder = dir;
   color_set_file_hooks(open_file, read_file, close_file);
   color_get_blend_table(3);  // rebuilt by every load
   return true;
@@ -36,10 +43,8 @@ bool setup() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = setup();
   (void)ready;
-  FILE* f = std::fopen((folder + "/color.pal").c_str(), "wb");
-  if (f == nullptr) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  input = data;
+  input_size = size;
   if (color_load_table("color.pal") != 1) return 0;
   volatile int sum = 0;
   for (int c = 0; c < 256; c += 17) {

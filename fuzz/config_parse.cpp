@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "files/config.h"
+#include "scratch.h"
 
 namespace {
 
-std::string scratch(const char* what) {
-  return "/tmp/fuzz_config_parse_" + std::to_string(getpid()) + what;
-}
+std::string scratch(const char* what) { return fuzzscratch::file(std::string("config") + what); }
 
 }  // namespace
 

@@ -8,14 +8,12 @@
 #include <string>
 
 #include "files/dfile.h"
+#include "scratch.h"
 
 namespace {
 
 const std::string& scratch_path() {
-  static const std::string path = [] {
-    std::atexit([] { std::remove(scratch_path().c_str()); });
-    return "/tmp/fuzz_dat_archive_" + std::to_string(getpid()) + ".dat";
-  }();
+  static const std::string path = fuzzscratch::file("archive.dat");
   return path;
 }
 

@@ -11,6 +11,7 @@
 
 #include "files/db.h"
 #include "platform/text.h"
+#include "scratch.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ std::string font_path;
 // its own (the working folder stays as it is: the corpus paths may be
 // relative to it).
 bool setup() {
-  char dir[] = "/tmp/vl-fuzz-font-XXXXXX";
-  if (mkdtemp(dir) == nullptr || db_init(dir, nullptr, nullptr, 0) != 0) std::abort();
+  const std::string& dir = fuzzscratch::folder();
+  if (db_init(dir.c_str(), nullptr, nullptr, 0) != 0) std::abort();
   font_path = std::string(dir) + "/font0.fon";
   text_add_manager(&builtin_font_manager);
   return true;

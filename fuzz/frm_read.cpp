@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/db.h"
+#include "scratch.h"
 #include "world/art.h"
 #include "world/frm.h"
 
@@ -18,8 +19,8 @@ namespace {
 std::string dir_path;
 
 bool setup() {
-  char dir[] = "/tmp/vl-fuzz-frm-XXXXXX";
-  if (mkdtemp(dir) == nullptr || db_init(dir, nullptr, nullptr, 0) != 0) std::abort();
+  const std::string& dir = fuzzscratch::folder();
+  if (db_init(dir.c_str(), nullptr, nullptr, 0) != 0) std::abort();
   dir_path = dir;
   return true;
 }

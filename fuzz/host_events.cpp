@@ -7,16 +7,16 @@
 #include <string>
 
 #include "platform/host/host.h"
+#include "scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/vl-fuzz-host-events-" + std::to_string(getpid());
+  static const std::string path = fuzzscratch::file("events.txt");
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return 0;
   std::fwrite(data, 1, size, f);
   std::fclose(f);
-  // Quiet: the reader names bad lines on standard error.
-  static bool quiet = [] { return std::freopen("/dev/null", "w", stderr) != nullptr; }();
-  (void)quiet;
+  // The reader names bad lines on standard error, which stays open: the
+  // sanitizers report there.
   host_event_script_load(path.c_str());
   host_event_script_pending();
   return 0;

@@ -12,6 +12,7 @@
 #include "int/export.h"
 #include "int/inthandle.h"
 #include "int/intrpret.h"
+#include "scratch.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ uint32_t fuzzTime() {
 // Every program a script starts (callstart, spawn, fork) is the input itself,
 // so that children, forks and programs that start themselves are explored.
 const char* selfFile(const char*) { return "self.int"; }
-char g_folder[] = "/tmp/vl-fuzz-int-XXXXXX";
 std::string g_selfPath;
 
 // Every handler goes through here, so an endless loop (also in a critical
@@ -40,13 +40,8 @@ void counted(Program* p) {
 
 bool setUp() {
   interpSetTimeFunc(fuzzTime, 1000);
-  if (mkdtemp(g_folder) == nullptr) return false;
-  g_selfPath = std::string(g_folder) + "/self.int";
-  std::atexit([] {
-    std::remove(g_selfPath.c_str());
-    std::remove(g_folder);
-  });
-  db_init(g_folder, nullptr, nullptr, 0);
+  g_selfPath = fuzzscratch::file("self.int");
+  db_init(fuzzscratch::folder().c_str(), nullptr, nullptr, 0);
   interpSetFileNameFunc(selfFile);
   interpInit();
   for (int slot = 0; slot < kOpcodeSlots; ++slot) {

@@ -10,6 +10,7 @@
 
 #include "files/db.h"
 #include "files/message.h"
+#include "scratch.h"
 
 namespace {
 
@@ -18,16 +19,11 @@ namespace fs = std::filesystem;
 Config config;
 
 const fs::path& root() {
-  static const fs::path path =
-      fs::temp_directory_path() / ("fuzz_msg_parse_" + std::to_string(getpid()));
+  static const fs::path path = fuzzscratch::folder();
   return path;
 }
 
 bool set_up() {
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(root(), ec);
-  });
   fs::create_directories(root() / "data" / "text" / "english");
   fs::create_directories(root() / "data" / "data");
   FILE* words = std::fopen((root() / "data" / "data" / "badwords.txt").c_str(), "wb");

@@ -11,17 +11,16 @@
 #include "platform/iff.h"
 #include "platform/mem.h"
 #include "platform/win.h"
+#include "scratch.h"
 
 namespace {
 
 std::string folder;
 
 bool setup() {
-  char dir[] = "/tmp/vl-fuzz-iff-XXXXXX";
-  if (mkdtemp(dir) == nullptr) std::abort();
-  folder = dir;
+  folder = fuzzscratch::folder();
   // The picture is found through the search list, as data files are.
-  if (db_init(dir, nullptr, nullptr, 0) != 0) std::abort();
+  if (db_init(folder.c_str(), nullptr, nullptr, 0) != 0) std::abort();
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -33,6 +34,33 @@ int capture_sink(const char* text) {
   return 0;
 }
 std::atomic<int> temp_counter{0};
+
+// The single-instance lock files of a test program go to a folder of its
+// own, removed when the program ends, never to /tmp.
+struct LockFolder {
+  std::filesystem::path path;
+  pid_t owner = getpid();  // a forked child (a death test) leaves it alone
+  LockFolder() {
+    // A death test's child started anew keeps its parent's folder.
+    const char* inherited = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (inherited != nullptr && std::strstr(inherited, "/vl-locks-") != nullptr &&
+        std::filesystem::is_directory(inherited, ec)) {
+      path = inherited;
+      owner = 0;
+      return;
+    }
+    path = std::filesystem::temp_directory_path() / ("vl-locks-" + std::to_string(getpid()));
+    std::filesystem::create_directories(path, ec);
+    setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+  }
+  ~LockFolder() {
+    if (getpid() != owner) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+const LockFolder lock_folder;
 }  // namespace
 
 TempDir::TempDir() {
