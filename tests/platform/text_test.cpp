@@ -99,7 +99,7 @@ TEST_F(TextTest, InitSelectsTheFirstLoadedFont) {
   write_font(3, sample::sample_font(3));
   ASSERT_EQ(text_init(), 0);
   EXPECT_EQ(text_get_font(), 1);
-  EXPECT_EQ(text_height(), 16);
+  EXPECT_EQ(text_height(), 20);  // nine rows and one between lines, doubled
   EXPECT_EQ(text_set_font(3), 0);
   EXPECT_EQ(text_height(), 6);
   text_set_font(0);  // not loaded: the bitmap font stays font 3
@@ -305,10 +305,12 @@ TEST(SampleFonts, LoadFromTheSampleSet) {
   ASSERT_EQ(text_init(), 0);
   fs::current_path(saved);
   EXPECT_EQ(text_get_font(), 0);
-  EXPECT_EQ(text_height(), 8);
+  EXPECT_EQ(text_height(), 10);
   for (int c = 33; c < 127; c++) EXPECT_GT(text_char_width(c), 0) << c;
   EXPECT_EQ(text_char_width(' '), 3);
-  const int heights[sample::kSampleFontCount] = {8, 16, 9, 6};
+  // Nine rows of glyph (two below the line) and a row between lines; font 1
+  // doubled, font 2 a row lower; font 3 the digits.
+  const int heights[sample::kSampleFontCount] = {10, 20, 11, 6};
   for (int n = 0; n < sample::kSampleFontCount; n++) {
     text_set_font(n);
     EXPECT_EQ(text_height(), heights[n]) << n;

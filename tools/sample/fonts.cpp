@@ -62,6 +62,34 @@ const uint8_t kGlyphs5x7[95][7] = {
     {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00},
 };
 
+// The glyphs that reach below the line (g, j, p, q, y and the comma and
+// semicolon), 5 x 9: the 5 x 7 cell and two rows of descender.
+constexpr int kGlyphRows = 9;
+struct Descender {
+  char c;
+  uint8_t rows[kGlyphRows];
+};
+const Descender kDescenders[] = {
+    {'g', {0x00, 0x00, 0x0F, 0x11, 0x11, 0x11, 0x0F, 0x01, 0x0E}},
+    {'j', {0x02, 0x00, 0x06, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'p', {0x00, 0x00, 0x1E, 0x11, 0x11, 0x11, 0x1E, 0x10, 0x10}},
+    {'q', {0x00, 0x00, 0x0F, 0x11, 0x11, 0x11, 0x0F, 0x01, 0x01}},
+    {'y', {0x00, 0x00, 0x11, 0x11, 0x11, 0x11, 0x0F, 0x01, 0x0E}},
+    {',', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C, 0x04, 0x08}},
+    {';', {0x00, 0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x04, 0x08}},
+};
+
+// The rows of glyph c, 5 x 9.
+void glyph_rows(int c, uint8_t* rows) {
+  for (const Descender& d : kDescenders) {
+    if (d.c == c) {
+      for (int y = 0; y < kGlyphRows; y++) rows[y] = d.rows[y];
+      return;
+    }
+  }
+  for (int y = 0; y < kGlyphRows; y++) rows[y] = y < 7 ? kGlyphs5x7[c - 32][y] : 0;
+}
+
 // 3 x 5 glyphs: digits, then '-', '.', ':'.
 const uint8_t kDigits3x5[10][5] = {
     {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 3, 1, 7}, {5, 5, 7, 1, 1},
@@ -80,21 +108,22 @@ BitmapGlyph blank_glyph(int width, int height) {
   return g;
 }
 
-// Glyph c of the 5 x 7 set, proportional (empty columns trimmed) or 5 wide,
+// Glyph c of the 5 x 9 set, proportional (empty columns trimmed) or 5 wide,
 // in a font of `height` rows starting at row `top`, scaled by `scale`.
-BitmapGlyph glyph5x7(int c, bool trim, int height, int top, int scale) {
-  const uint8_t* rows = kGlyphs5x7[c - 32];
+BitmapGlyph glyph5x9(int c, bool trim, int height, int top, int scale) {
+  uint8_t rows[kGlyphRows];
+  glyph_rows(c, rows);
   int first = 0;
   int last = 4;
   if (trim) {
     uint8_t all = 0;
-    for (int y = 0; y < 7; y++) all |= rows[y];
+    for (int y = 0; y < kGlyphRows; y++) all |= rows[y];
     if (all == 0) return blank_glyph(3 * scale, height);  // space
     while (!(all & (0x10 >> first))) first++;
     while (!(all & (0x10 >> last))) last--;
   }
   BitmapGlyph g = blank_glyph((last - first + 1) * scale, height);
-  for (int y = 0; y < 7; y++) {
+  for (int y = 0; y < kGlyphRows; y++) {
     for (int x = first; x <= last; x++) {
       if (!(rows[y] & (0x10 >> x))) continue;
       for (int sy = 0; sy < scale; sy++) {
@@ -143,10 +172,11 @@ BitmapFontData sample_font(int id) {
   const int scale = id == 1 ? 2 : 1;
   const bool trim = id != 2;
   const int top = id == 2 ? 1 : 0;
-  font.height = id == 1 ? 16 : (id == 2 ? 9 : 8);
+  // Nine rows of glyph (two of them below the line) and one between lines.
+  font.height = id == 1 ? 2 * (kGlyphRows + 1) : (id == 2 ? kGlyphRows + 2 : kGlyphRows + 1);
   font.spacing = id == 1 ? 2 : 1;
   font.glyphs.assign(128, blank_glyph(0, font.height));
-  for (int c = 32; c < 127; c++) font.glyphs[c] = glyph5x7(c, trim, font.height, top, scale);
+  for (int c = 32; c < 127; c++) font.glyphs[c] = glyph5x9(c, trim, font.height, top, scale);
   return font;
 }
 
