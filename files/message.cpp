@@ -25,6 +25,9 @@ constexpr int kBadWordLine = 79;
 
 Config* config_override = nullptr;
 
+// The last message file that could not be read.
+std::string failed_file;
+
 char error_text[] = "Error";
 
 struct BadWordList {
@@ -192,12 +195,19 @@ int message_make_path(char* buffer, size_t size, const char* name) {
   return 1;
 }
 
+const char* message_failed_file() { return failed_file.c_str(); }
+
+void message_forget_failed_file() { failed_file.clear(); }
+
 int message_load(MessageList* list, const char* name) {
   if (list == nullptr || name == nullptr) return 0;
   char path[260];
   if (!message_make_path(path, sizeof(path), name)) return 0;
   XFile* stream = db_fopen(path, "rt");
-  if (stream == nullptr) return 0;
+  if (stream == nullptr) {
+    failed_file = path;
+    return 0;
+  }
   char num_field[kMessageFieldMax + 1];
   char audio[kMessageFieldMax + 1];
   char text[kMessageFieldMax + 1];
@@ -227,8 +237,10 @@ int message_load(MessageList* list, const char* name) {
       break;
     }
   }
-  if (!ok)
+  if (!ok) {
     debug_printf("\nError loading message file %s at offset %lx.\n.", path, db_ftell(stream));
+    failed_file = path;
+  }
   db_fclose(stream);
   return ok ? 1 : 0;
 }

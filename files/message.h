@@ -30,6 +30,10 @@ constexpr int kMessageFieldMax = 1024;
 
 int message_init(MessageList* list);
 int message_exit(MessageList* list);
+// The name (as searched for) of the last message file that message_load
+// could not read, missing or damaged; "" when none since it was forgotten.
+const char* message_failed_file();
+void message_forget_failed_file();
 // 1 when the whole file was read; 0 on any error (records read before it
 // stay in the list).
 int message_load(MessageList* list, const char* name);

@@ -265,10 +265,6 @@ bool forced_failure(const char* step) {
   return name != nullptr && strcmp(name, step) == 0;
 }
 
-// The data file a failing start-up step could not read ("" when it names
-// none), for the failure's line on standard error.
-std::string failed_file;
-
 // A required step's failure: logs the text, says it on standard error as
 // well (with the file that could not be read), and shuts down what start-up
 // made, without saving the configuration.
@@ -276,7 +272,8 @@ int fail_step(const char* text) {
   debug_printf("%s", text);
   std::string line = text;
   while (!line.empty() && line.back() == '\n') line.pop_back();
-  if (!failed_file.empty()) line += ": cannot read " + failed_file;
+  // The message file the step could not read, when it was one.
+  if (*message_failed_file() != 0) line += std::string(": cannot read ") + message_failed_file();
   fprintf(stderr, "%s: %s\n", game_title.c_str(), line.c_str());
   fflush(stderr);
   shutdown_modules();
@@ -497,10 +494,7 @@ int start_misc_messages() { return message_init(&game_misc_messages) == 1 ? 0 : 
 int load_misc_messages() {
   char path[64];
   snprintf(path, sizeof(path), "%s%s", kGameMessageFolder, "misc.msg");
-  if (message_load(&game_misc_messages, path) == 1) return 0;
-  char full[260];
-  failed_file = message_make_path(full, sizeof(full), path) == 1 ? full : path;
-  return -1;
+  return message_load(&game_misc_messages, path) == 1 ? 0 : -1;
 }
 
 // A start-up step from the party members on. A required step (one with a
@@ -579,6 +573,7 @@ int game_init(const char* title, int mapper, int font, int video_flags, int argc
   stat_init();
 
   for (const StartStep& step : kStartSteps) {
+    message_forget_failed_file();
     int result = step.run();
     if (step.failure != nullptr && (result != 0 || forced_failure(step.name)))
       return fail_step(step.failure);

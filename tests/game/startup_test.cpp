@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -286,4 +287,85 @@ TEST(Startup, EveryRequiredStepEndsStartUpWhenItFails) {
             std::string::npos)
       << sound.out;
   EXPECT_NE(sound.out.find(">endgameDeathEndingInit\n"), std::string::npos);
+}
+
+// What a person meets on a damaged sample set: the real program, headless,
+// says on standard error what is missing or damaged and ends with its code;
+// a missing archive is never made a folder.
+TEST(Startup, DamagedSampleSetsSayWhatIsWrong) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& game)> damage;
+    std::string args;
+    int code;
+    const char* said;       // on standard error
+    const char* no_folder;  // a name that must not become a folder
+  };
+  // The sample's master.dat holds a copy of every loose file: a file is
+  // missing only once the archive goes without it too (the loose files
+  // serve the rest), and a damaged one in the patch folder comes first.
+  auto without = [](const fs::path& g, const fs::path& file) {
+    fs::remove(g / file);
+    ASSERT_TRUE(sample::write_dat(g / "master.dat", {{"readme.txt", {'x'}, false}}));
+  };
+  const Case cases[] = {
+      {"missing color.pal", [&](const fs::path& g) { without(g, "color.pal"); }, "", 0,
+       "color: color.pal is missing", nullptr},
+      {"damaged color.pal",
+       [](const fs::path& g) {
+         sample::write_file(g / "data" / "color.pal", std::string(1000, '\x01'));
+       },
+       "", 0, "color: color.pal is damaged: 1000 of its 33536 bytes", nullptr},
+      {"missing misc.msg",
+       [&](const fs::path& g) { without(g, fs::path("text") / "english" / "game" / "misc.msg"); },
+       "", 1, "Failed on message_load: cannot read text\\english\\game\\misc.msg", nullptr},
+      {"a language without its folder", [](const fs::path&) {}, "'[system]language=klingon'", 1,
+       "Failed on proto_init: cannot read text\\klingon\\game\\", nullptr},
+      {"missing master.dat", [](const fs::path& g) { fs::remove(g / "master.dat"); }, "", 1,
+       "Could not find the master datafile.", "master.dat"},
+      {"missing critter.dat", [](const fs::path& g) { fs::remove(g / "critter.dat"); }, "", 1,
+       "Could not find the critter datafile.", "critter.dat"},
+      {"misspelt master_dat", [](const fs::path&) {}, "'[system]master_dat=mastr.dat'", 1,
+       "Could not find the master datafile.", "mastr.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameRun dir;
+    c.damage(dir.game());
+    auto result = dir.run(c.args, exit_on_menu(300));
+    EXPECT_EQ(result.code, c.code) << result.err;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    if (c.no_folder != nullptr) {
+      EXPECT_FALSE(fs::is_directory(dir.game() / c.no_folder));
+    }
+  }
+}
+
+// A configuration save that fails part way (a full disk: the file-size
+// limit of the shell) leaves the previous file as it was and is said.
+TEST(Startup, AFailedConfigurationSaveKeepsThePreviousFile) {
+  GameRun dir;
+  const std::string before = read_file(dir.game() / "vorlane2.cfg");
+  ASSERT_GT(before.size(), 1024u);
+  std::string cmd = "trap '' XFSZ; ulimit -f 1; " + dir.command("", exit_on_menu(300));
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(read_file(dir.game() / "vorlane2.cfg"), before);
+  EXPECT_FALSE(fs::exists(dir.game() / "vorlane2.cfg.tmp"));
+  std::string err = read_file(dir.dir() / "run.err");
+  EXPECT_NE(err.find("cannot save the configuration"), std::string::npos) << err;
+}
+
+// A configuration that is not a regular file (linked to an endless device)
+// is not read: the game starts on its defaults, and its save at the end
+// puts a regular file in the link's place.
+TEST(Startup, AConfigurationLinkedToADeviceIsNotRead) {
+  GameRun dir;
+  fs::remove(dir.game() / "vorlane2.cfg");
+  fs::create_symlink("/dev/zero", dir.game() / "vorlane2.cfg");
+  auto result = run_logged(dir, "", exit_on_menu(300));
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_NE(result.out.find("is not a regular file"), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.game() / "vorlane2.cfg")));
+  EXPECT_EQ(parse_cfg(read_file(dir.game() / "vorlane2.cfg"))["system.master_dat"], "master.dat");
 }
