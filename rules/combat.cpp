@@ -17,8 +17,8 @@ void combat_data_clear(Object* critter) {
   critter->data.critter.combat.damage_last_turn = 0;
 }
 
-// interim: combat never runs until it is built.
-int isInCombat() { return 0; }
+// interim: the running bit of the combat state, which nothing sets until combat is built.
+int isInCombat() { return (combat_state & kCombatRunning) != 0 ? 1 : 0; }
 
 // interim: no combat outlines until combat is built.
 void combat_update_critter_outline(Object* critter, int keep) {
@@ -43,3 +43,9 @@ void combat_run(CombatStartInfo* /*attack*/) {}
 
 // interim: nobody knocks the player out yet.
 int combat_player_knocked_out_by() { return -1; }
+
+int combat_free_move = 0;
+
+// interim: no attack waits for its animations until combat is built.
+void combat_attack_anim_started() {}
+void combat_attack_anim_ended() {}

@@ -48,3 +48,8 @@ extern int combat_state;
 void combat_run(CombatStartInfo* attack);
 // interim: the team of the critter that knocked the player out, or -1.
 int combat_player_knocked_out_by();
+// interim: hooks of sequences marked as combat animations: one started, one ended.
+void combat_attack_anim_started();
+void combat_attack_anim_ended();
+// interim: the free move points of the critter whose turn it is.
+extern int combat_free_move;

@@ -1,6 +1,9 @@
 #include "rules/critter.h"
 
+#include "world/art.h"
 #include "world/object.h"
+#include "world/proto.h"
+#include "world/proto_cache.h"
 
 // interim: the module has no tables yet, so there is nothing to load.
 int critter_init() { return 0; }
@@ -57,3 +60,54 @@ int critter_sneak_event(Object* /*object*/, void* /*data*/) { return 0; }
 int critter_sneak_filter(Object* /*object*/, void* /*data*/) { return 1; }
 // interim: no radiation is counted yet.
 int critter_daily_radiation_check(Object* /*critter*/) { return 0; }
+
+namespace {
+
+// The kill type and body type words of the critter's prototype data, or
+// the fallback.
+int critter_proto_word(Object* critter, int CritterProtoData::*word, int fallback) {
+  if (critter == nullptr || proto_type(critter->pid) != kObjTypeCritter) return fallback;
+  Proto* proto = nullptr;
+  if (proto_ptr(critter->pid, &proto) == -1 || proto == nullptr) return fallback;
+  return proto->critter.data.*word;
+}
+
+int player_flags = 0;
+
+}  // namespace
+
+// interim: the kill type of the prototype until the critter module is built.
+int critter_kill_type(Object* critter) {
+  return critter_proto_word(critter, &CritterProtoData::kill_type, -1);
+}
+
+// interim: the body type of the prototype until the critter module is built.
+int critter_body_type(Object* critter) {
+  return critter_proto_word(critter, &CritterProtoData::body_type, 0);
+}
+
+// interim: knocked out or down by the combat results, or a fall or death animation.
+int critter_is_prone(Object* object) {
+  if (object == nullptr || (object->pid >> 24) != kObjTypeCritter) return 0;
+  const int anim = art_fid_anim(object->fid);
+  if ((object->data.critter.combat.results &
+       (kCombatResultKnockedOut | kCombatResultKnockedDown)) != 0)
+    return 1;
+  return (anim >= 20 && anim <= 35) || (anim >= 48 && anim <= 63) ? 1 : 0;
+}
+
+// interim: the dead flag of the combat results until hit points are built.
+int critter_is_dead(Object* object) {
+  if (object == nullptr || (object->pid >> 24) != kObjTypeCritter) return 0;
+  return (object->data.critter.combat.results & kCombatResultDead) != 0 ? 1 : 0;
+}
+
+// interim: nobody is overloaded until item weights are built.
+int critter_is_overloaded(Object* /*critter*/) { return 0; }
+
+// interim: one action point a hex until crippled legs are counted.
+int critter_movement_cost(Object* /*critter*/, int hexes) { return hexes; }
+
+// interim: the player flags kept here until the critter module is built.
+int critter_player_flag_test(int flag) { return (player_flags & (1 << flag)) != 0 ? 1 : 0; }
+void critter_player_flag_clear(int flag) { player_flags &= ~(1 << flag); }

@@ -36,3 +36,19 @@ int critter_sneak_filter(Object* object, void* data);
 // interim: the player's daily radiation check; its result goes back to the
 // midnight event.
 int critter_daily_radiation_check(Object* critter);
+// interim: the kill type from the critter's prototype; -1 for non-critters.
+int critter_kill_type(Object* critter);
+// interim: the body type from the critter's prototype (0 biped, 1 quadruped, 2 robotic); 0 for
+// non-critters.
+int critter_body_type(Object* critter);
+// interim: 1 for a critter knocked out or down or showing a fall or death animation.
+int critter_is_prone(Object* object);
+// interim: 1 for a dead critter (no hit points or the dead flag).
+int critter_is_dead(Object* object);
+// interim: 1 when the critter carries more than it can; never until weights are built.
+int critter_is_overloaded(Object* critter);
+// interim: action points for moving that many hexes (one a hex).
+int critter_movement_cost(Object* critter, int hexes);
+// interim: the player flags (bit 0 sneaking).
+int critter_player_flag_test(int flag);
+void critter_player_flag_clear(int flag);

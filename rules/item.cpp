@@ -52,3 +52,6 @@ int drug_withdrawal_filter(Object* /*object*/, void* /*data*/) { return 1; }
 int item_charge_drain_event(Object* /*object*/, void* /*data*/) { return 0; }
 // interim: every charge event goes with the map.
 int item_charge_drain_filter(Object* /*object*/, void* /*data*/) { return 1; }
+
+// interim: every attack costs nothing until items are built.
+int item_hit_mode_ap_cost(Object* /*critter*/, int /*hit_mode*/, int /*aimed*/) { return 0; }

@@ -29,3 +29,5 @@ int drug_withdrawal_write(XFile* stream, void* data);
 int drug_withdrawal_filter(Object* object, void* data);
 int item_charge_drain_event(Object* object, void* data);
 int item_charge_drain_filter(Object* object, void* data);
+// interim: the action points of an attack of the critter's active item in a hit mode.
+int item_hit_mode_ap_cost(Object* critter, int hit_mode, int aimed);

@@ -19,3 +19,5 @@ void partyMember_exit();
 int partyMemberAdd(Object* critter);
 // interim: removes every party member but the player.
 void partyMemberRemoveAll();
+// interim: 1 when the object is a member of the party; only the player until the party is built.
+int partyMemberIsInParty(Object* object);

@@ -33,3 +33,21 @@ int gsound_get_master_volume() { return master_volume; }
 void gsound_set_master_volume(int volume) {
   if (volume >= 0 && volume <= 32767) master_volume = volume;
 }
+// interim: one neutral name until sound effects are built.
+const char* gsound_build_char_sfx_name(Object* /*critter*/, int /*anim*/, int /*extra*/) {
+  return "hmxxxxaa";
+}
+
+// interim: full volume until sound effects are built.
+int gsound_compute_relative_volume(Object* /*object*/) { return 32767; }
+
+// interim: no effect loads until sound effects are built.
+Sound* gsound_load_sound_volume(const char* /*name*/, Object* /*object*/, int /*volume*/) {
+  return nullptr;
+}
+
+// interim: nothing plays until sound effects are built.
+int gsound_play_sfx_callback(void* /*sound*/, void* /*object*/) { return 0; }
+
+// interim: no effect is ever loaded, so none is deleted.
+void gsound_delete_sfx(Sound* /*sound*/) {}

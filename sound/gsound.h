@@ -34,3 +34,14 @@ void gsound_play_sfx_file(const char* name);
 // interim: the master volume 0..32767.
 int gsound_get_master_volume();
 void gsound_set_master_volume(int volume);
+struct Sound;
+// interim: the effect name of a critter's animation (valid until the next call).
+const char* gsound_build_char_sfx_name(Object* critter, int anim, int extra);
+// interim: the volume of a sound the object makes, by its distance to the player.
+int gsound_compute_relative_volume(Object* object);
+// interim: a loaded effect, or null; null until sound effects are built.
+Sound* gsound_load_sound_volume(const char* name, Object* object, int volume);
+// interim: plays a loaded effect (sound, object); 0.
+int gsound_play_sfx_callback(void* sound, void* object);
+// interim: deletes an effect that has not started playing.
+void gsound_delete_sfx(Sound* sound);

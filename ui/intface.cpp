@@ -26,3 +26,12 @@ void intface_cycle_item_action() {}
 
 // interim: there are no items yet.
 void intface_use_item() {}
+// interim: there are no action-point lights until the interface bar is built.
+void intface_update_action_points(int /*action_points*/, int /*free_moves*/) {}
+
+// interim: the unarmed punch, not aimed, until the interface bar is built.
+int intface_get_attack(int* hit_mode, int* aimed) {
+  if (hit_mode != nullptr) *hit_mode = 0;
+  if (aimed != nullptr) *aimed = 0;
+  return 0;
+}

@@ -17,3 +17,7 @@ void intface_toggle_hand(int animate);
 void intface_cycle_item_action();
 // interim: uses the item of the active hand.
 void intface_use_item();
+// interim: redraws the action-point lights; nothing until the interface bar is built.
+void intface_update_action_points(int action_points, int free_moves);
+// interim: the hit mode and aimed flag of the active item's action.
+int intface_get_attack(int* hit_mode, int* aimed);

@@ -170,3 +170,5 @@ int map_scroll(int /*dx*/, int /*dy*/) { return -1; }
 
 // interim: map 0 until maps are read.
 int map_get_index() { return 0; }
+// interim: no map is loaded until map files are read.
+int map_get_index_number() { return -1; }

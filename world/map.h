@@ -68,3 +68,5 @@ int map_scroll(int dx, int dy);
 
 // interim: the index of the current map in the world map's table.
 int map_get_index();
+// interim: the index of the current map in the map list; -1 until maps are loaded.
+int map_get_index_number();

@@ -41,6 +41,7 @@ constexpr int32_t kOutlineDisabled = static_cast<int32_t>(0x80000000u);
 
 // CombatData result flags.
 constexpr int32_t kCombatResultKnockedOut = 0x01;
+constexpr int32_t kCombatResultKnockedDown = 0x02;
 constexpr int32_t kCombatResultDead = 0x80;
 
 // The player's object id.

@@ -44,12 +44,12 @@ int fid(int type, int index, int anim = 0, int weapon = 0, int rotation = 0) {
 }
 
 TEST_F(ArtTest, ListsAndTablesAreRead) {
-  const int counts[kArtTypeCount] = {3, 5, 4, 3, 7, 2, 5, 3, 1, 1, 2};
+  const int counts[kArtTypeCount] = {3, 5, 5, 3, 7, 2, 5, 3, 1, 1, 2};
   for (int type = 0; type < kArtTypeCount; type++) EXPECT_EQ(art_get_count(type), counts[type]);
   char name[kArtNameSize];
   ASSERT_EQ(art_get_base_name(kArtScenery, 3, name), 0);
   EXPECT_STREQ(name, "bush01.frm");  // the remark after the blank is cut off
-  EXPECT_EQ(art_get_base_name(kArtScenery, 4, name), -1);
+  EXPECT_EQ(art_get_base_name(kArtScenery, 5, name), -1);
   EXPECT_EQ(art_get_base_name(11, 0, name), -1);
   EXPECT_STREQ(art_get_type_name(kArtInterface), "intrface");
   EXPECT_EQ(art_get_type_name(11), nullptr);

@@ -234,6 +234,26 @@ FrmImage lamp() {
   return single(cv);
 }
 
+FrmImage door() {
+  // A wooden door in its frame, swinging open over four frames.
+  FrmImage image;
+  std::vector<FrmFrame> frames;
+  for (int f = 0; f < 4; f++) {
+    Canvas cv(36, 56);
+    fill_rect(cv, 2, 2, 34, 6, flat(kWood, 0.5));
+    fill_rect(cv, 2, 2, 6, 56, flat(kWood, 0.5));
+    fill_rect(cv, 30, 2, 34, 56, flat(kWood, 0.5));
+    const double open = f / 3.0;
+    const double edge = 30 - 22 * open;
+    fill_poly(cv, {{6, 6}, {edge, 6 + 6 * open}, {edge, 56 - 2 * open}, {6, 56}},
+              lit(kWood, 6, 6, 30, 56));
+    outline(cv, grey(4));
+    frames.push_back(FrmFrame{cv.width, cv.height, 0, 0, cv.pixels});
+  }
+  image.directions.push_back(frames);
+  return image;
+}
+
 FrmImage bush() {
   Canvas cv(36, 28);
   fill_ellipse(cv, 11, 17, 10, 9, lit(kLeaf, 0, 8, 22, 28));
@@ -534,7 +554,9 @@ const std::vector<ListEntry>& art_lists() {
       // The first entry has no alias field (it stands in for itself); the
       // others borrow its missing animations, the last one runs.
       {"critters", {"hmwarr", "hfprim,0", "hmjmps,0", "hfjmps,0", "vlbot,0,1"}},
-      {"scenery", {"tree01.frm", "rock01.frm", "lamp01.frm", "bush01.frm   ; kept in the patches"}},
+      {"scenery",
+       {"tree01.frm", "rock01.frm", "lamp01.frm", "bush01.frm   ; kept in the patches",
+        "door01.frm"}},
       {"walls", {"wallew.frm", "wallns.frm", "wallcor.frm"}},
       {"tiles",
        {"tile000.frm", "blank.frm", "grass01.frm", "sand01.frm", "stone01.frm", "roof01.frm",
@@ -563,6 +585,15 @@ std::vector<CritterFile> critter_files() {
          return critter_anim(8, 10, 0, true, [](int f) {
            Pose p;
            p.stride = std::sin(f * 3.14159265 / 4);
+           return p;
+         });
+       }},
+      {"at.frm",
+       [] {
+         return critter_anim(6, 12, 0, true, [](int f) {
+           Pose p;
+           p.stride = std::sin(f * 3.14159265 / 3);
+           p.lean = 2;
            return p;
          });
        }},
@@ -720,6 +751,7 @@ FrmImage sample_art_image(const std::string& type, const std::string& file) {
       {"scenery/rock01.frm", rock},
       {"scenery/lamp01.frm", lamp},
       {"scenery/bush01.frm", bush},
+      {"scenery/door01.frm", door},
       {"walls/wallew.frm", [] { return wall(0); }},
       {"walls/wallns.frm", [] { return wall(1); }},
       {"walls/wallcor.frm", [] { return wall(2); }},

@@ -139,7 +139,7 @@ std::vector<SampleProto> build() {
   }
   all.push_back(critter(1, "Field bot", "A squat machine that tends the fields."));
   // Scenery.
-  all.push_back(scenery(1, 0, "Wooden door", "A plain door.", 1, 0, 0, 0x800, {0x4, 0}));
+  all.push_back(scenery(1, 0, "Wooden door", "A plain door.", 4, 0, 0, 0x800, {0x4, 0}));
   all.push_back(scenery(2, 1, "Stone stairs", "Stairs going up.", 1, 0, 0, 0x800,
                         {(1 << 29) | (2 << 26) | 20100, 3}));
   all.push_back(scenery(3, 2, "Lift", "A cage on a cable.", 1, 0, 0, 0x800, {1, 2}));
