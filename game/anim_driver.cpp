@@ -654,6 +654,8 @@ int anim_run_player_to_mouse(int ap_limit) {
   return anim_end();
 }
 
+uint32_t anim_idle_delay() { return fidget_delay; }
+
 void anim_idle_tick() {
   if (game_quit_state != 0 || combat_running() || vcr_status() != VCR_STATE_IDLE) return;
   if (obj_dude == nullptr || (obj_dude->flags & kObjectHidden) != 0) return;

@@ -58,6 +58,8 @@ void anim_clear_movers();
 
 void anim_tick();
 void anim_idle_tick();
+// Milliseconds from the last fidget to the next one.
+uint32_t anim_idle_delay();
 // Resets the player's last walk order and the fidget clock.
 void anim_driver_reset();
 
