@@ -1,5 +1,10 @@
 #include "ui/gmouse.h"
 
+#include "game/anim_driver.h"
+#include "platform/input.h"
+#include "rules/combat.h"
+#include "world/object.h"
+
 namespace {
 int mouse_mode = 0;
 int mouse_cursor = 1;
@@ -31,8 +36,14 @@ int gmouse_set_cursor(int cursor) {
 
 int gmouse_edge_press = 0;
 
-// interim: the map mouse does nothing on the map yet.
-void gmouse_handle_click(int /*x*/, int /*y*/, int /*buttons*/) {}
+// interim: move mode only: a left click walks the player, with its action
+// points as the limit in combat.
+void gmouse_handle_click(int /*x*/, int /*y*/, int buttons) {
+  if (mouse_mode != 0 || (buttons & kMouseLeftRelease) == 0 || obj_dude == nullptr) return;
+  int limit = -1;
+  if (isInCombat() != 0) limit = obj_dude->data.critter.combat.ap + combat_free_move;
+  anim_move_player_to_mouse(limit);
+}
 
 // interim: there is no edge scrolling yet.
 int gmouse_at_scroll_edge() { return 0; }

@@ -30,7 +30,9 @@ extern Object* obj_mouse;
 extern Object* obj_mouse_flat;
 struct Object;
 
-// interim: a mouse event on the map (walk, use, talk, mode change).
+// interim: a mouse event on the map (walk, use, talk, mode change); in move
+// mode a left click walks the player to the hex under the mouse (again on
+// the same hex: runs).
 void gmouse_handle_click(int x, int y, int buttons);
 // interim: 1 while the mouse stands on a screen edge with a scroll cursor.
 int gmouse_at_scroll_edge();
