@@ -115,6 +115,27 @@ AnimMover* append() {
 
 void finish(AnimMover& m) { m.position = kMoverFinished; }
 
+// A straight mover for an object: its art (the current one with
+// animation -1), timing and slot; the caller adds its points.
+AnimMover* straight_entry(Object* object, int anim, int slot, int mode) {
+  AnimMover* m = append();
+  if (m == nullptr) return nullptr;
+  m->flags = mode | kMoverStraight;
+  m->object = object;
+  if (anim == -1) {
+    m->fid = object->fid;
+    m->flags |= kMoverKeepArt;
+  } else {
+    m->fid = fid_for(object, anim, art_fid_weapon(object->fid), object->rotation);
+  }
+  m->anim = anim;
+  m->position = kMoverFirstFrame;
+  m->last_time = 0;
+  m->delay = anim_frame_delay(object, m->fid);
+  m->slot = slot;
+  return m;
+}
+
 bool combat_running() { return isInCombat() != 0; }
 
 // One in-place frame; see anim_tick.
@@ -387,21 +408,8 @@ int anim_start_move_to_tile(Object* object, int tile, int elevation, int ap_limi
 int anim_start_straight_mover(Object* object, int tile, int /*elevation*/, int anim, int slot,
                               int mode) {
   if (object == nullptr) return -1;
-  AnimMover* m = append();
+  AnimMover* m = straight_entry(object, anim, slot, mode);
   if (m == nullptr) return -1;
-  m->flags = mode | kMoverStraight;
-  m->object = object;
-  if (anim == -1) {
-    m->fid = object->fid;
-    m->flags |= kMoverKeepArt;
-  } else {
-    m->fid = fid_for(object, anim, art_fid_weapon(object->fid), object->rotation);
-  }
-  m->anim = anim;
-  m->position = kMoverFirstFrame;
-  m->last_time = 0;
-  m->delay = anim_frame_delay(object, m->fid);
-  m->slot = slot;
   int stride = kStrideObject;
   if (is_critter_art(object))
     stride = art_fid_anim(object->fid) == 2 ? kStrideCritterAnim2 : kStrideCritter;
@@ -413,20 +421,8 @@ int anim_start_straight_mover(Object* object, int tile, int /*elevation*/, int a
 
 int anim_start_climb(Object* object, int tile, int elevation, int anim, int slot) {
   if (object == nullptr) return -1;
-  AnimMover* m = append();
+  AnimMover* m = straight_entry(object, anim, slot, 0);
   if (m == nullptr) return -1;
-  m->flags = kMoverStraight;
-  m->object = object;
-  if (anim == -1) {
-    m->fid = object->fid;
-    m->flags |= kMoverKeepArt;
-  } else {
-    m->fid = fid_for(object, anim, art_fid_weapon(object->fid), object->rotation);
-  }
-  m->anim = anim;
-  m->position = kMoverFirstFrame;
-  m->delay = anim_frame_delay(object, m->fid);
-  m->slot = slot;
   m->length = anim_make_climb_line(object, object->tile, object->elevation, tile, elevation,
                                    m->points, nullptr);
   if (m->length == 0) return -1;
@@ -438,20 +434,8 @@ int anim_start_fall(Object* object, int anim, int slot) {
   if (object == nullptr) return -1;
   const int elevation = anim_fall_elevation(object->tile, object->elevation);
   if (elevation == object->elevation) return -1;
-  AnimMover* m = append();
+  AnimMover* m = straight_entry(object, anim, slot, 0);
   if (m == nullptr) return -1;
-  m->flags = kMoverStraight;
-  m->object = object;
-  if (anim == -1) {
-    m->fid = object->fid;
-    m->flags |= kMoverKeepArt;
-  } else {
-    m->fid = fid_for(object, anim, art_fid_weapon(object->fid), object->rotation);
-  }
-  m->anim = anim;
-  m->position = kMoverFirstFrame;
-  m->delay = anim_frame_delay(object, m->fid);
-  m->slot = slot;
   m->length =
       anim_make_straight_path(object, object->tile, object->tile, m->points, nullptr, kStrideFall);
   if (m->length == 0) return -1;

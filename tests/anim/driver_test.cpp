@@ -12,6 +12,7 @@
 #include "platform/mouse.h"
 #include "platform/svga.h"
 #include "rules/protinst.h"
+#include "ui/gmouse.h"
 #include "world/object_query.h"
 
 namespace {
@@ -151,7 +152,9 @@ TEST_F(DriverTest, ThePlayerWalksToTheMouseAndRunsOnASecondClick) {
   int y = 0;
   tile_to_screen(goal, &x, &y, 0);
   mouse_set_position(x + 16, y + 8);
-  ASSERT_EQ(anim_move_player_to_mouse(-1), 0);
+  gmouse_handle_click(x + 16, y + 8, kMouseLeftPress);  // the press does nothing
+  EXPECT_TRUE(slot_free(0));
+  gmouse_handle_click(x + 16, y + 8, kMouseLeftRelease);
   EXPECT_EQ(anim_sequence(0)->steps[0].anim, kAnimWalk);
   anim_stop_all();
   ASSERT_EQ(anim_move_player_to_mouse(-1), 0);
