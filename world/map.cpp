@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "game/anim_driver.h"
 #include "platform/debug.h"
+#include "platform/input.h"
 #include "platform/mem.h"
 #include "world/art.h"
 #include "world/cycle.h"
@@ -155,15 +157,23 @@ namespace {
 bool world_processing = true;
 }  // namespace
 
-// interim: only the flag is kept until the map view is built.
+// interim: the flag and the animation driver's background processes until
+// the map view is built.
 int map_disable_world_processing() {
   bool was = world_processing;
   world_processing = false;
+  remove_bk_process(anim_tick);
+  remove_bk_process(anim_idle_tick);
   return was ? 1 : 0;
 }
 
-// interim: only the flag is kept until the map view is built.
-void map_enable_world_processing() { world_processing = true; }
+// interim: the flag and the animation driver's background processes until
+// the map view is built.
+void map_enable_world_processing() {
+  world_processing = true;
+  add_bk_process(anim_tick);
+  add_bk_process(anim_idle_tick);
+}
 
 // interim: there is no view to scroll yet.
 int map_scroll(int /*dx*/, int /*dy*/) { return -1; }

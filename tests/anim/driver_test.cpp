@@ -11,6 +11,7 @@
 #include "platform/input.h"
 #include "platform/mouse.h"
 #include "platform/svga.h"
+#include "rules/combat.h"
 #include "rules/protinst.h"
 #include "ui/gmouse.h"
 #include "world/object_query.h"
@@ -57,6 +58,19 @@ TEST_F(DriverTest, WalksEndShortOfOccupiedHexesAndAtTheLimit) {
   Object* neighbour = critter(walk(next->tile, 1, 1));
   EXPECT_TRUE(walk_to(next, neighbour->tile).empty());
   EXPECT_EQ(next->tile, walk(kStart, 5, 4));
+}
+
+// In combat each hex costs its movement cost, free moves first; out of
+// points, the walk ends.
+TEST_F(DriverTest, CombatWalksSpendFreeMovesThenActionPoints) {
+  Object* bot = critter(kStart);
+  bot->data.critter.combat.ap = 2;
+  combat_free_move = 1;
+  combat_state = kCombatRunning;
+  EXPECT_EQ(walk_to(bot, walk(kStart, 1, 10)).size(), 3u);
+  combat_state = 0;
+  EXPECT_EQ(bot->data.critter.combat.ap, 0);
+  EXPECT_EQ(combat_free_move, 0);
 }
 
 TEST_F(DriverTest, ACritterOpensTheDoorInItsWay) {
