@@ -11,6 +11,8 @@
 
 #include "game/anim_path.h"
 #include "tools/sample/protos.h"
+#include "world/art.h"
+#include "world/proto.h"
 #include "world/tile.h"
 #include "world/world_fixture.h"
 
@@ -226,6 +228,25 @@ TEST_F(PathTest, ClimbLineEndsOnTheOtherElevation) {
   ASSERT_GT(n, 1);
   for (int i = 0; i < n - 1; ++i) EXPECT_EQ(points[i].elevation, 0);
   EXPECT_EQ(points[n - 1].elevation, 1);
+}
+
+// Critters pay 400 more for a hex holding scenery of lines 985 to 988 (here
+// not blocking): two hexes east, the item goes straight, the bot round by
+// north-east (cost 50, no turn from the start's 0), east and south-east
+// (60 each): 170 against 510 through the hex. Its neighbour (32, 0) is
+// fixed at 460 when the start is expanded, so (16, -12) cannot take it,
+// and (48, -12) reaches the goal first.
+TEST_F(PathTest, CrittersAvoidTheMarkedScenery) {
+  Object* marked = nullptr;
+  ASSERT_EQ(obj_new(&marked, art_id(kArtScenery, 1, 0, 0, 0), (kObjTypeScenery << 24) | 985), 0);
+  marked->flags |= kObjectNoBlock;
+  obj_move_to_tile(marked, walk(kStart, {{1, 1}}), 0, nullptr);
+  Object* bot = put(sample::kSampleBot, kStart);
+  const int goal = walk(kStart, {{1, 2}});
+  uint8_t directions[kAnimPathMax];
+  ASSERT_EQ(anim_make_path(bot, kStart, goal, directions, 0), 3);
+  EXPECT_EQ(std::vector<int>(directions, directions + 3), std::vector<int>({0, 1, 2}));
+  EXPECT_EQ(path(kStart, goal, 0), std::vector<int>({1, 1}));
 }
 
 // The door rule and the walls of the real map with the sample's bot (a
