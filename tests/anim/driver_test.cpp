@@ -60,6 +60,52 @@ TEST_F(DriverTest, WalksEndShortOfOccupiedHexesAndAtTheLimit) {
   EXPECT_EQ(next->tile, walk(kStart, 5, 4));
 }
 
+// A sequence stopped during a driver pass keeps its slot until the pass
+// ends: one begun from inside the pass lands in another slot.
+int begun_in_pass = -1;
+int stop_and_begin(void* /*first*/, void* /*object*/) {
+  anim_stop_slot(1);
+  EXPECT_EQ(anim_sequence(1)->flags, kAnimSeqStoppedInPass);
+  anim_begin(1);
+  begun_in_pass = anim_registering_slot();
+  anim_cancel_registration();
+  return 0;
+}
+int stay_open(void* /*first*/, void* /*object*/) { return 1; }
+
+TEST_F(DriverTest, SlotsStoppedInAPassWaitForItsEnd) {
+  Object* bot = critter(kStart);
+  ASSERT_EQ(anim_begin(1), 0);
+  anim_add_move_to_tile(bot, walk(kStart, 1, 3), 0, -1, 0);
+  anim_add_callback(nullptr, nullptr, stop_and_begin, 1);
+  anim_end();
+  ASSERT_EQ(anim_begin(1), 0);
+  anim_add_callback(nullptr, nullptr, stay_open, 0);
+  anim_end();
+  ticks(1);
+  EXPECT_EQ(begun_in_pass, 2);
+  EXPECT_EQ(anim_sequence(1)->flags, 0);  // free again after the pass
+  run_out();
+}
+
+// The table holds 24 movers; the step that would start a 25th fails and
+// stops its sequence.
+TEST_F(DriverTest, TheTwentyFifthMoverStopsItsSequence) {
+  for (int i = 0; i < kAnimMoverCount + 1; ++i) {
+    Object* o = critter(walk(walk(kStart, 2, i / 8), 1, i % 8));
+    ASSERT_EQ(anim_begin(kAnimBeginReserved), 0);
+    ASSERT_EQ(anim_add_animate_forever(o, kAnimWalk, 0), 0);
+    anim_end();
+  }
+  EXPECT_EQ(anim_mover_count(), kAnimMoverCount);
+  EXPECT_FALSE(slot_free(kAnimMoverCount - 1));
+  EXPECT_TRUE(slot_free(kAnimMoverCount));
+  ticks(3);
+  EXPECT_EQ(anim_mover_count(), kAnimMoverCount);  // looping until stopped
+  anim_stop_all();
+  EXPECT_EQ(anim_mover_count(), 0);
+}
+
 // In combat each hex costs its movement cost, free moves first; out of
 // points, the walk ends.
 TEST_F(DriverTest, CombatWalksSpendFreeMovesThenActionPoints) {
