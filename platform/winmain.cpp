@@ -146,14 +146,8 @@ void winmain_signal_handler(int signal_number) {
 void winmain_install_signal_handlers() {
   // One-shot handlers: after the library is down the signal takes its
   // normal course, so that a fault does not come back to the handler.
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = winmain_signal_handler;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGABRT, &action, nullptr);
-  sigaction(SIGILL, &action, nullptr);
-  sigaction(SIGSEGV, &action, nullptr);
+  for (int number : {SIGABRT, SIGILL, SIGSEGV})
+    host_catch_signal_once(number, winmain_signal_handler);
 }
 
 void winmain_on_activate(int active) {

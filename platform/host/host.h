@@ -276,6 +276,10 @@ void host_timer_stop(int id);
 int host_lock_acquire(const char* name);
 void host_lock_release(int handle);
 
+// Installs a handler for a signal, once: after it ran, the signal takes its
+// normal course again.
+void host_catch_signal_once(int signal_number, void (*handler)(int));
+
 // A message box with an error icon, also written to standard error.
 void host_message_box(const char* caption, const char* text);
 

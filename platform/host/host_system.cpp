@@ -63,16 +63,20 @@ void on_stop_signal(int number) { stop_signal = number; }
 // at once (the handler is one-shot).
 void install_stop_signals() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = on_stop_signal;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  host_catch_signal_once(SIGINT, on_stop_signal);
+  host_catch_signal_once(SIGTERM, on_stop_signal);
 }
 
 }  // namespace
+
+void host_catch_signal_once(int signal_number, void (*handler)(int)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
 
 namespace hostimpl {
 
