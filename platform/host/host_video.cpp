@@ -108,7 +108,10 @@ void present_now() {
     }
   }
   SDL_UnlockTexture(v.texture);
-  SDL_RenderClear(v.renderer);
+  // The bars beside a letterboxed screen are cleared; a screen that fills
+  // the window covers everything.
+  HostViewport view = current_viewport();
+  if (view.x != 0 || view.y != 0) SDL_RenderClear(v.renderer);
   SDL_RenderCopy(v.renderer, v.texture, nullptr, nullptr);
   SDL_RenderPresent(v.renderer);
   ++v.present_count;
