@@ -122,22 +122,23 @@ void skill_mode(int mode) {
 
 void key_automap(int /*key*/, int /*in_combat*/) { automap_run(1, 0); }
 
-void key_load(int key, int /*in_combat*/) {
-  int result = LoadGame(key == kKeyF7 ? 2 : 1);
+// The load or save screen (mode 1), or the quick slot (mode 2), which says
+// in the monitor that it is done.
+void run_slot(int (*action)(int mode), bool quick, const char* error, int done_message) {
+  int result = action(quick ? 2 : 1);
   if (result == -1) {
-    debug_printf("\n ** Error calling LoadGame()! **\n");
-  } else if (result == 1 && key == kKeyF7) {
-    monitor_message(kMessageQuickLoad);
+    debug_printf("%s", error);
+  } else if (result == 1 && quick) {
+    monitor_message(done_message);
   }
 }
 
+void key_load(int key, int /*in_combat*/) {
+  run_slot(LoadGame, key == kKeyF7, "\n ** Error calling LoadGame()! **\n", kMessageQuickLoad);
+}
+
 void key_save(int key, int /*in_combat*/) {
-  int result = SaveGame(key == kKeyF6 ? 2 : 1);
-  if (result == -1) {
-    debug_printf("\n ** Error calling SaveGame()! **\n");
-  } else if (result == 1 && key == kKeyF6) {
-    monitor_message(kMessageQuickSave);
-  }
+  run_slot(SaveGame, key == kKeyF6, "\n ** Error calling SaveGame()! **\n", kMessageQuickSave);
 }
 
 void key_pause(int /*key*/, int /*in_combat*/) { pause_window_run(); }

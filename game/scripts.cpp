@@ -61,10 +61,7 @@ void free_blocks(ScriptList* list) {
 
 using namespace scripts_detail;
 
-namespace {
-
-// The names looked up in each program, by ScriptProc.
-constexpr const char* kProcNames[kScriptProcCount] = {
+const char* const kScriptProcNames[kScriptProcCount] = {
     "no_p_proc",
     "start",
     "spatial_p_proc",
@@ -95,6 +92,8 @@ constexpr const char* kProcNames[kScriptProcCount] = {
     "combat_is_over_p_proc",
 };
 
+namespace {
+
 constexpr int kScriptNumberMax = 32000;
 constexpr int kElevationShift = 29;
 constexpr int32_t kAreaTileMask = (1 << kElevationShift) - 1;
@@ -118,7 +117,7 @@ SpatialCursor spatial_cursor = {nullptr, 0, 0};
 
 void find_procs(Script* script) {
   for (int proc = 0; proc < kScriptProcCount; ++proc) {
-    int index = programFindProcedure(script->program, kProcNames[proc]);
+    int index = programFindProcedure(script->program, kScriptProcNames[proc]);
     script->procs[proc] = index == -1 ? 0 : index;
   }
 }

@@ -69,6 +69,9 @@ enum ScriptProc : int {
   kScriptProcCount = 28,
 };
 
+// The names of the standard procedures, by ScriptProc.
+extern const char* const kScriptProcNames[kScriptProcCount];
+
 // Record flags.
 constexpr int32_t kScriptLoaded = 0x01;
 constexpr int32_t kScriptInactive = 0x02;

@@ -30,6 +30,7 @@
 #include "world/object.h"
 #include "world/proto.h"
 #include "world/tile.h"
+#include "world/world_fixture.h"
 
 namespace gamecore {
 
@@ -61,34 +62,21 @@ inline void probe_opcode(Program* program) {
 // it sees; procedure 1 ("start") records too, so a procedure the probe lacks
 // shows up as proc 11 run through it.
 inline std::string probe_source() {
-  static const char* kNames[] = {"start",
-                                 "spatial_p_proc",
-                                 "description_p_proc",
-                                 "pickup_p_proc",
-                                 "drop_p_proc",
-                                 "use_p_proc",
-                                 "use_obj_on_p_proc",
-                                 "use_skill_on_p_proc",
-                                 "critter_p_proc",
-                                 "combat_p_proc",
-                                 "damage_p_proc",
-                                 "map_enter_p_proc",
-                                 "map_exit_p_proc",
-                                 "create_p_proc",
-                                 "destroy_p_proc",
-                                 "look_at_p_proc",
-                                 "timed_event_p_proc",
-                                 "map_update_p_proc",
-                                 "push_p_proc",
-                                 "is_dropping_p_proc",
-                                 "combat_is_starting_p_proc",
-                                 "combat_is_over_p_proc"};
   std::string src = ".entry\n  push @init\n  jmp\n.code\n.proc no_p_proc body=probe\n";
-  for (const char* name : kNames) src += std::string(".proc ") + name + " body=probe\n";
+  for (int proc = 1; proc < kScriptProcCount; ++proc) {
+    std::string name = kScriptProcNames[proc];
+    if (proc == kScriptProcTalk || name == "none_x_bad") continue;
+    src += ".proc " + name + " body=probe\n";
+  }
   src += "init:\n  set_global\n  push 0\n  stop\n";
   src += "probe:\n  push_base\n  op " + std::to_string(kProbeOpcode) +
          "\n  pop_to_base\n  pop_base\n  pop_return\n";
   return src;
+}
+
+inline std::vector<uint8_t> bytes_of(const fs::path& path) {
+  std::string text = testsupport::read_file(path);
+  return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 inline void write_text(const fs::path& path, const std::string& text) {
@@ -97,28 +85,23 @@ inline void write_text(const fs::path& path, const std::string& text) {
   out << text;
 }
 
-class GameCoreTest : public ::testing::Test {
+// The world model as start-up brings it up (art, the hex grid, objects
+// with the player, prototypes), then the script manager, with the sample's
+// scripts and data files beside the world's own.
+class GameCoreTest : public WorldTest {
  protected:
-  static constexpr int kViewWidth = 640;
-  static constexpr int kViewHeight = 380;
-
-  // The world model as start-up brings it up (art, the hex grid, objects
-  // with the player, prototypes), then the script manager, over a copy of
-  // the sample's prototypes, art, texts, scripts and data files.
   void SetUp() override {
     seen.clear();
-    old_cwd_ = fs::current_path();
-    data_ = dir_.path() / "data";
-    fs::create_directories(data_);
-    for (const char* folder : {"proto", "text", "art", "scripts", "data"}) {
-      fs::path from = fs::path(VL_SAMPLE_DIR) / folder;
-      if (fs::exists(from)) fs::copy(from, data_ / folder, fs::copy_options::recursive);
+    fs::path data = dir_.path() / "data";
+    fs::create_directories(data);
+    for (const char* folder : {"scripts", "data"}) {
+      fs::copy(fs::path(VL_SAMPLE_DIR) / folder, data / folder, fs::copy_options::recursive);
     }
     // The probe is listed after the sample scripts.
     std::vector<uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(vlasm::assemble(probe_source(), bytes, error)) << error;
-    sample::write_file(data_ / "scripts" / "probe.int", bytes);
+    sample::write_file(data / "scripts" / "probe.int", bytes);
     std::string lst;
     for (const auto& line : sample::sample_scripts_lst()) {
       lst += std::string(line.name) + ".int";
@@ -126,25 +109,11 @@ class GameCoreTest : public ::testing::Test {
       lst += "\n";
     }
     lst += "probe.int\n";
-    write_text(data_ / "scripts" / "scripts.lst", lst);
+    write_text(data / "scripts" / "scripts.lst", lst);
+    WorldTest::SetUp();
+    if (HasFatalFailure()) return;
     write_text(data_ / "text" / "english" / "game" / "editor.msg", "{506}{}{July}\n");
-
-    fs::current_path(dir_.path());
-    ASSERT_EQ(config_init(&game_config), 1);
-    config_set_string(&game_config, "system", "language", "english");
-    config_set_string(&game_config, "system", "master_patches", "data");
-    config_set_value(&game_config, "preferences", "language_filter", 0);
     message_set_config(&game_config);
-    ASSERT_EQ(db_init("data", nullptr, nullptr, 0), 0);
-    ASSERT_EQ(art_init(), 0);
-    squares_.assign(3 * kSquareGridSize, (1 << 16) | 1);
-    for (int e = 0; e < 3; ++e) square_rows_[e] = squares_.data() + e * kSquareGridSize;
-    buffer_.assign(kViewWidth * kViewHeight, 0);
-    map_elevation = 0;
-    tile_init(square_rows_, 100, 100, 200, 200, buffer_.data(), kViewWidth, kViewHeight, kViewWidth,
-              nullptr);
-    ASSERT_EQ(obj_init(buffer_.data(), kViewWidth, kViewHeight, kViewWidth), 0);
-    ASSERT_EQ(proto_init(), 0);
     queue_init();
     ASSERT_EQ(scr_init(), 0) << debug_.text();
     ASSERT_EQ(game_load_info(), 0);
@@ -159,15 +128,9 @@ class GameCoreTest : public ::testing::Test {
     scr_exit();
     queue_reset();
     game_unload_info();
-    obj_exit();
-    proto_exit();
-    art_exit();
-    db_exit();
-    xfile_forget_names();
     message_set_config(nullptr);
-    config_exit(&game_config);
     map_script_id = -1;
-    fs::current_path(old_cwd_);
+    WorldTest::TearDown();
   }
 
   // A new record of a type running the list entry.
@@ -200,13 +163,7 @@ class GameCoreTest : public ::testing::Test {
     return o;
   }
 
-  testsupport::TempDir dir_;
   testsupport::DebugCapture debug_;
-  fs::path old_cwd_;
-  fs::path data_;
-  std::vector<int32_t> squares_;
-  int32_t* square_rows_[3] = {};
-  std::vector<uint8_t> buffer_;
   int probe_index_ = -1;
 };
 

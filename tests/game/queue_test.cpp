@@ -12,11 +12,6 @@ using namespace gamecore;
 
 namespace {
 
-std::vector<uint8_t> read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
-
 // Saves the queue into a file of the folder and returns its bytes.
 std::vector<uint8_t> saved_queue(const fs::path& dir, const char* name) {
   std::string path = (dir / name).string();
@@ -24,7 +19,7 @@ std::vector<uint8_t> saved_queue(const fs::path& dir, const char* name) {
   EXPECT_NE(out, nullptr);
   EXPECT_EQ(queue_save(out), 0);
   db_fclose(out);
-  return read_bytes(path);
+  return bytes_of(path);
 }
 
 int load_queue(const fs::path& path) {

@@ -13,11 +13,6 @@ using namespace gamecore;
 
 namespace {
 
-std::vector<uint8_t> read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
-
 sample::ScriptEntry entry(int sid, int list_index) {
   sample::ScriptEntry e{};
   e.sid = sid;
@@ -48,7 +43,7 @@ class Scripts : public GameCoreTest {
     EXPECT_NE(out, nullptr);
     EXPECT_EQ(scr_save(out), 0);
     db_fclose(out);
-    return read_bytes(path);
+    return bytes_of(path);
   }
 };
 
