@@ -1,7 +1,9 @@
 // The real program on recorded input in a new game: the hot keys that stand
 // act, and game time passes (one tick every 100 ms of the program's clock).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "support/support.h"
@@ -30,9 +32,16 @@ TEST(GameCore, HotKeysActAndGameTimePasses) {
                        "75650 key 224 up\n" +
                        testsupport::key_press(76000, "F10") +
                        testsupport::key_press(76500, "Return") + testsupport::key_press(77500, "E");
-  auto result = game.run("", script, "DEBUGACTIVE=screen");
-  EXPECT_EQ(result.code, 0) << result.err;
-  const std::string& out = result.out;
+  // Over a minute of the program's clock: more than the usual 40 s of the
+  // wall clock may pass under the sanitizers on a busy machine.
+  std::string cmd = game.command("", script, "DEBUGACTIVE=screen");
+  const std::string usual = "timeout -k 5 40 ";
+  size_t at = cmd.find(usual);
+  ASSERT_NE(at, std::string::npos);
+  cmd.replace(at, usual.size(), "timeout -k 5 280 ");
+  int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string out = game.output();
   size_t first = after(out, "July: 25/2241 8:24\n");
   ASSERT_NE(first, std::string::npos) << out;
   size_t picture = after(out, "Screen picture saved.", first);
