@@ -49,3 +49,11 @@ int combat_free_move = 0;
 // interim: no attack waits for its animations until combat is built.
 void combat_attack_anim_started() {}
 void combat_attack_anim_ended() {}
+// interim: the combat state; nothing is written until the module is built.
+int combat_save(XFile* /*stream*/) { return 0; }
+
+// interim: the combat state; nothing is read until the module is built.
+int combat_load(XFile* /*stream*/) { return 0; }
+
+// interim: no combat runs yet.
+void combat_end_forced() {}

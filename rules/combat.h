@@ -1,6 +1,8 @@
 // Turn-based combat: the combat loop, attacks and their results.
 #pragma once
 
+struct XFile;
+
 struct Object;
 #include <cstdint>
 
@@ -53,3 +55,8 @@ void combat_attack_anim_started();
 void combat_attack_anim_ended();
 // interim: the free move points of the critter whose turn it is.
 extern int combat_free_move;
+// interim: saved-game row: the combat state; writes and reads nothing until the module is built. 0.
+int combat_save(XFile* stream);
+int combat_load(XFile* stream);
+// interim: ends a running combat at once.
+void combat_end_forced();

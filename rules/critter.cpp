@@ -1,5 +1,9 @@
 #include "rules/critter.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "files/db.h"
 #include "world/art.h"
 #include "world/object.h"
 #include "world/proto.h"
@@ -14,9 +18,14 @@ void critter_reset() {}
 // interim: the module holds nothing to free yet.
 void critter_exit() {}
 
-// interim: one neutral name until the critter names are built.
+namespace {
+char player_name[32] = "None";
+}  // namespace
+
+// interim: the player's name, one neutral name for the others, until the
+// critter names are built.
 const char* critter_name(Object* critter) {
-  (void)critter;
+  if (critter != nullptr && critter == obj_dude) return player_name;
   return "None";
 }
 
@@ -111,3 +120,55 @@ int critter_movement_cost(Object* /*critter*/, int hexes) { return hexes; }
 // interim: the player flags kept here until the critter module is built.
 int critter_player_flag_test(int flag) { return (player_flags & (1 << flag)) != 0 ? 1 : 0; }
 void critter_player_flag_clear(int flag) { player_flags &= ~(1 << flag); }
+
+namespace {
+int32_t critter_kill_count_save_words[19];
+}  // namespace
+
+// interim: the kill counters are held as they were read until the module is built.
+int critter_kill_count_save(XFile* stream) {
+  return db_fwrite_int_count(stream, critter_kill_count_save_words, 19);
+}
+
+// interim: the kill counters are held as they were read until the module is built.
+int critter_kill_count_load(XFile* stream) {
+  return db_fread_int_count(stream, critter_kill_count_save_words, 19);
+}
+
+namespace {
+int32_t critter_saved_word = 0;
+constexpr int kCritterDataWords = int(sizeof(CritterProtoData) / sizeof(int32_t));
+
+// The player's prototype data, or null when it cannot be had.
+CritterProtoData* player_data() {
+  Proto* proto = nullptr;
+  if (obj_dude == nullptr || proto_load(obj_dude->pid, &proto) == -1 || proto == nullptr) {
+    return nullptr;
+  }
+  return &proto->critter.data;
+}
+}  // namespace
+
+// interim: the module's word and the player's prototype data as they stand.
+int critter_save(XFile* stream) {
+  if (db_fwrite_int(stream, critter_saved_word) == -1) return -1;
+  int32_t zero[kCritterDataWords] = {};
+  CritterProtoData* data = player_data();
+  const int32_t* words = data != nullptr ? reinterpret_cast<const int32_t*>(data) : zero;
+  return db_fwrite_int_count(stream, words, kCritterDataWords);
+}
+
+// interim: the module's word and the player's prototype data as they stand.
+int critter_load(XFile* stream) {
+  if (db_fread_int(stream, &critter_saved_word) == -1) return -1;
+  int32_t words[kCritterDataWords];
+  if (db_fread_int_count(stream, words, kCritterDataWords) == -1) return -1;
+  CritterProtoData* data = player_data();
+  if (data != nullptr) std::memcpy(data, words, sizeof(words));
+  return 0;
+}
+
+// interim: kept until the critter names are built.
+void critter_set_player_name(const char* name) {
+  std::snprintf(player_name, sizeof(player_name), "%s", name);
+}

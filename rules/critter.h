@@ -1,6 +1,8 @@
 // Critters: names, hit points, poison and radiation, kill counters and the player's character file.
 #pragma once
 
+struct XFile;
+
 struct Object;
 #include "files/xfile.h"
 
@@ -52,3 +54,12 @@ int critter_movement_cost(Object* critter, int hexes);
 // interim: the player flags (bit 0 sneaking).
 int critter_player_flag_test(int flag);
 void critter_player_flag_clear(int flag);
+// interim: saved-game row: kill counters (19 int32). 0, or -1.
+int critter_kill_count_save(XFile* stream);
+int critter_kill_count_load(XFile* stream);
+// interim: saved-game row: one int32 of the module and the player's critter
+// prototype data (93 int32). 0, or -1.
+int critter_save(XFile* stream);
+int critter_load(XFile* stream);
+// interim: the player's name as a saved game gives it (at most 31 characters).
+void critter_set_player_name(const char* name);

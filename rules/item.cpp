@@ -55,3 +55,5 @@ int item_charge_drain_filter(Object* /*object*/, void* /*data*/) { return 1; }
 
 // interim: every attack costs nothing until items are built.
 int item_hit_mode_ap_cost(Object* /*critter*/, int /*hit_mode*/, int /*aimed*/) { return 0; }
+// interim: the item module keeps nothing in saved games.
+int item_save_load(XFile* /*stream*/) { return 0; }

@@ -1,6 +1,8 @@
 // Items: item kinds, inventories, weights and money.
 #pragma once
 
+struct XFile;
+
 struct Object;
 #include "files/xfile.h"
 
@@ -31,3 +33,5 @@ int item_charge_drain_event(Object* object, void* data);
 int item_charge_drain_filter(Object* object, void* data);
 // interim: the action points of an attack of the critter's active item in a hit mode.
 int item_hit_mode_ap_cost(Object* critter, int hit_mode, int aimed);
+// interim: saved-game row of the item module; writes and reads nothing. 0.
+int item_save_load(XFile* stream);

@@ -18,3 +18,14 @@ void partyMemberRemoveAll() {}
 
 // interim: only the player until the party is built.
 int partyMemberIsInParty(Object* object) { return object != nullptr && object == obj_dude ? 1 : 0; }
+// interim: the party block; nothing is written until the module is built.
+int partyMemberWriteSave(XFile* /*stream*/) { return 0; }
+
+// interim: the party block; nothing is read until the module is built.
+int partyMemberReadSave(XFile* /*stream*/) { return 0; }
+
+// interim: no party is kept yet, so there is nothing to suspend.
+int partyMemberSuspendForSave() { return 0; }
+
+// interim: no party is kept yet, so there is nothing to resume.
+int partyMemberResumeAfterSave() { return 0; }

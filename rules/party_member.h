@@ -2,6 +2,8 @@
 // "data\\party.txt".
 #pragma once
 
+struct XFile;
+
 struct Object;
 
 // Start-up step: reads the party-member tables. 0 on success; non-zero ends
@@ -21,3 +23,9 @@ int partyMemberAdd(Object* critter);
 void partyMemberRemoveAll();
 // interim: 1 when the object is a member of the party; only the player until the party is built.
 int partyMemberIsInParty(Object* object);
+// interim: saved-game row: the party block; writes and reads nothing until the module is built. 0.
+int partyMemberWriteSave(XFile* stream);
+int partyMemberReadSave(XFile* stream);
+// interim: prepares the party for a save and restores it after. 0, or -1.
+int partyMemberSuspendForSave();
+int partyMemberResumeAfterSave();

@@ -1,5 +1,7 @@
 #include "rules/perk.h"
 
+#include "files/db.h"
+
 // interim: the module has no tables yet, so there is nothing to load.
 int perk_init() { return 0; }
 
@@ -18,3 +20,13 @@ int perk_level(Object* critter, int perk) {
   (void)perk;
   return 0;
 }
+
+namespace {
+int32_t perk_save_words[119];
+}  // namespace
+
+// interim: the perk ranks of the player's row are held as they were read until the module is built.
+int perk_save(XFile* stream) { return db_fwrite_int_count(stream, perk_save_words, 119); }
+
+// interim: the perk ranks of the player's row are held as they were read until the module is built.
+int perk_load(XFile* stream) { return db_fread_int_count(stream, perk_save_words, 119); }

@@ -1,6 +1,8 @@
 // Perks: the ranks of the 119 perks of the player and the party members.
 #pragma once
 
+struct XFile;
+
 struct Object;
 
 // Start-up step: loads the module's messages and tables. 0 on success.
@@ -19,3 +21,6 @@ const char* perk_name(int perk);
 struct Object;
 // interim: the critter's rank in a perk; 0 outside 0..118.
 int perk_level(Object* critter, int perk);
+// interim: saved-game row: perk ranks of the player's row (119 int32). 0, or -1.
+int perk_save(XFile* stream);
+int perk_load(XFile* stream);

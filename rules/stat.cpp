@@ -1,5 +1,7 @@
 #include "rules/stat.h"
 
+#include "files/db.h"
+
 // interim: the module has no tables yet, so there is nothing to load.
 int stat_init() { return 0; }
 
@@ -27,3 +29,13 @@ void stat_recalc_derived(Object* critter) { (void)critter; }
 
 // interim: the player statistics are not kept yet.
 void stat_pc_reset() {}
+
+namespace {
+int32_t stat_pc_save_words[5];
+}  // namespace
+
+// interim: the player statistics are held as they were read until the module is built.
+int stat_pc_save(XFile* stream) { return db_fwrite_int_count(stream, stat_pc_save_words, 5); }
+
+// interim: the player statistics are held as they were read until the module is built.
+int stat_pc_load(XFile* stream) { return db_fread_int_count(stream, stat_pc_save_words, 5); }

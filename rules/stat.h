@@ -1,6 +1,8 @@
 // Stats: the critters' primary and derived statistics and the player's own counters.
 #pragma once
 
+struct XFile;
+
 struct CritterProtoData;
 struct Object;
 
@@ -24,3 +26,6 @@ int stat_get_value(Object* critter, int stat);
 void stat_recalc_derived(Object* critter);
 // interim: resets the player statistics to their defaults.
 void stat_pc_reset();
+// interim: saved-game row: player statistics (5 int32). 0, or -1.
+int stat_pc_save(XFile* stream);
+int stat_pc_load(XFile* stream);

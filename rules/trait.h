@@ -1,6 +1,8 @@
 // Traits: the player's two chosen traits.
 #pragma once
 
+struct XFile;
+
 // Start-up step: loads the module's messages and tables. 0 on success.
 // interim: the module has no tables yet, so there is nothing to load.
 int trait_init();
@@ -10,3 +12,6 @@ void trait_reset();
 // Shutdown step: frees the module's messages and tables.
 // interim: the module holds nothing to free yet.
 void trait_exit();
+// interim: saved-game row: chosen traits (2 int32). 0, or -1.
+int trait_save(XFile* stream);
+int trait_load(XFile* stream);

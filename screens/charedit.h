@@ -1,6 +1,8 @@
 // The character editor.
 #pragma once
 
+struct XFile;
+
 // Start-up and new-game step; the result is not examined.
 // interim: the character editor is not built yet.
 int CharEditInit();
@@ -9,3 +11,7 @@ int CharEditInit();
 void CharEditResetPoints();
 // interim: runs the character editor (0 in game, 1 creation).
 int CharEditRun(int mode);
+// interim: saved-game row: the character editor's state; writes and reads nothing until the module
+// is built. 0.
+int CharEditSave(XFile* stream);
+int CharEditLoad(XFile* stream);

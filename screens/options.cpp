@@ -17,3 +17,8 @@ void brightness_increase() {}
 
 // interim: there is no brightness setting yet.
 void brightness_decrease() {}
+// interim: the preferences; nothing is written until the module is built.
+int options_save(XFile* /*stream*/) { return 0; }
+
+// interim: the preferences; nothing is read until the module is built.
+int options_load(XFile* /*stream*/) { return 0; }

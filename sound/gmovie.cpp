@@ -1,5 +1,9 @@
 #include "sound/gmovie.h"
 
+#include <cstdint>
+
+#include "files/db.h"
+
 // interim: no movie files are read yet.
 int gmovie_init() { return 0; }
 
@@ -19,3 +23,17 @@ int gmovie_played(int movie) {
 }
 // interim: movies end at once, so none is ever playing.
 int gmovie_is_playing() { return 0; }
+
+namespace {
+uint8_t played_flags[kGameMovieCount];
+}  // namespace
+
+// interim: the played flags are held as they were read until the movie player keeps them.
+int gmovie_save(XFile* stream) {
+  return db_fwrite_byte_count(stream, played_flags, kGameMovieCount);
+}
+
+// interim: the played flags are held as they were read until the movie player keeps them.
+int gmovie_load(XFile* stream) {
+  return db_fread_byte_count(stream, played_flags, kGameMovieCount);
+}

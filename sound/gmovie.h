@@ -3,6 +3,8 @@
 // with fades, and the flags of the movies already played.
 #pragma once
 
+struct XFile;
+
 // Option bits of gmovie_play.
 constexpr int kGameMovieFadeOut = 0x01;  // fade to black before
 constexpr int kGameMovieFadeIn = 0x02;   // fade in after
@@ -27,3 +29,8 @@ int gmovie_play(int movie, int flags);
 int gmovie_is_playing();
 // interim: 1 when the movie has been played.
 int gmovie_played(int movie);
+// Number of the game's movies.
+constexpr int kGameMovieCount = 17;
+// interim: saved-game row: the 17 played flags, one byte each. 0, or -1.
+int gmovie_save(XFile* stream);
+int gmovie_load(XFile* stream);

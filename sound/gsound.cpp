@@ -51,3 +51,9 @@ int gsound_play_sfx_callback(void* /*sound*/, void* /*object*/) { return 0; }
 
 // interim: no effect is ever loaded, so none is deleted.
 void gsound_delete_sfx(Sound* /*sound*/) {}
+
+// interim: no music is played yet.
+void gsound_background_pause() {}
+
+// interim: no music is played yet.
+void gsound_background_unpause() {}

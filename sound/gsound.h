@@ -45,3 +45,6 @@ Sound* gsound_load_sound_volume(const char* name, Object* object, int volume);
 int gsound_play_sfx_callback(void* sound, void* object);
 // interim: deletes an effect that has not started playing.
 void gsound_delete_sfx(Sound* sound);
+// interim: pauses and resumes the background music around a save.
+void gsound_background_pause();
+void gsound_background_unpause();

@@ -1,5 +1,6 @@
 #include "ui/intface.h"
 
+#include "files/db.h"
 #include "platform/debug.h"
 
 // interim: the message goes to the debug output until the interface bar is built.
@@ -35,3 +36,13 @@ int intface_get_attack(int* hit_mode, int* aimed) {
   if (aimed != nullptr) *aimed = 0;
   return 0;
 }
+
+namespace {
+int32_t intface_save_words[4];
+}  // namespace
+
+// interim: the interface bar state words are held as they were read until the module is built.
+int intface_save(XFile* stream) { return db_fwrite_int_count(stream, intface_save_words, 4); }
+
+// interim: the interface bar state words are held as they were read until the module is built.
+int intface_load(XFile* stream) { return db_fread_int_count(stream, intface_save_words, 4); }

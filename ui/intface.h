@@ -2,6 +2,8 @@
 // monitor and the indicator boxes.
 #pragma once
 
+struct XFile;
+
 // Appends a message to the monitor of the interface bar.
 // interim: the message goes to the debug output until the interface bar is built.
 void monitor_print(const char* text);
@@ -21,3 +23,6 @@ void intface_use_item();
 void intface_update_action_points(int action_points, int free_moves);
 // interim: the hit mode and aimed flag of the active item's action.
 int intface_get_attack(int* hit_mode, int* aimed);
+// interim: saved-game row: interface bar state words (4 int32). 0, or -1.
+int intface_save(XFile* stream);
+int intface_load(XFile* stream);

@@ -1,6 +1,7 @@
 #include "world/map.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "game/anim_driver.h"
 #include "platform/debug.h"
@@ -182,3 +183,26 @@ int map_scroll(int /*dx*/, int /*dy*/) { return -1; }
 int map_get_index() { return 0; }
 // interim: no map is loaded until map files are read.
 int map_get_index_number() { return -1; }
+namespace {
+char current_map_name[16] = "";
+}  // namespace
+
+// interim: the name kept by map_set_name and map_load_saved.
+void map_get_name(char* buffer) {
+  std::snprintf(buffer, sizeof(current_map_name), "%s", current_map_name);
+}
+
+// interim: the name is only kept until map files are read.
+void map_set_name(const char* name) {
+  std::snprintf(current_map_name, sizeof(current_map_name), "%s", name);
+}
+
+// interim: maps are not written yet; the map view leaves its saved copy in
+// place.
+int map_save_in_game(int /*flags*/) { return 0; }
+
+// interim: maps are not read yet; only the name of the saved copy is kept.
+int map_load_saved(const char* name) {
+  map_set_name(name);
+  return 0;
+}

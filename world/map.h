@@ -70,3 +70,11 @@ int map_scroll(int dx, int dy);
 int map_get_index();
 // interim: the index of the current map in the map list; -1 until maps are loaded.
 int map_get_index_number();
+// interim: the current map's file name ("" when none).
+void map_get_name(char* buffer);
+void map_set_name(const char* name);
+// interim: writes the current map as its saved copy under the save root's
+// MAPS folder. 0, or -1.
+int map_save_in_game(int flags);
+// interim: loads a saved copy from the save root's MAPS folder. 0, or -1.
+int map_load_saved(const char* name);

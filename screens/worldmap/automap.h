@@ -1,6 +1,8 @@
 // The automap: the maps the player has seen, kept in "AUTOMAP.DB".
 #pragma once
 
+struct XFile;
+
 // Start-up step: a fresh automap database; 0, non-zero ends start-up.
 // interim: no automap database is made yet.
 int automap_init();
@@ -15,3 +17,6 @@ void automap_exit();
 void automap_run(int in_game, int scanner);
 // interim: records the current map and elevation in the automap database.
 int automap_vex_save();
+// interim: saved-game row: automap flags (1 int32). 0, or -1.
+int automap_save(XFile* stream);
+int automap_load(XFile* stream);

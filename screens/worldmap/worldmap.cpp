@@ -27,3 +27,9 @@ void wmAreaSetKnownState(int /*area*/, int /*state*/) {}
 int wmWorldMap() { return 0; }
 // interim: the world map is not built yet; it closes at once.
 int wmWorldMapMode1() { return 0; }
+
+// interim: the world map's state; nothing is written until the module is built.
+int wmWorldMap_save(XFile* /*stream*/) { return 0; }
+
+// interim: the world map's state; nothing is read until the module is built.
+int wmWorldMap_load(XFile* /*stream*/) { return 0; }

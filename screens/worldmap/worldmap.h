@@ -2,6 +2,8 @@
 // encounters, and the table of maps and areas.
 #pragma once
 
+struct XFile;
+
 // Start-up step: 0 on success; non-zero ends start-up.
 // interim: the world-map tables are not read yet; start-up goes on.
 int wmWorldMap_init();
@@ -24,3 +26,7 @@ void wmAreaSetKnownState(int area, int state);
 // interim: the world map, travelling (wmWorldMap) or in mode 1.
 int wmWorldMap();
 int wmWorldMapMode1();
+// interim: saved-game row: the world map's state; writes and reads nothing until the module is
+// built. 0.
+int wmWorldMap_save(XFile* stream);
+int wmWorldMap_load(XFile* stream);
