@@ -259,6 +259,21 @@ TEST_F(LoadSaveTest, DamagedHeadersShowInTheSlotList) {
   EXPECT_EQ(std::string(loadsave_slot_header(1)->map_name), std::string(16, 'z'));
   write_file(slot(1) / "SAVE.DAT", older);
   EXPECT_EQ(LoadSlot(1), -1);
+
+  // The sample's slot, written by its own code.
+  write_file(slot(3) / "SAVE.DAT",
+             read_file(fs::path(VL_SAMPLE_DIR) / "seeds" / "loadsave_slot" / "valid.dat"));
+  ASSERT_EQ(GetSlotList(), kSaveSlotCount);
+  EXPECT_EQ(loadsave_slot_state(3), SAVE_SLOT_VALID);
+  const SaveSlotHeader* h = loadsave_slot_header(3);
+  EXPECT_STREQ(h->character_name, "Sample Walker");
+  EXPECT_STREQ(h->description, "at the sample well");
+  EXPECT_EQ(h->real_clock, 44);  // 14:30 as the hour plus the minute
+  EXPECT_EQ(h->game_time, 303000u);
+  EXPECT_STREQ(h->map_name, "sample.sav");
+  uint8_t thumb[kSaveThumbSize];
+  ASSERT_EQ(loadsave_read_thumbnail(3, thumb), 0);
+  EXPECT_EQ(thumb[kSaveThumbWidth + 5], 6);
 }
 
 TEST_F(LoadSaveTest, MapNamesOfTheSlotFilesBlockAreBareAndShort) {
