@@ -2,6 +2,8 @@
 
 #include "platform/mem.h"
 #include "world/object.h"
+#include "world/proto.h"
+#include "world/proto_cache.h"
 
 // interim: the module has no tables yet, so there is nothing to load.
 int item_init() { return 0; }
@@ -57,3 +59,42 @@ int item_charge_drain_filter(Object* /*object*/, void* /*data*/) { return 1; }
 int item_hit_mode_ap_cost(Object* /*critter*/, int /*hit_mode*/, int /*aimed*/) { return 0; }
 // interim: the item module keeps nothing in saved games.
 int item_save_load(XFile* /*stream*/) { return 0; }
+
+// interim: the prototype's item type.
+int item_get_type(Object* item) {
+  Proto* proto = nullptr;
+  if (item == nullptr || proto_type(item->pid) != kObjTypeItem ||
+      proto_ptr(item->pid, &proto) == -1) {
+    return kItemTypeMisc;
+  }
+  return proto->item.type;
+}
+
+// interim: the quantity of the item's inventory entry.
+int item_count(Object* owner, Object* item) {
+  if (owner == nullptr || item == nullptr) return 0;
+  for (int i = 0; i < owner->inventory_count; ++i) {
+    if (owner->inventory[i].item == item) return owner->inventory[i].quantity;
+  }
+  return 0;
+}
+
+// interim: lowers the entry's quantity, taking the entry out at 0.
+int item_remove(Object* owner, Object* item, int quantity) {
+  if (owner == nullptr || item == nullptr || quantity < 1) return -1;
+  for (int i = 0; i < owner->inventory_count; ++i) {
+    InventoryItem& entry = owner->inventory[i];
+    if (entry.item != item) continue;
+    if (quantity > entry.quantity) return -1;
+    entry.quantity -= quantity;
+    if (entry.quantity == 0) {
+      for (int k = i + 1; k < owner->inventory_count; ++k)
+        owner->inventory[k - 1] = owner->inventory[k];
+      --owner->inventory_count;
+      item->owner = nullptr;
+      item->flags &= ~(kObjectInLeftHand | kObjectInRightHand | kObjectWorn);
+    }
+    return 0;
+  }
+  return -1;
+}

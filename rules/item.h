@@ -35,3 +35,11 @@ int item_charge_drain_filter(Object* object, void* data);
 int item_hit_mode_ap_cost(Object* critter, int hit_mode, int aimed);
 // interim: saved-game row of the item module; writes and reads nothing. 0.
 int item_save_load(XFile* stream);
+
+// interim: the item subtype (ItemType) of an item; 5 (misc) for none and
+// for other objects.
+int item_get_type(Object* item);
+// interim: how many of the item the owner carries (0 when none).
+int item_count(Object* owner, Object* item);
+// interim: takes a quantity of an item out of an owner's inventory. 0, or -1.
+int item_remove(Object* owner, Object* item, int quantity);

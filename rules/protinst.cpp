@@ -4,6 +4,10 @@
 #include "game/queue.h"
 #include "game/scripts.h"
 #include "world/object.h"
+#include "world/object_query.h"
+#include "world/proto.h"
+#include "world/proto_cache.h"
+#include "world/tile.h"
 
 // interim: only the queued events go until objects can be deleted here.
 void obj_dispose(Object* object) {
@@ -30,9 +34,102 @@ int obj_create_script(Object* object, int* sid) {
   return 0;
 }
 
-// interim: the object goes to the tile itself until the free-hex search is built.
-void obj_place_near(Object* object, int tile, int elevation, int /*radius*/) {
-  if (object != nullptr) obj_move_to_tile(object, tile, elevation, nullptr);
+namespace {
+
+constexpr int32_t kLockOpen = 0x01;
+constexpr int32_t kLockJammed = 0x04000000;
+constexpr int kPlaceNearRadiusMax = 6;
+
+// Doors and containers: the scenery door type and the container item type.
+bool lockable(Object* object) {
+  if (object == nullptr) return false;
+  Proto* proto = nullptr;
+  if (proto_ptr(object->pid, &proto) == -1) return false;
+  switch (proto_type(object->pid)) {
+    case kObjTypeItem:
+      return proto->item.type == kItemTypeContainer;
+    case kObjTypeScenery:
+      return proto->scenery.type == kSceneryTypeDoor;
+    default:
+      return false;
+  }
+}
+
+int32_t& lock_word(Object* object) { return object->data.scenery.first; }
+
+int set_lock_bits(Object* object, int32_t bits, bool set) {
+  if (object == nullptr) return -1;
+  const int type = proto_type(object->pid);
+  if (type != kObjTypeItem && type != kObjTypeScenery) return -1;
+  if (set) {
+    lock_word(object) |= bits;
+  } else {
+    lock_word(object) &= ~bits;
+  }
+  return 0;
+}
+
+int show_frame(Object* object, int frame, int32_t open_bit) {
+  if (!lockable(object) || (lock_word(object) & kDoorLocked) != 0) return -1;
+  Rect rect;
+  obj_set_frame(object, frame, &rect);
+  lock_word(object) = (lock_word(object) & ~kLockOpen) | open_bit;
+  tile_refresh_rect(&rect, object->elevation);
+  return 0;
+}
+
+}  // namespace
+
+// interim: sets the locked bit.
+int obj_lock(Object* object) { return set_lock_bits(object, kDoorLocked, true); }
+
+// interim: clears the locked bit.
+int obj_unlock(Object* object) { return set_lock_bits(object, kDoorLocked, false); }
+
+// interim: open while its frame is not 0.
+int obj_is_open(Object* object) { return object != nullptr && object->frame != 0 ? 1 : 0; }
+
+// interim: shows the open frame at once, without the door's sequence.
+int obj_open(Object* object) {
+  if (obj_is_open(object)) return 0;
+  return show_frame(object, 1, kLockOpen);
+}
+
+// interim: shows the closed frame at once, without the door's sequence.
+int obj_close(Object* object) {
+  if (!obj_is_open(object)) return 0;
+  return show_frame(object, 0, 0);
+}
+
+// interim: sets the jammed bit of a door or container.
+int obj_jam_lock(Object* object) {
+  if (!lockable(object)) return -1;
+  lock_word(object) |= kLockJammed;
+  return 0;
+}
+
+// interim: the tile itself when nothing blocks it, else the first free hex
+// ring by ring out to the sixth.
+int obj_place_near(Object* object, int tile, int elevation, int radius) {
+  if (object == nullptr) return -1;
+  int target = tile;
+  if (obj_blocking_at(object, tile, elevation) != nullptr) {
+    target = -1;
+    for (int ring = radius < 1 ? 1 : radius; ring <= kPlaceNearRadiusMax && target == -1; ++ring) {
+      for (int rotation = 0; rotation < kRotationCount; ++rotation) {
+        const int candidate = tile_in_direction(tile, rotation, ring);
+        if (candidate != tile && obj_blocking_at(object, candidate, elevation) == nullptr) {
+          target = candidate;
+          break;
+        }
+      }
+    }
+    if (target == -1) return -1;
+  }
+  Rect rect;
+  if (obj_move_to_tile(object, target, elevation, &rect) == -1) return -1;
+  tile_refresh_rect(&rect, elevation);
+  return 0;
 }
 
 namespace {

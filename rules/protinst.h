@@ -15,10 +15,6 @@ void obj_unjam_all_locks();
 // object's own sid word until prototypes carry one); 0 or -1.
 int obj_create_script(Object* object, int* sid);
 
-// interim: moves the object to the tile or, when it is taken, the nearest
-// free hex within 1..6 from the start radius.
-void obj_place_near(Object* object, int tile, int elevation, int radius);
-
 // The lock bit of a door's or container's first data word.
 constexpr int32_t kDoorLocked = 0x02000000;
 
@@ -27,3 +23,17 @@ int obj_locked_state(Object* object);
 // interim: opens a closed door or closes an open one through an animation
 // sequence (the actor's use procedure is not run yet); 0, or -1 when refused.
 int obj_use_door(Object* actor, Object* door, int flag);
+// interim: setting or clearing the locked bit (0, or -1 for objects that
+// are neither items nor scenery).
+int obj_lock(Object* object);
+int obj_unlock(Object* object);
+// interim: whether a door or container is open, and opening or closing it
+// (0, or -1 unless it can be opened).
+int obj_is_open(Object* object);
+int obj_open(Object* object);
+int obj_close(Object* object);
+// interim: jams the lock of a door or container; -1 for other objects.
+int obj_jam_lock(Object* object);
+// interim: moves the object to the tile or the nearest free hex within a
+// few rings of it, starting at the radius. 0, or -1.
+int obj_place_near(Object* object, int tile, int elevation, int radius);

@@ -46,3 +46,9 @@ int intface_save(XFile* stream) { return db_fwrite_int_count(stream, intface_sav
 
 // interim: the interface bar state words are held as they were read until the module is built.
 int intface_load(XFile* stream) { return db_fread_int_count(stream, intface_save_words, 4); }
+
+// interim: there is no interface bar to redraw yet.
+void intface_update_items(int /*animate*/) {}
+
+// interim: the right hand until the interface bar is built.
+int intface_active_hand() { return 1; }

@@ -26,3 +26,8 @@ int intface_get_attack(int* hit_mode, int* aimed);
 // interim: saved-game row: interface bar state words (4 int32). 0, or -1.
 int intface_save(XFile* stream);
 int intface_load(XFile* stream);
+
+// interim: redraws the item slots of the interface bar.
+void intface_update_items(int animate);
+// interim: the active hand (0 left, 1 right).
+int intface_active_hand();

@@ -34,3 +34,6 @@ void inven_loot_or_steal(Object* /*thief*/, Object* /*target*/) {}
 
 // interim: the inventory screen is not built yet; it closes at once.
 void inven_open_inventory() {}
+
+// interim: armour has no effect on stats until the rules are built.
+void inven_apply_armor_change(Object* /*critter*/, Object* /*old_armor*/, Object* /*new_armor*/) {}

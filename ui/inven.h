@@ -21,3 +21,5 @@ void inven_loot_or_steal(Object* thief, Object* target);
 
 // interim: the player's inventory screen.
 void inven_open_inventory();
+// interim: the effect of a change of worn armour (old and new may be null).
+void inven_apply_armor_change(Object* critter, Object* old_armor, Object* new_armor);

@@ -206,3 +206,48 @@ int map_load_saved(const char* name) {
   map_set_name(name);
   return 0;
 }
+
+namespace {
+int32_t* map_global_vars = nullptr;
+int num_map_global_vars = 0;
+uint32_t time_mark = 0;
+}  // namespace
+
+// interim: the map's own variables are kept here until map files are read.
+int map_alloc_global_vars(int count) {
+  internal_free(map_global_vars);
+  map_global_vars = nullptr;
+  num_map_global_vars = 0;
+  if (count <= 0) return 0;
+  map_global_vars = static_cast<int32_t*>(internal_malloc(sizeof(int32_t) * size_t(count)));
+  if (map_global_vars == nullptr) return -1;
+  for (int i = 0; i < count; ++i) map_global_vars[i] = 0;
+  num_map_global_vars = count;
+  return 0;
+}
+
+// interim: the map's own variables are kept here until map files are read.
+int map_get_global_var(int index) {
+  if (index < 0 || index >= num_map_global_vars) {
+    debug_printf("ERROR: attempt to reference map var out of range: %d", index);
+    return 0;
+  }
+  return map_global_vars[index];
+}
+
+// interim: the map's own variables are kept here until map files are read.
+int map_set_global_var(int index, int value) {
+  if (index < 0 || index >= num_map_global_vars) {
+    debug_printf("ERROR: attempt to reference map var out of range: %d", index);
+    return -1;
+  }
+  map_global_vars[index] = value;
+  return 0;
+}
+
+// interim: the start is not kept until map files are read.
+void map_set_start(int /*tile*/, int /*elevation*/, int /*rotation*/) {}
+
+// interim: the time mark is kept here until map files are read.
+uint32_t map_time_mark() { return time_mark; }
+void map_set_time_mark(uint32_t ticks) { time_mark = ticks; }

@@ -78,3 +78,13 @@ void map_set_name(const char* name);
 int map_save_in_game(int flags);
 // interim: loads a saved copy from the save root's MAPS folder. 0, or -1.
 int map_load_saved(const char* name);
+
+// interim: the map's own variables (map_alloc_global_vars gives a fresh,
+// zeroed set; the getter gives 0 and the setter -1 out of range), its start, and its time mark (the
+// game time of the last visit, 0 when none).
+int map_alloc_global_vars(int count);
+int map_get_global_var(int index);
+int map_set_global_var(int index, int value);
+void map_set_start(int tile, int elevation, int rotation);
+uint32_t map_time_mark();
+void map_set_time_mark(uint32_t ticks);

@@ -1,5 +1,11 @@
 #include "screens/worldmap/worldmap.h"
 
+#include <strings.h>
+
+#include <cstring>
+
+#include "files/db.h"
+
 // interim: the world-map tables are not read yet; start-up goes on.
 int wmWorldMap_init() { return 0; }
 
@@ -33,3 +39,35 @@ int wmWorldMap_save(XFile* /*stream*/) { return 0; }
 
 // interim: the world map's state; nothing is read until the module is built.
 int wmWorldMap_load(XFile* /*stream*/) { return 0; }
+
+namespace {
+
+// The map files, sorted; the caller frees them with db_free_file_list.
+int list_map_files(char*** names) { return db_get_file_list("maps\\*.map", names, nullptr, 0); }
+
+}  // namespace
+
+// interim: the maps are the sorted map files until the world map's tables are read.
+int wmMapIndexByFileName(const char* name) {
+  const char* dot = strrchr(name, '.');
+  const size_t base = dot != nullptr ? size_t(dot - name) : strlen(name);
+  char** names = nullptr;
+  const int count = list_map_files(&names);
+  int found = -1;
+  for (int i = 0; i < count && found == -1; ++i) {
+    const char* other = strrchr(names[i], '.');
+    const size_t other_base = other != nullptr ? size_t(other - names[i]) : strlen(names[i]);
+    if (other_base == base && strncasecmp(names[i], name, base) == 0) found = i;
+  }
+  db_free_file_list(&names, nullptr);
+  return found;
+}
+
+// interim: maps have no music until the world map and the sound layer exist.
+void wmSetMapMusic(int /*map*/, const char* /*name*/) {}
+
+// interim: areas have no places until the world map's tables are read.
+int wmAreaSetPosition(int /*area*/, int /*x*/, int /*y*/) { return -1; }
+
+// interim: no area is kept until the world map's tables are read.
+void wmMapMarkVisited(int /*map*/) {}

@@ -30,3 +30,13 @@ int wmWorldMapMode1();
 // built. 0.
 int wmWorldMap_save(XFile* stream);
 int wmWorldMap_load(XFile* stream);
+
+// interim: the map index of a map file name (without regard to case or
+// extension), -1 when no map has it.
+int wmMapIndexByFileName(const char* name);
+// interim: the music of a map.
+void wmSetMapMusic(int map, const char* name);
+// interim: moves a world-map area; -1 on a bad parameter.
+int wmAreaSetPosition(int area, int x, int y);
+// interim: marks the area that holds an entrance to the map as visited.
+void wmMapMarkVisited(int map);
