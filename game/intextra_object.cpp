@@ -76,6 +76,14 @@ Object* own_object(Program* p) { return scr_find_object_from_program(p); }
 
 void refresh(Rect* rect, int elevation) { tile_refresh_rect(rect, elevation); }
 
+// An item that left an inventory waits on the map at tile 1 of elevation 0
+// for its script to move it (moved there when it still stands in a list).
+void put_out_of_inventory(Object* object) {
+  if (obj_connect(object, kInventoryExitTile, 0, nullptr) == -1) {
+    obj_move_to_tile(object, kInventoryExitTile, 0, nullptr);
+  }
+}
+
 }  // namespace
 
 void reset_object_state() {
@@ -151,7 +159,7 @@ void op_destroy_object(Program* p) {
   if (owner != nullptr) {
     item_remove(owner, object, item_count(owner, object));
     if (owner == obj_dude) intface_update_items(1);
-    obj_connect(object, kInventoryExitTile, 0, nullptr);
+    put_out_of_inventory(object);
     if (own) {
       object->sid = -1;
       object->flags |= kObjectHidden | kObjectNoSave;
