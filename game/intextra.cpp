@@ -36,6 +36,8 @@ constexpr int kLastViolentDeath = 63;
 constexpr int kDeathFallBack = 20;   // falling back
 constexpr int kDeathFallFront = 21;  // falling forward
 constexpr int kViolenceFull = 3;
+// The near-the-view test: columns and rows of 200 hexes.
+constexpr int kNearView = 5;
 
 // clang-format off
 const Builtin kBuiltins[] = {
@@ -162,7 +164,7 @@ const Builtin kBuiltins[] = {
     {0x8117, "rm_mult_objs_from_inven", "iii", 'i', 0, nullptr, nullptr},
     {0x8118, "game_month", "", 'i', 0, op_game_month, nullptr},
     {0x8119, "game_day", "", 'i', 0, op_game_day, nullptr},
-    {0x811A, "explosion", "iii", 'n', 0, nullptr, nullptr},
+    {0x811A, "explosion", "iii", 'n', 0, op_explosion, nullptr},
     {0x811B, "days_since_map_mark", "", 'i', 0, op_days_since_map_mark, nullptr},
     {0x811C, "dialogue_exchange_begin", "", 'n', 0, nullptr, nullptr},
     {0x811D, "dialogue_exchange_run", "", 'n', 0, nullptr, nullptr},
@@ -355,8 +357,8 @@ void intextra_report(const char* format, ...) {
 }
 
 int intextra_tile_near_view(int tile) {
-  const int d = std::abs(tile - tile_center());
-  return (d % kHexGridWidth < 5 || d / kHexGridWidth < 5) ? 1 : 0;
+  const int64_t d = std::llabs(int64_t(tile) - tile_center());
+  return (d % kHexGridWidth < kNearView || d / kHexGridWidth < kNearView) ? 1 : 0;
 }
 
 int intextra_unwield_removed(Object* critter, Object* item, int old_flags) {
@@ -390,13 +392,13 @@ int intextra_death_anim(Object* critter, int anim, int fallback) {
   if (anim < kFirstViolentDeath || anim > kLastViolentDeath) return anim;
   if (critter != nullptr && preference("violence_level", kViolenceFull) >= kViolenceFull &&
       art_exists(art_id(kArtCritters, art_fid_index(critter->fid), anim,
-                        art_fid_weapon(critter->fid), critter->rotation + 1))) {
+                        art_fid_weapon(critter->fid), critter->rotation))) {
     return anim;
   }
   if (fallback) return kDeathFallBack;
   if (critter != nullptr &&
       art_exists(art_id(kArtCritters, art_fid_index(critter->fid), kDeathFallFront,
-                        art_fid_weapon(critter->fid), critter->rotation + 1))) {
+                        art_fid_weapon(critter->fid), critter->rotation))) {
     return kDeathFallFront;
   }
   return kDeathFallBack;

@@ -179,6 +179,8 @@ void op_art_anim(Program* p);
 void op_rotation_to_tile(Program* p);
 void op_jam_lock(Program* p);
 void op_obj_on_screen(Program* p);
+// An explosion request (of the animation and combat family, built ahead).
+void op_explosion(Program* p);
 
 // The interim handler of the families not built yet: it takes the
 // arguments of its row and gives the row's result.

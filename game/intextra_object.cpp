@@ -76,6 +76,11 @@ Object* own_object(Program* p) { return scr_find_object_from_program(p); }
 
 void refresh(Rect* rect, int elevation) { tile_refresh_rect(rect, elevation); }
 
+// The hex of a script's column and row, y x 200 + x in 32-bit arithmetic
+// that wraps (any pair a script gives is a number; off the grid it names no
+// hex).
+int tile_of(int x, int y) { return int(uint32_t(y) * uint32_t(kHexGridWidth) + uint32_t(x)); }
+
 // An item that left an inventory waits on the map at tile 1 of elevation 0
 // for its script to move it (moved there when it still stands in a list).
 void put_out_of_inventory(Object* object) {
@@ -553,7 +558,7 @@ void op_set_map_start(Program* p) {
     intextra_report("\nScript Error: %s: op_set_map_start: map_set_elevation failed", p->name);
     return;
   }
-  const int tile = y * kHexGridWidth + x;
+  const int tile = tile_of(x, y);
   if (tile_set_center(tile, kTileCenterRedraw | kTileCenterIgnoreLimits) != 0) {
     intextra_report("\nScript Error: %s: op_set_map_start: tile_set_center failed", p->name);
     return;
@@ -569,7 +574,7 @@ void op_override_map_start(Program* p) {
   const int elevation = a.i(2);
   const int rotation = a.i(3);
   debug_printf("OVERRIDE_MAP_START: x: %d, y: %d", x, y);
-  const int tile = y * kHexGridWidth + x;
+  const int tile = tile_of(x, y);
   if (tile == -1) return;
   const int old_center = tile_center();
   if (obj_set_rotation(obj_dude, rotation, nullptr) != 0) {
@@ -577,7 +582,11 @@ void op_override_map_start(Program* p) {
   }
   if (obj_move_to_tile(obj_dude, tile, elevation, nullptr) != 0) {
     intextra_report("\nError: %s: obj_move_to_tile failed in override_map_start!", p->name);
-    if (obj_move_to_tile(obj_dude, old_center, elevation, nullptr) != 0) {
+    // An elevation outside the map, which a script can give, is no reason to
+    // end the game: the recovery keeps the player's own elevation then.
+    const int recovery_elevation =
+        elevation >= 0 && elevation < kElevationCount ? elevation : obj_dude->elevation;
+    if (obj_move_to_tile(obj_dude, old_center, recovery_elevation, nullptr) != 0) {
       intextra_report("\nError: %s: obj_move_to_tile RECOVERY Also failed!", p->name);
       std::exit(1);
     }
@@ -637,6 +646,16 @@ void op_set_map_music(Program* p) {
 void op_wm_area_set_pos(Program* p) {
   const Args a = pop_args(p);
   if (wmAreaSetPosition(a.i(0), a.i(1), a.i(2)) == -1) op_error_follows(p, "Invalid Parameter!");
+}
+
+void op_explosion(Program* p) {
+  const Args a = pop_args(p);
+  if (a.i(0) == -1) {
+    intextra_report("\nError: explosion: bad tile_num!");
+    return;
+  }
+  const int damage = a.i(2);
+  scripts_request_explosion(a.i(0), a.i(1), damage == 0 ? 0 : 1, damage);
 }
 
 void op_mark_area_known(Program* p) {

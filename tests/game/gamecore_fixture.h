@@ -18,6 +18,7 @@
 #include "game/game.h"
 #include "game/game_input.h"
 #include "game/gametime.h"
+#include "game/intextra.h"
 #include "game/queue.h"
 #include "game/scripts.h"
 #include "int/intrpret.h"
@@ -118,6 +119,8 @@ class GameCoreTest : public WorldTest {
     ASSERT_EQ(scr_init(), 0) << debug_.text();
     ASSERT_EQ(game_load_info(), 0);
     ASSERT_EQ(scr_game_init(), 0) << debug_.text();
+    // The game's built-ins the sample scripts call, then the probe in its slot.
+    intextra_init();
     interpRegisterOpcode(kProbeOpcode, probe_opcode);
     ASSERT_EQ(scr_enable(), 0);
     probe_index_ = scr_list_size() - 1;

@@ -43,6 +43,31 @@ constexpr int kTypeTimer = 2;
   "noop:\n"        \
   "  push_base\n" RETURN
 
+// Adds 1 to global N (the procedure goes on).
+#define COUNT(n) \
+  "  push_base\n  push " #n "\n  fetch_global\n  push 1\n  add\n  push " #n "\n  store_global\n"
+// The game's built-ins the sample scripts call.
+#define OWNER "  op 0x80BC\n"  // script_owner
+// Map variable 0 counts the visits of the map: it stays with the map when
+// the player leaves and comes back.
+#define VISIT "  push 0\n  push 0\n  op 0x80C3\n  push 1\n  add\n  op 0x80C4\n"
+// On entering the map the guard calls out over its head and sets a timer
+// of 5 game seconds.
+#define GREET                                                              \
+  OWNER "  push \"Halt. Who goes there?\"\n  push -1\n  op 0x810A\n" OWNER \
+        "  push 50\n"                                                      \
+        "  push 1\n  op 0x80F0\n"
+// When the timer fires the guard leaves a crate where it stood, steps one
+// hex (rotation 1) and speaks again.
+#define STEP                                                                                       \
+  "  push 6\n" OWNER "  op 0x80D4\n" OWNER                                                         \
+  "  op 0x80EC\n  push -1\n  op 0x80B7\n  pop\n" OWNER OWNER                                       \
+  "  op 0x80D4\n  push 1\n  push 1\n  op 0x80D5\n" OWNER "  op 0x80EC\n  op 0x80B6\n  pop\n" OWNER \
+  "  push \"Move along.\"\n  push 3\n  op 0x810A\n"
+// The trigger asks the frame loop for a harmless explosion at its owner's
+// hex (a request the frame loop carries out after the scripts ran).
+#define BLAST OWNER "  op 0x80D4\n" OWNER "  op 0x80EC\n  push 0\n  op 0x811A\n"
+
 struct GameScript {
   const char* name;
   int local_vars;
@@ -52,7 +77,8 @@ struct GameScript {
 // The map script counts its enter, update and exit procedures in globals
 // 0, 1 and 2; the guard counts its per-frame procedure (0), its start
 // procedure (1, which also runs for the procedures it lacks) and its timer
-// (2); the trigger counts its spatial procedure (0).
+// (2); the trigger counts its spatial procedure (0). What they do on the
+// map through the game's built-ins is told at their macros above.
 const GameScript kGameScripts[] = {
     {"obj_dude", 0,
      HEAD ".proc start body=noop\n"
@@ -61,21 +87,28 @@ const GameScript kGameScripts[] = {
      HEAD ".proc start body=noop\n"
           ".proc map_enter_p_proc body=enter\n"
           ".proc map_update_p_proc body=update\n"
-          ".proc map_exit_p_proc body=leave\n" BODY
-          "enter:\n" BUMP(0) "update:\n" BUMP(1) "leave:\n" BUMP(2)},
+          ".proc map_exit_p_proc body=leave\n" BODY "enter:\n" COUNT(0) VISIT RETURN
+     "update:\n" BUMP(1) "leave:\n" BUMP(2)},
     {"vlguard", 2,
      HEAD ".proc start body=begin\n"
           ".proc critter_p_proc body=frame\n"
-          ".proc timed_event_p_proc body=timer\n" BODY
-          "begin:\n" BUMP(1) "frame:\n" BUMP(0) "timer:\n" BUMP(2)},
+          ".proc timed_event_p_proc body=timer\n"
+          ".proc map_enter_p_proc body=greet\n" BODY "begin:\n" BUMP(1) "frame:\n" BUMP(
+              0) "timer:\n" COUNT(2) STEP RETURN "greet:\n  push_base\n" GREET RETURN},
     {"vltrig", 0,
      HEAD ".proc start body=noop\n"
-          ".proc spatial_p_proc body=step\n" BODY "step:\n" BUMP(0)},
+          ".proc spatial_p_proc body=step\n" BODY "step:\n" COUNT(0) BLAST RETURN},
 };
 
 #undef HEAD
 #undef BODY
 #undef BUMP
+#undef COUNT
+#undef OWNER
+#undef VISIT
+#undef GREET
+#undef STEP
+#undef BLAST
 #undef RETURN
 
 constexpr const char* kScriptMessages =
