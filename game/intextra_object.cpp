@@ -290,38 +290,29 @@ void op_item_subtype(Program* p) {
   push_int(p, item_get_type(object));
 }
 
-// The answer of a null object: error kind 1 and the failure result.
-void op_obj_pid(Program* p) {
+namespace {
+
+// A word of an object, or error kind 1 and the failure result for none.
+void push_field(Program* p, int32_t Object::*field, int32_t failure) {
   const Args a = pop_args(p);
   Object* object = a.obj(0);
   if (object == nullptr) op_error(p, kOpErrorNullObject);
-  push_int(p, object != nullptr ? object->pid : -1);
+  push_int(p, object != nullptr ? object->*field : failure);
 }
 
-void op_obj_art_fid(Program* p) {
-  const Args a = pop_args(p);
-  Object* object = a.obj(0);
-  if (object == nullptr) op_error(p, kOpErrorNullObject);
-  push_int(p, object != nullptr ? object->fid : 0);
-}
+}  // namespace
+
+void op_obj_pid(Program* p) { push_field(p, &Object::pid, -1); }
+
+void op_obj_art_fid(Program* p) { push_field(p, &Object::fid, 0); }
+
+void op_elevation(Program* p) { push_field(p, &Object::elevation, 0); }
+
+void op_tile_num(Program* p) { push_field(p, &Object::tile, -1); }
 
 void op_art_anim(Program* p) {
   const Args a = pop_args(p);
   push_int(p, art_fid_anim(a.i(0)));
-}
-
-void op_elevation(Program* p) {
-  const Args a = pop_args(p);
-  Object* object = a.obj(0);
-  if (object == nullptr) op_error(p, kOpErrorNullObject);
-  push_int(p, object != nullptr ? object->elevation : 0);
-}
-
-void op_tile_num(Program* p) {
-  const Args a = pop_args(p);
-  Object* object = a.obj(0);
-  if (object == nullptr) op_error(p, kOpErrorNullObject);
-  push_int(p, object != nullptr ? object->tile : -1);
 }
 
 void op_obj_on_screen(Program* p) {

@@ -1,5 +1,5 @@
-// Shared fixture of the built-in tests: the world model over a copy of the
-// sample data (prototypes, art, texts, scripts and the game's variables),
+// Shared fixture of the built-in tests: the world model of the world tests
+// with the sample's scripts and game variables beside it,
 // the script manager and game time started, the game's built-ins
 // registered, and assembled test scripts that run as the script of a
 // record owned by an object of the sample.
@@ -30,6 +30,7 @@
 #include "world/object.h"
 #include "world/proto.h"
 #include "world/tile.h"
+#include "world/world_fixture.h"
 
 namespace builtintest {
 
@@ -38,35 +39,15 @@ namespace fs = std::filesystem;
 // A centre of the sample's 200 x 200 grid with room on every side.
 constexpr int kMiddle = 20100;
 
-class BuiltinTest : public ::testing::Test {
+class BuiltinTest : public WorldTest {
  protected:
-  static constexpr int kViewWidth = 640;
-  static constexpr int kViewHeight = 380;
-
   void SetUp() override {
-    old_cwd_ = fs::current_path();
-    const fs::path data = dir_.path() / "data";
-    fs::create_directories(data);
-    for (const char* part : {"proto", "text", "art", "scripts", "data", "maps"}) {
-      const fs::path from = fs::path(VL_SAMPLE_DIR) / part;
-      if (fs::exists(from)) fs::copy(from, data / part, fs::copy_options::recursive);
+    WorldTest::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* part : {"scripts", "data"}) {
+      fs::copy(fs::path(VL_SAMPLE_DIR) / part, data_ / part, fs::copy_options::recursive);
     }
-    fs::current_path(dir_.path());
-    ASSERT_EQ(config_init(&game_config), 1);
-    config_set_string(&game_config, "system", "language", "english");
-    config_set_string(&game_config, "system", "master_patches", "data");
-    config_set_value(&game_config, "preferences", "language_filter", 0);
     message_set_config(&game_config);
-    ASSERT_EQ(db_init("data", nullptr, nullptr, 0), 0);
-    ASSERT_EQ(art_init(), 0);
-    squares_.assign(3 * kSquareGridSize, (1 << 16) | 1);
-    for (int e = 0; e < 3; ++e) square_rows_[e] = squares_.data() + e * kSquareGridSize;
-    buffer_.assign(kViewWidth * kViewHeight, 0);
-    map_elevation = 0;
-    tile_init(square_rows_, 100, 100, 200, 200, buffer_.data(), kViewWidth, kViewHeight, kViewWidth,
-              nullptr);
-    ASSERT_EQ(obj_init(buffer_.data(), kViewWidth, kViewHeight, kViewWidth), 0);
-    ASSERT_EQ(proto_init(), 0);
     obj_move_to_tile(obj_dude, kMiddle, 0, nullptr);
     tile_set_center(kMiddle, kTileCenterIgnoreLimits);
     queue_init();
@@ -86,21 +67,8 @@ class BuiltinTest : public ::testing::Test {
     queue_reset();
     game_unload_info();
     map_alloc_global_vars(0);
-    obj_exit();
-    proto_exit();
-    art_exit();
-    db_exit();
-    xfile_forget_names();
     message_set_config(nullptr);
-    config_exit(&game_config);
-    fs::current_path(old_cwd_);
-  }
-
-  Object* put(int pid, int tile, int elevation = 0) {
-    Object* o = nullptr;
-    EXPECT_EQ(obj_pid_new(&o, pid), 0) << std::hex << pid;
-    EXPECT_EQ(obj_move_to_tile(o, tile, elevation, nullptr), 0);
-    return o;
+    WorldTest::TearDown();
   }
 
   // A critter script record owned by the object, running the program.
@@ -152,12 +120,7 @@ class BuiltinTest : public ::testing::Test {
   static std::string push(int v) { return "  push " + std::to_string(v) + "\n"; }
   static std::string op(int opcode) { return "  op " + std::to_string(opcode) + "\n"; }
 
-  testsupport::TempDir dir_;
   testsupport::DebugCapture debug_;
-  fs::path old_cwd_;
-  std::vector<int32_t> squares_;
-  int32_t* square_rows_[3] = {};
-  std::vector<uint8_t> buffer_;
   std::vector<Program*> programs_;
   Object* critter_ = nullptr;
 };
