@@ -298,6 +298,12 @@ TEST_F(Builtins, RandomDuringRecordingIsFixed) {
   const int32_t free_roll = int32_t(top(p).value);
   EXPECT_GE(free_roll, 10);
   EXPECT_LE(free_roll, 20);
+  // While input is recorded: (maximum - minimum) / 2, without the minimum.
+  const std::string file = (dir_.path() / "input.vcr").string();
+  ASSERT_EQ(vcr_record(file.c_str()), 1);
+  p = run("  push 10\n  push 20\n" + op(0x80B4));
+  vcr_stop();
+  EXPECT_EQ(int32_t(top(p).value), 5);
 }
 
 TEST_F(Builtins, ScriptReturnOverrideAndLocalVariables) {
