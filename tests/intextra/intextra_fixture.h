@@ -38,6 +38,8 @@ namespace fs = std::filesystem;
 
 // A centre of the sample's 200 x 200 grid with room on every side.
 constexpr int kMiddle = 20100;
+// The map variables of the test map.
+constexpr int kMapVars = 8;
 
 class BuiltinTest : public WorldTest {
  protected:
@@ -56,7 +58,8 @@ class BuiltinTest : public WorldTest {
     ASSERT_EQ(scr_game_init(), 0) << debug_.text();
     intextra_init();
     intextra_reset_state();
-    map_alloc_global_vars(8);
+    map_alloc_global_vars(kMapVars);
+    for (int i = 0; i < kMapVars; ++i) map_set_global_var(i, 0);
     critter_ = put(sample::kSampleBot, kMiddle + 3);
   }
 
