@@ -14,3 +14,6 @@ void endgamePlaySlideshow() {}
 
 // interim: there is no finale yet.
 void endgamePlayFinale() {}
+
+// interim: one neutral narration until the death-ending table is read.
+const char* endgameGetDeathEndingFileName() { return "narrator\\ending"; }

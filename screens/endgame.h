@@ -19,3 +19,5 @@ void endgameSetupDeathEnding(int reason);
 // interim: the end-game slides and the finale.
 void endgamePlaySlideshow();
 void endgamePlayFinale();
+// interim: the narration file of the chosen death ending ("folder\\name").
+const char* endgameGetDeathEndingFileName();

@@ -57,3 +57,15 @@ void gsound_background_pause() {}
 
 // interim: no music is played yet.
 void gsound_background_unpause() {}
+
+// interim: no speech plays until the sound layer is built.
+int gsound_speech_play(const char* /*name*/, int /*a*/, int /*b*/, int /*c*/) { return -1; }
+
+// interim: no speech plays until the sound layer is built.
+int gsound_speech_play_preloaded() { return -1; }
+
+// interim: no speech plays until the sound layer is built.
+void gsound_speech_stop() {}
+
+// interim: no speech ends, so the callback is never run.
+void gsound_speech_callback_set(void (* /*callback*/)()) {}

@@ -48,3 +48,9 @@ void gsound_delete_sfx(Sound* sound);
 // interim: pauses and resumes the background music around a save.
 void gsound_background_pause();
 void gsound_background_unpause();
+// interim: speech: loads a narration (with its load arguments) and plays it,
+// stops it, and the callback run when it ends. -1 until speech is built.
+int gsound_speech_play(const char* name, int a, int b, int c);
+int gsound_speech_play_preloaded();
+void gsound_speech_stop();
+void gsound_speech_callback_set(void (*callback)());
