@@ -78,18 +78,18 @@ bool starts_with_gzip(FILE* file) {
 
 // Copies the bytes of one open file to another; false on any failed read or
 // write.
-bool copy_stream(FILE* from, FILE* to) {
-  char buffer[16384];
+bool copy_stream(FILE* from, FILE* to, size_t chunk) {
+  std::vector<char> buffer(chunk);
   size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), from)) > 0) {
-    if (std::fwrite(buffer, 1, n, to) != n) return false;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), from)) > 0) {
+    if (std::fwrite(buffer.data(), 1, n, to) != n) return false;
   }
   return std::ferror(from) == 0;
 }
 
 // A plain byte copy, overwriting; -1 when anything fails (a copy that fails
 // must fail the save or load that made it).
-int copy_plain(const std::string& from, const std::string& to) {
+int copy_plain(const std::string& from, const std::string& to, size_t chunk = 16384) {
   FILE* in = std::fopen(disk_name(from).c_str(), "rb");
   if (in == nullptr) return -1;
   FILE* out = std::fopen(disk_name(to).c_str(), "wb");
@@ -97,7 +97,7 @@ int copy_plain(const std::string& from, const std::string& to) {
     std::fclose(in);
     return -1;
   }
-  bool ok = copy_stream(in, out);
+  bool ok = copy_stream(in, out, chunk);
   std::fclose(in);
   if (std::fclose(out) != 0) ok = false;
   xfile_forget_names();
@@ -212,26 +212,8 @@ int gzcopy_decompress(const char* from, const char* to) {
 // unchanged, so both come down to a byte copy.
 int gzcopy_keep(const char* from, const char* to) { return copy_plain(from, to); }
 
-int CopyFileChunked(const char* from, const char* to) {
-  FILE* in = std::fopen(disk_name(from).c_str(), "rb");
-  if (in == nullptr) return -1;
-  FILE* out = std::fopen(disk_name(to).c_str(), "wb");
-  if (out == nullptr) {
-    std::fclose(in);
-    return -1;
-  }
-  std::vector<char> buffer(kCopyChunk);
-  bool ok = true;
-  size_t n = 0;
-  while (ok && (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
-    ok = std::fwrite(buffer.data(), 1, n, out) == n;
-  }
-  if (std::ferror(in) != 0) ok = false;
-  std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
-  xfile_forget_names();
-  return ok ? 0 : -1;
-}
+// Copies through one buffer of kCopyChunk bytes.
+int CopyFileChunked(const char* from, const char* to) { return copy_plain(from, to, kCopyChunk); }
 
 // Backup ----------------------------------------------------------------------
 
