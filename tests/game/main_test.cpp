@@ -284,13 +284,19 @@ TEST_F(StartedGame, DispatchEveryChoice) {
   EXPECT_FALSE(menu_on_screen());
   main_menu_show(1);
 
-  // Demos, the time-out (logged), recording and unknown choices stay.
+  // Without demo files the time-out (logged) and the demo choice play the
+  // intro movie, which hides the menu; recording without maps, and unknown
+  // choices, stay.
   {
     testsupport::DebugCapture capture;
     EXPECT_EQ(main_menu_dispatch(MAIN_MENU_TIMEOUT, 0), 0);
     EXPECT_EQ(capture.text(), "Main menu timed-out\n");
   }
+  EXPECT_FALSE(menu_on_screen());
+  main_menu_show(1);
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_SELFRUN, 0), 0);
+  EXPECT_FALSE(menu_on_screen());
+  main_menu_show(1);
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_RECORD_SELFRUN, 0), 0);
   EXPECT_EQ(main_menu_dispatch(10, 0), 0);
   EXPECT_EQ(main_menu_dispatch(-2, 0), 0);
