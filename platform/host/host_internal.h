@@ -33,6 +33,10 @@ struct Video {
 
   uint8_t palette[256 * 3] = {0};
   uint32_t display[256] = {0};  // palette as ARGB8888 display colours
+  // The colour indices of the picture last shown (8-bit screens), so that a
+  // palette change of colours nobody sees does not show the picture again.
+  bool shown_indices[256] = {false};
+  bool shown_indices_known = false;
 
   uint64_t last_present_us = 0;
   uint64_t present_count = 0;
@@ -56,6 +60,9 @@ void clock_wait_us(uint64_t us);
 // Presents when the surface changed and the last present is at least one
 // refresh old. Called by the event pump.
 void present_if_due();
+// True when the picture last shown is known and uses none of the palette
+// entries first .. first + count - 1.
+bool shown_picture_lacks(int first, int count);
 // The window was exposed or resized: show the last picture again.
 void video_window_event(const SDL_WindowEvent& event);
 // The screen area of the window (for mouse mapping).

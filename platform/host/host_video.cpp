@@ -2,9 +2,11 @@
 // picture to the display: the surface's palette indices go through a table
 // of display colours into a streaming texture, which the renderer scales
 // into the window with its aspect kept and nearest-neighbour filtering.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 #include "platform/host/host_internal.h"
@@ -92,13 +94,18 @@ void present_now() {
   } stamp;
   void* out = nullptr;
   int out_pitch = 0;
+  v.shown_indices_known = false;
   if (SDL_LockTexture(v.texture, nullptr, &out, &out_pitch) != 0) return;
+  std::fill(std::begin(v.shown_indices), std::end(v.shown_indices), false);
   for (int y = 0; y < v.height; ++y) {
     auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + size_t(y) * out_pitch);
     const uint8_t* src = v.pixels.data() + size_t(y) * v.pitch;
     if (v.bits == 8) {
       const uint32_t* table = v.display;
-      for (int x = 0; x < v.width; ++x) dst[x] = table[src[x]];
+      for (int x = 0; x < v.width; ++x) {
+        dst[x] = table[src[x]];
+        v.shown_indices[src[x]] = true;
+      }
     } else {
       for (int x = 0; x < v.width; ++x) {
         uint16_t p;
@@ -108,6 +115,7 @@ void present_now() {
     }
   }
   SDL_UnlockTexture(v.texture);
+  v.shown_indices_known = v.bits == 8;
   // The bars beside a letterboxed screen are cleared; a screen that fills
   // the window covers everything.
   HostViewport view = current_viewport();
@@ -127,6 +135,15 @@ void represent() {
 }
 
 }  // namespace
+
+bool shown_picture_lacks(int first, int count) {
+  const Video& v = video();
+  if (!v.shown_indices_known) return false;
+  for (int i = first; i < first + count; ++i) {
+    if (v.shown_indices[i]) return false;
+  }
+  return true;
+}
 
 void present_if_due() {
   Video& v = video();
@@ -296,8 +313,10 @@ void host_palette_set(int first, int count, const uint8_t* rgb) {
   hostimpl::rebuild_display(first, count);
   if (v.pixels.empty() || v.bits != 8) return;
   // A hardware palette change took effect at the next vertical retrace:
-  // show it now and let it take one refresh.
-  hostimpl::present_now();
+  // show it now and let it take one refresh. A change of colours the shown
+  // picture does not use (colour cycling of entries off the screen) leaves
+  // the picture as it is, and is not shown again.
+  if (v.dirty || !hostimpl::shown_picture_lacks(first, count)) hostimpl::present_now();
   if (host_clock_virtual()) {
     hostimpl::clock_wait_us(hostimpl::kRefreshUs);
   } else if (!v.vsync) {

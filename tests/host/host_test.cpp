@@ -161,6 +161,39 @@ TEST_F(HostTest, SurfaceWritesReachTheWindowThroughThePalette) {
   }
 }
 
+TEST_F(HostTest, PaletteChangeShowsThePictureOnlyWhenItUsesTheEntries) {
+  HostSurface s;
+  ASSERT_TRUE(host_screen_lock(&s));
+  std::memset(s.pixels, 7, size_t(s.pitch) * s.height);
+  s.pixels[0] = 9;
+  host_screen_unlock();
+  host_present_force();
+  uint8_t rgb[3] = {10, 20, 30};
+  struct Case {
+    int entry;
+    bool shown;
+  };
+  for (const Case& c : {Case{200, false}, Case{7, true}, Case{9, true}, Case{8, false}}) {
+    uint64_t before = host_present_count();
+    host_palette_set(c.entry, 1, rgb);
+    EXPECT_EQ(host_present_count() - before, c.shown ? 1u : 0u) << c.entry;
+  }
+  // A range takes the picture again when one of its entries is on it.
+  uint8_t range[3 * 4] = {0};
+  uint64_t before = host_present_count();
+  host_palette_set(6, 4, range);
+  EXPECT_EQ(host_present_count() - before, 1u);
+  // A change of the picture is shown all the same, by the unlock or, when
+  // that came too soon after the last present, by the palette change.
+  before = host_present_count();
+  ASSERT_TRUE(host_screen_lock(&s));
+  s.pixels[1] = 3;
+  host_screen_unlock();
+  host_palette_set(200, 1, rgb);
+  host_present();
+  EXPECT_EQ(host_present_count() - before, 1u);
+}
+
 TEST_F(HostTest, UnlocksPresentAtMostOncePerRefresh) {
   HostSurface s;
   auto start = std::chrono::steady_clock::now();
@@ -199,6 +232,11 @@ TEST_F(HostTest, UnlocksPresentAtMostOncePerRefresh) {
 }
 
 TEST_F(HostTest, PaletteChangeShowsAndTakesAboutOneRefresh) {
+  HostSurface s;
+  ASSERT_TRUE(host_screen_lock(&s));
+  s.pixels[0] = 5;
+  host_screen_unlock();
+  host_present_force();
   uint8_t rgb[3] = {1, 2, 3};
   uint64_t before = host_present_count();
   auto start = std::chrono::steady_clock::now();
