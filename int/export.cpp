@@ -91,6 +91,7 @@ uint32_t exportHash(const char* name) {
 void exportInit() { intlibAddProgramDeletedCallback(exportDropProgram); }
 
 void exportClose() {
+  intlibRemoveProgramDeletedCallback(exportDropProgram);
   exportClearVariables();
   for (ExportProcEntry& e : g_procs) e = ExportProcEntry{};
 }

@@ -142,9 +142,10 @@ void intlibClose() {
   intextra_close();
   intlibSoundDeleteAll();
   nevs_close();
-  if (g_deleted != nullptr) intmemFree(g_deleted, kModule, __LINE__);
-  g_deleted = nullptr;
-  g_deletedCount = 0;
+  // The managed windows may stay up after the interpreter closes: their
+  // program-deleted callback stays registered until windowExit removes it,
+  // and the list goes once its last entry is removed.
+  windowRemoveKeyHandler(intlibKeyHandler);
 }
 
 void intlibNotifyProgramDeleted(Program* program) {
@@ -173,9 +174,14 @@ void intlibRemoveProgramDeletedCallback(ProgramDeletedFunc func) {
   for (int i = 0; i < g_deletedCount; ++i) {
     if (g_deleted[i] == func) {
       g_deleted[i] = nullptr;
-      return;
+      break;
     }
   }
+  for (int i = 0; i < g_deletedCount; ++i)
+    if (g_deleted[i] != nullptr) return;
+  if (g_deleted != nullptr) intmemFree(g_deleted, kModule, __LINE__);
+  g_deleted = nullptr;
+  g_deletedCount = 0;
 }
 
 int intlibKeyHandler(int key) {

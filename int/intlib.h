@@ -21,6 +21,7 @@ void intlibClose();
 // Clears the program's key bindings, then runs every program-deleted callback for it.
 void intlibNotifyProgramDeleted(Program* program);
 void intlibAddProgramDeletedCallback(ProgramDeletedFunc func);
+// Empties the function's entry; the list is freed once no entry is left.
 void intlibRemoveProgramDeletedCallback(ProgramDeletedFunc func);
 
 // Keys: 1 when a binding took the key (its procedure started as an event).

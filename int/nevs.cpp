@@ -36,6 +36,7 @@ void nevs_initonce() {
 }
 
 void nevs_close() {
+  intlibRemoveProgramDeletedCallback(nevs_dropprogram);
   std::free(g_events);
   g_events = nullptr;
   g_anyhits = 0;

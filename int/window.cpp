@@ -427,6 +427,19 @@ int windowAddKeyHandler(WindowKeyHandler func) {
   return key_handler_count;
 }
 
+void windowRemoveKeyHandler(WindowKeyHandler func) {
+  for (int i = 0; i < key_handler_count; ++i) {
+    if (key_handlers[i] != func) continue;
+    for (int j = i; j + 1 < key_handler_count; ++j) key_handlers[j] = key_handlers[j + 1];
+    --key_handler_count;
+    break;
+  }
+  if (key_handler_count == 0 && key_handlers != nullptr) {
+    intmemFree(key_handlers, kModule, __LINE__);
+    key_handlers = nullptr;
+  }
+}
+
 int windowGetKey() {
   const int key = get_input();
   for (int quit : kQuitKeys)

@@ -117,6 +117,9 @@ bool windowNameEquals(const char* a, const char* b);
 // Keys.
 // Appends a handler; the new handler count.
 int windowAddKeyHandler(WindowKeyHandler func);
+// Takes a handler out again (the script library does at its close, so that
+// starting it anew does not add it twice); the list is freed once empty.
+void windowRemoveKeyHandler(WindowKeyHandler func);
 // One event of the input pump after the quit keys and the key handlers: its
 // key code, -1 when a handler took it (or none came), -2 for a mouse event;
 // while the game is quitting, -1 and 27 by turns.

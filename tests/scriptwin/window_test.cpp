@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "files/db.h"
 #include "game/main.h"
+#include "int/intlib.h"
 #include "int/winbutton.h"
 #include "int/winregion.h"
 #include "platform/button.h"
@@ -209,6 +211,35 @@ TEST_F(Windows, GetKeyQuitToggleAndHandlers) {
   for (int i = 0; i < 4; ++i) quitting.push_back(windowGetKey());
   game_quit_state = kGameQuitPlaying;
   EXPECT_EQ(quitting, (std::vector<int>{-1, 27, -1, 27}));
+}
+
+// The script library closes and starts again with the windows up, twice,
+// then the window system too: each start holds one library key handler, and
+// the windows still hear of a deleted program.
+TEST_F(Windows, LibraryAndWindowsStartAgainAfterTheirClose) {
+  for (int round = 0; round < 2; ++round) {
+    interpClose();
+    interpInit();
+  }
+  ASSERT_EQ(windowCreate("panel", 0, 0, 100, 100, 0, 0), 0);
+  ASSERT_EQ(windowSelectByName("panel"), 0);
+  ASSERT_EQ(windowAddButton("b", 0, 0, 10, 10, 0), 1);
+  Program* p = load(scriptwin::logging_program(1, 2));
+  ASSERT_EQ(windowSetButtonProcs("b", p, 0, 0, scriptwin::log_proc(0, 1, 2), 0), 1);
+  ASSERT_EQ(windowSlot(0)->buttons[0].program, p);
+  interpFreeAllPrograms();
+  EXPECT_EQ(windowSlot(0)->buttons[0].program, nullptr);
+  EXPECT_EQ(windowAddKeyHandler(take_a), 2);
+  windowRemoveKeyHandler(take_a);
+
+  interpClose();
+  windowExit();
+  win_set_title(title_.c_str());
+  windowInit(kWindowMode640x480, 0);
+  ASSERT_EQ(db_init(dir_.str().c_str(), nullptr, nullptr, 0), 0);
+  interpInit();
+  EXPECT_EQ(windowCreate("panel", 0, 0, 100, 100, 0, 0), 0);
+  EXPECT_EQ(windowAddKeyHandler(take_a), 2);
 }
 
 }  // namespace
