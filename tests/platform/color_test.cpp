@@ -4,6 +4,7 @@
 #include "platform/color.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -361,14 +362,22 @@ TEST_F(ColorTest, MissingShortAndLongFiles) {
 }
 
 TEST_F(ColorTest, InitLoadsAndShowsOnce) {
+  // The tables load once a process, and other tests of this program may have
+  // started them already: the first start-up is watched in a fresh process.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const Bytes pal = sample::sample_palette();
   write("color.pal", sample::color_file_bytes(pal, true));
-  ASSERT_EQ(color_init(), 1);
-  EXPECT_EQ(Bytes(color_get_system_palette(), color_get_system_palette() + 768), pal);
-  Bytes shown = sent_palette();
-  for (int i = 0; i < 768; i++) ASSERT_EQ(shown[i], pal[i] * 4);
-  fs::remove(dir_.path() / "color.pal");
-  EXPECT_EQ(color_init(), 1);  // the body ran once
+  EXPECT_EXIT(
+      {
+        bool ok = color_init() == 1;
+        ok = ok && Bytes(color_get_system_palette(), color_get_system_palette() + 768) == pal;
+        const Bytes shown = sent_palette();
+        for (int i = 0; i < 768; i++) ok = ok && shown[i] == pal[i] * 4;
+        fs::remove(dir_.path() / "color.pal");
+        ok = ok && color_init() == 1;  // the body ran once
+        _exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -172,7 +172,9 @@ TEST(Debug, LogFileModesAndClosing) {
 // DEBUGACTIVE names the sink, in any case; other values change nothing.
 TEST(Debug, EnvironmentChoosesTheSink) {
   testsupport::TempDir dir;
-  ASSERT_EQ(chdir(dir.path().c_str()), 0);  // "debug.log" lands here
+  // "debug.log" lands here; the tests after this one run where they started.
+  const std::filesystem::path started = std::filesystem::current_path();
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
   struct Case {
     const char* value;
     const char* expect;  // where "hello\n" ends up
@@ -196,4 +198,5 @@ TEST(Debug, EnvironmentChoosesTheSink) {
     EXPECT_EQ(result, std::string(c.expect) == "none" ? -1 : 0) << c.value;
   }
   unsetenv("DEBUGACTIVE");
+  std::filesystem::current_path(started);
 }
