@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/db.h"
+#include "fuzz/art_lists.h"
 #include "world/art.h"
 #include "world/object.h"
 #include "world/object_file.h"
@@ -54,28 +55,13 @@ void make_protos() {
   proto_set_max_entries(kObjTypeScenery, 8);
 }
 
-// Art lists of one entry each, naming no file: every art lock fails, as it
-// may for a map's objects.
-bool write_art_lists() {
-  for (const char* folder : {"items", "critters", "scenery", "walls", "tiles", "misc", "intrface",
-                             "inven", "heads", "backgrnd", "skilldex"}) {
-    const fs::path dir = root() / "data" / "art" / folder;
-    fs::create_directories(dir);
-    FILE* list = std::fopen((dir / (std::string(folder) + ".lst")).c_str(), "wb");
-    if (list == nullptr) return false;
-    std::fputs("none.frm\n", list);
-    std::fclose(list);
-  }
-  return true;
-}
-
 bool set_up() {
   std::atexit([] {
     std::error_code ec;
     fs::remove_all(root(), ec);
   });
   fs::create_directories(root() / "data");
-  if (!write_art_lists()) return false;
+  if (!fuzz_write_art_lists(root() / "data")) return false;
   if (db_init((root() / "data").c_str(), nullptr, nullptr, 0) != 0) return false;
   if (art_init() != 0) return false;
   tile_init(nullptr, 100, 100, 200, 200, view.data(), 640, 380, 640, nullptr);

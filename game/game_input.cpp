@@ -42,6 +42,7 @@
 #include "world/object.h"
 #include "world/palette.h"
 #include "world/tile.h"
+#include "world/tile_draw.h"
 
 namespace {
 

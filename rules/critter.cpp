@@ -172,3 +172,6 @@ int critter_load(XFile* stream) {
 void critter_set_player_name(const char* name) {
   std::snprintf(player_name, sizeof(player_name), "%s", name);
 }
+
+// interim: no healing rules until the critter module is built.
+void critter_rest_heal(Object* /*critter*/, int /*hours*/) {}

@@ -63,3 +63,5 @@ int critter_save(XFile* stream);
 int critter_load(XFile* stream);
 // interim: the player's name as a saved game gives it (at most 31 characters).
 void critter_set_player_name(const char* name);
+// interim: heals a critter for hours of rest.
+void critter_rest_heal(Object* critter, int hours);

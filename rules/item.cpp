@@ -98,3 +98,12 @@ int item_remove(Object* owner, Object* item, int quantity) {
   }
   return -1;
 }
+
+// interim: the prototype's name until items are built.
+const char* item_name(Object* item) { return proto_get_name(item->pid); }
+
+// interim: the prototype's description until items are built.
+const char* item_description(Object* item) { return proto_get_description(item->pid); }
+
+// interim: inventories stay with their owner until items are built.
+int item_drop_all(Object* /*critter*/, int /*tile*/) { return 0; }

@@ -43,3 +43,9 @@ int item_get_type(Object* item);
 int item_count(Object* owner, Object* item);
 // interim: takes a quantity of an item out of an owner's inventory. 0, or -1.
 int item_remove(Object* owner, Object* item, int quantity);
+// interim: the display name of an item (its prototype's name).
+const char* item_name(Object* item);
+// interim: the description of an item (its prototype's description).
+const char* item_description(Object* item);
+// interim: drops a critter's whole inventory on a tile. 0.
+int item_drop_all(Object* critter, int tile);

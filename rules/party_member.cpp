@@ -29,3 +29,14 @@ int partyMemberSuspendForSave() { return 0; }
 
 // interim: no party is kept yet, so there is nothing to resume.
 int partyMemberResumeAfterSave() { return 0; }
+
+// interim: the party is only the player until party members are built.
+void partyMemberPrepLoad() {}
+// interim: the party is only the player until party members are built.
+void partyMemberRecoverLoad() {}
+// interim: the party is only the player until party members are built.
+void partyMemberPlaceNearPlayer() {}
+// interim: the party is only the player until party members are built.
+void partyMemberSaveProtos() {}
+// interim: the party is only the player until party members are built.
+void partyMemberPrepItemSaveAll() {}

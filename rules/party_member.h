@@ -29,3 +29,9 @@ int partyMemberReadSave(XFile* stream);
 // interim: prepares the party for a save and restores it after. 0, or -1.
 int partyMemberSuspendForSave();
 int partyMemberResumeAfterSave();
+// interim: the party around a map change and a save.
+void partyMemberPrepLoad();
+void partyMemberRecoverLoad();
+void partyMemberPlaceNearPlayer();
+void partyMemberSaveProtos();
+void partyMemberPrepItemSaveAll();

@@ -52,3 +52,12 @@ void intface_update_items(int /*animate*/) {}
 
 // interim: the right hand until the interface bar is built.
 int intface_active_hand() { return 1; }
+
+// interim: there is no interface bar yet.
+int intface_init() { return 0; }
+// interim: there is no interface bar yet.
+void intface_reset() {}
+// interim: there is no interface bar yet.
+void intface_exit() {}
+// interim: there is no interface bar yet.
+void intface_show() {}

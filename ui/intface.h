@@ -31,3 +31,8 @@ int intface_load(XFile* stream);
 void intface_update_items(int animate);
 // interim: the active hand (0 left, 1 right).
 int intface_active_hand();
+// interim: start-up, reset, shutdown and showing of the interface bar.
+int intface_init();
+void intface_reset();
+void intface_exit();
+void intface_show();

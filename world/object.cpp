@@ -18,10 +18,12 @@
 #include "world/art.h"
 #include "world/light.h"
 #include "world/map.h"
+#include "world/object_draw.h"
 #include "world/object_query.h"
 #include "world/proto.h"
 #include "world/text_object.h"
 #include "world/tile.h"
+#include "world/tile_draw.h"
 
 Object* obj_dude = nullptr;
 Object* obj_see_through = nullptr;
@@ -171,9 +173,9 @@ void track_dude_roof(int tile, int elevation, Rect* rect) {
                     ((word >> kRoofFlagsShift) & 0xF) == ((old_word >> kRoofFlagsShift) & 0xF);
   if (!same) {
     if (dude_roof.no_roof == 0) {
-      tile_fill_roof(dude_roof.column, dude_roof.row, elevation, 1);
+      tile_roof_fill(dude_roof.column, dude_roof.row, elevation, 1);
     }
-    if (no_roof == 0) tile_fill_roof(column, row, elevation, 0);
+    if (no_roof == 0) tile_roof_fill(column, row, elevation, 0);
     if (rect != nullptr) *rect = scr_size;
   }
   dude_roof = RoofSquare{column, row, elevation, no_roof};
@@ -231,6 +233,7 @@ int obj_init(uint8_t* buffer, int width, int height, int pitch) {
     return -1;
   }
   obj_see_through->flags |= kLifetimeFlags;
+  if (obj_draw_init() == -1) return -1;
   initialised = true;
   return 0;
 }
@@ -252,6 +255,7 @@ void obj_exit() {
   light_reset_tiles();
   obj_dude = nullptr;
   obj_see_through = nullptr;
+  obj_draw_exit();
   initialised = false;
 }
 
@@ -851,7 +855,7 @@ int obj_disable_outline(Object* object, Rect* rect) {
 void obj_show_player_roof() {
   if (obj_dude == nullptr || dude_roof.no_roof != 0 || dude_roof.column < 0) return;
   if (dude_roof.elevation != obj_dude->elevation) return;
-  tile_fill_roof(dude_roof.column, dude_roof.row, dude_roof.elevation, 1);
+  tile_roof_fill(dude_roof.column, dude_roof.row, dude_roof.elevation, 1);
 }
 
 void obj_toggle_wall_translucency(int redraw) {

@@ -238,25 +238,25 @@ void tile_refresh_display() {
   g.refresh_fn(&whole, map_elevation);
 }
 
-// The floor, object, roof and overlay passes are drawn by the map view; here
+// The floors, the grid overlay, the objects, the roofs and the overlays, then
 // the clipped area reaches the screen.
 void tile_refresh_game(Rect* rect, int elevation) {
   Rect clipped;
   if (rect_intersect(rect, &g.view, &clipped) == -1) return;
-  (void)elevation;
+  (void)elevation;  // tile_refresh_rect lets only the current elevation through
+  map_redraw_game(&clipped);
   if (g.blit != nullptr) g.blit(&clipped);
 }
 
 void tile_refresh_mapper(Rect* rect, int elevation) {
   Rect clipped;
   if (rect_intersect(rect, &g.view, &clipped) == -1) return;
-  (void)elevation;
   if (g.buffer != nullptr) {
     for (int y = clipped.uly; y <= clipped.lry; ++y) {
       memset(g.buffer + y * g.pitch + clipped.ulx, 0, clipped.lrx - clipped.ulx + 1);
     }
   }
-  if (g.blit != nullptr) g.blit(&clipped);
+  tile_refresh_game(&clipped, elevation);
 }
 
 TileRefreshFunc tile_refresh_function() { return g.refresh_fn; }
@@ -512,15 +512,3 @@ void tile_scroll_limits(int* min_column, int* max_column, int* min_row, int* max
   *max_row = g.max_row;
   *set = g.limits_set;
 }
-
-// interim: roofs are not drawn until the floor and roof drawing is built.
-void tile_fill_roof(int column, int row, int elevation, int show) {
-  (void)column;
-  (void)row;
-  (void)elevation;
-  (void)show;
-}
-
-// interim: the view does not scroll toward a tile until the floor and roof
-// drawing is built.
-int tile_scroll_to(int /*tile*/, int /*flags*/) { return -1; }

@@ -105,10 +105,3 @@ const uint8_t* tile_hex_image(int index);
 // The scroll limits: minimum and maximum screen column and row, and whether
 // they are set.
 void tile_scroll_limits(int* min_column, int* max_column, int* min_row, int* max_row, int* set);
-
-// interim: the roof fill of the floor and roof drawing: shows (1) or hides
-// (0) the roof of the building over a square.
-void tile_fill_roof(int column, int row, int elevation, int show);
-
-// interim: scrolls the view toward the tile; 0, or -1.
-int tile_scroll_to(int tile, int flags);

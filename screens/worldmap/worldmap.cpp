@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "files/db.h"
@@ -71,3 +72,46 @@ int wmAreaSetPosition(int /*area*/, int /*x*/, int /*y*/) { return -1; }
 
 // interim: no area is kept until the world map's tables are read.
 void wmMapMarkVisited(int /*map*/) {}
+
+// interim: the maps are the sorted map files until the world map's tables are read.
+int wmMapCount() {
+  char** names = nullptr;
+  const int count = list_map_files(&names);
+  db_free_file_list(&names, nullptr);
+  return count < 0 ? 0 : count;
+}
+
+// interim: the maps are the sorted map files until the world map's tables are read.
+int wmMapFileName(int map, char* name, int size) {
+  char** names = nullptr;
+  const int count = list_map_files(&names);
+  int result = -1;
+  if (map >= 0 && map < count) {
+    snprintf(name, static_cast<size_t>(size), "%s", names[map]);
+    result = 0;
+  }
+  db_free_file_list(&names, nullptr);
+  return result;
+}
+
+// interim: every map is kept until the world map's tables are read.
+int wmMapIsSaved(int /*map*/) { return 1; }
+// interim: every map is kept until the world map's tables are read.
+int wmCurrentMapIsSaved() { return 1; }
+// interim: dead bodies age on every map until the world map's tables are read.
+int wmCurrentMapDeadBodiesAge() { return 1; }
+
+// interim: no map belongs to an area until the world map's tables are read.
+int wmAreaOfMap(int /*map*/, int* area) {
+  *area = 0;
+  return 0;
+}
+
+// interim: areas have no names until the world map's tables are read.
+int wmAreaName(int /*area*/, char* name) {
+  name[0] = '\0';
+  return 0;
+}
+
+// interim: there is no current area until the world map is built.
+int wmSetCurrentArea(int /*area*/, int /*flags*/) { return 0; }

@@ -40,3 +40,14 @@ void wmSetMapMusic(int map, const char* name);
 int wmAreaSetPosition(int area, int x, int y);
 // interim: marks the area that holds an entrance to the map as visited.
 void wmMapMarkVisited(int map);
+// interim: the map table's count and a map's file name (0, or -1 out of
+// range); the maps are the sorted map files until the tables are read.
+int wmMapCount();
+int wmMapFileName(int map, char* name, int size);
+// interim: every map is kept and lets dead bodies age; no map has an area.
+int wmMapIsSaved(int map);
+int wmCurrentMapIsSaved();
+int wmCurrentMapDeadBodiesAge();
+int wmAreaOfMap(int map, int* area);
+int wmAreaName(int area, char* name);
+int wmSetCurrentArea(int area, int flags);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/support.h"
+#include "tools/sample/sample.h"
 
 namespace {
 
@@ -19,10 +20,14 @@ constexpr size_t kDumpHeader = 16 + 768;
 }  // namespace
 
 // With DEBUGACTIVE=vkx the debug output goes to a draggable window, which
-// stands above the empty frame loop of a new game. Its title bar is dragged
-// by (100, 100).
+// stands above the frame loop of a new game on an empty map (a first map
+// that cannot be read leaves the view black). Its title bar is dragged by
+// (100, 100).
 TEST(Drag, DebugWindowFollowsThePointerAndLetsGo) {
   testsupport::GameRun game;
+  fs::create_directories(game.game() / "data" / "maps");
+  ASSERT_TRUE(sample::write_file(game.game() / "data" / "maps" / "vltemple.map",
+                                 std::string_view("not a map")));
   fs::path before = game.dir() / "before";
   fs::path after = game.dir() / "after";
   // 'n' (new game) on the menu, the drag, then F10 and Enter leave the game

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/support.h"
+#include "tools/sample/maps.h"
 
 namespace {
 
@@ -121,4 +122,58 @@ TEST(Screens, RecordedRunRepeatsExactlyOnALoadedMachine) {
   ASSERT_EQ(quiet.size(), size_t(4000 / kDumpEvery));
   ASSERT_EQ(busy.size(), quiet.size());
   for (size_t i = 0; i < quiet.size(); ++i) EXPECT_TRUE(busy[i] == quiet[i]) << "screen " << i;
+}
+
+namespace {
+
+// A new game ('N' on the menu), screens dumped at the given times with keys
+// pressed between them, then F10 and Return leave the game and 'E' the
+// menu. The new game's fades end before 8500 ms.
+std::vector<std::string> new_game_screens(const testsupport::GameRun& game,
+                                          const std::vector<std::pair<int, std::string>>& steps) {
+  std::string events = testsupport::key_press(3000, "N");
+  int last = 3000;
+  std::vector<fs::path> dumps;
+  for (const auto& [at, what] : steps) {
+    if (what == "dump") {
+      dumps.push_back(game.dir() / ("map" + std::to_string(dumps.size())));
+      events += std::to_string(at) + " dump " + dumps.back().string() + "\n";
+    } else {
+      events += testsupport::key_press(at, what);
+    }
+    last = at;
+  }
+  events += testsupport::key_press(last + 500, "F10") +
+            testsupport::key_press(last + 700, "Return") + testsupport::key_press(last + 1200, "E");
+  auto result = game.run("", events);
+  EXPECT_EQ(result.code, 0) << result.err;
+  std::vector<std::string> out;
+  for (const fs::path& p : dumps) out.push_back(testsupport::read_file(p));
+  return out;
+}
+
+}  // namespace
+
+// The first map of a new game, the temple from outside under its roof, then
+// the view two steps to the right: only the strips that came in are drawn.
+TEST(Screens, TheFirstMapAndAScrolledView) {
+  testsupport::GameRun game;
+  auto screens =
+      new_game_screens(game, {{8500, "dump"}, {8600, "Right"}, {8800, "Right"}, {9000, "dump"}});
+  ASSERT_EQ(screens.size(), 2u);
+  expect_screen("first_map", screens[0]);
+  expect_screen("first_map_scrolled", screens[1]);
+  EXPECT_FALSE(screens[0] == screens[1]);
+}
+
+// The vault: its start places the player inside the hall on elevation 1,
+// whose roof is hidden around the player; the courtyard below is not drawn.
+TEST(Screens, TheVaultsHallWithItsRoofHidden) {
+  testsupport::GameRun game;
+  fs::create_directories(game.game() / "data" / "maps");
+  ASSERT_TRUE(sample::write_file(game.game() / "data" / "maps" / "vltemple.map",
+                                 sample::map_file_bytes(sample::sample_vault())));
+  auto screens = new_game_screens(game, {{8500, "dump"}});
+  ASSERT_EQ(screens.size(), 1u);
+  expect_screen("vault_hall", screens[0]);
 }

@@ -247,8 +247,9 @@ TEST_F(StartedGame, DispatchEveryChoice) {
   press(kHostKeyF10);
   press(kHostKeyReturn);
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_NEW_GAME, 0), 0);
-  EXPECT_EQ(in_game_lit, 0);
-  EXPECT_EQ(game_quit_state, 0);  // the reset after the game
+  EXPECT_NE(in_game_lit, -1);
+  EXPECT_NE(in_game_lit, menu_lit);  // the first map stands where the menu was
+  EXPECT_EQ(game_quit_state, 0);     // the reset after the game
   EXPECT_EQ(main_death_pending, 0);
   EXPECT_FALSE(menu_on_screen());
   EXPECT_EQ(win_count_windows(), windows + 1);

@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char* kStartupLog =
     ">partyMember_init\t>gsound_init\t>initMovie\t\t>gmovie_init\t>moviefx_init\t"
-    ">art_init\t\t>cycle_init\t\t>iso_init\t\t"
+    ">art_init\t\t>tile_init\t\t>obj_init\t\t>cycle_init\t\t>intface_init\t>iso_init\t\t"
     ">gmouse_init\t>proto_init\t\t>anim_init\t\t>scr_init\t\t>game_load_info\t>scr_game_init\t"
     ">wmWorldMap_init\t>CharEditInit\t>vex_init\t\t>InitLoadSave\t>gdialog_init\t>combat_init\t"
     ">automap_init\t>message_init\t>message_load\t>scr_disable\t>init_options_menu\n"

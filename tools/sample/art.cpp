@@ -142,7 +142,8 @@ constexpr Colour kPanel = {0.4, 0.42, 0.38};
 // Tiles: floor and roof squares are 80 x 36, the parallelogram of a square
 // on screen.
 
-const std::vector<Point> kSquare = {{48, 0}, {80, 12}, {32, 36}, {0, 24}};
+// A square of the grid: one column step is (+48, -12), one row step (+32, +24).
+const std::vector<Point> kSquare = {{48, 0}, {80, 24}, {32, 36}, {0, 12}};
 
 FrmImage floor_tile(Colour c, int pattern) {
   Canvas cv(80, 36);

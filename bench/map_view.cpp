@@ -1,0 +1,98 @@
+// The map view of the sample temple: a full redraw of the 640 x 380 view
+// (floors, objects, roofs and overlays) against a memcpy of the same
+// buffer in the same run, and a one-hex scroll (the kept part moved, one
+// strip drawn).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/config.h"
+#include "files/db.h"
+#include "game/game.h"
+#include "platform/color.h"
+#include "tools/sample/sample.h"
+#include "world/art.h"
+#include "world/map.h"
+#include "world/object.h"
+#include "world/proto.h"
+#include "world/tile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 380;
+
+struct View {
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(kWidth * kHeight);
+  View() {
+    const fs::path root = fs::temp_directory_path() / ("bench_map_" + std::to_string(getpid()));
+    for (const char* part : {"art", "protos", "maps", "palette", "messages"}) {
+      sample::write_one(root, part);
+    }
+    static fs::path removed = root;
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(removed, ec);
+    });
+    fs::current_path(root);
+    config_init(&game_config);
+    config_set_string(&game_config, "system", "master_patches", "data");
+    config_set_string(&game_config, "system", "language", "english");
+    db_init(".", nullptr, nullptr, 0);
+    color_load_table("color.pal");
+    art_init();
+    int32_t* squares[3] = {map_squares(0), map_squares(1), map_squares(2)};
+    tile_init(squares, 100, 100, 200, 200, buffer.data(), kWidth, kHeight, kWidth, nullptr);
+    obj_init(buffer.data(), kWidth, kHeight, kWidth);
+    proto_init();
+    map_make_folders();
+    map_load("vltemple.map");
+  }
+};
+
+View& view() {
+  static View v;
+  return v;
+}
+
+}  // namespace
+
+static void BM_MapViewFullRedraw(benchmark::State& state) {
+  view();
+  Rect all = tile_view_rect();
+  for (auto _ : state) {
+    map_redraw_game(&all);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_MapViewFullRedraw);
+
+static void BM_MemcpyMapView(benchmark::State& state) {
+  std::vector<uint8_t>& src = view().buffer;
+  std::vector<uint8_t> dst(src.size());
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), src.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_MemcpyMapView);
+
+static void BM_MapScrollOneHex(benchmark::State& state) {
+  view();
+  int dx = 1;
+  for (auto _ : state) {
+    map_scroll_step(dx, 0);
+    dx = -dx;
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MapScrollOneHex);

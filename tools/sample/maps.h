@@ -1,0 +1,62 @@
+// The sample maps "maps\\vltemple.map" (a small temple of two rooms on
+// elevation 0 with a gallery on elevation 1, an exit grid to the vault) and
+// "maps\\vlvault.map" (a vault whose start places the player inside its
+// roofed hall on elevation 1), with their ".GAM" files and "map.msg". The
+// map writer here is the generator's own; tests build damaged maps from its
+// public pieces.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/sample/sample.h"
+
+namespace sample {
+
+// One object of a sample map.
+struct MapObject {
+  int32_t pid;
+  int32_t fid;
+  int tile;
+  int elevation;
+  int rotation = 0;
+  int32_t flags = 0;
+  int light_radius = 0;
+  int light_intensity = 0;
+  std::vector<int32_t> data;  // the per-type words
+};
+
+struct SampleMap {
+  std::string name;  // file name, "vltemple.map"
+  int entrance_tile;
+  int entrance_elevation;
+  int entrance_rotation;
+  int32_t flags;  // elevation bits (2, 4, 8) of elevations without squares
+  std::vector<int32_t> globals;
+  std::vector<int32_t> locals;
+  std::vector<int32_t> squares[3];  // 10000 words, or empty
+  std::vector<MapObject> objects;
+  uint32_t last_visit_time = 0;
+};
+
+// Places of the temple that tests look at.
+constexpr int kTempleStart = 19700;
+constexpr int kTempleExitGrid = 20708;  // the first of the exit grid's hexes
+constexpr int kTempleLampTile = 18498;
+constexpr int kVaultStart = 20100;
+constexpr int kVaultElevation = 1;
+// Map indexes while the maps are the sorted map files.
+constexpr int kTempleMapIndex = 0;
+constexpr int kVaultMapIndex = 1;
+
+SampleMap sample_temple();
+SampleMap sample_vault();
+// The file bytes of a map (scripts block empty: five zero counts).
+std::vector<uint8_t> map_file_bytes(const SampleMap& map);
+// The header alone (236 bytes).
+std::vector<uint8_t> map_header_bytes(const SampleMap& map);
+// A square word: floor and roof art indexes.
+constexpr int32_t square_word(int floor, int roof) { return (roof << 16) | floor; }
+
+}  // namespace sample

@@ -1,0 +1,384 @@
+#include "world/tile_draw.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/grbuf.h"
+#include "world/art.h"
+#include "world/light.h"
+#include "world/map.h"
+#include "world/object.h"
+#include "world/object_draw.h"
+#include "world/object_query.h"
+#include "world/tile.h"
+
+namespace {
+
+constexpr int kLightPoints = 10;
+constexpr int kTriangleRows = 13;
+constexpr int kLightMapHeight = kSquareArtHeight + 2;
+constexpr int kReferenceDy = 13;
+constexpr int kLineMax = 200;
+
+struct LightPoint {
+  int x;
+  int y;
+  int offset[2];  // from the reference hex, by the parity of its number
+};
+
+constexpr LightPoint kPoints[kLightPoints] = {
+    {16, -2, {-1, -201}}, {48, -2, {-2, -2}},   {0, 10, {0, 0}},      {32, 10, {199, -1}},
+    {64, 10, {198, 198}}, {16, 22, {200, 200}}, {48, 22, {399, 199}}, {80, 22, {398, 398}},
+    {32, 34, {400, 400}}, {64, 34, {599, 399}},
+};
+
+// Upward triangles {left, right, apex}, downward ones {left, apex, right}.
+constexpr int kUpward[5][3] = {{2, 3, 0}, {3, 4, 1}, {5, 6, 3}, {6, 7, 4}, {8, 9, 6}};
+constexpr int kDownward[5][3] = {{0, 3, 1}, {2, 5, 3}, {3, 6, 4}, {5, 8, 6}, {6, 9, 7}};
+constexpr int kUpFirst[kTriangleRows] = {-1, -1, -3, -4, -5, -7, -8, -9, -10, -12, -13, -14, -16};
+constexpr int kUpWidth[kTriangleRows] = {2, 2, 6, 8, 10, 14, 16, 18, 20, 24, 26, 28, 32};
+constexpr int kDownFirst[kTriangleRows] = {0, 0, 1, 3, 4, 5, 7, 8, 9, 10, 12, 13, 14};
+constexpr int kDownWidth[kTriangleRows] = {32, 32, 30, 26, 24, 22, 18, 16, 14, 12, 8, 6, 4};
+
+int light_map[kLightMapHeight][kSquareArtWidth];
+int grid_visible = 0;
+
+bool tile_on_grid(int tile) { return tile >= 0 && tile < kHexGridSize; }
+
+// Walks the squares under a rectangle, row by row.
+template <typename Visit>
+void for_squares_in_rect(const Rect* rect, int elevation, bool roofs, Visit visit) {
+  auto coords = roofs ? screen_to_roof_coords : screen_to_square_coords;
+  int c[4], r[4];
+  coords(rect->ulx, rect->uly, elevation, &c[0], &r[0]);  // top-left
+  coords(rect->lrx, rect->uly, elevation, &c[1], &r[1]);  // top-right
+  coords(rect->ulx, rect->lry, elevation, &c[2], &r[2]);  // bottom-left
+  coords(rect->lrx, rect->lry, elevation, &c[3], &r[3]);  // bottom-right
+  const int first_column = std::clamp(c[1], 0, kSquareGridWidth - 1);
+  const int last_column = std::clamp(c[2], 0, kSquareGridWidth - 1);
+  const int first_row = std::clamp(r[0], 0, kSquareGridHeight - 1);
+  const int last_row = std::clamp(r[3], 0, kSquareGridHeight - 1);
+  for (int row = first_row; row <= last_row; ++row) {
+    for (int column = first_column; column <= last_column; ++column) {
+      visit(row * kSquareGridWidth + column);
+    }
+  }
+}
+
+bool same_as_empty(int index) {
+  return art_id(kArtTiles, index, 0, 0, 0) == art_id(kArtTiles, kEmptyTileIndex, 0, 0, 0);
+}
+
+// A frame at (x, y) clipped to the rect and the view: its pixels, pitch and
+// the clipped screen area.
+struct ClippedFrame {
+  uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  Rect frame{};
+  Rect clip{};
+};
+
+bool clip_frame(Art* art, int x, int y, const Rect* rect, ClippedFrame* out) {
+  int w, h;
+  if (art_frame_width_height(art, 0, 0, &w, &h) == -1) return false;
+  out->pixels = art_frame_data(art, 0, 0);
+  if (out->pixels == nullptr) return false;
+  out->width = w;
+  out->height = h;
+  out->frame = Rect{x, y, x + w - 1, y + h - 1};
+  Rect area;
+  if (rect_intersect(rect, &tile_view_rect(), &area) == -1) return false;
+  return rect_intersect(&out->frame, &area, &out->clip) == 0;
+}
+
+void fill_light_map(const int* light) {
+  for (const auto& t : kUpward) {
+    const LightPoint& apex = kPoints[t[2]];
+    const int dh = (light[t[1]] - light[t[0]]) / 32;
+    const int dv = (light[t[0]] - light[t[2]]) / 13;
+    for (int r = 0; r < kTriangleRows; ++r) {
+      int value = light[t[2]] + r * dv;
+      int* row = light_map[apex.y + 2 + r];
+      for (int i = 0; i < kUpWidth[r]; ++i, value += dh) {
+        const int x = apex.x + kUpFirst[r] + i;
+        if (x >= 0 && x < kSquareArtWidth) row[x] = value;
+      }
+    }
+  }
+  for (const auto& t : kDownward) {
+    const LightPoint& left = kPoints[t[0]];
+    const int dh = (light[t[2]] - light[t[0]]) / 32;
+    const int dv = (light[t[1]] - light[t[0]]) / 13;
+    for (int r = 0; r < kTriangleRows; ++r) {
+      int value = light[t[0]] + r * dv;
+      int* row = light_map[left.y + 2 + r];
+      for (int i = 0; i < kDownWidth[r]; ++i, value += dh) {
+        const int x = left.x + kDownFirst[r] + i;
+        if (x >= 0 && x < kSquareArtWidth) row[x] = value;
+      }
+    }
+  }
+}
+
+int light_level(int light) { return std::clamp(light, 0, kLightMax) >> 9; }
+
+}  // namespace
+
+void tile_draw_floors(const Rect* rect, int elevation) {
+  const int32_t* squares = tile_squares(elevation);
+  if (squares == nullptr) return;
+  for_squares_in_rect(rect, elevation, false, [&](int square) {
+    if ((squares[square] & kSquareFloorNotDrawn) != 0) return;
+    int x, y;
+    if (square_to_screen(square, &x, &y, elevation) == -1) return;
+    tile_draw_floor_square(art_id(kArtTiles, square_floor_index(squares[square]), 0, 0, 0), x, y,
+                           rect);
+  });
+}
+
+void tile_draw_floor_square(int fid, int x, int y, const Rect* rect) {
+  if (art_type_is_hidden(art_fid_type(fid))) return;
+  CacheEntry* handle;
+  Art* art = art_lock(fid, &handle);
+  if (art == nullptr) return;
+  ClippedFrame f;
+  if (!clip_frame(art, x, y, rect, &f)) {
+    art_unlock(handle);
+    return;
+  }
+  const int elevation = map_elevation;
+  const int ambient = light_get_ambient();
+  int light[kLightPoints];
+  const int reference = tile_from_screen(x, y + kReferenceDy, elevation);
+  bool uniform = true;
+  for (int i = 0; i < kLightPoints; ++i) {
+    // Off the grid the points cannot be looked up: the ambient light stands.
+    const int tile = reference == -1 ? -1 : reference + kPoints[i].offset[reference & 1];
+    light[i] = tile_on_grid(tile) ? std::max(ambient, light_get_tile(elevation, tile)) : ambient;
+    if (light[i] != light[0]) uniform = false;
+  }
+  uint8_t* dst = tile_view_buffer();
+  const int pitch = tile_view_pitch();
+  const int sx = f.clip.ulx - f.frame.ulx;
+  const int sy = f.clip.uly - f.frame.uly;
+  const int w = f.clip.lrx - f.clip.ulx + 1;
+  const int h = f.clip.lry - f.clip.uly + 1;
+  if (uniform) {
+    obj_blit_lit(f.pixels + sy * f.width + sx, w, h, f.width, dst + f.clip.uly * pitch + f.clip.ulx,
+                 pitch, light[0]);
+  } else {
+    fill_light_map(light);
+    for (int row = 0; row < h; ++row) {
+      const int ay = sy + row;
+      const uint8_t* src = f.pixels + ay * f.width + sx;
+      uint8_t* out = dst + (f.clip.uly + row) * pitch + f.clip.ulx;
+      const int map_row = std::min(ay + 2, kLightMapHeight - 1);
+      for (int i = 0; i < w; ++i) {
+        const int ax = std::min(sx + i, kSquareArtWidth - 1);
+        if (src[i] != 0)
+          out[i] = intensity_table[(src[i] << 8) | light_level(light_map[map_row][ax])];
+      }
+    }
+  }
+  art_unlock(handle);
+}
+
+void tile_draw_roofs(const Rect* rect, int elevation) {
+  if (!tile_roofs_visible()) return;
+  const int32_t* squares = tile_squares(elevation);
+  if (squares == nullptr) return;
+  const int light = light_get_ambient();
+  for_squares_in_rect(rect, elevation, true, [&](int square) {
+    const int32_t word = squares[square];
+    if ((word & kSquareRoofHidden) != 0 || same_as_empty(square_roof_index(word))) return;
+    int x, y;
+    if (roof_to_screen(square, &x, &y, elevation) == -1) return;
+    tile_draw_roof_square(art_id(kArtTiles, square_roof_index(word), 0, 0, 0), x, y, rect, light);
+  });
+}
+
+void tile_draw_roof_square(int fid, int x, int y, const Rect* rect, int light) {
+  if (art_type_is_hidden(art_fid_type(fid))) return;
+  CacheEntry* handle;
+  Art* art = art_lock(fid, &handle);
+  if (art == nullptr) return;
+  ClippedFrame f;
+  if (clip_frame(art, x, y, rect, &f) &&
+      !obj_draw_see_through(f.pixels, f.width, f.frame, f.clip, light)) {
+    obj_draw_lit_part(f.pixels, f.width, f.frame, f.clip, light);
+  }
+  art_unlock(handle);
+}
+
+void tile_roof_fill(int column, int row, int elevation, int show) {
+  int32_t* squares = tile_squares(elevation);
+  if (squares == nullptr) return;
+  // The fill spreads left, right, up and down; an explicit stack keeps deep
+  // roofs off the call stack.
+  std::vector<int> pending{row * kSquareGridWidth + column};
+  if (column < 0 || column >= kSquareGridWidth) pending.clear();
+  while (!pending.empty()) {
+    const int square = pending.back();
+    pending.pop_back();
+    const int c = square % kSquareGridWidth;
+    const int r = square / kSquareGridWidth;
+    if (r < 0 || r >= kSquareGridHeight) continue;
+    int32_t& word = squares[square];
+    if (same_as_empty(square_roof_index(word))) continue;
+    if (show != 0) {
+      if ((word & kSquareRoofHidden) == 0) continue;
+      word &= ~kSquareRoofHidden;
+    } else {
+      if ((word & (kSquareRoofHidden | kSquareRoofNeverHidden)) != 0) continue;
+      word |= kSquareRoofHidden;
+    }
+    if (c > 0) pending.push_back(square - 1);
+    if (c < kSquareGridWidth - 1) pending.push_back(square + 1);
+    if (r > 0) pending.push_back(square - kSquareGridWidth);
+    if (r < kSquareGridHeight - 1) pending.push_back(square + kSquareGridWidth);
+  }
+}
+
+int tile_roof_hit(int x, int y, int elevation) {
+  if (!tile_roofs_visible()) return 0;
+  const int32_t* squares = tile_squares(elevation);
+  if (squares == nullptr) return 0;
+  int column, row;
+  screen_to_roof_coords(x, y, elevation, &column, &row);
+  if (column < 0 || column >= kSquareGridWidth || row < 0 || row >= kSquareGridHeight) return 0;
+  const int square = row * kSquareGridWidth + column;
+  const int32_t word = squares[square];
+  if ((word & kSquareRoofHidden) != 0 || same_as_empty(square_roof_index(word))) return 0;
+  int rx, ry;
+  if (roof_to_screen(square, &rx, &ry, elevation) == -1) return 0;
+  CacheEntry* handle;
+  Art* art = art_lock(art_id(kArtTiles, square_roof_index(word), 0, 0, 0), &handle);
+  if (art == nullptr) return 0;
+  int hit = 0;
+  int w, h;
+  const uint8_t* pixels = art_frame_data(art, 0, 0);
+  if (pixels != nullptr && art_frame_width_height(art, 0, 0, &w, &h) == 0) {
+    const int px = x - rx;
+    const int py = y - ry;
+    if (px >= 0 && px < w && py >= 0 && py < h && pixels[py * w + px] != 0) hit = 1;
+  }
+  art_unlock(handle);
+  return hit;
+}
+
+int tile_squares_in_rect(const Rect* rect, int elevation, int* out, int max) {
+  int count = 0;
+  for_squares_in_rect(rect, elevation, false, [&](int square) {
+    int x, y;
+    if (count >= max || square_to_screen(square, &x, &y, elevation) == -1) return;
+    if (x >= rect->ulx && y >= rect->uly && x + kSquareArtWidth - 1 <= rect->lrx &&
+        y + kSquareArtHeight - 1 <= rect->lry) {
+      out[count++] = square;
+    }
+  });
+  return count;
+}
+
+void tile_draw_grid(const Rect* rect, int elevation) {
+  if (grid_visible == 0) return;
+  for (int y = rect->uly - 12; y < rect->lry + 12; y += 6) {
+    for (int x = rect->ulx - 32; x < rect->lrx + 32; x += 16) {
+      const int tile = tile_from_screen(x, y, elevation);
+      if (tile != -1) tile_draw_grid_hex(tile, elevation, rect);
+    }
+  }
+}
+
+void tile_draw_grid_hex(int tile, int elevation, const Rect* rect) {
+  int x, y;
+  if (tile_to_screen(tile, &x, &y, elevation) == -1) return;
+  Rect cell{x, y, x + kHexCellWidth - 1, y + kHexCellHeight - 1};
+  Rect area, clip;
+  if (rect_intersect(rect, &tile_view_rect(), &area) == -1) return;
+  if (rect_intersect(&cell, &area, &clip) == -1) return;
+  constexpr int kGrey = 0, kBlue = 1, kRed = 2;
+  const int image = obj_blocking_at(nullptr, tile, elevation) != nullptr ? kRed
+                    : obj_tile_occupied(tile, elevation) != 0            ? kBlue
+                                                                         : kGrey;
+  const uint8_t* src = tile_hex_image(image) + (clip.uly - y) * kHexCellWidth + (clip.ulx - x);
+  uint8_t* dst = tile_view_buffer() + clip.uly * tile_view_pitch() + clip.ulx;
+  const int w = clip.lrx - clip.ulx + 1;
+  const int h = clip.lry - clip.uly + 1;
+  if (image == kGrey) {
+    obj_blit_blend(src, w, h, kHexCellWidth, dst, tile_view_pitch(), obj_tint_blend(0),
+                   obj_tint_weight_b());
+  } else {
+    trans_buf_to_buf(src, w, h, kHexCellWidth, dst, tile_view_pitch());
+  }
+}
+
+void tile_redraw_grid_hex(int tile, int elevation) {
+  int x, y;
+  if (tile_to_screen(tile, &x, &y, elevation) == -1) return;
+  Rect cell{x, y, x + kHexCellWidth - 1, y + kHexCellHeight - 1};
+  tile_draw_grid_hex(tile, elevation, &tile_view_rect());
+  map_view_blit(&cell);
+}
+
+int tile_toggle_grid() {
+  grid_visible = 1 - grid_visible;
+  return grid_visible;
+}
+void tile_grid_on() { grid_visible = 1; }
+void tile_grid_off() { grid_visible = 0; }
+int tile_grid_visible() { return grid_visible; }
+
+int tile_line_of_hexes(int from, int to, int* out, int max) {
+  if (max <= 1) return 0;
+  int count = 0;
+  out[count++] = from;
+  int a[2], b[2];
+  if (tile_to_screen(from, &a[0], &a[1], 0) == -1 || tile_to_screen(to, &b[0], &b[1], 0) == -1) {
+    return count;
+  }
+  int twice[2], sign[2];
+  for (int i = 0; i < 2; ++i) {
+    a[i] += i == 0 ? kHexCellWidth / 2 : kHexCellHeight / 2;
+    b[i] += i == 0 ? kHexCellWidth / 2 : kHexCellHeight / 2;
+    twice[i] = 2 * std::abs(b[i] - a[i]);
+    sign[i] = (b[i] > a[i]) - (b[i] < a[i]);
+  }
+  const int major = twice[0] > twice[1] ? 0 : 1;
+  const int minor = 1 - major;
+  int err = twice[minor] - twice[major] / 2;
+  for (;;) {
+    const int t = tile_from_screen(a[0], a[1], 0);
+    if (t != -1 && t != out[count - 1] && (count < 2 || t != out[count - 2])) {
+      out[count++] = t;
+      if (t == to || count >= max) return count;
+    }
+    if (a[major] == b[major]) return count;
+    if (err >= 0) {
+      a[minor] += sign[minor];
+      err -= twice[major];
+    }
+    a[major] += sign[major];
+    err += twice[minor];
+  }
+}
+
+int tile_scroll_to(int tile, int flags) {
+  const int start = tile_center();
+  if (tile == start) return -1;
+  int line[kLineMax];
+  const int count = tile_line_of_hexes(start, tile, line, kLineMax);
+  if (count == 0) return -1;
+  int i = 1;
+  for (; i < count; ++i) {
+    if (tile_set_center(line[i], 0) == -1) break;
+  }
+  if ((flags & kScrollAllOrNothing) != 0 && i < count) {
+    tile_set_center(start, 0);
+    return -1;
+  }
+  if ((flags & kScrollRedraw) != 0 && tile_refresh_enabled()) tile_refresh_display();
+  return 0;
+}
