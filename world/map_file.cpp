@@ -147,7 +147,8 @@ bool counts_fit(XFile* stream, int count) {
 
 void delete_saved_copy(const char* map_name) {
   char name[kMapNameSize];
-  snprintf(name, sizeof(name), "%s", map_name);
+  copy_name(name, map_name);
+  upper(name);
   set_extension(name, "SAV");
   xfile_remove(map_disk_path(name).c_str());
 }
@@ -600,7 +601,11 @@ int map_save() {
   }
   // The map is written beside its place and renamed over it only when every
   // part was written, so that a failed save leaves the last good copy.
-  const std::string target = map_disk_path(map_data.name);
+  // Saved maps are named in upper case, as loading names them.
+  char file_name[kMapNameSize];
+  copy_name(file_name, map_data.name);
+  upper(file_name);
+  const std::string target = map_disk_path(file_name);
   const std::string written = target + ".NEW";
   const char* path = target.c_str();
   const char* temporary = written.c_str();

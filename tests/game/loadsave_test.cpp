@@ -81,8 +81,11 @@ class LoadSaveTest : public WorldTest {
     map_elevation = 0;
     game_time_set(kGameTimeStart + 4321);
     // What the map view leaves in MAPS: the saved copies of two visited maps
-    // (one already packed) and the automap database.
-    write_file(maps() / "ALPHA.SAV", alpha_);
+    // (the current one as the map view writes it, one already packed) and the
+    // automap database.
+    ASSERT_EQ(map_save_in_game(0), 0);
+    alpha_ = read_file(maps() / "ALPHA.SAV");
+    ASSERT_FALSE(alpha_.empty());
     write_file(maps() / "BETA.SAV", gzip_of(dir_.path() / "beta.gz", beta_));
     write_file(maps() / "AUTOMAP.DB", automap_);
     loadsave_set_description("before the bridge");
@@ -119,7 +122,7 @@ class LoadSaveTest : public WorldTest {
     return SaveSlot();
   }
 
-  const std::string alpha_ = std::string("ALPHA MAP COPY ") + std::string(300, 'a');
+  std::string alpha_;
   const std::string beta_ = "BETA MAP COPY, ALREADY PACKED";
   const std::string automap_ = "AUTOMAP DATABASE";
 };
@@ -163,7 +166,7 @@ TEST_F(LoadSaveTest, SaveLoadSaveGivesTheSameSlot) {
   EXPECT_EQ(obj_dude->cid, 31);
   char name[32];
   map_get_name(name);
-  EXPECT_STREQ(name, "alpha.sav");
+  EXPECT_STRCASEEQ(name, "alpha.sav");
 
   map_set_name("alpha.map");
   ASSERT_EQ(save_into(1), 0);
@@ -213,7 +216,9 @@ TEST_F(LoadSaveTest, AFailedLoadResetsTheGame) {
 }
 
 TEST_F(LoadSaveTest, AMissingMapCopyFailsTheSaveAndTheLoad) {
-  // No saved maps at all: the slot files block refuses the save.
+  // No saved maps at all (and no current map to write one): the slot files
+  // block refuses the save.
+  map_set_name("");
   fs::remove_all(maps());
   EXPECT_EQ(save_into(0), -1);
   EXPECT_FALSE(fs::exists(slot(0) / "SAVE.DAT"));

@@ -298,6 +298,8 @@ TEST_F(StartedGame, DispatchEveryChoice) {
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_SELFRUN, 0), 0);
   EXPECT_FALSE(menu_on_screen());
   main_menu_show(1);
+  // Recording asks for one of the sample maps; Esc leaves the list.
+  press(kHostKeyEscape);
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_RECORD_SELFRUN, 0), 0);
   EXPECT_EQ(main_menu_dispatch(10, 0), 0);
   EXPECT_EQ(main_menu_dispatch(-2, 0), 0);
