@@ -166,14 +166,14 @@ TEST(Screens, TheFirstMapAndAScrolledView) {
   EXPECT_FALSE(screens[0] == screens[1]);
 }
 
-// The vault: its start places the player inside the hall on elevation 1,
+// The tower: its start places the player inside the hall on elevation 1,
 // whose roof is hidden around the player; the courtyard below is not drawn.
-TEST(Screens, TheVaultsHallWithItsRoofHidden) {
+TEST(Screens, TheTowersHallWithItsRoofHidden) {
   testsupport::GameRun game;
   fs::create_directories(game.game() / "data" / "maps");
   ASSERT_TRUE(sample::write_file(game.game() / "data" / "maps" / "vltemple.map",
-                                 sample::map_file_bytes(sample::sample_vault())));
+                                 sample::map_file_bytes(sample::sample_tower())));
   auto screens = new_game_screens(game, {{8500, "dump"}});
   ASSERT_EQ(screens.size(), 1u);
-  expect_screen("vault_hall", screens[0]);
+  expect_screen("tower_hall", screens[0]);
 }

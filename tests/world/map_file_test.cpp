@@ -37,10 +37,10 @@ int count_objects(int elevation) {
 using MapFileTest = MapTest;
 
 TEST_F(MapFileTest, BothSampleMapsLoadSaveAndLoadByteForByte) {
-  for (const char* name : {"vltemple.map", "vlvault.map"}) {
+  for (const char* name : {"vltemple.map", "vltower.map"}) {
     SCOPED_TRACE(name);
     const sample::SampleMap sample =
-        std::string(name) == "vltemple.map" ? sample::sample_temple() : sample::sample_vault();
+        std::string(name) == "vltemple.map" ? sample::sample_temple() : sample::sample_tower();
     ASSERT_EQ(map_load(name), 0);
     EXPECT_EQ(map_is_saved_copy(), 0);
     EXPECT_EQ(map_elevation, sample.entrance_elevation);
@@ -144,7 +144,7 @@ TEST_F(MapFileTest, DamagedFilesAreRefusedAndLeaveAnEmptyMap) {
 
 TEST_F(MapFileTest, NamesStayInsideTheirFieldAndTheDataFolders) {
   // A header name that fills its field without an end is cut inside it.
-  std::vector<uint8_t> b = sample::map_file_bytes(sample::sample_vault());
+  std::vector<uint8_t> b = sample::map_file_bytes(sample::sample_tower());
   memset(b.data() + 4, 'A', 16);
   put_map("long.map", b);
   MapHeader header{};
@@ -156,14 +156,14 @@ TEST_F(MapFileTest, NamesStayInsideTheirFieldAndTheDataFolders) {
   // Names that leave the folders are refused.
   fs::create_directories(dir_.path() / "outside");
   ASSERT_TRUE(sample::write_file(dir_.path() / "outside" / "x.map",
-                                 sample::map_file_bytes(sample::sample_vault())));
+                                 sample::map_file_bytes(sample::sample_tower())));
   for (const char* name : {"..\\outside\\x.map", "\\..\\outside\\x.map", "../outside/x.map",
                            "a\\..\\..\\outside\\x.map", "averyveryverylongname.map"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(map_load(name), -1);
   }
   // A name beginning with '\' names a file of the data folders as it stands.
-  EXPECT_EQ(map_load("\\maps\\vlvault.map"), 0);
+  EXPECT_EQ(map_load("\\maps\\vltower.map"), 0);
 }
 
 TEST_F(MapFileTest, AFailedSaveKeepsTheLastGoodCopyAndReportsIt) {
@@ -190,20 +190,20 @@ TEST_F(MapFileTest, AFailedSaveKeepsTheLastGoodCopyAndReportsIt) {
   EXPECT_EQ(map_is_saved_copy(), 0);
 }
 
-TEST_F(MapFileTest, TheTemplesExitGridTakesThePlayerToTheVaultsHall) {
+TEST_F(MapFileTest, TheTemplesExitGridTakesThePlayerToTheTowersHall) {
   ASSERT_EQ(map_load("vltemple.map"), 0);
   ASSERT_EQ(map_pending_jump().map, 0);
   ASSERT_EQ(obj_move_to_tile(obj_dude, sample::kTempleExitGrid, 0, nullptr), 0);
   const MapJump jump = map_pending_jump();
-  EXPECT_EQ(jump.map, sample::kVaultMapIndex);
+  EXPECT_EQ(jump.map, sample::kTowerMapIndex);
   EXPECT_EQ(map_process_jump(), 0);
   EXPECT_EQ(map_pending_jump().map, 0);
-  EXPECT_EQ(std::string(map_data.name), "VLVAULT.MAP");
-  EXPECT_EQ(map_get_index(), sample::kVaultMapIndex);
-  EXPECT_EQ(map_elevation, sample::kVaultElevation);
-  EXPECT_EQ(obj_dude->tile, sample::kVaultStart);
-  EXPECT_EQ(obj_dude->elevation, sample::kVaultElevation);
-  EXPECT_EQ(tile_center(), sample::kVaultStart);
+  EXPECT_EQ(std::string(map_data.name), "VLTOWER.MAP");
+  EXPECT_EQ(map_get_index(), sample::kTowerMapIndex);
+  EXPECT_EQ(map_elevation, sample::kTowerElevation);
+  EXPECT_EQ(obj_dude->tile, sample::kTowerStart);
+  EXPECT_EQ(obj_dude->elevation, sample::kTowerElevation);
+  EXPECT_EQ(tile_center(), sample::kTowerStart);
   // The hall's roof over the player is hidden, the one over the courtyard
   // below is not there at all.
   EXPECT_NE(map_squares(1)[50 * 100 + 50] & kSquareRoofHidden, 0);
@@ -216,10 +216,10 @@ TEST_F(MapFileTest, TheTemplesExitGridTakesThePlayerToTheVaultsHall) {
   EXPECT_EQ(map_pending_jump().map, -2);
   EXPECT_EQ(map_process_jump(), 0);
   EXPECT_EQ(map_pending_jump().map, 0);
-  EXPECT_EQ(std::string(map_data.name), "VLVAULT.MAP");
+  EXPECT_EQ(std::string(map_data.name), "VLTOWER.MAP");
   // The same map on another elevation is not loaded again.
   Object* crate = put(sample::kSampleCrate, 20500, 1);
-  const MapJump down{sample::kVaultMapIndex, 0, 20104, 2};
+  const MapJump down{sample::kTowerMapIndex, 0, 20104, 2};
   ASSERT_EQ(map_request_jump(&down), 0);
   EXPECT_EQ(map_process_jump(), 0);
   EXPECT_EQ(map_elevation, 0);

@@ -1,4 +1,4 @@
-// The sample maps: a temple and a vault, written with the generator's own
+// The sample maps: a temple and a tower, written with the generator's own
 // map writer (header, variables, squares, an empty script section and the
 // object block), their ".GAM" files and the map names of "map.msg".
 #include "tools/sample/maps.h"
@@ -157,7 +157,7 @@ SampleMap sample_temple() {
   o.push_back(tree(hex(104, 104), 0));
   o.push_back(tree(hex(84, 108), 0));
   for (int c = 0; c < 4; ++c) {
-    o.push_back(exit_grid(kTempleExitGrid + c, kVaultMapIndex, kVaultStart, kVaultElevation, 2));
+    o.push_back(exit_grid(kTempleExitGrid + c, kTowerMapIndex, kTowerStart, kTowerElevation, 2));
   }
   // The gallery.
   o.push_back(item(0x0000006, 0, hex(90, 99), 1, {}));
@@ -165,14 +165,14 @@ SampleMap sample_temple() {
   return m;
 }
 
-SampleMap sample_vault() {
+SampleMap sample_tower() {
   SampleMap m;
-  m.name = "vlvault.map";
-  m.entrance_tile = kVaultStart;
-  m.entrance_elevation = kVaultElevation;
+  m.name = "vltower.map";
+  m.entrance_tile = kTowerStart;
+  m.entrance_elevation = kTowerElevation;
   m.entrance_rotation = 2;
   m.globals = {1};
-  // A courtyard of sand on elevation 0, the hall of the vault on elevation 1
+  // A courtyard of sand on elevation 0, the hall of the tower on elevation 1
   // (squares 46..53 x 46..53) under a slate roof.
   fill_squares(m.squares[0], 30, 70, 30, 70, kSand, 0);
   fill_squares(m.squares[1], 30, 70, 30, 70, kGrass, 0);
@@ -238,7 +238,7 @@ std::vector<uint8_t> map_file_bytes(const SampleMap& m) {
 SAMPLE_WRITER(maps, sample::kRankLoose) {
   using namespace sample;
   const fs::path folder = root / "maps";
-  for (const SampleMap& m : {sample_temple(), sample_vault()}) {
+  for (const SampleMap& m : {sample_temple(), sample_tower()}) {
     if (!write_file(folder / m.name, map_file_bytes(m))) return false;
     std::string gam = "// The map's own variables.\nMAP_GLOBAL_VARS:\n";
     for (size_t i = 0; i < m.globals.size(); ++i) {
@@ -251,13 +251,13 @@ SAMPLE_WRITER(maps, sample::kRankLoose) {
                  {{200, "", "Temple, ground floor"},
                   {201, "", "Temple, gallery"},
                   {202, "", "Temple, crypt"},
-                  {203, "", "Vault, courtyard"},
-                  {204, "", "Vault, hall"},
-                  {205, "", "Vault, cellar"},
+                  {203, "", "Tower, courtyard"},
+                  {204, "", "Tower, hall"},
+                  {205, "", "Tower, cellar"},
                   {1500, "", "The valley"}})) {
     return false;
   }
   const fs::path seeds = seed_dir(root, "map_read");
   return write_file(seeds / "vltemple.map", map_file_bytes(sample_temple())) &&
-         write_file(seeds / "vlvault.map", map_file_bytes(sample_vault()));
+         write_file(seeds / "vltower.map", map_file_bytes(sample_tower()));
 }

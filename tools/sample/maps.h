@@ -1,6 +1,6 @@
 // The sample maps "maps\\vltemple.map" (a small temple of two rooms on
-// elevation 0 with a gallery on elevation 1, an exit grid to the vault) and
-// "maps\\vlvault.map" (a vault whose start places the player inside its
+// elevation 0 with a gallery on elevation 1, an exit grid to the tower) and
+// "maps\\vltower.map" (a tower whose start places the player inside its
 // roofed hall on elevation 1), with their ".GAM" files and "map.msg". The
 // map writer here is the generator's own; tests build damaged maps from its
 // public pieces.
@@ -44,14 +44,14 @@ struct SampleMap {
 constexpr int kTempleStart = 19700;
 constexpr int kTempleExitGrid = 20708;  // the first of the exit grid's hexes
 constexpr int kTempleLampTile = 18498;
-constexpr int kVaultStart = 20100;
-constexpr int kVaultElevation = 1;
+constexpr int kTowerStart = 20100;
+constexpr int kTowerElevation = 1;
 // Map indexes while the maps are the sorted map files.
 constexpr int kTempleMapIndex = 0;
-constexpr int kVaultMapIndex = 1;
+constexpr int kTowerMapIndex = 1;
 
 SampleMap sample_temple();
-SampleMap sample_vault();
+SampleMap sample_tower();
 // The file bytes of a map (scripts block empty: five zero counts).
 std::vector<uint8_t> map_file_bytes(const SampleMap& map);
 // The header alone (236 bytes).
