@@ -88,7 +88,7 @@ MapObject item(int32_t pid, int art, int tile, int elevation, std::vector<int32_
 }
 
 MapObject door(int tile, int elevation) {
-  return MapObject{0x2000001, fid(2, 1), tile, elevation, 0, 0, 0, 0, {0x4}};
+  return MapObject{0x2000001, fid(2, 4), tile, elevation, 0, 0, 0, 0, {0x4}};
 }
 
 MapObject exit_grid(int tile, int map, int to_tile, int to_elevation, int rotation) {
