@@ -2,19 +2,14 @@
 // driven by a recorded event script, with its 8-bit screen compared exactly
 // against reviewed pictures kept in tests/e2e/golden/.
 //
-// To accept a changed picture after reviewing it, run the test with
-// VL_UPDATE_GOLDEN=1: the picture is written anew, together with a PPM copy
-// beside the build's test folder to look at.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "e2e/golden.h"
 #include "support/support.h"
 #include "tools/sample/maps.h"
 
@@ -24,36 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr int kDumpEvery = 250;
 constexpr int kDumps = 20;
-constexpr size_t kDumpSize = 16 + 768 + 640 * 480;
-
-std::string read_gzip(const fs::path& path) {
-  std::string out;
-  gzFile f = gzopen(path.c_str(), "rb");
-  if (f == nullptr) return out;
-  char buf[65536];
-  int n;
-  while ((n = gzread(f, buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-  gzclose(f);
-  return out;
-}
-
-bool write_gzip(const fs::path& path, const std::string& bytes) {
-  gzFile f = gzopen(path.c_str(), "wb9");
-  if (f == nullptr) return false;
-  bool ok = gzwrite(f, bytes.data(), unsigned(bytes.size())) == int(bytes.size());
-  return gzclose(f) == Z_OK && ok;
-}
-
-// A screen dump as a PPM picture through its palette.
-void write_ppm(const fs::path& path, const std::string& dump) {
-  const int w = 640, h = 480;
-  std::ofstream out(path, std::ios::binary);
-  out << "P6\n" << w << " " << h << "\n255\n";
-  const auto* palette = reinterpret_cast<const uint8_t*>(dump.data()) + 16;
-  const uint8_t* pixels = palette + 768;
-  for (int i = 0; i < w * h; ++i)
-    out.write(reinterpret_cast<const char*>(palette + pixels[i] * 3), 3);
-}
 
 // Runs the program with an event script that dumps the screen every
 // kDumpEvery ms and presses the menu's exit key once at `key_at`. Returns
@@ -77,21 +42,6 @@ std::vector<std::string> run_and_dump(const testsupport::GameRun& game, int key_
   return dumps;
 }
 
-void expect_screen(const char* name, const std::string& dump) {
-  fs::path golden =
-      fs::path(VL_SOURCE_DIR) / "tests/e2e/golden" / (std::string(name) + ".screen.gz");
-  const char* update = std::getenv("VL_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    ASSERT_EQ(dump.size(), kDumpSize);
-    ASSERT_TRUE(write_gzip(golden, dump));
-    write_ppm(fs::current_path() / (std::string(name) + ".ppm"), dump);
-    return;
-  }
-  std::string expected = read_gzip(golden);
-  ASSERT_EQ(expected.size(), kDumpSize) << "no reviewed picture " << golden;
-  EXPECT_TRUE(dump == expected) << "the screen is not " << name;
-}
-
 }  // namespace
 
 TEST(Screens, MainMenuAsAPersonSeesIt) {
@@ -99,7 +49,7 @@ TEST(Screens, MainMenuAsAPersonSeesIt) {
   // The exit key goes at 2500 ms; the dump just before shows the menu.
   auto dumps = run_and_dump(game, 2500);
   ASSERT_EQ(dumps.size(), size_t(2500 / kDumpEvery));
-  expect_screen("main_menu", dumps.back());
+  e2e::expect_screen("main_menu", dumps.back());
 }
 
 // The same script gives the same screens, however busy the machine: once
@@ -161,8 +111,8 @@ TEST(Screens, TheFirstMapAndAScrolledView) {
   auto screens =
       new_game_screens(game, {{8500, "dump"}, {8600, "Right"}, {8800, "Right"}, {9000, "dump"}});
   ASSERT_EQ(screens.size(), 2u);
-  expect_screen("first_map", screens[0]);
-  expect_screen("first_map_scrolled", screens[1]);
+  e2e::expect_screen("first_map", screens[0]);
+  e2e::expect_screen("first_map_scrolled", screens[1]);
   EXPECT_FALSE(screens[0] == screens[1]);
 }
 
@@ -175,5 +125,5 @@ TEST(Screens, TheTowersHallWithItsRoofHidden) {
                                  sample::map_file_bytes(sample::sample_tower())));
   auto screens = new_game_screens(game, {{8500, "dump"}});
   ASSERT_EQ(screens.size(), 1u);
-  expect_screen("tower_hall", screens[0]);
+  e2e::expect_screen("tower_hall", screens[0]);
 }
