@@ -7,10 +7,24 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+class GameRun;
+}
 
 namespace e2e {
 
 // Expects `dump` to be the reviewed picture `name` (or writes it anew).
 void expect_screen(const char* name, const std::string& dump);
+
+// A new game ('N' on the menu), whose fades end before 8500 ms, driven by
+// timed steps: "dump" dumps the screen, a step with a space in it is an event
+// line as it stands ("move 420 300", "button 1 down"), any other is a key
+// pressed. Then F10 and Return leave the game and 'E' the menu. Returns the
+// dumps made, in order.
+std::vector<std::string> new_game_screens(const testsupport::GameRun& game,
+                                          const std::vector<std::pair<int, std::string>>& steps);
 
 }  // namespace e2e

@@ -74,42 +74,12 @@ TEST(Screens, RecordedRunRepeatsExactlyOnALoadedMachine) {
   for (size_t i = 0; i < quiet.size(); ++i) EXPECT_TRUE(busy[i] == quiet[i]) << "screen " << i;
 }
 
-namespace {
-
-// A new game ('N' on the menu), screens dumped at the given times with keys
-// pressed between them, then F10 and Return leave the game and 'E' the
-// menu. The new game's fades end before 8500 ms.
-std::vector<std::string> new_game_screens(const testsupport::GameRun& game,
-                                          const std::vector<std::pair<int, std::string>>& steps) {
-  std::string events = testsupport::key_press(3000, "N");
-  int last = 3000;
-  std::vector<fs::path> dumps;
-  for (const auto& [at, what] : steps) {
-    if (what == "dump") {
-      dumps.push_back(game.dir() / ("map" + std::to_string(dumps.size())));
-      events += std::to_string(at) + " dump " + dumps.back().string() + "\n";
-    } else {
-      events += testsupport::key_press(at, what);
-    }
-    last = at;
-  }
-  events += testsupport::key_press(last + 500, "F10") +
-            testsupport::key_press(last + 700, "Return") + testsupport::key_press(last + 1200, "E");
-  auto result = game.run("", events);
-  EXPECT_EQ(result.code, 0) << result.err;
-  std::vector<std::string> out;
-  for (const fs::path& p : dumps) out.push_back(testsupport::read_file(p));
-  return out;
-}
-
-}  // namespace
-
 // The first map of a new game, the temple from outside under its roof, then
 // the view two steps to the right: only the strips that came in are drawn.
 TEST(Screens, TheFirstMapAndAScrolledView) {
   testsupport::GameRun game;
-  auto screens =
-      new_game_screens(game, {{8500, "dump"}, {8600, "Right"}, {8800, "Right"}, {9000, "dump"}});
+  auto screens = e2e::new_game_screens(
+      game, {{8500, "dump"}, {8600, "Right"}, {8800, "Right"}, {9000, "dump"}});
   ASSERT_EQ(screens.size(), 2u);
   e2e::expect_screen("first_map", screens[0]);
   e2e::expect_screen("first_map_scrolled", screens[1]);
@@ -123,7 +93,7 @@ TEST(Screens, TheTowersHallWithItsRoofHidden) {
   fs::create_directories(game.game() / "data" / "maps");
   ASSERT_TRUE(sample::write_file(game.game() / "data" / "maps" / "vltemple.map",
                                  sample::map_file_bytes(sample::sample_tower())));
-  auto screens = new_game_screens(game, {{8500, "dump"}});
+  auto screens = e2e::new_game_screens(game, {{8500, "dump"}});
   ASSERT_EQ(screens.size(), 1u);
   e2e::expect_screen("tower_hall", screens[0]);
 }
