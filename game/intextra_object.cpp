@@ -578,8 +578,10 @@ void op_override_map_start(Program* p) {
     const int recovery_elevation =
         elevation >= 0 && elevation < kElevationCount ? elevation : obj_dude->elevation;
     if (obj_move_to_tile(obj_dude, old_center, recovery_elevation, nullptr) != 0) {
+      // A script never ends the program: the player stays where the failed
+      // moves left it, and the view is not moved.
       intextra_report("\nError: %s: obj_move_to_tile RECOVERY Also failed!", p->name);
-      std::exit(1);
+      return;
     }
   }
   tile_set_center(tile, kTileCenterRedraw);
