@@ -259,6 +259,50 @@ int map_load_saved(const char* name) {
   return result;
 }
 
+namespace {
+
+// The misc art of the map script's hidden holder, and the holder's flags:
+// hidden, not saved, light passes through.
+constexpr int kMapScriptHolderArt = (5 << 24) | 12;
+constexpr int32_t kMapScriptHolderFlags = kObjectLightThru | kObjectNoSave | kObjectHidden;
+constexpr int kMapScriptHolderTile = 1;
+
+// The map script of the header and its hidden holder object; with `enter`
+// and spatial triggers off, its map_enter_p_proc runs. 0, or -1 when it
+// cannot be made.
+int map_make_script(bool enter) {
+  int sid = -1;
+  if (scr_new(&sid, kScriptSystem) == -1) return -1;
+  Object* holder = nullptr;
+  if (obj_new(&holder, kMapScriptHolderArt, -1) == -1) {
+    scr_remove(sid);
+    return -1;
+  }
+  holder->flags |= kMapScriptHolderFlags;
+  obj_move_to_tile(holder, kMapScriptHolderTile, 0, nullptr);
+  holder->sid = sid;
+  Script* script = nullptr;
+  scr_ptr(sid, &script);
+  scr_set_fixed_param(sid, map_is_saved_copy() ? 0 : 1);
+  script->list_index = map_data.script_index - 1;
+  script->flags |= kScriptNoSave;
+  holder->id = new_obj_id();
+  script->owner_id = holder->id;
+  script->owner = holder;
+  map_script_id = sid;
+  if (enter) {
+    // Its enter procedure runs with the spatial triggers off, as the
+    // other scripts' enter procedures do.
+    const int spatials = scr_spatials_enabled();
+    scr_spatials_disable();
+    exec_script_proc(sid, kScriptProcMapEnter);
+    if (spatials) scr_spatials_enable();
+  }
+  return 0;
+}
+
+}  // namespace
+
 int map_read(XFile* stream) {
   map_save_in_game(1);
   map_disable_world_processing();
@@ -343,10 +387,8 @@ int map_read(XFile* stream) {
       }
     }
     scr_enable();
-    if (map_data.script_index > 0) {
-      // interim: the map script is made once the script manager can make
-      // system scripts.
-      debug_printf("\nMAP: the map script %d is not run yet.", map_data.script_index - 1);
+    if (map_data.script_index > 0 && map_make_script(true) == -1) {
+      error = "Error creating new map script";
     }
   }
   if (error != nullptr) {
@@ -361,6 +403,9 @@ int map_read(XFile* stream) {
   proto_dude_update_art();
   map_place_dude();
   map_enable_world_processing();
+  if (scr_load_all_scripts() == -1) debug_printf("\n   Error: scr_load_all_scripts failed!");
+  scr_map_enter_scripts();
+  scr_map_update_scripts();
   tile_enable_refresh();
   if (pending_jump.map > 0) {
     if (pending_jump.rotation >= 0 && obj_dude != nullptr) {

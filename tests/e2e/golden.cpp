@@ -65,7 +65,8 @@ void expect_screen(const char* name, const std::string& dump) {
 }
 
 std::vector<std::string> new_game_screens(const testsupport::GameRun& game,
-                                          const std::vector<std::pair<int, std::string>>& steps) {
+                                          const std::vector<std::pair<int, std::string>>& steps,
+                                          const std::string& env) {
   std::string events = testsupport::key_press(3000, "N");
   int last = 3000;
   std::vector<fs::path> dumps;
@@ -82,7 +83,7 @@ std::vector<std::string> new_game_screens(const testsupport::GameRun& game,
   }
   events += testsupport::key_press(last + 500, "F10") +
             testsupport::key_press(last + 700, "Return") + testsupport::key_press(last + 1200, "E");
-  auto result = game.run("", events);
+  auto result = game.run("", events, env);
   EXPECT_EQ(result.code, 0) << result.err;
   std::vector<std::string> out;
   for (const fs::path& p : dumps) out.push_back(testsupport::read_file(p));

@@ -23,8 +23,10 @@ void expect_screen(const char* name, const std::string& dump);
 // timed steps: "dump" dumps the screen, a step with a space in it is an event
 // line as it stands ("move 420 300", "button 1 down"), any other is a key
 // pressed. Then F10 and Return leave the game and 'E' the menu. Returns the
-// dumps made, in order.
+// dumps made, in order. `env` as for GameRun::run; what the run printed is
+// game.output() after.
 std::vector<std::string> new_game_screens(const testsupport::GameRun& game,
-                                          const std::vector<std::pair<int, std::string>>& steps);
+                                          const std::vector<std::pair<int, std::string>>& steps,
+                                          const std::string& env = "");
 
 }  // namespace e2e

@@ -46,6 +46,15 @@ constexpr int kTypeTimer = 2;
 // Adds 1 to global N (the procedure goes on).
 #define COUNT(n) \
   "  push_base\n  push " #n "\n  fetch_global\n  push 1\n  add\n  push " #n "\n  store_global\n"
+// A line of the script's debug output (shown with the game's
+// debug.show_script_messages on).
+#define SAY(text) "  push \"" text "\"\n  op 0x8154\n"
+// The same once in every 100 runs of the procedure that counts in global N,
+// at its first run and then each hundredth.
+#define SAY_EVERY_100(n, text, label)     \
+  "  push @" label "\n  push " #n         \
+  "\n  fetch_global\n  push 100\n  mod\n" \
+  "  push 1\n  equal\n  if\n" SAY(text) label ":\n"
 // The game's built-ins the sample scripts call.
 #define OWNER "  op 0x80BC\n"  // script_owner
 // Map variable 0 counts the visits of the map: it stays with the map when
@@ -87,14 +96,16 @@ const GameScript kGameScripts[] = {
      HEAD ".proc start body=noop\n"
           ".proc map_enter_p_proc body=enter\n"
           ".proc map_update_p_proc body=update\n"
-          ".proc map_exit_p_proc body=leave\n" BODY "enter:\n" COUNT(0) VISIT RETURN
-     "update:\n" BUMP(1) "leave:\n" BUMP(2)},
+          ".proc map_exit_p_proc body=leave\n" BODY "enter:\n" COUNT(0)
+              SAY("vlmap: map_enter_p_proc") VISIT RETURN "update:\n" BUMP(1) "leave:\n" BUMP(2)},
     {"vlguard", 2,
      HEAD ".proc start body=begin\n"
           ".proc critter_p_proc body=frame\n"
           ".proc timed_event_p_proc body=timer\n"
-          ".proc map_enter_p_proc body=greet\n" BODY "begin:\n" BUMP(1) "frame:\n" BUMP(
-              0) "timer:\n" COUNT(2) STEP RETURN "greet:\n  push_base\n" GREET RETURN},
+          ".proc map_enter_p_proc body=greet\n" BODY "begin:\n" BUMP(1) "frame:\n" COUNT(0)
+              SAY_EVERY_100(0, "vlguard: critter_p_proc", "said") RETURN "timer:\n" COUNT(2)
+                  SAY("vlguard: timed_event_p_proc") STEP RETURN
+     "greet:\n  push_base\n" SAY("vlguard: map_enter_p_proc") GREET RETURN},
     {"vltrig", 0,
      HEAD ".proc start body=noop\n"
           ".proc spatial_p_proc body=step\n" BODY "step:\n" COUNT(0) BLAST RETURN},
@@ -104,6 +115,8 @@ const GameScript kGameScripts[] = {
 #undef BODY
 #undef BUMP
 #undef COUNT
+#undef SAY
+#undef SAY_EVERY_100
 #undef OWNER
 #undef VISIT
 #undef GREET

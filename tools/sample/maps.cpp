@@ -1,5 +1,5 @@
 // The sample maps: a temple and a tower, written with the generator's own
-// map writer (header, variables, squares, an empty script section and the
+// map writer (header, variables, squares, the script section and the
 // object block), their ".GAM" files and the map names of "map.msg".
 #include "tools/sample/maps.h"
 
@@ -16,6 +16,7 @@ constexpr int kRoofRed = 5;
 constexpr int kRoofSlate = 6;
 constexpr int kEmpty = 1;
 constexpr int kScriptTypes = 5;
+constexpr int kCritterScriptType = 4;
 
 int32_t fid(int type, int index) { return (type << 24) | index; }
 int hex(int row, int column) { return row * 200 + column; }
@@ -113,7 +114,7 @@ void put_record(std::vector<uint8_t>& out, const MapObject& o, int id) {
                              o.light_radius,
                              o.light_intensity,
                              0,
-                             -1,
+                             o.sid,
                              -1};
   for (int32_t w : words) put_be32(out, static_cast<uint32_t>(w));
   for (int32_t w : {0, 0, 0, 0}) put_be32(out, static_cast<uint32_t>(w));
@@ -148,7 +149,12 @@ SampleMap sample_temple() {
   }
   o.push_back(lamp(kTempleLampTile, 0));
   o.push_back(lamp(hex(88, 101), 0));
-  o.push_back(critter(hex(94, 97), 0, 2));
+  // The temple's own script, and the guard's: it greets the player on
+  // entering and moves on a timer.
+  m.script_index = 1 + sample_script_index("vlmap");
+  const int32_t guard_sid = (kCritterScriptType << 24) | 1;
+  o.push_back(critter(kTempleGuardTile, 0, 2));
+  o.back().sid = guard_sid;
   o.push_back(critter(hex(102, 96), 0, 4));
   o.push_back(item(0x0000006, 0, hex(88, 96), 0, {}));
   o.push_back(item(0x0000003, 1, hex(95, 103), 0, {12}));
@@ -162,6 +168,18 @@ SampleMap sample_temple() {
   // The gallery.
   o.push_back(item(0x0000006, 0, hex(90, 99), 1, {}));
   o.push_back(lamp(hex(92, 100), 1));
+  // The guard's record names its owner by the id the writer gives it.
+  int guard_id = 1000;
+  for (const MapObject& each : o) {
+    if (each.elevation == 0 && each.sid == guard_sid) break;
+    guard_id += each.elevation == 0;
+  }
+  ScriptEntry guard{};
+  guard.sid = guard_sid;
+  guard.list_index = sample_script_index("vlguard");
+  guard.owner_id = guard_id;
+  guard.local_vars_offset = -1;
+  m.scripts[kCritterScriptType].push_back(guard);
   return m;
 }
 
@@ -198,7 +216,7 @@ std::vector<uint8_t> map_header_bytes(const SampleMap& m) {
                            m.entrance_elevation,
                            m.entrance_rotation,
                            static_cast<int32_t>(m.locals.size()),
-                           0,
+                           m.script_index,
                            m.flags,
                            1,
                            static_cast<int32_t>(m.globals.size()),
@@ -219,7 +237,7 @@ std::vector<uint8_t> map_file_bytes(const SampleMap& m) {
     if (squares.empty()) squares.assign(10000, square_word(kEmpty, kEmpty));
     for (int32_t w : squares) put_be32(out, static_cast<uint32_t>(w));
   }
-  for (int t = 0; t < kScriptTypes; ++t) put_be32(out, 0);
+  for (int t = 0; t < kScriptTypes; ++t) put_script_list(out, t, m.scripts[t]);
   put_be32(out, static_cast<uint32_t>(m.objects.size()));
   int id = 1000;
   for (int e = 0; e < 3; ++e) {

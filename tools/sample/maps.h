@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/sample/game_scripts.h"
 #include "tools/sample/sample.h"
 
 namespace sample {
@@ -25,6 +26,7 @@ struct MapObject {
   int light_radius = 0;
   int light_intensity = 0;
   std::vector<int32_t> data;  // the per-type words
+  int32_t sid = -1;           // its script's record in the map's script section
 };
 
 struct SampleMap {
@@ -38,12 +40,15 @@ struct SampleMap {
   std::vector<int32_t> squares[3];  // 10000 words, or empty
   std::vector<MapObject> objects;
   uint32_t last_visit_time = 0;
+  int32_t script_index = 0;             // 1 + the scripts.lst index of the map script
+  std::vector<ScriptEntry> scripts[5];  // the script section, by type
 };
 
 // Places of the temple that tests look at.
 constexpr int kTempleStart = 19700;
 constexpr int kTempleExitGrid = 20708;  // the first of the exit grid's hexes
 constexpr int kTempleLampTile = 18498;
+constexpr int kTempleGuardTile = 94 * 200 + 97;  // the guard of the temple's script
 constexpr int kTowerStart = 20100;
 constexpr int kTowerElevation = 1;
 // Map indexes while the maps are the sorted map files.
@@ -52,7 +57,7 @@ constexpr int kTowerMapIndex = 1;
 
 SampleMap sample_temple();
 SampleMap sample_tower();
-// The file bytes of a map (scripts block empty: five zero counts).
+// The file bytes of a map.
 std::vector<uint8_t> map_file_bytes(const SampleMap& map);
 // The header alone (236 bytes).
 std::vector<uint8_t> map_header_bytes(const SampleMap& map);

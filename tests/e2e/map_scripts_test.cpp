@@ -1,0 +1,93 @@
+// The game's scripts in the real program on recorded input: the temple's
+// map script and its guard's critter script run on a new game, their
+// effects show on the screen, and a map script's jump lands on the tower.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/golden.h"
+#include "support/support.h"
+#include "tools/asm/asm.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game with its scripts' debug output on (debug.show_script_messages).
+void show_script_messages(const testsupport::GameRun& game) {
+  const fs::path cfg = game.game() / "vorlane2.cfg";
+  std::string text = testsupport::read_file(cfg);
+  text = std::regex_replace(text, std::regex("show_script_messages=0"), "show_script_messages=1");
+  std::ofstream(cfg, std::ios::binary) << text;
+}
+
+size_t count(const std::string& out, const std::string& line) {
+  size_t n = 0;
+  for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// On entering the temple its map script and the guard's enter procedure
+// run, then the guard's per-frame procedure (a line at its first frame and
+// every hundredth), and the guard's timer once 5 s of game time have gone
+// by (the timer waits on the game clock).
+TEST(MapScripts, EnterAndPerFrameProceduresRunAndGameTimePasses) {
+  testsupport::GameRun game;
+  show_script_messages(game);
+  e2e::new_game_screens(game, {{12000, "dump"}}, "DEBUGACTIVE=screen");
+  const std::string out = game.output();
+  const size_t enter = out.find("\nvlmap: map_enter_p_proc\n");
+  ASSERT_NE(enter, std::string::npos) << out;
+  const size_t greet = out.find("\nvlguard: map_enter_p_proc\n", enter);
+  ASSERT_NE(greet, std::string::npos) << out;
+  const size_t frame = out.find("\nvlguard: critter_p_proc\n", greet);
+  ASSERT_NE(frame, std::string::npos) << out;
+  EXPECT_NE(out.find("\nvlguard: timed_event_p_proc\n", frame), std::string::npos) << out;
+  EXPECT_GE(count(out, "\nvlguard: critter_p_proc\n"), 3u) << out;
+}
+
+// On entering, the guard calls out over its head; when its timer fires it
+// leaves a crate where it stood, steps on and speaks again.
+TEST(MapScripts, TheGreetingAndTheTimedEventShowOnTheMap) {
+  testsupport::GameRun game;
+  auto screens = e2e::new_game_screens(game, {{7500, "dump"}, {11000, "dump"}});
+  ASSERT_EQ(screens.size(), 2u);
+  e2e::expect_screen("temple_greeting", screens[0]);
+  e2e::expect_screen("temple_guard_moved", screens[1]);
+}
+
+// A map script that sends the player to the tower by name, entrance 7: the
+// entrance is in game global variable 27 when the jump is asked for, and the
+// frame loop lands on the tower's hall.
+TEST(MapScripts, LoadMapByNameLandsOnTheOtherMap) {
+  testsupport::GameRun game;
+  show_script_messages(game);
+  const std::string source =
+      ".entry\n  push @init\n  jmp\n.code\n"
+      ".proc no_p_proc body=noop\n.proc start body=noop\n"
+      ".proc map_enter_p_proc body=enter\n"
+      "init:\n  set_global\n  stop\n"
+      "noop:\n  push_base\n  pop_to_base\n  pop_base\n  pop_return\n"
+      "enter:\n  push_base\n"
+      "  push \"vltower.map\"\n  push 7\n  op 0x80E4\n"
+      "  push @done\n  push 27\n  op 0x80C5\n  push 7\n  equal\n  if\n"
+      "  push \"vlmap: entrance 7 kept\"\n  op 0x8154\n"
+      "done:\n  pop_to_base\n  pop_base\n  pop_return\n";
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(vlasm::assemble(source, bytes, error)) << error;
+  // In the patches folder, which goes before the game's own files.
+  fs::create_directories(game.game() / "data" / "scripts");
+  std::ofstream(game.game() / "data" / "scripts" / "vlmap.int", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  auto screens = e2e::new_game_screens(game, {{8500, "dump"}}, "DEBUGACTIVE=screen");
+  ASSERT_EQ(screens.size(), 1u);
+  EXPECT_NE(game.output().find("\nvlmap: entrance 7 kept\n"), std::string::npos) << game.output();
+  e2e::expect_screen("tower_by_script", screens[0]);
+}
