@@ -51,7 +51,9 @@ TEST_F(MapFileTest, BothSampleMapsLoadSaveAndLoadByteForByte) {
     EXPECT_EQ(map_get_global_var(0), sample.globals[0]);
     int placed = 0;
     for (int e = 0; e < 3; ++e) placed += count_objects(e);
-    EXPECT_EQ(placed, static_cast<int>(sample.objects.size()));
+    // A map with a map script has the script's hidden holder besides.
+    const int holder = sample.script_index > 0 ? 1 : 0;
+    EXPECT_EQ(placed, static_cast<int>(sample.objects.size()) + holder);
 
     // The copy written on the spot, loaded in place of the map, written again.
     ASSERT_EQ(map_save_in_game(0), 0);
