@@ -567,6 +567,12 @@ void op_override_map_start(Program* p) {
   debug_printf("OVERRIDE_MAP_START: x: %d, y: %d", x, y);
   const int tile = tile_of(x, y);
   if (tile == -1) return;
+  // Without a player (no game running) there is no one to move: the script
+  // fails, the game goes on.
+  if (obj_dude == nullptr) {
+    intextra_report("\nError: %s: no player in override_map_start!", p->name);
+    return;
+  }
   const int old_center = tile_center();
   if (obj_set_rotation(obj_dude, rotation, nullptr) != 0) {
     intextra_report("\nError: %s: obj_set_rotation failed in override_map_start!", p->name);
