@@ -53,6 +53,11 @@ void map_free_local_vars();
 
 // The sid of the map script, -1 for none.
 extern int map_script_id;
+// Gives the map the script of header field `list_index` (0 or a negative
+// number: none), made as a map load makes it but without its enter
+// procedure; the map script it had is removed. 0, or -1 when the script
+// cannot be made.
+int map_set_script(int list_index);
 
 // Header values and names.
 void map_set_start(int tile, int elevation, int rotation);

@@ -303,6 +303,16 @@ int map_make_script(bool enter) {
 
 }  // namespace
 
+int map_set_script(int list_index) {
+  map_data.script_index = list_index < 0 ? 0 : list_index;
+  if (map_script_id != -1) {
+    scr_remove(map_script_id);
+    map_script_id = -1;
+  }
+  if (map_data.script_index > 0 && map_make_script(false) == -1) return -1;
+  return 0;
+}
+
 int map_read(XFile* stream) {
   map_save_in_game(1);
   map_disable_world_processing();

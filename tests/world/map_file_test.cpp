@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "game/gametime.h"
+#include "game/scripts.h"
 #include "map_fixture.h"
 #include "rules/item.h"
 #include "tools/sample/protos.h"
@@ -70,6 +71,28 @@ TEST_F(MapFileTest, BothSampleMapsLoadSaveAndLoadByteForByte) {
     // No half-written file is left beside it.
     EXPECT_FALSE(saved_exists(base + ".SAV.NEW"));
   }
+}
+
+TEST_F(MapFileTest, TheMapScriptIsReplacedOrRemoved) {
+  const sample::SampleMap temple = sample::sample_temple();
+  ASSERT_GT(temple.script_index, 0);
+  ASSERT_EQ(map_load("vltemple.map"), 0);
+  const int loaded = map_script_id;
+  ASSERT_NE(loaded, -1);
+  Script* script = nullptr;
+  ASSERT_EQ(scr_ptr(loaded, &script), 0);
+  const int list_index = script->list_index;
+
+  EXPECT_EQ(map_set_script(-5), 0);
+  EXPECT_EQ(map_script_id, -1);
+  EXPECT_EQ(map_data.script_index, 0);
+  EXPECT_EQ(scr_ptr(loaded, &script), -1);
+
+  EXPECT_EQ(map_set_script(temple.script_index), 0);
+  ASSERT_NE(map_script_id, -1);
+  EXPECT_EQ(map_data.script_index, temple.script_index);
+  ASSERT_EQ(scr_ptr(map_script_id, &script), 0);
+  EXPECT_EQ(script->list_index, list_index);
 }
 
 TEST_F(MapFileTest, AnElevationWithoutSquaresOrSavedObjectsIsWrittenWithoutSquareData) {
