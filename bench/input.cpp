@@ -13,13 +13,13 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/headless.h"
 #include "platform/button.h"
 #include "platform/host/host.h"
 #include "platform/mouse.h"
 #include "platform/svga.h"
 #include "platform/win.h"
 #include "platform/winmain.h"
-#include "tools/sample/sample.h"
 
 namespace {
 
@@ -37,15 +37,8 @@ struct System {
   bool up = false;
 
   System() {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("VL_WINDOWED", "1", 0);
-    dir = fs::temp_directory_path() / ("vl-bench-input-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    fs::current_path(dir);
-    if (!sample::write_one(dir, "fonts") || !sample::write_one(dir, "palette")) return;
-    std::string title = "vl-bench-input-" + std::to_string(getpid());
-    win_set_title(title.c_str());
+    dir = bench_headless_folder("input");
+    if (dir.empty()) return;
     up = win_init(init_mode_640_480, svga_exit, 0) == 0;
     // As the program entry does before the game starts.
     host_set_activate_handler(winmain_on_activate);

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/headless.h"
 #include "platform/host/host.h"
 #include "platform/mouse.h"
 #include "platform/svga.h"
 #include "platform/win.h"
 #include "platform/winmain.h"
-#include "tools/sample/sample.h"
 
 namespace {
 
@@ -24,17 +24,7 @@ bool buffered = false;
 
 void start(bool offscreen) {
   if (started) return;
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("VL_WINDOWED", "1", 0);
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vl-bench-win-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  sample::write_one(dir, "fonts");
-  sample::write_one(dir, "palette");
-  std::filesystem::current_path(dir);
-  const std::string title = "vl-bench-win-" + std::to_string(getpid());
-  win_set_title(title.c_str());
+  bench_headless_folder("win");
   if (win_init(init_mode_640_480, svga_exit, offscreen ? kWinInitOffscreen : 0) != 0) std::abort();
   program_active = 1;
   const int screen = win_add(0, 0, 640, 480, 5, 0);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/headless.h"
 #include "int/winbutton.h"
 #include "int/window.h"
 #include "int/winregion.h"
@@ -19,7 +20,6 @@
 #include "platform/mouse.h"
 #include "platform/win.h"
 #include "platform/winmain.h"
-#include "tools/sample/sample.h"
 
 namespace {
 
@@ -30,17 +30,7 @@ int32_t watched[4] = {1, 2, 3, 4};
 void start() {
   static bool started = false;
   if (started) return;
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("VL_WINDOWED", "1", 0);
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vl-bench-winupd-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  sample::write_one(dir, "fonts");
-  sample::write_one(dir, "palette");
-  std::filesystem::current_path(dir);
-  const std::string title = "vl-bench-winupd-" + std::to_string(getpid());
-  win_set_title(title.c_str());
+  bench_headless_folder("winupd");
   program_active = 1;
   windowInit(kWindowMode640x480, 0);
   windowSetFont(0);
