@@ -95,6 +95,7 @@ const char* const kScriptProcNames[kScriptProcCount] = {
 namespace {
 
 constexpr int kScriptNumberMax = 32000;
+constexpr int kScriptNumberField = 0xFFFFFF;  // bits 0-23 of a sid
 constexpr int kElevationShift = 29;
 constexpr int32_t kAreaTileMask = (1 << kElevationShift) - 1;
 // Tiles below this never set off a trigger.
@@ -128,13 +129,6 @@ int proc_entry(const Script* script, int proc) {
   return entry == 0 ? 1 : entry;
 }
 
-int new_number(int type) {
-  ScriptList& list = script_lists[type];
-  int number = list.next_number++;
-  while (number < kScriptNumberMax && find_record((type << 24) | number) != nullptr) ++number;
-  return number;
-}
-
 void clear_record(Script* script, int sid) {
   // Radius and owner id keep what the slot held.
   int32_t radius = script->radius;
@@ -162,12 +156,6 @@ Script* next_spatial() {
     spatial_cursor.slot = 0;
   }
   return nullptr;
-}
-
-bool spatial_fires(const Script* script, int tile) {
-  int area_tile = script->area & kAreaTileMask;
-  if (area_tile == tile) return true;
-  return script->radius != 0 && tile_dist(area_tile, tile) <= script->radius;
 }
 
 int message_free() {
@@ -251,6 +239,11 @@ int scr_type_count(int type) {
   return count;
 }
 
+int scr_type_count_blocks(int type) {
+  if (type < 0 || type >= kScriptTypeCount) return 0;
+  return script_lists[type].blocks;
+}
+
 Script* scr_at(int type, int index) {
   if (type < 0 || type >= kScriptTypeCount || index < 0) return nullptr;
   ScriptBlock* block = script_lists[type].head;
@@ -259,8 +252,19 @@ Script* scr_at(int type, int index) {
   return &block->records[index % kScriptBlockSize];
 }
 
-int scr_new(int* sid, int type) {
+int scr_next_number(int type) {
   if (type < 0 || type >= kScriptTypeCount) return -1;
+  int number = script_lists[type].next_number;
+  while (number < kScriptNumberMax && find_record((type << 24) | number) != nullptr) ++number;
+  // Past the last number searched (or past what a sid holds) nothing is
+  // free: a second record of one sid could never be found.
+  if (number > kScriptNumberField || find_record((type << 24) | number) != nullptr) return -1;
+  return number;
+}
+
+int scr_new(int* sid, int type) {
+  const int number = scr_next_number(type);
+  if (number == -1) return -1;
   ScriptList& list = script_lists[type];
   if (list.head == nullptr || list.tail->count == kScriptBlockSize) {
     auto* block = static_cast<ScriptBlock*>(internal_malloc(sizeof(ScriptBlock)));
@@ -274,7 +278,8 @@ int scr_new(int* sid, int type) {
     list.tail = block;
     ++list.blocks;
   }
-  int new_sid = (type << 24) | new_number(type);
+  ++list.next_number;
+  int new_sid = (type << 24) | number;
   Script* script = &list.tail->records[list.tail->count++];
   clear_record(script, new_sid);
   *sid = new_sid;
@@ -316,6 +321,13 @@ int scr_remove(int sid) {
     internal_free(last);
   }
   return 0;
+}
+
+int scr_remove_ignore(int sid) {
+  Script* script = nullptr;
+  if (scr_ptr(sid, &script) == -1) return -1;
+  script->flags &= ~kScriptKeep;
+  return scr_remove(sid);
 }
 
 int scr_remove_all() {
@@ -360,11 +372,7 @@ int scr_clear_dude_script() {
     debug_printf("\nError in scr_clear_dude_script: obj_dude uninitialized!");
     return -1;
   }
-  Script* script = nullptr;
-  if (scr_ptr(obj_dude->sid, &script) != -1) {
-    script->flags &= ~(kScriptNoSave | kScriptKeep);
-    scr_remove(obj_dude->sid);
-  }
+  scr_remove_ignore(obj_dude->sid);
   obj_dude->sid = -1;
   return 0;
 }
@@ -434,6 +442,14 @@ Script* scr_find_first_at(int elevation) {
 
 Script* scr_find_next_at() { return next_spatial(); }
 
+int scr_spatial_in_range(const Script* script, int tile, int elevation) {
+  if (script == nullptr || sid_type(script->sid) != kScriptSpatial) return 0;
+  if ((script->area >> kElevationShift & 7) != elevation) return 0;
+  const int area_tile = script->area & kAreaTileMask;
+  if (area_tile == tile) return 1;
+  return script->radius != 0 && tile_dist(area_tile, tile) <= script->radius ? 1 : 0;
+}
+
 int scr_check_spatials(Object* object, int tile, int elevation) {
   if (object == nullptr || object == obj_mouse || object == obj_mouse_flat) return 0;
   if ((object->flags & (kObjectHidden | kObjectFlat)) != 0) return 0;
@@ -445,7 +461,7 @@ int scr_check_spatials(Object* object, int tile, int elevation) {
   std::vector<int> fired;
   for (Script* script = scr_find_first_at(elevation); script != nullptr;
        script = scr_find_next_at()) {
-    if (spatial_fires(script, tile)) fired.push_back(script->sid);
+    if (scr_spatial_in_range(script, tile, elevation) != 0) fired.push_back(script->sid);
   }
   for (int sid : fired) {
     if (scr_set_objs(sid, object, nullptr) == -1) continue;

@@ -135,17 +135,26 @@ int scr_has_proc(int sid, int proc);
 int scr_ptr(int sid, Script** script);
 // A new record of the type; 0 and its sid, or -1.
 int scr_new(int* sid, int type);
+// A new trigger area on a hex (radius 0); 0 and its sid, or -1.
 int scr_new_spatial(int* sid, int tile, int elevation);
+// The number the type's next new record gets (the first free one from the
+// type's counter), without taking it; -1 for a bad type or when no number
+// is free.
+int scr_next_number(int type);
 // 0, or -1 when not found. Records flagged kScriptKeep stay.
 int scr_remove(int sid);
+// As scr_remove, also for a record flagged kScriptKeep.
+int scr_remove_ignore(int sid);
 int scr_remove_all();
 // As scr_remove_all, for every record (the player's too), without the
 // per-record clean-up.
 int scr_remove_all_force();
 int scr_set_dude_script();
 int scr_clear_dude_script();
-// Number of records of a type.
+// Number of records of a type, and of the blocks that hold them (0 for a
+// bad type).
 int scr_type_count(int type);
+int scr_type_count_blocks(int type);
 // The record at a position of a type's list (block index / 16, slot % 16).
 Script* scr_at(int type, int index);
 
@@ -158,6 +167,9 @@ int scr_remove_local_vars(Script* script);
 // Spatial triggers.
 Script* scr_find_first_at(int elevation);
 Script* scr_find_next_at();
+// 1 when a trigger area covers the hex on the elevation: its own hex, or
+// with a radius any hex at most that far.
+int scr_spatial_in_range(const Script* script, int tile, int elevation);
 // Runs spatial_p_proc of the triggers that the object entering the tile
 // sets off. 1 when the test ran, 0 when skipped.
 int scr_check_spatials(Object* object, int tile, int elevation);
@@ -188,6 +200,20 @@ int scr_index_to_name(int index, char* out);
 // Number of "scripts.lst" entries and an entry's local-variable count.
 int scr_list_size();
 int scr_list_local_vars(int index);
+// An entry's name (without ".int"), or null outside the list.
+const char* scr_list_name(int index);
+// The index of the entry of a name (any case, without ".int"), or -1.
+int scr_list_find(const char* name);
+// Looks for the name in the file "scripts.lst" itself: -1 when it is
+// listed there, 0 when not.
+int scr_list_index_of(const char* name);
+// Appends "<name>.int" to the file (a name already listed is written as the
+// file's line number instead, "%08d"); 0, or -1 for a name the list cannot
+// hold (empty, longer than 13 characters, with blanks, '.', ';' or '#') or
+// a file that cannot be written.
+int scr_list_append(const char* name);
+// Forgets the entries read.
+void scr_list_free();
 
 // Map files and saved games.
 int scr_save(XFile* stream);

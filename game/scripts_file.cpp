@@ -1,5 +1,7 @@
 // The script list "scripts.lst", the script section of map files and the
 // game global variables in saved games.
+#include <strings.h>
+
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -286,14 +288,72 @@ int scr_list_local_vars(int index) {
   return scripts_lst[static_cast<size_t>(index)].local_vars;
 }
 
+const char* scr_list_name(int index) {
+  if (index < 0 || index >= scr_list_size()) return nullptr;
+  return scripts_lst[static_cast<size_t>(index)].name;
+}
+
+int scr_list_find(const char* name) {
+  if (name == nullptr) return -1;
+  for (int index = 0; index < scr_list_size(); ++index) {
+    if (strcasecmp(scr_list_name(index), name) == 0) return index;
+  }
+  return -1;
+}
+
 int scr_index_to_name(int index, char* out) {
-  if (index < 0 || index >= scr_list_size()) {
+  const char* name = scr_list_name(index);
+  if (name == nullptr) {
     debug_printf("\nError: script index %d is not in scripts.lst (%d entries)", index,
                  scr_list_size());
     out[0] = '\0';
     return -1;
   }
-  snprintf(out, kScriptNameMax + 5, "%s.int", scripts_lst[static_cast<size_t>(index)].name);
+  snprintf(out, kScriptNameMax + 5, "%s.int", name);
+  return 0;
+}
+
+int scr_list_index_of(const char* name) {
+  if (name == nullptr) return 0;
+  std::string wanted = std::string(name) + ".int";
+  for (char& c : wanted) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  XFile* stream = db_fopen(kScriptsLstPath, "rt");
+  if (stream == nullptr) return 0;
+  char line[kScriptsLstLineMax];
+  int found = 0;
+  while (found == 0 && db_fgets(line, sizeof(line), stream) != nullptr) {
+    // The name is the line up to its first blank or ';'.
+    size_t length = strcspn(line, " \t\r\n;");
+    line[length] = '\0';
+    for (char* c = line; *c != '\0'; ++c)
+      *c = static_cast<char>(toupper(static_cast<unsigned char>(*c)));
+    if (wanted == line) found = -1;
+  }
+  db_fclose(stream);
+  return found;
+}
+
+int scr_list_append(const char* name) {
+  // A name the reader could not take back (too long, or cut short by a
+  // blank, a ';', a '.' or a '#') would spoil the whole list.
+  if (name == nullptr || name[0] == '\0' || strlen(name) > kScriptNameMax) return -1;
+  for (const char* c = name; *c != '\0'; ++c) {
+    if (isspace(static_cast<unsigned char>(*c)) || iscntrl(static_cast<unsigned char>(*c)) ||
+        strchr(".;#", *c) != nullptr) {
+      return -1;
+    }
+  }
+  char written[kScriptNameMax + 1];
+  if (scr_list_index_of(name) == -1) {
+    snprintf(written, sizeof(written), "%08d", scripts_lst_lines);
+  } else {
+    snprintf(written, sizeof(written), "%s", name);
+  }
+  XFile* stream = db_fopen(kScriptsLstPath, "at");
+  if (stream == nullptr) return -1;
+  const int result = db_fprintf(stream, "%s.int\n", written) < 0 ? -1 : 0;
+  if (db_fclose(stream) != 0 || result == -1) return -1;
+  ++scripts_lst_lines;
   return 0;
 }
 

@@ -25,7 +25,6 @@ void free_blocks(ScriptList* list);
 
 }  // namespace scripts_detail
 
-// "scripts.lst": read, count the lines (emptying the five lists), free.
+// "scripts.lst": read, count the lines (emptying the five lists).
 int scr_list_load();
 int scr_list_count();
-void scr_list_free();

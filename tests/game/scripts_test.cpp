@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "game/scripts_internal.h"
 #include "gamecore_fixture.h"
 #include "platform/mem.h"
 #include "world/art.h"
@@ -576,4 +577,194 @@ TEST_F(Scripts, ElevatorRequestsTakeTheStubNearTheCaller) {
   EXPECT_NE(debug_.text().find("scripts_request_elevator! Bad tile num"), std::string::npos);
   caller->tile = 20100;  // back where its list holds it
   scripts_clear_requests();
+}
+
+TEST_F(Scripts, ListLookupsByNameAndByIndex) {
+  const int guard = index_of("vlguard");
+  struct Case {
+    const char* name;
+    int index;
+  };
+  const Case cases[] = {
+      {"vlguard", guard},  {"VLGuard", guard}, {"obj_dude", 0}, {"probe", probe_index_},
+      {"vlguard.int", -1}, {"vlgua", -1},      {"", -1},        {nullptr, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(scr_list_find(c.name), c.index) << (c.name != nullptr ? c.name : "null");
+  }
+  EXPECT_STREQ(scr_list_name(guard), "vlguard");
+  EXPECT_STREQ(scr_list_name(probe_index_), "probe");
+  for (int bad : {-1, scr_list_size(), 1 << 24}) EXPECT_EQ(scr_list_name(bad), nullptr) << bad;
+  // Freed, the list holds nothing more.
+  scr_list_free();
+  EXPECT_EQ(scr_list_size(), 0);
+  EXPECT_EQ(scr_list_find("vlguard"), -1);
+  EXPECT_EQ(scr_list_name(0), nullptr);
+}
+
+TEST_F(Scripts, TheListFileSearchedAndAppendedTo) {
+  // The lines are cut at their first blank or ';' and compared in any case.
+  struct Case {
+    const char* name;
+    int result;  // -1 listed, 0 not
+  };
+  const Case cases[] = {{"vlguard", -1}, {"VLGUARD", -1}, {"probe", -1}, {"vlgua", 0},
+                        {"nosuch", 0},   {"", 0},         {nullptr, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(scr_list_index_of(c.name), c.result) << (c.name != nullptr ? c.name : "null");
+  }
+  // The fixture's file has one line a script and ends with a line feed:
+  // its line count is one above the number of scripts.
+  const fs::path file = data_ / "scripts" / "scripts.lst";
+  const std::string before = testsupport::read_file(file);
+  const int lines = scr_list_size() + 1;
+  ASSERT_EQ(scr_list_append("extra"), 0);
+  EXPECT_EQ(scr_list_index_of("extra"), -1);
+  // A name listed already is written as the file's line number.
+  ASSERT_EQ(scr_list_append("vlguard"), 0);
+  char number[16];
+  snprintf(number, sizeof(number), "%08d", lines + 1);
+  EXPECT_EQ(testsupport::read_file(file), before + "extra.int\n" + number + ".int\n");
+  // Names the list could not read back leave the file alone.
+  for (const char* bad : {"", "fourteen_chars", "two words", "a;b", "a.int", "a#b", "a\nb"}) {
+    EXPECT_EQ(scr_list_append(bad), -1) << bad;
+  }
+  EXPECT_EQ(scr_list_append(nullptr), -1);
+  EXPECT_EQ(testsupport::read_file(file), before + "extra.int\n" + number + ".int\n");
+  // Read again, the list has both new entries.
+  const int size = scr_list_size();
+  scr_exit();
+  ASSERT_EQ(scr_init(), 0) << debug_.text();
+  EXPECT_EQ(scr_list_size(), size + 2);
+  EXPECT_EQ(scr_list_find("extra"), size);
+  EXPECT_EQ(scr_list_find(number), size + 1);
+}
+
+TEST_F(Scripts, CountsOfRecordsAndBlocksByType) {
+  struct Case {
+    int records;
+    int blocks;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {16, 1}, {17, 2}, {33, 3}};
+  for (const Case& c : cases) {
+    scr_remove_all();
+    for (int i = 0; i < c.records; ++i) make_script(kScriptItem, probe_index_);
+    EXPECT_EQ(scr_type_count(kScriptItem), c.records);
+    EXPECT_EQ(scr_type_count_blocks(kScriptItem), c.blocks) << c.records;
+    EXPECT_EQ(scr_type_count(kScriptTime), 0);
+    EXPECT_EQ(scr_type_count_blocks(kScriptTime), 0);
+  }
+  // Removing the one record of the last block frees the block.
+  scr_remove(scr_at(kScriptItem, 32)->sid);
+  EXPECT_EQ(scr_type_count_blocks(kScriptItem), 2);
+  // The player's record is the one critter record.
+  EXPECT_EQ(scr_type_count(kScriptCritter), 1);
+  EXPECT_EQ(scr_type_count_blocks(kScriptCritter), 1);
+  for (int bad : {-1, static_cast<int>(kScriptTypeCount), 255}) {
+    EXPECT_EQ(scr_type_count(bad), 0) << bad;
+    EXPECT_EQ(scr_type_count_blocks(bad), 0) << bad;
+    EXPECT_EQ(scr_next_number(bad), -1) << bad;
+  }
+}
+
+TEST_F(Scripts, NextNumbersSkipTakenOnesAndRunOut) {
+  // Looking does not take the number.
+  EXPECT_EQ(scr_next_number(kScriptTime), 0);
+  EXPECT_EQ(scr_next_number(kScriptTime), 0);
+  const int first = make_script(kScriptTime, probe_index_);
+  EXPECT_EQ(first, kScriptTime << 24);
+  // A record that holds the counter's next number (as one loaded from a
+  // map may) is skipped.
+  Script* script = nullptr;
+  scr_ptr(make_script(kScriptTime, probe_index_), &script);
+  script->sid = (kScriptTime << 24) | 2;
+  EXPECT_EQ(scr_next_number(kScriptTime), 3);
+  EXPECT_EQ(make_script(kScriptTime, probe_index_), (kScriptTime << 24) | 3);
+  // The search stops at number 32000: when that one is taken too, no new
+  // record can be made and no block is added.
+  scripts_detail::script_lists[kScriptTime].next_number = 31999;
+  scr_ptr(first, &script);
+  script->sid = (kScriptTime << 24) | 31999;
+  scr_ptr(make_script(kScriptTime, probe_index_), &script);
+  EXPECT_EQ(script->sid, (kScriptTime << 24) | 32000);
+  // Past it the counter's own number is taken or not.
+  EXPECT_EQ(scr_next_number(kScriptTime), -1);
+  scripts_detail::script_lists[kScriptTime].next_number = 32001;
+  EXPECT_EQ(scr_next_number(kScriptTime), 32001);
+  scripts_detail::script_lists[kScriptTime].next_number = 31999;
+  EXPECT_EQ(scr_next_number(kScriptTime), -1);
+  int sid = -1;
+  EXPECT_EQ(scr_new(&sid, kScriptTime), -1);
+  EXPECT_EQ(scr_type_count(kScriptTime), 4);
+  EXPECT_EQ(scr_type_count_blocks(kScriptTime), 1);
+}
+
+TEST_F(Scripts, RemoveIgnoreTakesKeptRecordsToo) {
+  const int kept = make_script(kScriptItem, probe_index_);
+  Script* script = nullptr;
+  scr_ptr(kept, &script);
+  script->flags |= kScriptKeep;
+  EXPECT_EQ(scr_remove(kept), 0);
+  EXPECT_EQ(scr_ptr(kept, &script), 0);
+  EXPECT_EQ(scr_remove_ignore(kept), 0);
+  EXPECT_EQ(scr_ptr(kept, &script), -1);
+  EXPECT_EQ(scr_remove_ignore(kept), -1);
+  EXPECT_EQ(scr_remove_ignore(-1), -1);
+}
+
+TEST_F(Scripts, SpatialRangeAtAndPastTheRadius) {
+  constexpr int kTile = 20100;
+  int wide = -1;
+  int narrow = -1;
+  ASSERT_EQ(scr_new_spatial(&wide, kTile, 1), 0);
+  ASSERT_EQ(scr_new_spatial(&narrow, kTile, 2), 0);
+  Script* w = nullptr;
+  Script* n = nullptr;
+  scr_ptr(wide, &w);
+  scr_ptr(narrow, &n);
+  EXPECT_EQ(w->area, kTile + (1 << 29));
+  EXPECT_EQ(n->radius, 0);
+  w->radius = 2;
+  for (int direction = 0; direction < 6; ++direction) {
+    struct Case {
+      const Script* script;
+      int distance;
+      int elevation;
+      int in_range;
+    };
+    const Case cases[] = {
+        {w, 0, 1, 1}, {w, 1, 1, 1}, {w, 2, 1, 1}, {w, 3, 1, 0}, {w, 0, 0, 0},
+        {w, 1, 2, 0}, {n, 0, 2, 1}, {n, 1, 2, 0}, {n, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+      const int tile = tile_in_direction(kTile, direction, c.distance);
+      EXPECT_EQ(scr_spatial_in_range(c.script, tile, c.elevation), c.in_range)
+          << "direction " << direction << " distance " << c.distance << " elevation " << c.elevation
+          << (c.script == w ? " wide" : " narrow");
+    }
+  }
+  // Hexes off the grid, no record and a record that is no trigger area.
+  for (int tile : {-1, 40000}) EXPECT_EQ(scr_spatial_in_range(w, tile, 1), 0) << tile;
+  EXPECT_EQ(scr_spatial_in_range(nullptr, kTile, 1), 0);
+  Script* item = nullptr;
+  scr_ptr(make_script(kScriptItem, probe_index_), &item);
+  item->area = kTile + (1 << 29);
+  EXPECT_EQ(scr_spatial_in_range(item, kTile, 1), 0);
+}
+
+TEST_F(Scripts, ScriptUsageDumpCountsTypesAndNamesTheScriptsInUse) {
+  make_script(kScriptItem, probe_index_);
+  make_script(kScriptItem, probe_index_);
+  make_script(kScriptCritter, index_of("vlguard"));
+  int trigger = -1;
+  ASSERT_EQ(scr_new_spatial(&trigger, 20100, 0), 0);  // no script named yet
+  debug_.clear();
+  scr_print_script_usage();
+  EXPECT_EQ(debug_.text(),
+            "\n\n\t<<< SCRIPT DEBUG DUMP >>>\n"
+            "\n\t[S_SYSTEM]: 0\n\t[S_SPATIAL]: 1\n\t[S_TIME]: 0\n\t[S_ITEM]: 2\n\t[S_CRITTER]: 2"
+            "\n[MAP_USAGE]scripts\\obj_dude.int   [DEST]scripts\\"
+            "\n[MAP_USAGE]scripts\\obj_dude.int   [DEST]scripts\\"
+            "\n[MAP_USAGE]scripts\\vlguard.int   [DEST]scripts\\"
+            "\n[MAP_USAGE]scripts\\probe.int   [DEST]scripts\\");
 }
