@@ -1,6 +1,6 @@
 // The sample game scripts act on the world through the built-ins: the
 // guard's greeting and timer, the map's visit count and the trigger's
-// request.
+// words and request.
 #include "game/intextra_internal.h"
 #include "intextra_fixture.h"
 #include "tools/sample/game_scripts.h"
@@ -53,10 +53,13 @@ TEST_F(SampleScripts, TheMapCountsItsVisitsInAMapVariable) {
   map_script_id = -1;
 }
 
-TEST_F(SampleScripts, TheTriggerRequestsAnExplosion) {
+TEST_F(SampleScripts, TheTriggerSpeaksToItsWalkerAndRequestsAnExplosion) {
   Object* marker = put(sample::kSampleMarker, kMiddle + 60);
   const int trigger = make_script(kScriptCritter, "vltrig", marker);
+  ASSERT_EQ(scr_set_objs(trigger, obj_dude, nullptr), 0);
   exec_script_proc(trigger, kScriptProcSpatial);
+  EXPECT_EQ(text_object_count(), 1) << debug_.text();
+  EXPECT_NE(debug_.text().find("Something clicks underfoot.\n"), std::string::npos);
   EXPECT_NE(scripts_requests() & kRequestExplosion, 0);
   scripts_handle_requests();
   EXPECT_EQ(scripts_requests() & kRequestExplosion, 0);

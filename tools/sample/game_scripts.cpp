@@ -76,6 +76,11 @@ constexpr int kTypeTimer = 2;
 // The trigger asks the frame loop for a harmless explosion at its owner's
 // hex (a request the frame loop carries out after the scripts ran).
 #define BLAST OWNER "  op 0x80D4\n" OWNER "  op 0x80EC\n  push 0\n  op 0x811A\n"
+// It tells the one who stepped on it, over their head (in yellow) and in
+// the interface's monitor.
+#define CLICK                                                       \
+  "  op 0x80BD\n  push \"Something clicks underfoot.\"\n  push 0\n" \
+  "  op 0x810A\n  push \"Something clicks underfoot.\"\n  op 0x80B8\n"
 
 struct GameScript {
   const char* name;
@@ -108,7 +113,8 @@ const GameScript kGameScripts[] = {
      "greet:\n  push_base\n" SAY("vlguard: map_enter_p_proc") GREET RETURN},
     {"vltrig", 0,
      HEAD ".proc start body=noop\n"
-          ".proc spatial_p_proc body=step\n" BODY "step:\n" COUNT(0) BLAST RETURN},
+          ".proc spatial_p_proc body=step\n" BODY "step:\n" COUNT(0) SAY("vltrig: spatial_p_proc")
+              CLICK BLAST RETURN},
 };
 
 #undef HEAD
@@ -122,6 +128,7 @@ const GameScript kGameScripts[] = {
 #undef GREET
 #undef STEP
 #undef BLAST
+#undef CLICK
 #undef RETURN
 
 constexpr const char* kScriptMessages =

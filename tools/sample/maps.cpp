@@ -16,6 +16,7 @@ constexpr int kRoofRed = 5;
 constexpr int kRoofSlate = 6;
 constexpr int kEmpty = 1;
 constexpr int kScriptTypes = 5;
+constexpr int kSpatialScriptType = 1;
 constexpr int kCritterScriptType = 4;
 
 int32_t fid(int type, int index) { return (type << 24) | index; }
@@ -180,6 +181,17 @@ SampleMap sample_temple() {
   guard.owner_id = guard_id;
   guard.local_vars_offset = -1;
   m.scripts[kCritterScriptType].push_back(guard);
+  // A trigger area of one hex on the ground floor: it speaks to whoever
+  // steps on it.
+  ScriptEntry trigger{};
+  trigger.sid = kSpatialScriptType << 24;
+  trigger.area = kTempleTriggerTile;  // elevation 0 in bits 29-31
+  trigger.radius = 0;
+  trigger.list_index = sample_script_index("vltrig");
+  trigger.owner_id = -1;
+  trigger.local_vars_offset = -1;
+  trigger.action_being_used = -1;
+  m.scripts[kSpatialScriptType].push_back(trigger);
   return m;
 }
 

@@ -49,6 +49,8 @@ constexpr int kTempleStart = 19700;
 constexpr int kTempleExitGrid = 20708;  // the first of the exit grid's hexes
 constexpr int kTempleLampTile = 18498;
 constexpr int kTempleGuardTile = 94 * 200 + 97;  // the guard of the temple's script
+// The trigger area on the grass left of the temple's door, off the sand path.
+constexpr int kTempleTriggerTile = 100 * 200 + 106;
 constexpr int kTowerStart = 20100;
 constexpr int kTowerElevation = 1;
 // Map indexes while the maps are the sorted map files.
