@@ -1,6 +1,7 @@
 // The game's scripts in the real program on recorded input: the temple's
 // map script and its guard's critter script run on a new game, their
-// effects show on the screen, and a map script's jump lands on the tower.
+// effects show on the screen, the temple's trigger area speaks to the
+// player who walks onto it, and a map script's jump lands on the tower.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,6 +61,32 @@ TEST(MapScripts, TheGreetingAndTheTimedEventShowOnTheMap) {
   ASSERT_EQ(screens.size(), 2u);
   e2e::expect_screen("temple_greeting", screens[0]);
   e2e::expect_screen("temple_guard_moved", screens[1]);
+}
+
+// A click on the grass left of the door walks the player onto the temple's
+// trigger hex. A hex short of it (12000 ms) nothing is said; on it (13000
+// ms) the trigger's words stand over the player's head in yellow and go to
+// the interface's monitor (its stand-in prints them), and its spatial
+// procedure ran once.
+TEST(MapScripts, TheTriggerSpeaksWhenThePlayerStepsOnIt) {
+  testsupport::GameRun game;
+  show_script_messages(game);
+  auto screens = e2e::new_game_screens(game,
+                                       {{8500, "dump"},
+                                        {8500, "move 208 250"},
+                                        {8600, "button 1 down"},
+                                        {8650, "button 1 up"},
+                                        {12000, "dump"},
+                                        {13000, "dump"}},
+                                       "DEBUGACTIVE=screen");
+  ASSERT_EQ(screens.size(), 3u);
+  const std::string out = game.output();
+  EXPECT_EQ(count(out, "\nvltrig: spatial_p_proc"), 1u) << out;
+  // Once in the monitor's output and once as the script's message.
+  EXPECT_EQ(count(out, "Something clicks underfoot."), 2u) << out;
+  e2e::expect_screen("first_map", screens[0]);
+  e2e::expect_screen("trigger_approached", screens[1]);
+  e2e::expect_screen("trigger_stepped_on", screens[2]);
 }
 
 // A map script that sends the player to the tower by name, entrance 7: the

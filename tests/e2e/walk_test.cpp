@@ -1,5 +1,6 @@
 // A person walks the player on the first map: a left click on a free hex
-// a few hexes away, and the player goes there along a found path.
+// a few hexes away, and the player goes there along a found path; a click
+// inside the temple takes the player through its door, which swings open.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,4 +35,26 @@ TEST(Walk, AClickWalksThePlayerToTheHex) {
       << "the player did not come to rest";
   e2e::expect_screen("walk_half_way", screens[1]);
   e2e::expect_screen("walk_arrived", screens[2]);
+}
+
+// The click lands inside the temple, behind the door the player stands
+// before. At 9300 ms the player has walked up to the closed door (the roof
+// already lifted); stepping through it the door swings open over its
+// frames (9400 ms), and by 12000 ms the player stands inside, the door
+// left open.
+TEST(Walk, WalkingThroughTheDoorSwingsItOpen) {
+  testsupport::GameRun game;
+  auto screens = e2e::new_game_screens(game, {{8500, "move 272 154"},
+                                              {8600, "button 1 down"},
+                                              {8650, "button 1 up"},
+                                              {9300, "dump"},
+                                              {9400, "dump"},
+                                              {12000, "dump"},
+                                              {14000, "dump"}});
+  ASSERT_EQ(screens.size(), 4u);
+  EXPECT_TRUE(screens[3].substr(kPixelsAt) == screens[2].substr(kPixelsAt))
+      << "the player did not come to rest";
+  e2e::expect_screen("door_reached", screens[0]);
+  e2e::expect_screen("door_swinging", screens[1]);
+  e2e::expect_screen("door_open_inside", screens[2]);
 }
