@@ -15,6 +15,7 @@
 #include "platform/host/host.h"
 #include "platform/host/host_keys.h"
 #include "platform/input.h"
+#include "platform/mouse.h"
 #include "platform/svga.h"
 #include "platform/win.h"
 #include "platform/winmain.h"
@@ -44,6 +45,10 @@ class InputFixture : public ::testing::Test {
   void TearDown() override {
     host_set_tick_func(nullptr);
     win_exit();
+    // As the program ends: the host's devices go with their held buttons
+    // and keys, so that the next test starts as a fresh program does.
+    host_shutdown();
+    mouse_set_sensitivity(1.0);
     std::filesystem::current_path(old_cwd_);
   }
 

@@ -757,6 +757,15 @@ TEST_F(WinNoMemoryTest, FailuresRefuseOrLeaveThingsAsTheyWere) {
   const int windows = win_count_windows();
   rect_free_list_clear();
   fail_allocations = true;
+  // The hooks stay fixed for the life of the process: after an earlier
+  // window system in the same process they are not these (ctest runs each
+  // test in a process of its own).
+  void* probe = internal_malloc(1);
+  if (probe != nullptr) {
+    internal_free(probe);
+    fail_allocations = false;
+    GTEST_SKIP() << "allocation hooks were fixed by an earlier test in this process";
+  }
 
   EXPECT_EQ(win_add(10, 10, 20, 20, 3, 0), -1);
   EXPECT_EQ(win_count_windows(), windows);
