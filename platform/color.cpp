@@ -52,6 +52,9 @@ ColorNameMangler name_mangler = nullptr;
 ColorFadeFunc fade_callback = nullptr;
 
 BlendTable* blend_tables[256];
+// The free function of the hooks each table was made with: a table outlives
+// a change of the hooks and goes back to the allocator that made it.
+ColorFreeFunc blend_table_free[256];
 uint8_t* palette_stack[kColorStackMax];
 int stack_depth = 0;
 
@@ -481,6 +484,7 @@ uint8_t* color_get_blend_table(int color) {
     table->count = 1;
     build_blend_table(table, color);
     blend_tables[color] = table;
+    blend_table_free[color] = free_hook;
   }
   table->count++;
   return &table->rows[0][0];
@@ -491,7 +495,7 @@ void color_free_blend_table(int color) {
   BlendTable* table = blend_tables[color];
   if (table == nullptr) return;
   if (--table->count <= 0) {
-    free_hook(table);
+    blend_table_free[color](table);
     blend_tables[color] = nullptr;
   }
 }

@@ -18,6 +18,7 @@
 #include "game/game_input.h"
 #include "game/gametime.h"
 #include "game/queue.h"
+#include "game/scripts.h"
 #include "world/world_fixture.h"
 
 namespace {
@@ -94,6 +95,8 @@ class LoadSaveTest : public WorldTest {
     for (int row = 0; row < kSaveHandlerCount; row++)
       loadsave_override_handler(row, nullptr, nullptr);
     queue_reset();
+    // A load resets the game, which starts the game's scripts again.
+    scr_game_exit();
     WorldTest::TearDown();
   }
 

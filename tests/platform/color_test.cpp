@@ -177,6 +177,19 @@ TEST_F(ColorTest, BlendTablesStayUntilOneFreeMoreThanGets) {
   color_set_memory_hooks(std::malloc, std::realloc, std::free);
 }
 
+// A table made before the window system set its own hooks goes back to the
+// allocator that made it.
+TEST_F(ColorTest, ABlendTableIsFreedByTheHooksThatMadeIt) {
+  color_set_memory_hooks(counting_malloc, counting_realloc, counting_free);
+  allocs = frees = 0;
+  color_get_blend_table(40);
+  color_set_memory_hooks(std::malloc, std::realloc, std::free);
+  color_free_blend_table(40);
+  color_free_blend_table(40);
+  EXPECT_EQ(allocs, 1);
+  EXPECT_EQ(frees, 1);
+}
+
 // 8-bit palette: the 8 corners of the cube at 0..7, then copies of black.
 Bytes corner_palette() {
   Bytes pal(768, 0);

@@ -163,6 +163,8 @@ TEST_F(ObjectTest, RemoveAllKeepsTheLifetimeObjects) {
   EXPECT_NE(std::find(kept.begin(), kept.end(), obj_see_through), kept.end());
   EXPECT_EQ(list_of(kCentre + 4), (std::vector<Object*>{member}));
   EXPECT_EQ(obj_get_top_owner(member), nullptr);
+  // The party's own exit lets its members go; here the test does.
+  member->flags &= ~kObjectNoRemove;
 }
 
 TEST_F(ObjectTest, VisibilityOutlinesAndLight) {
