@@ -15,6 +15,8 @@ namespace {
 
 int menu_window = -1;
 
+constexpr int kRecordDemoKey = 18;  // Ctrl-R
+
 struct MenuLine {
   int key;
   const char* text;
@@ -27,6 +29,8 @@ constexpr MenuLine kMenuLines[] = {
     {'l', "L  Load game", MAIN_MENU_LOAD_GAME}, {'o', "O  Options", MAIN_MENU_OPTIONS},
     {'c', "C  Credits", MAIN_MENU_CREDITS},     {'e', "E  Exit", MAIN_MENU_EXIT},
 };
+// Keys of the choices the menu does not show.
+constexpr MenuLine kHiddenLines[] = {{'d', nullptr, MAIN_MENU_SELFRUN}};
 
 void draw_menu() {
   win_fill(menu_window, 0, 0, 640, 480, 0);
@@ -72,7 +76,8 @@ void main_menu_show(int fade) {
   win_draw(menu_window);
 }
 
-// interim: waits for one of the menu's keys; Esc exits; 120000 ms without input time out.
+// interim: waits for one of the menu's keys (Ctrl-R and 'D' too); Esc exits; 120000 ms without
+// input time out.
 int main_menu_loop() {
   if (menu_window == -1) return -1;
   uint32_t idle_since = get_time();
@@ -84,9 +89,14 @@ int main_menu_loop() {
     }
     idle_since = get_time();
     if (key == kKeyEsc) return MAIN_MENU_EXIT;
+    // The hidden choices: Ctrl-R records a demo, 'D' plays the next one.
+    if (key == kRecordDemoKey) return MAIN_MENU_RECORD_SELFRUN;
     if (key < 0 || key > 255) continue;
     int c = tolower(key);
     for (const MenuLine& entry : kMenuLines) {
+      if (entry.key == c) return entry.choice;
+    }
+    for (const MenuLine& entry : kHiddenLines) {
       if (entry.key == c) return entry.choice;
     }
   }

@@ -31,5 +31,6 @@ void main_menu_show(int fade);
 constexpr unsigned kMainMenuIdleTimeout = 120000;
 
 // Waits for a choice (MainMenuChoice); -1 also means exit.
-// interim: waits for one of the menu's keys; Esc exits; 120000 ms without input time out.
+// interim: waits for one of the menu's keys (Ctrl-R records a demo, 'D' plays one); Esc exits;
+// 120000 ms without input time out.
 int main_menu_loop();
