@@ -285,9 +285,10 @@ TEST_F(StartedGame, DispatchEveryChoice) {
   EXPECT_FALSE(menu_on_screen());
   main_menu_show(1);
 
-  // Without demo files the time-out (logged) and the demo choice play the
-  // intro movie, which hides the menu; recording without maps, and unknown
-  // choices, stay.
+  // Without demo files (the sample's demo taken off the list) the time-out
+  // (logged) and the demo choice play the intro movie, which hides the menu;
+  // recording without maps, and unknown choices, stay.
+  main_selfrun_list_free();
   {
     testsupport::DebugCapture capture;
     EXPECT_EQ(main_menu_dispatch(MAIN_MENU_TIMEOUT, 0), 0);
