@@ -118,7 +118,7 @@ const Builtin kBuiltins[] = {
     {0x80EA, "game_clock_ticks", "", 'i', 0, op_game_clock_ticks, nullptr},
     {0x80EB, "game_clock_seconds", "", 'i', 0, op_game_clock_seconds, nullptr},
     {0x80EC, "elevation", "i", 'i', 0, op_elevation, nullptr},
-    {0x80ED, "kill_critter", "ii", 'n', 0, nullptr, nullptr},
+    {0x80ED, "kill_critter", "ii", 'n', 0, op_kill_critter, nullptr},
     {0x80EE, "kill_critter_type", "ii", 'n', 0, nullptr, nullptr},
     {0x80EF, "critter_damage", "iii", 'n', 0, nullptr, nullptr},
     {0x80F0, "add_timer_event", "iii", 'n', 0, op_add_timer_event, nullptr},

@@ -163,6 +163,9 @@ void op_set_exit_grids(Program* p);
 void op_set_light_level(Program* p);
 void op_elevation(Program* p);
 void op_destroy_object(Program* p);
+// A critter killed by a script (of the critter family, built ahead for the
+// player's death).
+void op_kill_critter(Program* p);
 void op_critter_attempt_placement(Program* p);
 void op_obj_pid(Program* p);
 void op_proto_data(Program* p);

@@ -15,6 +15,7 @@
 #include "platform/color.h"
 #include "platform/debug.h"
 #include "rules/combat.h"
+#include "rules/critter.h"
 #include "rules/item.h"
 #include "rules/protinst.h"
 #include "screens/worldmap/worldmap.h"
@@ -178,6 +179,26 @@ void op_destroy_object(Program* p) {
     const int elevation = object->elevation;
     if (obj_destroy(object, &rect) == 0) refresh(&rect, elevation);
   }
+  if (own) p->flags |= kProgOwnObjectGone;
+}
+
+void op_kill_critter(Program* p) {
+  const Args a = pop_args(p);
+  Blocked blocked(p);
+  Object* critter = a.obj(0);
+  const int death_animation = a.i(1);
+  if (critter == nullptr) {
+    op_error(p, kOpErrorNullObject);
+    return;
+  }
+  if (LoadGameInProgress()) {
+    intextra_report("\nError: attempt to destroy critter in load/save-game: %s!", p->name);
+    return;
+  }
+  const bool own = critter == own_object(p);
+  anim_clear_object(critter);
+  combat_remove_critter(critter);
+  critter_kill(critter, death_animation, 1);
   if (own) p->flags |= kProgOwnObjectGone;
 }
 

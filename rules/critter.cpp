@@ -106,6 +106,14 @@ int critter_is_prone(Object* object) {
 }
 
 // interim: the dead flag of the combat results until hit points are built.
+// interim: no hit points and the dead flag; the rest of a death comes with
+// the critter module.
+void critter_kill(Object* critter, int /*death_animation*/, int /*redraw*/) {
+  if (critter == nullptr || (critter->pid >> 24) != kObjTypeCritter) return;
+  critter->data.critter.hp = 0;
+  critter->data.critter.combat.results |= kCombatResultDead;
+}
+
 int critter_is_dead(Object* object) {
   if (object == nullptr || (object->pid >> 24) != kObjTypeCritter) return 0;
   return (object->data.critter.combat.results & kCombatResultDead) != 0 ? 1 : 0;

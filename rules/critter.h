@@ -45,6 +45,12 @@ int critter_kill_type(Object* critter);
 int critter_body_type(Object* critter);
 // interim: 1 for a critter knocked out or down or showing a fall or death animation.
 int critter_is_prone(Object* object);
+// Kills a critter with a death animation (-1 for the default), redrawing it
+// when asked.
+// interim: no hit points and the dead flag (the frame loop then sees the
+// player's death); the corpse art, the light, the script and the party come
+// with the critter module.
+void critter_kill(Object* critter, int death_animation, int redraw);
 // interim: 1 for a dead critter (no hit points or the dead flag).
 int critter_is_dead(Object* object);
 // interim: 1 when the critter carries more than it can; never until weights are built.
