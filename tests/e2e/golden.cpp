@@ -64,6 +64,17 @@ void expect_screen(const char* name, const std::string& dump) {
   EXPECT_TRUE(dump == expected) << "the screen is not " << name;
 }
 
+void expect_pixels(const char* name, const std::string& dump) {
+  constexpr size_t kPixelsAt = 16 + 768;
+  fs::path golden =
+      fs::path(VL_SOURCE_DIR) / "tests/e2e/golden" / (std::string(name) + ".screen.gz");
+  std::string expected = read_gzip(golden);
+  ASSERT_EQ(expected.size(), kDumpSize) << "no reviewed picture " << golden;
+  ASSERT_EQ(dump.size(), kDumpSize);
+  EXPECT_TRUE(dump.compare(kPixelsAt, std::string::npos, expected, kPixelsAt) == 0)
+      << "the pixels are not " << name;
+}
+
 std::vector<std::string> new_game_screens(const testsupport::GameRun& game,
                                           const std::vector<std::pair<int, std::string>>& steps,
                                           const std::string& env) {

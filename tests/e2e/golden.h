@@ -18,6 +18,9 @@ namespace e2e {
 
 // Expects `dump` to be the reviewed picture `name` (or writes it anew).
 void expect_screen(const char* name, const std::string& dump);
+// Expects the pixels of `dump` to be those of the reviewed picture `name`,
+// whatever its palette (the colour cycling goes on with the clock).
+void expect_pixels(const char* name, const std::string& dump);
 
 // A new game ('N' on the menu), whose fades end before 8500 ms, driven by
 // timed steps: "dump" dumps the screen, a step with a space in it is an event

@@ -44,7 +44,8 @@ int fid(int type, int index, int anim = 0, int weapon = 0, int rotation = 0) {
 }
 
 TEST_F(ArtTest, ListsAndTablesAreRead) {
-  const int counts[kArtTypeCount] = {3, 5, 5, 3, 7, 2, 5, 3, 1, 1, 2};
+  // The interface list runs to the death screen's picture at line 309.
+  const int counts[kArtTypeCount] = {3, 5, 5, 3, 7, 2, 310, 3, 1, 1, 2};
   for (int type = 0; type < kArtTypeCount; type++) EXPECT_EQ(art_get_count(type), counts[type]);
   char name[kArtNameSize];
   ASSERT_EQ(art_get_base_name(kArtScenery, 3, name), 0);

@@ -396,6 +396,29 @@ FrmImage background() {
   return single(cv);
 }
 
+// The death screen's picture, the whole screen: a dusk sky over dark hills,
+// a low sun, and a lone standing stone on the crest.
+FrmImage death_picture() {
+  constexpr int kWidth = 640, kHeight = 480;
+  Canvas cv(kWidth, kHeight);
+  auto crest = [](double x) { return 300 + 22 * std::sin(x / 71.0) + 9 * std::sin(x / 23.0); };
+  fill_rect(cv, 0, 0, kWidth, kHeight, [&](double x, double y) {
+    double hill = crest(x);
+    if (y < hill) {
+      double t = y / 300.0;
+      return sample_shade(0.3 + 0.55 * t, 0.3 + 0.3 * t, 0.5 - 0.15 * t, 0.55 + 0.5 * t);
+    }
+    return sample_shade(0.35, 0.3, 0.25, 0.45 - 0.3 * (y - hill) / (kHeight - hill));
+  });
+  fill_ellipse(cv, 450, 292, 34, 34, [&](double x, double y) {
+    return y < crest(x) ? sample_shade(1.0, 0.85, 0.55, 1.0) : cv.get(int(x), int(y));
+  });
+  double base = crest(200);
+  fill_poly(cv, {{188, base + 4}, {192, base - 62}, {205, base - 70}, {212, base + 4}},
+            lit({0.4, 0.38, 0.36}, 188, base - 70, 212, base + 4));
+  return single(cv);
+}
+
 FrmImage skill_picture(int kind) {
   Canvas cv(48, 48);
   if (kind == 0) {
@@ -549,6 +572,26 @@ struct ListEntry {
   std::vector<std::string> lines;
 };
 
+// Interface art the game asks for by number: each at its own line of the
+// list, the lines before it that no art fills left empty.
+struct NumberedArt {
+  int index;
+  const char* name;
+};
+constexpr NumberedArt kNumberedInterfaceArt[] = {
+    {309, "death.frm"},  // the death screen
+};
+
+std::vector<std::string> interface_lines() {
+  std::vector<std::string> lines = {"panel.frm", "button.frm", "arrow.frm", "wait.frm",
+                                    "hexout.frm"};
+  for (const NumberedArt& art : kNumberedInterfaceArt) {
+    if (lines.size() <= size_t(art.index)) lines.resize(size_t(art.index) + 1);
+    lines[size_t(art.index)] = art.name;
+  }
+  return lines;
+}
+
 const std::vector<ListEntry>& art_lists() {
   static const std::vector<ListEntry> lists = {
       {"items", {"crate.frm", "flask.frm", "spanner.frm"}},
@@ -563,7 +606,7 @@ const std::vector<ListEntry>& art_lists() {
        {"tile000.frm", "blank.frm", "grass01.frm", "sand01.frm", "stone01.frm", "roof01.frm",
         "roof02.frm"}},
       {"misc", {"marker.frm", "exitgrd.frm"}},
-      {"intrface", {"panel.frm", "button.frm", "arrow.frm", "wait.frm", "hexout.frm"}},
+      {"intrface", interface_lines()},
       {"inven", {"icrate.frm", "iflask.frm", "ispanner.frm"}},
       {"heads", {"hdsage,2,1,1"}},
       {"backgrnd", {"plain.frm"}},
@@ -726,6 +769,7 @@ std::vector<SampleArt> sample_art_files() {
     std::string type = list.type;
     for (const std::string& line : list.lines) {
       std::string base = base_of(line);
+      if (base.empty()) continue;
       if (type == "critters") {
         if (base != kSampleCritter) continue;
         for (const CritterFile& f : critter_files()) files.push_back({type, base + f.suffix});
@@ -776,6 +820,7 @@ FrmImage sample_art_image(const std::string& type, const std::string& file) {
        [] {
          return hex_outline({0.9, 0.9, 0.3});
        }},
+      {"intrface/death.frm", death_picture},
       {"backgrnd/plain.frm", background},
       {"skilldex/skill01.frm", [] { return skill_picture(0); }},
       {"skilldex/skill02.frm", [] { return skill_picture(1); }},
