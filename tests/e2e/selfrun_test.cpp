@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -14,6 +16,8 @@
 #include "support/support.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr size_t kPixelsAt = 16 + 768;  // a screen dump's header and palette come first
 
@@ -101,4 +105,69 @@ TEST(Selfrun, TheIdleMenuAlternatesTheDemoAndTheIntro) {
   EXPECT_EQ(count_of(out.substr(second, third - second), reset), 0);
   EXPECT_EQ(count_of(out.substr(third), reset), 2);
   EXPECT_EQ(count_of(out, timeout), 3);
+}
+
+namespace {
+
+// An event script line for each of Left Ctrl held over R (Ctrl-R).
+std::string ctrl_r(int ms) {
+  return std::to_string(ms) + " key 224 down\n" + testsupport::key_press(ms + 50, "R") +
+         std::to_string(ms + 150) + " key 224 up\n";
+}
+
+}  // namespace
+
+// Ctrl-R on the menu asks for a map and a name: Down and Enter take the
+// tower, "replay" and Enter name the recording. The game opens on the tower
+// and records: a click to the left walks the player, Right scrolls the view,
+// Ctrl-R ends it and the menu is back, its demo list read anew. Left alone,
+// the menu times out and plays the new recording (it sorts before the
+// sample's demo): every screen of the recording comes back in the same
+// order. The colour cycling is off, so that screens at different times can
+// be the same.
+TEST(Selfrun, ADemoRecordedThroughTheMenuPlaysBackAsRecorded) {
+  testsupport::GameRun game;
+  {
+    fs::path cfg = game.game() / "vorlane2.cfg";
+    std::string text = testsupport::read_file(cfg);
+    size_t at = text.find("color_cycling=1");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 15, "color_cycling=0");
+    std::ofstream(cfg, std::ios::binary) << text;
+  }
+  std::string events =
+      ctrl_r(3000) + testsupport::key_press(4000, "Down") + testsupport::key_press(4300, "Return");
+  int at = 5000;
+  for (const char* letter : {"R", "E", "P", "L", "A", "Y"}) {
+    events += testsupport::key_press(at, letter);
+    at += 150;
+  }
+  events += testsupport::key_press(6300, "Return") +
+            "9000 move 250 200\n9200 button 1 down\n9260 button 1 up\n" +
+            testsupport::key_press(12000, "Right") + ctrl_r(15000) +
+            testsupport::key_press(150000, "E");
+  // The recording: the list with the tower chosen, the name typed, then the
+  // game: before the click, walking, arrived, scrolled.
+  std::vector<int> dumps = {4200, 6100, 8800, 10000, 10500, 11800, 13500};
+  constexpr size_t kFirstGameScreen = 2;
+  const size_t playback = dumps.size();
+  // The playback comes some 129.5 s later; a screen every 50 ms of it. The
+  // key at 150 s would stop a playback still running: the program ends only
+  // when the menu is back.
+  for (int t = 134000; t <= 146000; t += 50) dumps.push_back(t);
+  auto screens = run_with_dumps(game, events, dumps, "", "replay");
+  ASSERT_EQ(screens.size(), dumps.size());
+  e2e::expect_screen("selfrun_map_list", screens[0]);
+  e2e::expect_screen("selfrun_name_typed", screens[1]);
+  e2e::expect_screen("selfrun_recorded_arrived", screens[5]);
+
+  EXPECT_EQ(testsupport::read_file(game.game() / "data" / "selfrun" / "replay.sdf"),
+            std::string("replay.vcr\0\0\0", 13) + std::string("vltower.map\0\0", 13) +
+                std::string("\0\0\0\x12", 4));
+  size_t next = playback;
+  for (size_t i = kFirstGameScreen; i < playback; ++i) {
+    while (next < screens.size() && screens[next] != screens[i]) ++next;
+    EXPECT_LT(next, screens.size()) << "the playback did not show the screen recorded at "
+                                    << dumps[i] << " ms (or not in its order)";
+  }
 }
