@@ -134,6 +134,7 @@ const Case kCases[] = {
     {"push $C\npush -4\npush 0\n", 0x80B6, Want::Int, -1, nullptr, nullptr},
     {"push $C\npush 40000\npush 0\n", 0x80B6, Want::Int, -1, nullptr, nullptr},
     {"push $F\n", 0x80F4, Want::None, 0, nullptr, "op_destroy_object: obj is NULL"},
+    {"push $F\npush 0\n", 0x80ED, Want::None, 0, nullptr, "op_kill_critter: obj is NULL"},
     {"push 0\npush 20100\npush 0\npush -1\n", 0x80B7, Want::Int, 0, nullptr,
      "attempt to Create critter With PID of 0: test.int!"},
     {"push 0x0000FFFF\npush 20100\npush 0\npush -1\n", 0x80B7, Want::Int, 0, nullptr, nullptr},

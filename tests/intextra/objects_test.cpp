@@ -99,6 +99,20 @@ TEST_F(Objects, DestroyingTheOwnObjectInAnInventoryHidesIt) {
   EXPECT_EQ(critter_->inventory_count, 0);
 }
 
+TEST_F(Objects, KillCritterLeavesItDeadAndEndsTheScriptOfItsOwnObject) {
+  Object* other = put(sample::kSampleBot, kMiddle + 20);
+  Program* p = run(push(other) + push(0) + op(0x80ED) + "  push 5\n");
+  EXPECT_EQ(other->data.critter.combat.results & kCombatResultDead, kCombatResultDead);
+  EXPECT_EQ(other->data.critter.hp, 0);
+  EXPECT_EQ(p->flags & (kProgBlocked | intextra::kProgOwnObjectGone), 0);
+  EXPECT_EQ(int32_t(top(p).value), 5);
+  // The script's own critter: the rest of the script does not run.
+  p = run(push(critter_) + push(0) + op(0x80ED) + "  push 5\n");
+  EXPECT_TRUE(critter_->data.critter.combat.results & kCombatResultDead);
+  EXPECT_TRUE(p->flags & intextra::kProgOwnObjectGone);
+  EXPECT_EQ(p->dataPos, 0);
+}
+
 TEST_F(Objects, VisibilityOfACritter) {
   run(push(critter_) + push(1) + op(0x80E3));
   EXPECT_TRUE(critter_->flags & kObjectHidden);
