@@ -171,3 +171,17 @@ TEST(Selfrun, ADemoRecordedThroughTheMenuPlaysBackAsRecorded) {
                                     << dumps[i] << " ms (or not in its order)";
   }
 }
+
+// 'D' plays the demo at once; a key in the middle of it (the player still
+// walking) ends it, and after a full reset the menu is back seconds before
+// the demo would have ended by itself: the cursor one pixel left of where
+// the whole demo leaves it (the demo's last small motion never came).
+TEST(Selfrun, AKeyEndsTheDemoEarly) {
+  testsupport::GameRun game;
+  std::string events = testsupport::key_press(3000, "D") + testsupport::key_press(7000, "Space") +
+                       testsupport::key_press(12000, "E");
+  auto screens = run_with_dumps(game, events, {6500, 9000}, "", "stopped");
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_FALSE(same_pixels(screens[0], screens[1]));
+  e2e::expect_screen("selfrun_menu_stopped", screens[1]);
+}
