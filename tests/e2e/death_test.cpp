@@ -3,8 +3,6 @@
 // the narration's subtitles until a key, and the main menu comes back.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,8 +11,6 @@
 #include "tools/sample/sample.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A map script for the first map whose map_enter_p_proc kills the player:
 // kill_critter (0x80ED) of player_object (0x80BF) with death animation 0.
@@ -54,12 +50,7 @@ void make_deadly(const testsupport::GameRun& game) {
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(sample::assemble_script("vlmap", kKillerMapScript, bytes));
   ASSERT_TRUE(sample::write_file(game.game() / "data" / "scripts" / "vlmap.int", bytes));
-  fs::path cfg = game.game() / "vorlane2.cfg";
-  std::string text = testsupport::read_file(cfg);
-  size_t at = text.find("subtitles=0");
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, 11, "subtitles=1");
-  std::ofstream(cfg, std::ios::binary) << text;
+  ASSERT_TRUE(game.change_config("subtitles=0", "subtitles=1"));
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -16,8 +14,6 @@
 #include "support/support.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr size_t kPixelsAt = 16 + 768;  // a screen dump's header and palette come first
 
@@ -127,14 +123,7 @@ std::string ctrl_r(int ms) {
 // be the same.
 TEST(Selfrun, ADemoRecordedThroughTheMenuPlaysBackAsRecorded) {
   testsupport::GameRun game;
-  {
-    fs::path cfg = game.game() / "vorlane2.cfg";
-    std::string text = testsupport::read_file(cfg);
-    size_t at = text.find("color_cycling=1");
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, 15, "color_cycling=0");
-    std::ofstream(cfg, std::ios::binary) << text;
-  }
+  ASSERT_TRUE(game.change_config("color_cycling=1", "color_cycling=0"));
   std::string events =
       ctrl_r(3000) + testsupport::key_press(4000, "Down") + testsupport::key_press(4300, "Return");
   int at = 5000;

@@ -156,6 +156,17 @@ std::string GameRun::output(const std::string& tag) const {
   return read_file(temp_.path() / (tag + ".out"));
 }
 
+bool GameRun::change_config(const std::string& from, const std::string& to) const {
+  fs::path cfg = game_ / "vorlane2.cfg";
+  std::string text = read_file(cfg);
+  size_t at = text.find(from);
+  if (at == std::string::npos) return false;
+  text.replace(at, from.size(), to);
+  std::ofstream out(cfg, std::ios::binary | std::ios::trunc);
+  out << text;
+  return bool(out);
+}
+
 std::string key_press(int ms, const std::string& key) {
   return std::to_string(ms) + " key " + key + " down\n" + std::to_string(ms + 50) + " key " + key +
          " up\n";

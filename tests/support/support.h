@@ -77,6 +77,9 @@ class GameRun {
              const std::string& tag = "run") const;
   // What a run tagged `tag` wrote to its standard output so far.
   std::string output(const std::string& tag = "run") const;
+  // Changes a setting of the game's configuration file: the text `from`
+  // ("subtitles=0") becomes `to`. False when the file has no such text.
+  bool change_config(const std::string& from, const std::string& to) const;
 
  private:
   TempDir temp_;
