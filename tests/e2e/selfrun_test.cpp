@@ -119,8 +119,9 @@ std::string ctrl_r(int ms) {
 // Ctrl-R ends it and the menu is back, its demo list read anew. Left alone,
 // the menu times out and plays the new recording (it sorts before the
 // sample's demo): every screen of the recording comes back in the same
-// order. The colour cycling is off, so that screens at different times can
-// be the same.
+// order. Then the two demos take their turns with the intro: intro, the
+// sample's demo, intro, the new recording again. The colour cycling is off,
+// so that screens at different times can be the same.
 TEST(Selfrun, ADemoRecordedThroughTheMenuPlaysBackAsRecorded) {
   testsupport::GameRun game;
   ASSERT_TRUE(game.change_config("color_cycling=1", "color_cycling=0"));
@@ -134,16 +135,20 @@ TEST(Selfrun, ADemoRecordedThroughTheMenuPlaysBackAsRecorded) {
   events += testsupport::key_press(6300, "Return") +
             "9000 move 250 200\n9200 button 1 down\n9260 button 1 up\n" +
             testsupport::key_press(12000, "Right") + ctrl_r(15000) +
-            testsupport::key_press(150000, "E");
+            testsupport::key_press(700000, "E");
   // The recording: the list with the tower chosen, the name typed, then the
   // game: before the click, walking, arrived, scrolled.
   std::vector<int> dumps = {4200, 6100, 8800, 10000, 10500, 11800, 13500};
   constexpr size_t kFirstGameScreen = 2;
   const size_t playback = dumps.size();
-  // The playback comes some 129.5 s later; a screen every 50 ms of it. The
-  // key at 150 s would stop a playback still running: the program ends only
-  // when the menu is back.
+  // The playback comes some 129.5 s later; a screen every 50 ms of it.
   for (int t = 134000; t <= 146000; t += 50) dumps.push_back(t);
+  const size_t turns = dumps.size();
+  // The third time-out: the sample's demo, its player at rest; the fifth:
+  // the new recording again, the view scrolled. The key at 700 s would stop
+  // a demo still running: the program ends only from the menu.
+  dumps.push_back(391500);
+  dumps.push_back(641000);
   auto screens = run_with_dumps(game, events, dumps, "", "replay");
   ASSERT_EQ(screens.size(), dumps.size());
   e2e::expect_screen("selfrun_map_list", screens[0]);
@@ -155,10 +160,12 @@ TEST(Selfrun, ADemoRecordedThroughTheMenuPlaysBackAsRecorded) {
                 std::string("\0\0\0\x12", 4));
   size_t next = playback;
   for (size_t i = kFirstGameScreen; i < playback; ++i) {
-    while (next < screens.size() && screens[next] != screens[i]) ++next;
-    EXPECT_LT(next, screens.size()) << "the playback did not show the screen recorded at "
-                                    << dumps[i] << " ms (or not in its order)";
+    while (next < turns && screens[next] != screens[i]) ++next;
+    EXPECT_LT(next, turns) << "the playback did not show the screen recorded at " << dumps[i]
+                           << " ms (or not in its order)";
   }
+  e2e::expect_pixels("selfrun_arrived", screens[turns]);
+  EXPECT_EQ(screens[turns + 1], screens[playback - 1]) << "the recording did not come round again";
 }
 
 // 'D' plays the demo at once; a key in the middle of it (the player still
