@@ -45,12 +45,14 @@ constexpr const char* kKillerMapScript =
     "  pop_return\n";
 
 // A variant of the sample set for one test: the first map's script, in the
-// patch folder, kills the player, and the subtitles are on.
-void make_deadly(const testsupport::GameRun& game) {
+// patch folder, kills the player; the subtitles on when asked.
+void make_deadly(const testsupport::GameRun& game, bool subtitles) {
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(sample::assemble_script("vlmap", kKillerMapScript, bytes));
   ASSERT_TRUE(sample::write_file(game.game() / "data" / "scripts" / "vlmap.int", bytes));
-  ASSERT_TRUE(game.change_config("subtitles=0", "subtitles=1"));
+  if (subtitles) {
+    ASSERT_TRUE(game.change_config("subtitles=0", "subtitles=1"));
+  }
 }
 
 }  // namespace
@@ -62,7 +64,7 @@ void make_deadly(const testsupport::GameRun& game) {
 // closes it at once and the main menu is back.
 TEST(Death, TheDeathScreenShowsAndAKeyLeavesIt) {
   testsupport::GameRun game;
-  make_deadly(game);
+  make_deadly(game, true);
   constexpr int kDeathShown = 6500;
   constexpr int kKey = 7000;
   constexpr int kMenuBack = 8500;
@@ -78,17 +80,18 @@ TEST(Death, TheDeathScreenShowsAndAKeyLeavesIt) {
   e2e::expect_screen("death_menu_again", testsupport::read_file(game.dir() / "menu"));
 }
 
-// Left alone, the death screen closes by itself: with no narration to wait
-// for, three seconds after it came up (and half a second more), the menu is
+// With the subtitles off (as they come) the picture stands alone. Left
+// alone, the death screen closes by itself: with no narration to wait for,
+// three seconds after it came up (and half a second more), the menu is
 // back.
 TEST(Death, TheDeathScreenClosesByItselfWithoutNarration) {
   testsupport::GameRun game;
-  make_deadly(game);
+  make_deadly(game, false);
   std::string events = testsupport::key_press(3000, "N") + "8500 dump " +
                        (game.dir() / "still").string() + "\n11000 dump " +
                        (game.dir() / "menu").string() + "\n" + testsupport::key_press(11500, "E");
   auto result = game.run("", events);
   EXPECT_EQ(result.code, 0) << result.err;
-  e2e::expect_screen("death_screen", testsupport::read_file(game.dir() / "still"));
+  e2e::expect_screen("death_screen_plain", testsupport::read_file(game.dir() / "still"));
   e2e::expect_pixels("death_menu_again", testsupport::read_file(game.dir() / "menu"));
 }
