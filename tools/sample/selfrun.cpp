@@ -72,11 +72,27 @@ std::vector<VcrRecord> sample_demo_events() {
 
 }  // namespace sample
 
-// "selfrun\\vldemo.sdf" and its recording.
+// "selfrun\\vldemo.sdf" and its recording; seeds of the recorder's file
+// reader: the demo, a recording with keys (an extended one with its
+// prefix), one cut short and one with an unknown type.
 SAMPLE_WRITER(selfrun_demo, sample::kRankLoose) {
   using namespace sample;
   fs::path folder = root / "selfrun";
-  return write_file(folder / kSampleDemoSdf,
-                    sdf_file_bytes(kSampleDemoVcr, kSampleDemoMap, kSampleDemoStopKey)) &&
-         write_file(folder / kSampleDemoVcr, vcr_file_bytes(sample_demo_events()));
+  std::vector<uint8_t> demo = vcr_file_bytes(sample_demo_events());
+  if (!write_file(folder / kSampleDemoSdf,
+                  sdf_file_bytes(kSampleDemoVcr, kSampleDemoMap, kSampleDemoStopKey)) ||
+      !write_file(folder / kSampleDemoVcr, demo)) {
+    return false;
+  }
+  fs::path seeds = seed_dir(root, "vcr_read");
+  std::vector<uint8_t> keys = vcr_file_bytes({{VcrRecord::kInit, 0, 0, 10, 20, 1},
+                                              {VcrRecord::kKey, 5, 1, 0, 0, 0, 30},
+                                              {VcrRecord::kKey, 9, 2, 0, 0, 0, 30 | 0x80},
+                                              {VcrRecord::kKey, 12, 3, 0, 0, 0, 224},
+                                              {VcrRecord::kKey, 12, 3, 0, 0, 0, 72}});
+  std::vector<uint8_t> cut(demo.begin(), demo.begin() + 30);
+  std::vector<uint8_t> unknown = vcr_file_bytes({{VcrRecord::kInit, 0, 0, 1, 1, 0}});
+  unknown.insert(unknown.end(), {0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 1});
+  return write_file(seeds / "demo.vcr", demo) && write_file(seeds / "keys.vcr", keys) &&
+         write_file(seeds / "cut.vcr", cut) && write_file(seeds / "unknown.vcr", unknown);
 }
