@@ -47,6 +47,8 @@ constexpr int kAreaHidden = 22;
 void apply_year_limit() {
   if (game_time / kGameTimeTicksPerYear >= kGameTimeYearLimit) {
     endgameSetupDeathEnding(kDeathEndingTimeOut);
+    // The ending chosen is the death screen's to show, as for a death.
+    main_death_pending = 1;
     game_quit_state = kGameQuitOver;
   }
 }

@@ -78,14 +78,20 @@ TEST(GameTime, DateAndTimeOfDay) {
   EXPECT_EQ(game_time_hhmm(), 824);
 }
 
+// Thirteen years end the game; the death screen follows, with the
+// time-out's ending.
 TEST(GameTime, ThirteenYearsEndTheGame) {
   game_quit_state = kGameQuitPlaying;
+  main_death_pending = 0;
   game_time_set(kGameTimeTicksPerYear * 13 - 2);
   game_time_add_ticks(1);
   EXPECT_EQ(game_quit_state, kGameQuitPlaying);
+  EXPECT_EQ(main_death_pending, 0);
   game_time_add_seconds(1);
   EXPECT_EQ(game_quit_state, kGameQuitOver);
+  EXPECT_EQ(main_death_pending, 1);
   game_quit_state = kGameQuitPlaying;
+  main_death_pending = 0;
   game_time_set(kGameTimeStart);
 }
 
