@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "game/gametime.h"
 #include "game/loadsave_files.h"
+#include "game/loadsave_screen.h"
 #include "game/queue.h"
 #include "game/roll.h"
 #include "game/scripts.h"
@@ -36,6 +37,8 @@
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_file.h"
+#include "world/proto.h"
+#include "world/tile.h"
 
 namespace {
 
@@ -94,6 +97,11 @@ int PrepLoad(XFile* /*stream*/) {
 int EndLoad(XFile* /*stream*/) {
   wmMapMusicStart();
   critter_set_player_name(headers[active_slot].character_name);
+  intface_redraw();
+  intface_refresh_indicators();
+  tile_refresh_display();
+  // A game saved in combat goes on fighting after the load.
+  if (isInCombat()) scripts_request_combat(nullptr);
   return 0;
 }
 
@@ -142,7 +150,9 @@ void show_message(int number) {
   }
 }
 
-void read_root() {
+}  // namespace
+
+void loadsave_read_root() {
   char* root = nullptr;
   if (config_get_string(&game_config, "system", "master_patches", &root) != 1 || root == nullptr) {
     debug_printf("\nLOADSAVE: Error reading patches config variable! Using default.\n");
@@ -151,6 +161,8 @@ void read_root() {
   }
   std::snprintf(save_root, sizeof(save_root), "%s", root);
 }
+
+namespace {
 
 // The slot's SAVE.DAT under the root.
 void save_file_name(int slot, char* out, size_t size) {
@@ -205,7 +217,8 @@ int loadsave_active_slot() { return active_slot; }
 
 int InitLoadSave() {
   current_slot = 0;
-  read_root();
+  loadsave_forget_quick_slot();
+  loadsave_read_root();
   if (!messages_loaded) {
     messages_loaded = message_init(&messages) == 1 && message_load(&messages, kMessageFile) == 1;
   }
@@ -222,7 +235,7 @@ int ResetLoadSave() {
 int DeleteMapSaves() { return DeletePatchFiles("MAPS\\", "SAV"); }
 
 const char* loadsave_root() {
-  if (save_root[0] == '\0') read_root();
+  if (save_root[0] == '\0') loadsave_read_root();
   return save_root;
 }
 
@@ -378,14 +391,19 @@ int SaveHeaderRead(int slot, XFile* stream) {
 int loadsave_read_thumbnail(int slot, uint8_t* pixels) {
   char name[400];
   save_file_name(slot, name, sizeof(name));
+  debug_printf(" Filename %s\n", name);
   XFile* stream = db_fopen_trusted(name, "rb");
-  if (stream == nullptr) return -1;
-  int rc = db_fseek(stream, kSaveHeaderSize - kSaveHeaderPadSize - kSaveThumbSize, SEEK_SET) == 0 &&
-                   db_fread_byte_count(stream, pixels, kSaveThumbSize) == 0
-               ? 0
-               : -1;
-  db_fclose(stream);
-  return rc;
+  char step = 'A';
+  if (stream != nullptr) {
+    step = 'B';
+    if (db_fseek(stream, kSaveHeaderSize - kSaveHeaderPadSize - kSaveThumbSize, SEEK_SET) == 0) {
+      step = db_fread_byte_count(stream, pixels, kSaveThumbSize) == 0 ? '\0' : 'C';
+    }
+    db_fclose(stream);
+  }
+  if (step == '\0') return 0;
+  debug_printf("\nLOADSAVE: ** (%c) Error reading thumbnail #%d! **\n", step, slot);
+  return -1;
 }
 
 int GetSlotList() {
@@ -478,6 +496,7 @@ int LoadSlot(int slot) {
   if (slot < 0 || slot >= kSaveSlotCount) return -1;
   loading = 1;
   if (isInCombat()) {
+    intface_hide_combat_panel(0);
     combat_end_forced();
     gmouse_set_cursor(kMouseCursorWait);
   }
@@ -516,13 +535,8 @@ int LoadSlot(int slot) {
   debug_printf("LOADSAVE: Total load data read: %ld bytes.\n", db_ftell(stream));
   db_fclose(stream);
   DeletePatchFiles("MAPS\\", "BAK");
+  proto_dude_update_art();
   show_message(kMessageLoaded);
   loading = 0;
   return 0;
 }
-
-// interim: there is no load screen yet; loading counts as cancelled.
-int LoadGame(int /*mode*/) { return 0; }
-
-// interim: there is no save screen yet; saving counts as cancelled.
-int SaveGame(int /*mode*/) { return 0; }

@@ -126,14 +126,15 @@ void loadsave_override_handler(int row, SaveHandler save, SaveHandler load);
 // file name): 0, or -1.
 int SlotMapReadName(XFile* stream, char* name, size_t size);
 
-// The load screen. Returns -1 on error, 0 when the player cancelled, else
-// the game was loaded.
-// interim: there is no load screen yet; loading counts as cancelled.
+// The load screen (mode 0 from the main menu, 1 in game) or the quick load
+// (mode 2): 1 loaded, 0 cancelled, -1 error. The screens are in
+// game/loadsave_screen.cpp.
 int LoadGame(int mode);
-
-// The save screen (mode 1) or the quick save (mode 2): -1 on error, 0 when
-// cancelled, else saved.
-// interim: there is no save screen yet; saving counts as cancelled.
+// The save screen (mode 1) or the quick save (mode 2): 1 saved, 0
+// cancelled, -1 error.
 int SaveGame(int mode);
-// Reads a slot's thumbnail (kSaveThumbSize bytes). 0, or -1.
+// Reads a slot's thumbnail (kSaveThumbSize bytes) from its SAVE.DAT. 0, or
+// -1 with a log line.
 int loadsave_read_thumbnail(int slot, uint8_t* pixels);
+// Reads the save root from the configuration again.
+void loadsave_read_root();

@@ -14,6 +14,8 @@
 #include "platform/debug.h"
 #include "rules/party_member.h"
 #include "world/map.h"
+#include "world/object.h"
+#include "world/proto.h"
 
 namespace {
 
@@ -284,12 +286,46 @@ int RestoreSave(int slot) {
   return 0;
 }
 
+namespace {
+
+// The prototypes of the party members after the player travel with the
+// slot: from the save root's PROTO folder into the slot's proto folder when
+// saving, back when loading. 0, or -1 when a copy failed.
+int copy_party_protos(int slot, bool into_slot) {
+  for (int i = 1; i < partyMemberCount(); i++) {
+    Object* member = partyMemberAt(i);
+    if (member == nullptr) continue;
+    char name[64];
+    if (proto_get_file_name(member->pid, name, sizeof(name)) == -1) continue;
+    if (!loadsave_bare_name(name)) {
+      debug_printf("\nLOADSAVE: ** Refused prototype file name %s! **\n", name);
+      return -1;
+    }
+    bool critter = proto_type(member->pid) == kObjTypeCritter;
+    std::string game =
+        under_root(std::string(critter ? "PROTO\\CRITTERS" : "PROTO\\ITEMS") + "\\" + name);
+    std::string saved = slot_path(
+        slot, (std::string(critter ? "proto\\critters" : "proto\\items") + "\\" + name).c_str());
+    if (!into_slot) make_folder(game.substr(0, game.rfind('\\')));
+    int rc = into_slot ? gzcopy_compress(game.c_str(), saved.c_str())
+                       : gzcopy_keep(saved.c_str(), game.c_str());
+    if (rc == -1) {
+      debug_printf("\nLOADSAVE: ** Error copying prototype %s! **\n", name);
+      return -1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 // The slot files block -----------------------------------------------------------
 
 int GameMap2Slot(XFile* stream) {
   if (partyMemberSuspendForSave() == -1) return -1;
   if (map_save_in_game(0) == -1) return -1;
   int slot = loadsave_slot();
+  if (copy_party_protos(slot, true) == -1) return -1;
   std::vector<std::string> maps;
   if (!list_files(under_root(std::string(kMapsFolder) + "\\*.SAV"), &maps)) return -1;
   if (db_fwrite_int(stream, int(maps.size())) == -1) return -1;
@@ -353,6 +389,7 @@ int SlotMap2Game(XFile* stream) {
   std::string automap = under_root(std::string(kMapsFolder) + "\\" + kAutomapFile);
   xfile_remove(automap.c_str());
   make_folder(under_root(kMapsFolder));
+  if (copy_party_protos(slot, false) == -1) return slot_map_fail(6);
   for (int i = 0; i < count; i++) {
     char name[kSaveMapNameMax + 1];
     if (SlotMapReadName(stream, name, sizeof(name)) == -1) return slot_map_fail(7);

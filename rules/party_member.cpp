@@ -40,3 +40,9 @@ void partyMemberPlaceNearPlayer() {}
 void partyMemberSaveProtos() {}
 // interim: the party is only the player until party members are built.
 void partyMemberPrepItemSaveAll() {}
+
+// interim: the party is only the player until party members are built.
+int partyMemberCount() { return obj_dude != nullptr ? 1 : 0; }
+
+// interim: the party is only the player until party members are built.
+Object* partyMemberAt(int index) { return index == 0 ? obj_dude : nullptr; }

@@ -35,3 +35,7 @@ void partyMemberRecoverLoad();
 void partyMemberPlaceNearPlayer();
 void partyMemberSaveProtos();
 void partyMemberPrepItemSaveAll();
+// interim: the members of the party, the player first (index 0); only the player until the party
+// is built. The member at an index, null when out of range.
+int partyMemberCount();
+Object* partyMemberAt(int index);

@@ -15,3 +15,5 @@ int CharEditRun(int mode);
 // is built. 0.
 int CharEditSave(XFile* stream);
 int CharEditLoad(XFile* stream);
+// interim: 1 for a character allowed in a character name (letters, digits, space, '-', '_', '.').
+int CharEditIsNameChar(int c);

@@ -58,6 +58,10 @@ void gsound_background_pause() {}
 // interim: no music is played yet.
 void gsound_background_unpause() {}
 
+// interim: no sound effects play until the sound layer is built.
+void gsound_button_press_sound(int /*button*/, int /*key*/) {}
+void gsound_button_release_sound(int /*button*/, int /*key*/) {}
+
 // interim: no speech plays until the sound layer is built.
 int gsound_speech_play(const char* /*name*/, int /*a*/, int /*b*/, int /*c*/) { return -1; }
 

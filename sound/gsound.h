@@ -48,6 +48,10 @@ void gsound_delete_sfx(Sound* sound);
 // interim: pauses and resumes the background music around a save.
 void gsound_background_pause();
 void gsound_background_unpause();
+// interim: the sounds of a screen button pressed and released (button, key); silent until sound
+// effects are built.
+void gsound_button_press_sound(int button, int key);
+void gsound_button_release_sound(int button, int key);
 // interim: speech: loads a narration (with its load arguments) and plays it,
 // stops it, and the callback run when it ends. -1 until speech is built.
 int gsound_speech_play(const char* name, int a, int b, int c);

@@ -61,3 +61,9 @@ void intface_reset() {}
 void intface_exit() {}
 // interim: there is no interface bar yet.
 void intface_show() {}
+// interim: there is no interface bar yet.
+void intface_redraw() {}
+// interim: there is no interface bar yet.
+void intface_refresh_indicators() {}
+// interim: there is no interface bar yet.
+void intface_hide_combat_panel(int /*animate*/) {}

@@ -36,3 +36,8 @@ int intface_init();
 void intface_reset();
 void intface_exit();
 void intface_show();
+// interim: redraws the bar and rebuilds its indicator boxes; nothing until the bar is built.
+void intface_redraw();
+void intface_refresh_indicators();
+// interim: closes the combat panel of the bar; nothing until the bar is built.
+void intface_hide_combat_panel(int animate);

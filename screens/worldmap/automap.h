@@ -4,13 +4,12 @@
 struct XFile;
 
 // Start-up step: a fresh automap database; 0, non-zero ends start-up.
-// interim: no automap database is made yet.
+// interim: the fresh database is its header alone.
 int automap_init();
 // New-game step: a fresh database.
-// interim: no automap database is kept yet.
+// interim: the fresh database is its header alone.
 void automap_reset();
 // Shutdown step: the working "AUTOMAP.DB" is deleted.
-// interim: no automap database is kept yet.
 void automap_exit();
 
 // interim: the automap window (in-game flag, scanner flag).

@@ -439,6 +439,89 @@ FrmImage skill_picture(int kind) {
 }
 
 // ---------------------------------------------------------------------------
+// The save and load screens: a panel with a well for the slot list, a framed
+// place for the thumbnail, a well for the slot's details and two button
+// wells; the description box; the picture of a slot without thumbnail; the
+// small round buttons and the two arrows.
+
+constexpr Colour kWell = {0.08, 0.13, 0.09};
+
+void well(Canvas& cv, double x0, double y0, double x1, double y1) {
+  fill_rect(cv, x0 - 2, y0 - 2, x1 + 2, y1 + 2, flat(kPanel, 0.45));
+  fill_rect(cv, x0, y0, x1, y1, flat(kWell, 1.0));
+}
+
+void panel_face(Canvas& cv) {
+  fill_rect(cv, 0, 0, cv.width, cv.height, [&](double x, double y) {
+    double light = 0.95 - 0.3 * (x + y) / (cv.width + cv.height) +
+                   ((int(x) / 8 + int(y) / 8) % 2 ? 0.03 : 0.0);
+    return sample_shade(kPanel.r, kPanel.g, kPanel.b, light);
+  });
+  fill_rect(cv, 0, 0, cv.width, 2, flat(kPanel, 1.3));
+  fill_rect(cv, 0, 0, 2, cv.height, flat(kPanel, 1.3));
+  fill_rect(cv, 0, cv.height - 2, cv.width, cv.height, flat(kPanel, 0.35));
+  fill_rect(cv, cv.width - 2, 0, cv.width, cv.height, flat(kPanel, 0.35));
+}
+
+FrmImage slot_screen() {
+  Canvas cv(640, 480);
+  panel_face(cv);
+  well(cv, 40, 20, 330, 46);   // title
+  well(cv, 50, 82, 290, 442);  // slot list
+  well(cv, 32, 55, 55, 106);   // arrows
+  fill_rect(cv, 336, 35, 618, 216, flat(kWood, 0.55));
+  well(cv, 362, 54, 593, 194);   // thumbnail
+  well(cv, 394, 252, 562, 316);  // details
+  for (double x : {387.0, 491.0}) well(cv, x, 345, x + 22, 369);
+  return single(cv);
+}
+
+FrmImage comment_box() {
+  Canvas cv(300, 80);
+  panel_face(cv);
+  well(cv, 20, 32, 280, 50);
+  for (double x : {32.0, 158.0}) well(cv, x, 56, x + 19, 76);
+  return single(cv);
+}
+
+FrmImage no_thumbnail() {
+  Canvas cv(275, 173);
+  fill_rect(cv, 0, 0, 275, 173, flat(kWood, 0.55));
+  fill_rect(cv, 26, 19, 249, 151, [](double x, double y) {
+    return sample_shade(0.3, 0.32, 0.35, 0.8 - 0.3 * (x + y) / 400.0);
+  });
+  fill_ellipse(cv, 137, 85, 30, 30, flat({0.6, 0.6, 0.62}, 1.0));
+  fill_ellipse(cv, 137, 85, 24, 24, flat({0.3, 0.32, 0.35}, 0.7));
+  fill_poly(cv, {{117, 101}, {121, 105}, {157, 69}, {153, 65}}, flat({0.6, 0.6, 0.62}, 1.0));
+  return single(cv);
+}
+
+FrmImage small_button(bool down) {
+  Canvas cv(15, 16);
+  Colour c = down ? Colour{0.8, 0.55, 0.2} : Colour{0.75, 0.3, 0.2};
+  fill_ellipse(cv, 7.5, 8, 7.2, 7.2, [&](double x, double y) {
+    double t = (x + y) / 31.0;
+    return sample_shade(c.r, c.g, c.b, down ? 0.55 + 0.4 * t : 1.1 - 0.5 * t);
+  });
+  outline(cv, grey(3));
+  return single(cv);
+}
+
+FrmImage slot_arrow(bool up, bool down) {
+  Canvas cv(18, 24);
+  fill_rect(cv, 0, 0, 18, 24, flat(kPanel, down ? 0.5 : 0.8));
+  Colour c = down ? Colour{0.9, 0.8, 0.4} : Colour{0.8, 0.8, 0.75};
+  if (up) {
+    fill_poly(cv, {{9, 4}, {16, 19}, {2, 19}}, flat(c, 1.0));
+  } else {
+    fill_poly(cv, {{2, 5}, {16, 5}, {9, 20}}, flat(c, 1.0));
+  }
+  fill_rect(cv, 0, 0, 18, 1, flat(kPanel, down ? 0.3 : 1.2));
+  fill_rect(cv, 0, 23, 18, 24, flat(kPanel, down ? 1.2 : 0.3));
+  return single(cv);
+}
+
+// ---------------------------------------------------------------------------
 // Heads: a face whose mouth and brows show the mood; talking pictures open
 // the mouth, fidgets blink.
 
@@ -579,7 +662,13 @@ struct NumberedArt {
   const char* name;
 };
 constexpr NumberedArt kNumberedInterfaceArt[] = {
-    {309, "death.frm"},  // the death screen
+    {8, "lsbutup.frm"},                            // the save and load screens: buttons up and down
+    {9, "lsbutdn.frm"},    {181, "lsdnup.frm"},    // their arrow down, up and pressed
+    {182, "lsdndn.frm"},   {199, "lsupup.frm"},    // their arrow up, up and pressed
+    {200, "lsupdn.frm"},   {237, "lsscreen.frm"},  // their background
+    {238, "lsbox.frm"},                            // the description box
+    {239, "lsnothmb.frm"},                         // a slot without a thumbnail
+    {309, "death.frm"},                            // the death screen
 };
 
 std::vector<std::string> interface_lines() {
@@ -821,6 +910,15 @@ FrmImage sample_art_image(const std::string& type, const std::string& file) {
          return hex_outline({0.9, 0.9, 0.3});
        }},
       {"intrface/death.frm", death_picture},
+      {"intrface/lsscreen.frm", slot_screen},
+      {"intrface/lsbox.frm", comment_box},
+      {"intrface/lsnothmb.frm", no_thumbnail},
+      {"intrface/lsbutup.frm", [] { return small_button(false); }},
+      {"intrface/lsbutdn.frm", [] { return small_button(true); }},
+      {"intrface/lsupup.frm", [] { return slot_arrow(true, false); }},
+      {"intrface/lsupdn.frm", [] { return slot_arrow(true, true); }},
+      {"intrface/lsdnup.frm", [] { return slot_arrow(false, false); }},
+      {"intrface/lsdndn.frm", [] { return slot_arrow(false, true); }},
       {"backgrnd/plain.frm", background},
       {"skilldex/skill01.frm", [] { return skill_picture(0); }},
       {"skilldex/skill02.frm", [] { return skill_picture(1); }},

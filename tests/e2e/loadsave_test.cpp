@@ -1,0 +1,105 @@
+// Saving and loading in the real program on recorded input: the save screen
+// with a typed description, the load screen from the main menu, and the
+// quick save and quick load keys; the map comes back as it was saved.
+//
+// The sample temple's guard greets the player on every entry to the map,
+// also when a saved game puts the player there (the greeting lasts about
+// five seconds), and steps aside when the timer the greeting sets runs
+// out. So the map is saved once the first step and its words are over (by
+// 20000 ms), and looked at again five seconds after a load, when the
+// greeting has gone and the new timer has not yet run out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/golden.h"
+#include "support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kPixelsAt = 16 + 768;  // a screen dump's header and palette come first
+// From a load until the greeting it brings has gone.
+constexpr int kGreetingMs = 5000;
+
+std::string pixels(const std::string& dump) { return dump.substr(kPixelsAt); }
+
+size_t count(const std::string& out, const std::string& line) {
+  size_t n = 0;
+  for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// F4 opens the save screen on slot 1; Return on the empty slot opens the
+// description box, the typed words show in it, Return saves. The game is
+// left for the main menu, whose load choice opens the load screen on the
+// saved slot with its description, picture and details; Return loads it and
+// the same map with the player at the same place shows.
+TEST(LoadSave, SaveThroughTheScreenAndLoadFromTheMainMenu) {
+  testsupport::GameRun game;
+  const int load = 26300;
+  auto screens = e2e::new_game_screens(game,
+                                       {{20000, "dump"},
+                                        {20500, "F4"},
+                                        {21300, "dump"},
+                                        {21500, "Return"},
+                                        {22000, "A"},
+                                        {22200, "B"},
+                                        {22400, "Space"},
+                                        {22600, "C"},
+                                        {23000, "dump"},
+                                        {23200, "Return"},
+                                        {24000, "dump"},
+                                        {24200, "F10"},
+                                        {24500, "Return"},
+                                        {25300, "L"},
+                                        {26100, "dump"},
+                                        {load, "Return"},
+                                        {load + kGreetingMs, "dump"}},
+                                       "DEBUGACTIVE=screen");
+  ASSERT_EQ(screens.size(), 6u);
+  const std::string out = game.output();
+  EXPECT_EQ(count(out, "LOADSAVE: Save name: data\\SAVEGAME\\SLOT01\\SAVE.DAT"), 1u) << out;
+  EXPECT_EQ(count(out, "LOADSAVE: Load name: data\\SAVEGAME\\SLOT01\\SAVE.DAT"), 1u) << out;
+  EXPECT_EQ(out.find("** Error"), std::string::npos) << out;
+  e2e::expect_screen("loadsave_map", screens[0]);
+  e2e::expect_screen("save_screen", screens[1]);
+  e2e::expect_screen("save_screen_description", screens[2]);
+  e2e::expect_screen("load_screen_from_menu", screens[4]);
+  EXPECT_TRUE(pixels(screens[3]) == pixels(screens[0])) << "saving changed the map";
+  EXPECT_TRUE(pixels(screens[5]) == pixels(screens[0])) << "the loaded map is not the saved one";
+  EXPECT_TRUE(fs::exists(game.game() / "data" / "SAVEGAME" / "SLOT01" / "VLTEMPLE.SAV"));
+}
+
+// The first F6 of a game opens the quick-save screen; after saving there
+// the next F6 writes the same slot at once, without a screen, and F7 loads
+// it at once: the map comes back as it was.
+TEST(LoadSave, QuickSaveAndQuickLoad) {
+  testsupport::GameRun game;
+  const int quick_load = 24000;
+  auto screens = e2e::new_game_screens(game,
+                                       {{20000, "dump"},
+                                        {20500, "F6"},
+                                        {21300, "dump"},
+                                        {21500, "Return"},
+                                        {22000, "Return"},
+                                        {22800, "dump"},
+                                        {23000, "F6"},
+                                        {23800, "dump"},
+                                        {quick_load, "F7"},
+                                        {quick_load + kGreetingMs, "dump"}},
+                                       "DEBUGACTIVE=screen");
+  ASSERT_EQ(screens.size(), 5u);
+  const std::string out = game.output();
+  EXPECT_EQ(count(out, "LOADSAVE: Save name: data\\SAVEGAME\\SLOT01\\SAVE.DAT"), 2u) << out;
+  EXPECT_EQ(count(out, "LOADSAVE: Load name: data\\SAVEGAME\\SLOT01\\SAVE.DAT"), 1u) << out;
+  EXPECT_EQ(out.find("** Error"), std::string::npos) << out;
+  e2e::expect_screen("quick_save_screen", screens[1]);
+  EXPECT_TRUE(pixels(screens[2]) == pixels(screens[0])) << "the quick save left a screen";
+  EXPECT_TRUE(pixels(screens[3]) == pixels(screens[0])) << "the second quick save showed a screen";
+  EXPECT_TRUE(pixels(screens[4]) == pixels(screens[0])) << "the quick load is not the saved map";
+}
