@@ -311,9 +311,10 @@ int run_loop(int type) {
   for (;;) {
     uint32_t start = get_time();
     int key = get_input();
+    // Where the mouse was when the event came.
     int mouse_x = 0;
     int mouse_y = 0;
-    mouse_get_position(&mouse_x, &mouse_y);
+    get_input_position(&mouse_x, &mouse_y);
     if (game_quit_state != 0) return 0;
     LoadSaveAction action = loadsave_loop_key(&loop, key, mouse_y, text_height(), start);
     switch (action) {

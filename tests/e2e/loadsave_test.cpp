@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/golden.h"
 #include "support/support.h"
@@ -102,4 +104,49 @@ TEST(LoadSave, QuickSaveAndQuickLoad) {
   EXPECT_TRUE(pixels(screens[2]) == pixels(screens[0])) << "the quick save left a screen";
   EXPECT_TRUE(pixels(screens[3]) == pixels(screens[0])) << "the second quick save showed a screen";
   EXPECT_TRUE(pixels(screens[4]) == pixels(screens[0])) << "the quick load is not the saved map";
+}
+
+// The load screen from the main menu over a slot saved by an older version
+// (slot 1) and an empty one (slot 2): Return on the older slot shows the
+// box and, closed, leaves the screen as it was; Return on the empty slot
+// does nothing.
+TEST(LoadSave, TheLoadScreenRefusesAnOlderAndAnEmptySlot) {
+  testsupport::GameRun game;
+  const fs::path slot = game.game() / "data" / "SAVEGAME" / "SLOT01";
+  fs::create_directories(slot);
+  fs::copy_file(fs::path(VL_SAMPLE_DIR) / "seeds" / "loadsave_slot" / "older.dat",
+                slot / "SAVE.DAT");
+  // Esc closes the box (its Done button).
+  std::vector<fs::path> dumps;
+  std::string events;
+  for (const auto& [at, what] : std::vector<std::pair<int, std::string>>{{3000, "L"},
+                                                                         {3800, "dump"},
+                                                                         {4000, "Return"},
+                                                                         {4600, "dump"},
+                                                                         {4800, "Escape"},
+                                                                         {5400, "dump"},
+                                                                         {5600, "Down"},
+                                                                         {6000, "dump"},
+                                                                         {6200, "Return"},
+                                                                         {6600, "dump"},
+                                                                         {7000, "Escape"},
+                                                                         {7800, "E"}}) {
+    if (what == "dump") {
+      dumps.push_back(game.dir() / ("screen" + std::to_string(dumps.size())));
+      events += std::to_string(at) + " dump " + dumps.back().string() + "\n";
+    } else {
+      events += testsupport::key_press(at, what);
+    }
+  }
+  auto result = game.run("", events, "DEBUGACTIVE=screen");
+  EXPECT_EQ(result.code, 0) << result.err;
+  std::vector<std::string> screens;
+  for (const fs::path& p : dumps) screens.push_back(testsupport::read_file(p));
+  ASSERT_EQ(screens.size(), 5u);
+  e2e::expect_screen("load_screen_older_slot", screens[0]);
+  e2e::expect_screen("load_older_slot_box", screens[1]);
+  EXPECT_TRUE(pixels(screens[2]) == pixels(screens[0])) << "the screen did not stay as it was";
+  EXPECT_TRUE(pixels(screens[4]) == pixels(screens[3])) << "the empty slot did something";
+  EXPECT_FALSE(pixels(screens[3]) == pixels(screens[0])) << "Down did not move to slot 2";
+  EXPECT_EQ(result.out.find("LOADSAVE: Load name"), std::string::npos) << result.out;
 }

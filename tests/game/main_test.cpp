@@ -266,7 +266,9 @@ TEST_F(StartedGame, DispatchEveryChoice) {
   EXPECT_EQ(win_count_windows(), windows + 1);
   main_menu_show(1);
 
-  // Load, cancelled: the black window goes, the reset runs, the menu is back.
+  // Load, cancelled with Esc on the load screen: the black window goes, the
+  // reset runs, the menu is back.
+  press(kHostKeyEscape);
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_LOAD_GAME, 0), 0);
   EXPECT_EQ(win_count_windows(), windows + 1);
   EXPECT_EQ(game_quit_state, 0);
