@@ -28,12 +28,6 @@ constexpr int kGreetingMs = 5000;
 
 std::string pixels(const std::string& dump) { return dump.substr(kPixelsAt); }
 
-size_t count(const std::string& out, const std::string& line) {
-  size_t n = 0;
-  for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
-  return n;
-}
-
 }  // namespace
 
 // F4 opens the save screen on slot 1; Return on the empty slot opens the
@@ -65,8 +59,10 @@ TEST(LoadSave, SaveThroughTheScreenAndLoadFromTheMainMenu) {
                                        "DEBUGACTIVE=screen");
   ASSERT_EQ(screens.size(), 6u);
   const std::string out = game.output();
-  EXPECT_EQ(count(out, "LOADSAVE: Save name: data\\SAVEGAME\\SLOT01\\SAVE.DAT"), 1u) << out;
-  EXPECT_EQ(count(out, "LOADSAVE: Load name: data\\SAVEGAME\\SLOT01\\SAVE.DAT"), 1u) << out;
+  EXPECT_EQ(testsupport::count_of(out, "LOADSAVE: Save name: data\\SAVEGAME\\SLOT01\\SAVE.DAT"), 1u)
+      << out;
+  EXPECT_EQ(testsupport::count_of(out, "LOADSAVE: Load name: data\\SAVEGAME\\SLOT01\\SAVE.DAT"), 1u)
+      << out;
   EXPECT_EQ(out.find("** Error"), std::string::npos) << out;
   e2e::expect_screen("loadsave_map", screens[0]);
   e2e::expect_screen("save_screen", screens[1]);
@@ -97,8 +93,10 @@ TEST(LoadSave, QuickSaveAndQuickLoad) {
                                        "DEBUGACTIVE=screen");
   ASSERT_EQ(screens.size(), 5u);
   const std::string out = game.output();
-  EXPECT_EQ(count(out, "LOADSAVE: Save name: data\\SAVEGAME\\SLOT01\\SAVE.DAT"), 2u) << out;
-  EXPECT_EQ(count(out, "LOADSAVE: Load name: data\\SAVEGAME\\SLOT01\\SAVE.DAT"), 1u) << out;
+  EXPECT_EQ(testsupport::count_of(out, "LOADSAVE: Save name: data\\SAVEGAME\\SLOT01\\SAVE.DAT"), 2u)
+      << out;
+  EXPECT_EQ(testsupport::count_of(out, "LOADSAVE: Load name: data\\SAVEGAME\\SLOT01\\SAVE.DAT"), 1u)
+      << out;
   EXPECT_EQ(out.find("** Error"), std::string::npos) << out;
   e2e::expect_screen("quick_save_screen", screens[1]);
   EXPECT_TRUE(pixels(screens[2]) == pixels(screens[0])) << "the quick save left a screen";

@@ -167,6 +167,12 @@ bool GameRun::change_config(const std::string& from, const std::string& to) cons
   return bool(out);
 }
 
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 std::string key_press(int ms, const std::string& key) {
   return std::to_string(ms) + " key " + key + " down\n" + std::to_string(ms + 50) + " key " + key +
          " up\n";

@@ -91,6 +91,9 @@ class GameRun {
 // (db_fopen and the search list), as the game has them read.
 void use_file_layer_for_colors();
 
+// How often `part` stands in `text` (overlapping places counted).
+size_t count_of(const std::string& text, const std::string& part);
+
 // An event script line pressing and releasing a key (an SDL scancode name,
 // see host.h) at `ms`.
 std::string key_press(int ms, const std::string& key);

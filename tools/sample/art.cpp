@@ -338,19 +338,24 @@ FrmImage panel() {
   return single(cv);
 }
 
+// A round button of radius r in a w x h picture, lit from the top left when
+// up, from the bottom right when pressed, with an outline of grey `edge`.
+Canvas round_button(int w, int h, double r, Colour c, bool down, int edge) {
+  Canvas cv(w, h);
+  fill_ellipse(cv, w / 2.0, h / 2.0, r, r, [&](double x, double y) {
+    double t = (x + y) / double(w + h);
+    return sample_shade(c.r, c.g, c.b, down ? 0.6 + 0.4 * t : 1.0 - 0.4 * t);
+  });
+  outline(cv, grey(edge));
+  return cv;
+}
+
 FrmImage button() {
   FrmImage image;
   std::vector<FrmFrame> frames;
   for (int down = 0; down < 2; down++) {
-    Canvas cv(28, 28);
     Colour c = down ? Colour{0.8, 0.55, 0.2} : Colour{0.55, 0.6, 0.45};
-    // Lit from the top left when up, from the bottom right when pressed.
-    fill_ellipse(cv, 14, 14, 13.5, 13.5, [&](double x, double y) {
-      double t = (x + y) / 56.0;
-      return sample_shade(c.r, c.g, c.b, down ? 0.6 + 0.4 * t : 1.0 - 0.4 * t);
-    });
-    outline(cv, grey(4));
-    frames.push_back(frame_of(cv));
+    frames.push_back(frame_of(round_button(28, 28, 13.5, c, down != 0, 4)));
   }
   image.directions = {frames};
   return image;
@@ -497,14 +502,8 @@ FrmImage no_thumbnail() {
 }
 
 FrmImage small_button(bool down) {
-  Canvas cv(15, 16);
   Colour c = down ? Colour{0.8, 0.55, 0.2} : Colour{0.75, 0.3, 0.2};
-  fill_ellipse(cv, 7.5, 8, 7.2, 7.2, [&](double x, double y) {
-    double t = (x + y) / 31.0;
-    return sample_shade(c.r, c.g, c.b, down ? 0.55 + 0.4 * t : 1.1 - 0.5 * t);
-  });
-  outline(cv, grey(3));
-  return single(cv);
+  return single(round_button(15, 16, 7.2, c, down, 3));
 }
 
 FrmImage slot_arrow(bool up, bool down) {
