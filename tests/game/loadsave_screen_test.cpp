@@ -12,7 +12,10 @@
 #include <fstream>
 #include <string>
 
+#include "game/game_input.h"
 #include "game/loadsave.h"
+#include "game/main.h"
+#include "game/queue.h"
 #include "platform/keys.h"
 #include "world/world_fixture.h"
 
@@ -239,4 +242,22 @@ TEST_F(LoadSaveScreenSlots, ADescriptionBoxThatCannotBeMadeSavesNothing) {
             std::string::npos)
       << debug_.text();
   EXPECT_FALSE(fs::exists(slot_file(4)));
+}
+
+// A valid slot whose load fails in its rows (the sample's slot holds no
+// game variables where this game has them): the game is reset and ends,
+// so that the screen closes at its next pass.
+TEST_F(LoadSaveScreenSlots, AFailedLoadEndsTheGame) {
+  fs::copy_file(fs::path(VL_SAMPLE_DIR) / "data" / "bastion13.gam", data_ / "bastion13.gam");
+  ASSERT_EQ(game_load_info(), 0);
+  ASSERT_GT(game_global_vars_count(), 4);
+  ASSERT_EQ(queue_init(), 0);
+  game_quit_state = kGameQuitPlaying;
+  EXPECT_EQ(loadsave_load_chosen(3), 0);
+  EXPECT_EQ(game_quit_state, kGameQuitOver);
+  EXPECT_EQ(LoadGameInProgress(), 0);
+  EXPECT_NE(debug_.text().find("LOADSAVE: ** Error reading load function #"), std::string::npos)
+      << debug_.text();
+  game_quit_state = kGameQuitPlaying;
+  queue_reset();
 }
