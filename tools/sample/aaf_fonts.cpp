@@ -16,7 +16,7 @@ struct FontShape {
 };
 
 const FontShape kShapes[] = {
-    {10, 1, 3, 0}, {12, 1, 4, 1}, {14, 1, 5, 1}, {16, 2, 5, 2}, {20, 2, 6, 2},
+    {10, 1, 3, 0}, {10, 1, 4, 0}, {14, 1, 5, 1}, {16, 2, 5, 2}, {20, 2, 6, 2},
 };
 
 // Blend level of pixel (x, y) of glyph c, w x h: a core at full strength
