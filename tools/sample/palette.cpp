@@ -54,11 +54,14 @@ std::vector<uint8_t> sample_palette() {
 }
 
 std::vector<uint8_t> nearest_color_table(const std::vector<uint8_t>& palette) {
-  // The used entries in index order, as 8-bit components.
+  // The used entries in index order, as 8-bit components. The cycled
+  // entries change colour as they turn, so no colour is matched to them:
+  // text, light and blends never shimmer with the water and the fires.
   int pr[256], pg[256], pb[256], pi[256];
   int n = 0;
   for (int i = 0; i < 256; i++) {
     if (!used(palette, i)) continue;
+    if (i >= kCycledFirst && i < kCycledFirst + kCycledCount) continue;
     pr[n] = palette[i * 3] * 4;
     pg[n] = palette[i * 3 + 1] * 4;
     pb[n] = palette[i * 3 + 2] * 4;
