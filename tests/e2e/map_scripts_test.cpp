@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,16 +19,7 @@ namespace fs = std::filesystem;
 
 // The game with its scripts' debug output on (debug.show_script_messages).
 void show_script_messages(const testsupport::GameRun& game) {
-  const fs::path cfg = game.game() / "vorlane2.cfg";
-  std::string text = testsupport::read_file(cfg);
-  text = std::regex_replace(text, std::regex("show_script_messages=0"), "show_script_messages=1");
-  std::ofstream(cfg, std::ios::binary) << text;
-}
-
-size_t count(const std::string& out, const std::string& line) {
-  size_t n = 0;
-  for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
-  return n;
+  ASSERT_TRUE(game.change_config("show_script_messages=0", "show_script_messages=1"));
 }
 
 }  // namespace
@@ -50,7 +40,7 @@ TEST(MapScripts, EnterAndPerFrameProceduresRunAndGameTimePasses) {
   const size_t frame = out.find("\nvlguard: critter_p_proc\n", greet);
   ASSERT_NE(frame, std::string::npos) << out;
   EXPECT_NE(out.find("\nvlguard: timed_event_p_proc\n", frame), std::string::npos) << out;
-  EXPECT_GE(count(out, "\nvlguard: critter_p_proc\n"), 3u) << out;
+  EXPECT_GE(testsupport::count_of(out, "\nvlguard: critter_p_proc\n"), 3u) << out;
 }
 
 // On entering, the guard calls out over its head; when its timer fires it
@@ -81,9 +71,9 @@ TEST(MapScripts, TheTriggerSpeaksWhenThePlayerStepsOnIt) {
                                        "DEBUGACTIVE=screen");
   ASSERT_EQ(screens.size(), 3u);
   const std::string out = game.output();
-  EXPECT_EQ(count(out, "\nvltrig: spatial_p_proc"), 1u) << out;
+  EXPECT_EQ(testsupport::count_of(out, "\nvltrig: spatial_p_proc"), 1u) << out;
   // Once in the monitor's output and once as the script's message.
-  EXPECT_EQ(count(out, "Something clicks underfoot."), 2u) << out;
+  EXPECT_EQ(testsupport::count_of(out, "Something clicks underfoot."), 2u) << out;
   e2e::expect_screen("first_map", screens[0]);
   e2e::expect_screen("trigger_approached", screens[1]);
   e2e::expect_screen("trigger_stepped_on", screens[2]);

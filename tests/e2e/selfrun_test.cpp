@@ -49,13 +49,6 @@ bool same_pixels(const std::string& a, const std::string& b) {
   return a.size() > kPixelsAt && a.substr(kPixelsAt) == b.substr(kPixelsAt);
 }
 
-// How often `text` stands in `out`.
-int count_of(const std::string& out, const std::string& text) {
-  int n = 0;
-  for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
-  return n;
-}
-
 }  // namespace
 
 // Nobody touches the menu. It times out about 120 s after it came up and
@@ -97,10 +90,10 @@ TEST(Selfrun, TheIdleMenuAlternatesTheDemoAndTheIntro) {
   ASSERT_NE(second, std::string::npos) << out;
   size_t third = out.find(timeout, second + 1);
   ASSERT_NE(third, std::string::npos) << out;
-  EXPECT_EQ(count_of(out.substr(first, second - first), reset), 2);
-  EXPECT_EQ(count_of(out.substr(second, third - second), reset), 0);
-  EXPECT_EQ(count_of(out.substr(third), reset), 2);
-  EXPECT_EQ(count_of(out, timeout), 3);
+  EXPECT_EQ(testsupport::count_of(out.substr(first, second - first), reset), 2u);
+  EXPECT_EQ(testsupport::count_of(out.substr(second, third - second), reset), 0u);
+  EXPECT_EQ(testsupport::count_of(out.substr(third), reset), 2u);
+  EXPECT_EQ(testsupport::count_of(out, timeout), 3u);
 }
 
 namespace {
