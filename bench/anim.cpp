@@ -15,6 +15,7 @@
 #include "game/anim_driver.h"
 #include "game/anim_path.h"
 #include "platform/host/host.h"
+#include "sample_folder.h"
 #include "tools/sample/sample.h"
 #include "world/art.h"
 #include "world/object.h"
@@ -36,13 +37,7 @@ struct World {
   std::vector<Object*> walkers;
   int goal = 0;
   World() {
-    const fs::path root = fs::temp_directory_path() / ("bench_anim_" + std::to_string(getpid()));
-    sample::write_one(root, "art");
-    static fs::path removed = root;
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(removed, ec);
-    });
+    const fs::path root = bench_sample_folder("anim", {"art"});
     db_init(root.c_str(), nullptr, nullptr, 0);
     art_init();
     tile_init(nullptr, 100, 100, 200, 200, view.data(), 640, 380, 640, nullptr);

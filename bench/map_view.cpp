@@ -15,6 +15,7 @@
 #include "files/db.h"
 #include "game/game.h"
 #include "platform/color.h"
+#include "sample_folder.h"
 #include "tools/sample/sample.h"
 #include "world/art.h"
 #include "world/map.h"
@@ -32,15 +33,8 @@ constexpr int kHeight = 380;
 struct View {
   std::vector<uint8_t> buffer = std::vector<uint8_t>(kWidth * kHeight);
   View() {
-    const fs::path root = fs::temp_directory_path() / ("bench_map_" + std::to_string(getpid()));
-    for (const char* part : {"art", "protos", "maps", "palette", "messages"}) {
-      sample::write_one(root, part);
-    }
-    static fs::path removed = root;
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(removed, ec);
-    });
+    const fs::path root =
+        bench_sample_folder("map", {"art", "protos", "maps", "palette", "messages"});
     fs::current_path(root);
     config_init(&game_config);
     config_set_string(&game_config, "system", "master_patches", "data");

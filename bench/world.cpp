@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/db.h"
+#include "sample_folder.h"
 #include "tools/sample/sample.h"
 #include "world/art.h"
 #include "world/light.h"
@@ -27,13 +28,7 @@ struct World {
   std::vector<uint8_t> view = std::vector<uint8_t>(640 * 380);
   World() {
     // The sample's art, for the art shifts that order hex lists.
-    const fs::path root = fs::temp_directory_path() / ("bench_world_" + std::to_string(getpid()));
-    sample::write_one(root, "art");
-    static fs::path removed = root;
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(removed, ec);
-    });
+    const fs::path root = bench_sample_folder("world", {"art"});
     db_init(root.c_str(), nullptr, nullptr, 0);
     art_init();
     tile_init(nullptr, 100, 100, 200, 200, view.data(), 640, 380, 640, nullptr);
