@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "support/screen.h"
 #include "support/support.h"
 #include "tools/sample/sample.h"
 
@@ -13,9 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kW = 640;
-constexpr int kH = 480;
-constexpr size_t kDumpHeader = 16 + 768;
+constexpr int kW = testsupport::kScreenW;
+constexpr int kH = testsupport::kScreenH;
 
 }  // namespace
 
@@ -44,10 +45,10 @@ TEST(Drag, DebugWindowFollowsThePointerAndLetsGo) {
 
   std::string a = testsupport::read_file(before);
   std::string b = testsupport::read_file(after);
-  ASSERT_EQ(a.size(), kDumpHeader + kW * kH);
-  ASSERT_EQ(b.size(), kDumpHeader + kW * kH) << "no screen after the drag";
-  const auto* pa = reinterpret_cast<const uint8_t*>(a.data()) + kDumpHeader;
-  const auto* pb = reinterpret_cast<const uint8_t*>(b.data()) + kDumpHeader;
+  ASSERT_EQ(a.size(), testsupport::kDumpSize);
+  ASSERT_EQ(b.size(), testsupport::kDumpSize) << "no screen after the drag";
+  const std::string_view pa = testsupport::dump_pixels(a);
+  const std::string_view pb = testsupport::dump_pixels(b);
 
   // The window before the drag: what is drawn left of the pointer.
   int x0 = kW, y0 = kH, x1 = -1, y1 = -1;

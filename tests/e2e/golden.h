@@ -1,9 +1,6 @@
-// Reviewed screens kept in tests/e2e/golden/: a screen dump (header, palette
-// and 640x480 pixels) compared exactly with its picture.
-//
-// To accept a changed picture after reviewing it, run the test with
-// VL_UPDATE_GOLDEN=1: the picture is written anew, together with a PPM copy
-// beside the build's test folder to look at.
+// Reviewed screens kept in tests/e2e/golden/: a whole screen dump compared
+// exactly with its picture (see support/screen.h, also for accepting a
+// changed one), and new games run on timed steps.
 #pragma once
 
 #include <string>

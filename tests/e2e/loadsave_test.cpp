@@ -16,17 +16,15 @@
 #include <vector>
 
 #include "e2e/golden.h"
+#include "support/screen.h"
 #include "support/support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kPixelsAt = 16 + 768;  // a screen dump's header and palette come first
 // From a load until the greeting it brings has gone.
 constexpr int kGreetingMs = 5000;
-
-std::string pixels(const std::string& dump) { return dump.substr(kPixelsAt); }
 
 }  // namespace
 
@@ -68,8 +66,9 @@ TEST(LoadSave, SaveThroughTheScreenAndLoadFromTheMainMenu) {
   e2e::expect_screen("save_screen", screens[1]);
   e2e::expect_screen("save_screen_description", screens[2]);
   e2e::expect_screen("load_screen_from_menu", screens[4]);
-  EXPECT_TRUE(pixels(screens[3]) == pixels(screens[0])) << "saving changed the map";
-  EXPECT_TRUE(pixels(screens[5]) == pixels(screens[0])) << "the loaded map is not the saved one";
+  EXPECT_TRUE(testsupport::same_pixels(screens[3], screens[0])) << "saving changed the map";
+  EXPECT_TRUE(testsupport::same_pixels(screens[5], screens[0]))
+      << "the loaded map is not the saved one";
   EXPECT_TRUE(fs::exists(game.game() / "data" / "SAVEGAME" / "SLOT01" / "VLTEMPLE.SAV"));
 }
 
@@ -99,9 +98,11 @@ TEST(LoadSave, QuickSaveAndQuickLoad) {
       << out;
   EXPECT_EQ(out.find("** Error"), std::string::npos) << out;
   e2e::expect_screen("quick_save_screen", screens[1]);
-  EXPECT_TRUE(pixels(screens[2]) == pixels(screens[0])) << "the quick save left a screen";
-  EXPECT_TRUE(pixels(screens[3]) == pixels(screens[0])) << "the second quick save showed a screen";
-  EXPECT_TRUE(pixels(screens[4]) == pixels(screens[0])) << "the quick load is not the saved map";
+  EXPECT_TRUE(testsupport::same_pixels(screens[2], screens[0])) << "the quick save left a screen";
+  EXPECT_TRUE(testsupport::same_pixels(screens[3], screens[0]))
+      << "the second quick save showed a screen";
+  EXPECT_TRUE(testsupport::same_pixels(screens[4], screens[0]))
+      << "the quick load is not the saved map";
 }
 
 // The load screen from the main menu over a slot saved by an older version
@@ -143,8 +144,9 @@ TEST(LoadSave, TheLoadScreenRefusesAnOlderAndAnEmptySlot) {
   ASSERT_EQ(screens.size(), 5u);
   e2e::expect_screen("load_screen_older_slot", screens[0]);
   e2e::expect_screen("load_older_slot_box", screens[1]);
-  EXPECT_TRUE(pixels(screens[2]) == pixels(screens[0])) << "the screen did not stay as it was";
-  EXPECT_TRUE(pixels(screens[4]) == pixels(screens[3])) << "the empty slot did something";
-  EXPECT_FALSE(pixels(screens[3]) == pixels(screens[0])) << "Down did not move to slot 2";
+  EXPECT_TRUE(testsupport::same_pixels(screens[2], screens[0]))
+      << "the screen did not stay as it was";
+  EXPECT_TRUE(testsupport::same_pixels(screens[4], screens[3])) << "the empty slot did something";
+  EXPECT_FALSE(testsupport::same_pixels(screens[3], screens[0])) << "Down did not move to slot 2";
   EXPECT_EQ(result.out.find("LOADSAVE: Load name"), std::string::npos) << result.out;
 }

@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "e2e/golden.h"
+#include "support/screen.h"
 #include "support/support.h"
 
 namespace {
-
-constexpr size_t kPixelsAt = 16 + 768;  // a screen dump's header and palette come first
 
 // Runs the program on the event lines of `events` ("<ms> <command>") with a
 // dump at each of `dumps`, all put in time order; returns the dumps in the
@@ -45,10 +44,6 @@ std::vector<std::string> run_with_dumps(const testsupport::GameRun& game, const 
   return out;
 }
 
-bool same_pixels(const std::string& a, const std::string& b) {
-  return a.size() > kPixelsAt && a.substr(kPixelsAt) == b.substr(kPixelsAt);
-}
-
 }  // namespace
 
 // Nobody touches the menu. It times out about 120 s after it came up and
@@ -76,8 +71,9 @@ TEST(Selfrun, TheIdleMenuAlternatesTheDemoAndTheIntro) {
   e2e::expect_screen("selfrun_arrived", screens[1]);
   e2e::expect_screen("selfrun_menu_again", screens[2]);
   // The palette's cycling colours go on; the pixels are the same.
-  EXPECT_TRUE(same_pixels(screens[3], screens[2])) << "the menu did not come back after the intro";
-  EXPECT_TRUE(same_pixels(screens[4], screens[1])) << "the second demo went elsewhere";
+  EXPECT_TRUE(testsupport::same_pixels(screens[3], screens[2]))
+      << "the menu did not come back after the intro";
+  EXPECT_TRUE(testsupport::same_pixels(screens[4], screens[1])) << "the second demo went elsewhere";
 
   // Three time-outs: a demo (a game reset before and after it), the intro
   // (no game), the demo again.
@@ -171,6 +167,6 @@ TEST(Selfrun, AKeyEndsTheDemoEarly) {
                        testsupport::key_press(12000, "E");
   auto screens = run_with_dumps(game, events, {6500, 9000}, "", "stopped");
   ASSERT_EQ(screens.size(), 2u);
-  EXPECT_FALSE(same_pixels(screens[0], screens[1]));
+  EXPECT_FALSE(testsupport::same_pixels(screens[0], screens[1]));
   e2e::expect_screen("selfrun_menu_stopped", screens[1]);
 }

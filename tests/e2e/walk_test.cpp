@@ -6,13 +6,8 @@
 #include <string>
 
 #include "e2e/golden.h"
+#include "support/screen.h"
 #include "support/support.h"
-
-namespace {
-
-constexpr size_t kPixelsAt = 16 + 768;  // a screen dump's header and palette come first
-
-}  // namespace
 
 // The player stands before the temple's door; the click lands on the sand
 // path some hexes down and to the right, on open ground. Half way the player
@@ -31,7 +26,7 @@ TEST(Walk, AClickWalksThePlayerToTheHex) {
   EXPECT_FALSE(screens[1] == screens[0]) << "the player did not set out";
   EXPECT_FALSE(screens[2] == screens[1]) << "the player stopped half way";
   // The palette's cycling colours go on; the pixels stay.
-  EXPECT_TRUE(screens[3].substr(kPixelsAt) == screens[2].substr(kPixelsAt))
+  EXPECT_TRUE(testsupport::same_pixels(screens[3], screens[2]))
       << "the player did not come to rest";
   e2e::expect_screen("walk_half_way", screens[1]);
   e2e::expect_screen("walk_arrived", screens[2]);
@@ -52,7 +47,7 @@ TEST(Walk, WalkingThroughTheDoorSwingsItOpen) {
                                               {12000, "dump"},
                                               {14000, "dump"}});
   ASSERT_EQ(screens.size(), 4u);
-  EXPECT_TRUE(screens[3].substr(kPixelsAt) == screens[2].substr(kPixelsAt))
+  EXPECT_TRUE(testsupport::same_pixels(screens[3], screens[2]))
       << "the player did not come to rest";
   e2e::expect_screen("door_reached", screens[0]);
   e2e::expect_screen("door_swinging", screens[1]);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "int/scriptwin/scriptwin_fixture.h"
 #include "int/winupdate.h"
-#include "scriptwin/scriptwin_fixture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "int/scriptwin/scriptwin_fixture.h"
 #include "int/wintext.h"
 #include "platform/color.h"
-#include "scriptwin/scriptwin_fixture.h"
 
 namespace {
 

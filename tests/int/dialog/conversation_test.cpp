@@ -3,7 +3,7 @@
 // one option, a procedure option that opens a nested level and then goes
 // to another reply, and Esc; every screen against a reviewed picture, and
 // the procedures in the order they ran.
-#include "dialog/dialog_fixture.h"
+#include "int/dialog/dialog_fixture.h"
 #include "tools/sample/dialog_scripts.h"
 
 namespace {

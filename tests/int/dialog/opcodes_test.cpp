@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "dialog/dialog_fixture.h"
+#include "int/dialog/dialog_fixture.h"
 #include "platform/win.h"
 
 namespace {

@@ -8,11 +8,10 @@
 
 #include "int/dialog.h"
 #include "int/intlib.h"
+#include "int/scriptwin/scriptwin_fixture.h"
 #include "int/winbutton.h"
 #include "int/winregion.h"
 #include "platform/color.h"
-#include "scriptwin/golden.h"
-#include "scriptwin/scriptwin_fixture.h"
 #include "tools/sample/script_windows.h"
 #include "tools/sample/window_scripts.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "anim/anim_fixture.h"
+#include "game/anim/anim_fixture.h"
 #include "world/object_query.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "anim/anim_fixture.h"
 #include "files/config.h"
+#include "game/anim/anim_fixture.h"
 #include "game/game.h"
 #include "game/roll.h"
 #include "platform/input.h"

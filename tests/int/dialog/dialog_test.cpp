@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog/dialog_fixture.h"
 #include "game/main.h"
+#include "int/dialog/dialog_fixture.h"
 #include "platform/mouse.h"
 #include "platform/win.h"
 

@@ -7,11 +7,11 @@
 #include "files/db.h"
 #include "game/main.h"
 #include "int/intlib.h"
+#include "int/scriptwin/scriptwin_fixture.h"
 #include "int/winbutton.h"
 #include "int/winregion.h"
 #include "platform/button.h"
 #include "platform/color.h"
-#include "scriptwin/scriptwin_fixture.h"
 
 namespace {
 

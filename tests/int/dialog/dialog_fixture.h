@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "int/dialog.h"
+#include "int/scriptwin/scriptwin_fixture.h"
 #include "platform/host/host.h"
 #include "platform/input.h"
-#include "scriptwin/golden.h"
-#include "scriptwin/scriptwin_fixture.h"
+#include "support/screen.h"
 #include "support/support.h"
 
 namespace dialogtest {
@@ -124,29 +124,16 @@ class DialogTest : public scriptwin::ScriptWindowTest {
     g_watch_start = host_ticks();
   }
 
-  // Compares a dump with the reviewed picture `name` (or writes it anew,
-  // with a PNG to look at in the build folder).
+  // Compares a dump with the reviewed picture `name` of
+  // tests/int/dialog/golden (see support/screen.h), its PNGs in the build
+  // folder. The pictures hold the palette and pixels, not the dump's header.
   void expect_dump(const std::string& name) {
     const std::string dump = testsupport::read_file(dir_.path() / name);
-    constexpr size_t kHeader = 16;
-    ASSERT_GT(dump.size(), kHeader) << "no dump " << name;
-    const std::vector<uint8_t> got(dump.begin() + kHeader, dump.end());
-    const std::filesystem::path golden =
-        std::filesystem::path(VL_SOURCE_DIR) / "tests/dialog/golden" / (name + ".screen.gz");
-    const std::filesystem::path pngs = std::filesystem::path(old_cwd_);
-    const char* update = std::getenv("VL_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-      std::filesystem::create_directories(golden.parent_path());
-      ASSERT_TRUE(scriptwin::write_gzip(golden, got));
-      scriptwin::write_png(pngs / (name + ".png"), got);
-      return;
-    }
-    const std::vector<uint8_t> want = scriptwin::read_gzip(golden);
-    ASSERT_EQ(want.size(), got.size()) << "no reviewed picture " << golden;
-    if (want != got) {
-      scriptwin::write_png(pngs / (name + ".got.png"), got);
-      ADD_FAILURE() << "the screen is not " << name;
-    }
+    ASSERT_GT(dump.size(), testsupport::kDumpHeader) << "no dump " << name;
+    testsupport::expect_picture(std::filesystem::path(VL_SOURCE_DIR) / "tests/int/dialog/golden",
+                                name, std::string_view(dump).substr(testsupport::kDumpHeader),
+                                testsupport::Picture::kPaletteAndPixels, testsupport::Compare::kAll,
+                                old_cwd_);
   }
 };
 

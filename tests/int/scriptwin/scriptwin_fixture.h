@@ -25,11 +25,21 @@
 #include "platform/win.h"
 #include "platform/win_fixture.h"
 #include "platform/winmain.h"
+#include "support/screen.h"
 #include "support/support.h"
 #include "tools/asm/asm.h"
 #include "tools/sample/sample.h"
 
 namespace scriptwin {
+
+// Compares the host's screen with the reviewed picture `name` of
+// tests/int/scriptwin/golden (see support/screen.h); PNGs go to `look`.
+inline void expect_screen(const std::string& name, const std::filesystem::path& look) {
+  testsupport::expect_picture(std::filesystem::path(VL_SOURCE_DIR) / "tests/int/scriptwin/golden",
+                              name, testsupport::screen_with_palette(),
+                              testsupport::Picture::kPaletteAndPixels, testsupport::Compare::kAll,
+                              look);
+}
 
 inline uint32_t g_now = 0;
 inline uint32_t testTime() { return g_now; }

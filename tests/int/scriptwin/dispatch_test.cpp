@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "int/scriptwin/scriptwin_fixture.h"
 #include "int/winbutton.h"
 #include "int/winregion.h"
 #include "platform/color.h"
-#include "scriptwin/golden.h"
-#include "scriptwin/scriptwin_fixture.h"
 
 namespace {
 
