@@ -1092,8 +1092,12 @@ int proto_init() {
       patches == nullptr) {
     return -1;
   }
+  // The folders go into the patch folder itself: a name that is not rooted
+  // would be put under the search list's first folder (the patch folder
+  // again), so it is taken from the current folder.
+  const bool rooted = patches[0] == '\\' || patches[0] == '/' || patches[0] == '.';
   char path[kPathMax];
-  snprintf(path, sizeof(path), "%s\\proto", patches);
+  snprintf(path, sizeof(path), "%s%s\\proto", rooted ? "" : ".\\", patches);
   xfile_make_dirs(path);
   const size_t base = strlen(path);
   snprintf(path + base, sizeof(path) - base, "\\critters");

@@ -91,6 +91,11 @@ TEST(Startup, LogInOrderThenExitFromTheMenu) {
   EXPECT_EQ(cfg.count("mapper.librarian"), 0u);
   // The sample set has a splash picture 0: the next start shows picture 1.
   EXPECT_EQ(cfg["system.splash"], "1");
+  // The folders start-up makes are in the patch folder itself.
+  EXPECT_TRUE(fs::is_directory(dir.game() / "data" / "proto" / "critters"));
+  EXPECT_TRUE(fs::is_directory(dir.game() / "data" / "proto" / "items"));
+  EXPECT_TRUE(fs::is_directory(dir.game() / "data" / "MAPS"));
+  EXPECT_FALSE(fs::exists(dir.game() / "data" / "data"));
 }
 
 TEST(Startup, SecondCopyEndsBeforeAnyStep) {

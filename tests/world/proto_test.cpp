@@ -508,9 +508,11 @@ TEST_F(ProtoTest, StartUpNeedsThePatchFolderAndTheTexts) {
   testsupport::DebugCapture log;
   EXPECT_EQ(proto_init(), -1);
   EXPECT_NE(log.text().find("\nError: Loading proto message files!"), std::string::npos);
-  // The patch folder's prototype folders are made.
-  EXPECT_TRUE(fs::is_directory(data_ / "data" / "proto" / "critters") ||
-              fs::is_directory(dir_.path() / "data" / "proto" / "critters"));
+  // The patch folder's prototype folders are made in it, not in a folder
+  // of its name inside it.
+  EXPECT_TRUE(fs::is_directory(data_ / "proto" / "critters"));
+  EXPECT_TRUE(fs::is_directory(data_ / "proto" / "items"));
+  EXPECT_FALSE(fs::exists(data_ / "data"));
 }
 
 }  // namespace
