@@ -1,6 +1,7 @@
 #include "game/main.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "files/config.h"
 #include "files/db.h"
@@ -190,7 +191,10 @@ int main_entry(int argc, char** argv) {
   // The debug output's sink comes from the environment (DEBUGACTIVE).
   debug_register_env();
 
-  if (autorun_mutex_create() == 0) return 1;
+  if (autorun_mutex_create() == 0) {
+    std::fprintf(stderr, "Another copy of the game is running; this one ends.\n");
+    return 1;
+  }
 
   if (main_init(argc, argv) == 0) {
     autorun_mutex_close();

@@ -128,18 +128,23 @@ TEST(Startup, SecondCopyEndsBeforeAnyStep) {
   // The second copy: with the first on its menu, the platform's guard is
   // open and the game's guard refuses it (1) before any start-up step.
   EXPECT_EQ(second.code, 1);
+  EXPECT_NE(second.err.find("Another copy of the game is running"), std::string::npos)
+      << second.err;
   EXPECT_EQ(second.out.find(">partyMember_init"), std::string::npos) << second.out;
   EXPECT_EQ(second.out.find("Game Exit"), std::string::npos);
 }
 
 TEST(Startup, HeldGuardsEndTheProgramAtOnce) {
   // Another copy holds a guard: the platform's own while it starts up (that
-  // copy ends silently with 0), or the game's once it runs (1).
+  // copy ends without a box with 0), or the game's once it runs (1); each
+  // says so on standard error.
   struct Case {
     const char* guard;
     int code;
+    const char* said;
   };
-  const Case cases[] = {{"YRN57DISDK", 0}, {"QuillmarkGenericAutorunMutex", 1}};
+  const Case cases[] = {{"YRN57DISDK", 0, "Another copy of the game is starting"},
+                        {"QuillmarkGenericAutorunMutex", 1, "Another copy of the game is running"}};
   for (const Case& c : cases) {
     GameRun dir;
     std::string cfg_before = read_file(dir.game() / "vorlane2.cfg");
@@ -149,6 +154,7 @@ TEST(Startup, HeldGuardsEndTheProgramAtOnce) {
     auto result = run_logged(dir, "", exit_on_menu(300));
     host_lock_release(held);
     EXPECT_EQ(result.code, c.code) << c.guard;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
     EXPECT_EQ(result.out.find(">partyMember_init"), std::string::npos) << c.guard;
     EXPECT_EQ(result.out.find("Game Exit"), std::string::npos) << c.guard;
     EXPECT_EQ(read_file(dir.game() / "vorlane2.cfg"), cfg_before) << c.guard;
