@@ -40,18 +40,25 @@ build_game() {
   cmake --build build --target vorlane2 sample_data
 }
 
+# What the game reads of the sample set: the two archives (the generator
+# packs every loose file it writes into them), the patch folder and the
+# configuration. The loose copies beside them serve the tests alone.
+VL_PLAY_ENTRIES=(master.dat critter.dat data vorlane2.cfg)
+
 # prepare_play_folder <folder>: the game's own folder: what the game reads of
-# the sample set (not the fuzz seeds), refreshed where the generator wrote
-# newer files (a configuration written by the game stays), and a copy of the
-# program.
+# the sample set, refreshed where the generator wrote newer files (a
+# configuration written by the game stays), and a copy of the program. Loose
+# copies of the sample set that an older play folder got are taken away.
 prepare_play_folder() {
   local play=$1
   mkdir -p "$play"
-  rm -rf "$play/seeds"
-  local entry
+  local entry name
   for entry in build/sample/*; do
-    [ "$(basename "$entry")" = seeds ] && continue
-    cp -ru "$entry" "$play/"
+    name=$(basename "$entry")
+    [[ " ${VL_PLAY_ENTRIES[*]} " == *" $name "* ]] || rm -rf "${play:?}/$name"
+  done
+  for name in "${VL_PLAY_ENTRIES[@]}"; do
+    cp -ru "build/sample/$name" "$play/"
   done
   cp build/vorlane2 "$play/vorlane2"
 }
