@@ -6,13 +6,17 @@
 # the test run adds (clang with its sanitizer runtime, clang-format).
 VL_BUILD_PACKAGES=(cmake ninja-build g++ libsdl2-dev zlib1g-dev libgtest-dev
                    libgmock-dev libbenchmark-dev)
-VL_TEST_PACKAGES=(clang clang-format libclang-rt-14-dev)
+# The tests run the program in a real window on a virtual X display too.
+VL_TEST_PACKAGES=(clang clang-format libclang-rt-14-dev xvfb xauth)
+# What scripts/screenshot.sh adds: the virtual display and the PNG converter.
+VL_SHOT_PACKAGES=(xvfb xauth netpbm)
 
-# install_deps [test]: installs the missing packages with apt-get (through
-# sudo when not root).
+# install_deps [test|shot]: installs the missing packages with apt-get
+# (through sudo when not root).
 install_deps() {
   local wanted=("${VL_BUILD_PACKAGES[@]}")
   if [ "${1:-}" = test ]; then wanted+=("${VL_TEST_PACKAGES[@]}"); fi
+  if [ "${1:-}" = shot ]; then wanted+=("${VL_SHOT_PACKAGES[@]}"); fi
   local missing=()
   local p
   for p in "${wanted[@]}"; do
