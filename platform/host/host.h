@@ -215,7 +215,7 @@ void host_inject_quit();
 // been handed out, so it shows the screen after the program had a chance to
 // act on them. The file is read by host_video_init; a load replaces the
 // script. Returns false (and loads nothing) for a missing file or a bad
-// line, which is named on standard error.
+// line, which is named on standard error with what is wrong with it.
 //
 // A recorded run repeats exactly with VL_HOST_CLOCK=virtual (see
 // host_clock_virtual) and VL_RANDOM_SEED=<number> (see

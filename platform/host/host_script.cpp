@@ -50,16 +50,20 @@ bool parse_updown(const char* s, bool* pressed) {
   return true;
 }
 
-bool parse_line(char* text, ScriptLine* out, bool* skip) {
+// Reads one line into *out; *skip for a comment or an empty line. Returns
+// null, or what is wrong with the line (for the message).
+const char* parse_line(char* text, ScriptLine* out, bool* skip) {
   char* save = nullptr;
   char* ms = strtok_r(text, " \t\r\n", &save);
   *skip = ms == nullptr || ms[0] == '#';
-  if (*skip) return true;
+  if (*skip) return nullptr;
   int when;
-  if (!parse_int(ms, &when) || when < 0) return false;
+  if (!parse_int(ms, &when) || when < 0) {
+    return "the time is not a number of milliseconds from 0 to 100000000";
+  }
   out->ms = uint32_t(when);
   const char* cmd = strtok_r(nullptr, " \t\r\n", &save);
-  if (cmd == nullptr) return false;
+  if (cmd == nullptr) return "no command after the time";
   const char* a1 = strtok_r(nullptr, " \t\r\n", &save);
   const char* a2 = a1 != nullptr ? strtok_r(nullptr, " \t\r\n", &save) : nullptr;
   const char* extra = a2 != nullptr ? strtok_r(nullptr, " \t\r\n", &save) : nullptr;
@@ -67,41 +71,53 @@ bool parse_line(char* text, ScriptLine* out, bool* skip) {
   out->flag = false;
   if (std::strcmp(cmd, "key") == 0) {
     out->cmd = Cmd::kKey;
-    if (a1 == nullptr) return false;
+    if (a1 == nullptr || a2 == nullptr || extra != nullptr) {
+      return "key takes a scan code or key name, then down or up";
+    }
     if (!parse_int(a1, &out->a)) out->a = SDL_GetScancodeFromName(a1);
-    if (out->a <= 0 || out->a >= SDL_NUM_SCANCODES) return false;
-    return parse_updown(a2, &out->flag) && extra == nullptr;
+    if (out->a <= 0 || out->a >= SDL_NUM_SCANCODES) return "no such key (a scan code or SDL name)";
+    if (!parse_updown(a2, &out->flag)) return "key takes down or up after the key";
+    return nullptr;
   }
   if (std::strcmp(cmd, "move") == 0 || std::strcmp(cmd, "motion") == 0) {
     out->cmd = cmd[1] == 'o' && cmd[2] == 'v' ? Cmd::kMove : Cmd::kMotion;
-    return parse_int(a1, &out->a) && parse_int(a2, &out->b) && extra == nullptr;
+    if (!parse_int(a1, &out->a) || !parse_int(a2, &out->b) || extra != nullptr) {
+      return out->cmd == Cmd::kMove ? "move takes two numbers, x and y"
+                                    : "motion takes two numbers, dx and dy";
+    }
+    return nullptr;
   }
   if (std::strcmp(cmd, "button") == 0) {
     out->cmd = Cmd::kButton;
-    return parse_int(a1, &out->a) && (out->a == 1 || out->a == 2) && parse_updown(a2, &out->flag) &&
-           extra == nullptr;
+    if (!parse_int(a1, &out->a) || (out->a != 1 && out->a != 2) || !parse_updown(a2, &out->flag) ||
+        extra != nullptr) {
+      return "button takes 1 or 2, then down or up";
+    }
+    return nullptr;
   }
   if (std::strcmp(cmd, "dump") == 0 || std::strcmp(cmd, "shot") == 0) {
     out->cmd = cmd[0] == 'd' ? Cmd::kDump : Cmd::kShot;
-    if (a1 == nullptr || a2 != nullptr) return false;
+    if (a1 == nullptr || a2 != nullptr) {
+      return out->cmd == Cmd::kDump ? "dump takes one file name" : "shot takes one file name";
+    }
     out->file = a1;
-    return true;
+    return nullptr;
   }
   if (std::strcmp(cmd, "quit") == 0) {
     out->cmd = Cmd::kQuit;
-    return a1 == nullptr;
+    return a1 == nullptr ? nullptr : "quit takes nothing after it";
   }
   if (std::strcmp(cmd, "focus") == 0) {
     out->cmd = Cmd::kFocus;
-    if (a1 == nullptr || a2 != nullptr) return false;
+    if (a1 == nullptr || a2 != nullptr) return "focus takes in or out";
     if (std::strcmp(a1, "in") == 0) {
       out->flag = true;
     } else if (std::strcmp(a1, "out") != 0) {
-      return false;
+      return "focus takes in or out";
     }
-    return true;
+    return nullptr;
   }
-  return false;
+  return "no such command (key, move, motion, button, focus, dump, shot, quit)";
 }
 
 }  // namespace
@@ -178,16 +194,18 @@ bool host_event_script_load(const char* path) {
     ++number;
     size_t len = std::strlen(text);
     if (len == sizeof text - 1 && text[len - 1] != '\n' && !std::feof(f)) {
-      std::fprintf(stderr, "host: %s:%d: line too long\n", path, number);
+      std::fprintf(stderr, "host: %s:%d: line too long; the event script is not used\n", path,
+                   number);
       ok = false;
       break;
     }
     ScriptLine line{};
     bool skip = false;
     std::string copy = text;
-    if (!parse_line(text, &line, &skip)) {
+    if (const char* why = parse_line(text, &line, &skip)) {
       while (!copy.empty() && (copy.back() == '\n' || copy.back() == '\r')) copy.pop_back();
-      std::fprintf(stderr, "host: %s:%d: bad event line \"%s\"\n", path, number, copy.c_str());
+      std::fprintf(stderr, "host: %s:%d: bad event line \"%s\": %s; the event script is not used\n",
+                   path, number, copy.c_str(), why);
       ok = false;
       break;
     }

@@ -497,17 +497,42 @@ TEST_F(HostTest, EventScriptRunsDueLinesAndDumps) {
   EXPECT_TRUE(host_event_script_pending());  // the 60 s line is still waiting
 }
 
-TEST(HostScript, BadLinesAreRefused) {
+TEST(HostScript, BadLinesAreRefusedWithTheirLineAndWhy) {
   testsupport::TempDir dir;
-  const char* bad[] = {"10 key 4 sideways\n", "x key 4 down\n",   "10 jump\n",
-                       "10 move 1\n",         "10 button 3 up\n", "10 key NoSuchKey down\n",
-                       "10 dump\n",           "-5 quit\n",        "10 quit now\n"};
-  for (const char* line : bad) {
-    std::string path = dir.str() + "/bad.txt";
-    std::ofstream(path) << "0 key 4 down\n" << line;
-    EXPECT_FALSE(host_event_script_load(path.c_str())) << line;
+  struct Case {
+    const char* line;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"10 key 4 sideways", "key takes down or up after the key"},
+      {"x key 4 down", "the time is not a number"},
+      {"-5 quit", "the time is not a number"},
+      {"10", "no command after the time"},
+      {"10 jump", "no such command"},
+      {"10 move 1", "move takes two numbers"},
+      {"10 motion 1 x", "motion takes two numbers"},
+      {"10 button 3 up", "button takes 1 or 2, then down or up"},
+      {"10 key NoSuchKey down", "no such key"},
+      {"10 key 4", "key takes a scan code or key name, then down or up"},
+      {"10 dump", "dump takes one file name"},
+      {"10 shot a b", "shot takes one file name"},
+      {"10 quit now", "quit takes nothing after it"},
+      {"10 focus sideways", "focus takes in or out"},
+  };
+  std::string path = dir.str() + "/bad.txt";
+  for (const Case& c : cases) {
+    std::ofstream(path) << "# first\n0 key 4 down\n" << c.line << "\n20 quit\n";
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(host_event_script_load(path.c_str())) << c.line;
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(path + ":3: bad event line \"" + c.line + "\": " + c.why), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("the event script is not used"), std::string::npos) << err;
   }
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(host_event_script_load((dir.str() + "/missing.txt").c_str()));
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot read event script"),
+            std::string::npos);
 }
 
 TEST(HostLock, SecondHolderIsRefusedUntilRelease) {
