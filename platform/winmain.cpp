@@ -167,8 +167,7 @@ int WinMain(const char* command_line) {
   main_result = 0;
   instance_mutex = host_lock_acquire(kInstanceMutexName);
   if (instance_mutex == 0) {
-    // Another copy runs: end without a box, with a line on standard error.
-    std::fprintf(stderr, "Another copy of the game is starting; this one ends.\n");
+    // Another copy runs: end silently.
     refused_second_copy = true;
     instance_mutex = -1;
     return 0;

@@ -136,14 +136,14 @@ TEST(Startup, SecondCopyEndsBeforeAnyStep) {
 
 TEST(Startup, HeldGuardsEndTheProgramAtOnce) {
   // Another copy holds a guard: the platform's own while it starts up (that
-  // copy ends without a box with 0), or the game's once it runs (1); each
-  // says so on standard error.
+  // copy ends silently with 0), or the game's once it runs (1, said on
+  // standard error).
   struct Case {
     const char* guard;
     int code;
     const char* said;
   };
-  const Case cases[] = {{"YRN57DISDK", 0, "Another copy of the game is starting"},
+  const Case cases[] = {{"YRN57DISDK", 0, ""},
                         {"QuillmarkGenericAutorunMutex", 1, "Another copy of the game is running"}};
   for (const Case& c : cases) {
     GameRun dir;
@@ -154,7 +154,11 @@ TEST(Startup, HeldGuardsEndTheProgramAtOnce) {
     auto result = run_logged(dir, "", exit_on_menu(300));
     host_lock_release(held);
     EXPECT_EQ(result.code, c.code) << c.guard;
-    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    if (*c.said == 0) {
+      EXPECT_EQ(result.err, "") << c.guard;
+    } else {
+      EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    }
     EXPECT_EQ(result.out.find(">partyMember_init"), std::string::npos) << c.guard;
     EXPECT_EQ(result.out.find("Game Exit"), std::string::npos) << c.guard;
     EXPECT_EQ(read_file(dir.game() / "vorlane2.cfg"), cfg_before) << c.guard;

@@ -146,7 +146,7 @@ TEST(Entry, ShowsThePaletteAndLeavesOnEscape) {
   EXPECT_TRUE(ppm == expected) << "the window differs from the screen through its palette";
 }
 
-TEST(Entry, SecondCopyPastStartUpEndsSilentlyWithOne) {
+TEST(Entry, SecondCopyPastStartUpEndsWithOneAndSaysWhy) {
   testsupport::TempDir dir;
   fs::path ready = dir.path() / "ready.dump";
   fs::path first_events = dir.path() / "first.txt";
@@ -165,9 +165,12 @@ TEST(Entry, SecondCopyPastStartUpEndsSilentlyWithOne) {
 
   Child second = start(dir.path(), second_events, "second");
   // Past start-up the platform's guard is open and the game's own guard
-  // refuses the copy, with the game's result 1, before it starts anything.
+  // refuses the copy, with the game's result 1, before it starts anything;
+  // it says why, and nothing else.
   EXPECT_EQ(wait_for(second, 60), 1);
-  EXPECT_TRUE(read_all(second.output).empty()) << "the second copy said something";
+  std::vector<uint8_t> said = read_all(second.output);
+  EXPECT_EQ(std::string(said.begin(), said.end()),
+            "Another copy of the game is running; this one ends.\n");
 
   EXPECT_EQ(wait_for(first, 60), 0);
 }
