@@ -261,7 +261,7 @@ void mouse_button(const SDL_MouseButtonEvent& e, bool pressed) {
 
 void set_relative_mode(bool on) {
   if (mouse.relative_mode == on) return;
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || hostimpl::display_lost()) return;
   if (SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0) mouse.relative_mode = on;
 }
 
@@ -419,7 +419,7 @@ void input_shutdown() {
 }  // namespace hostimpl
 
 void host_pump_events() {
-  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0 || hostimpl::display_lost()) return;
   // Script lines first, so that the events they push are handed out now.
   hostimpl::end_if_stopped();
   hostimpl::clock_pass();
@@ -437,7 +437,7 @@ void host_pump_events() {
 }
 
 bool host_events_waiting() {
-  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0 || hostimpl::display_lost()) return false;
   SDL_PumpEvents();
   return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
 }

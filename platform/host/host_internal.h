@@ -104,4 +104,13 @@ constexpr Uint32 kInjectRelative = 0x564C4D52;  // "VLMR"
 // True when SDL runs on a driver without a display (dummy, offscreen).
 bool headless_driver();
 
+// The display went away under the program (its connection broke): the
+// program ends with kDisplayLostExitCode through its exit handlers, and
+// nothing may talk to the display any more (window, renderer and SDL are
+// left as they are).
+constexpr int kDisplayLostExitCode = 1;
+bool display_lost();
+// Watches the display's connection once SDL's video runs (X11 only).
+void watch_display();
+
 }  // namespace hostimpl

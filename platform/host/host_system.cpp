@@ -94,6 +94,7 @@ bool host_video_init() {
   install_exit_hook();
   install_stop_signals();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  hostimpl::watch_display();
   const char* events = std::getenv("VL_HOST_EVENTS");
   if (events != nullptr && *events != 0 && !host_event_script_pending()) {
     host_event_script_load(events);
@@ -113,6 +114,15 @@ bool host_audio_init() {
 
 void host_shutdown() {
   hostimpl::Video& v = hostimpl::video();
+  if (hostimpl::display_lost()) {
+    // Every call into the window or SDL would wait on the dead connection.
+    if (v.window != nullptr) std::fprintf(stderr, "host: the window is left to the lost display\n");
+    v.texture = nullptr;
+    v.renderer = nullptr;
+    v.window = nullptr;
+    host_screen_close();
+    return;
+  }
   hostimpl::input_shutdown();
   host_screen_close();
   if (v.renderer != nullptr) SDL_DestroyRenderer(v.renderer);
@@ -349,8 +359,8 @@ void host_message_box(const char* caption, const char* text) {
   if (text == nullptr) text = "";
   std::fprintf(stderr, "%s: %s\n", caption, text);
   std::fflush(stderr);
-  // Headless runs have nobody to click the box away.
-  if (hostimpl::headless_driver()) return;
+  // Headless runs have nobody to click the box away; a lost display shows none.
+  if (hostimpl::headless_driver() || hostimpl::display_lost()) return;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, hostimpl::video().window);
 }
 

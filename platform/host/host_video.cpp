@@ -57,7 +57,7 @@ void make_renderer() {
 
 void destroy_texture() {
   Video& v = video();
-  if (v.texture != nullptr) SDL_DestroyTexture(v.texture);
+  if (v.texture != nullptr && !display_lost()) SDL_DestroyTexture(v.texture);
   v.texture = nullptr;
 }
 
@@ -88,7 +88,7 @@ void present_now() {
   Video& v = video();
   v.dirty = false;
   v.last_present_us = now_us();
-  if (v.renderer == nullptr || v.texture == nullptr || v.pixels.empty()) return;
+  if (v.renderer == nullptr || v.texture == nullptr || v.pixels.empty() || display_lost()) return;
   struct StampAtEnd {
     ~StampAtEnd() { video().last_present_us = now_us(); }  // the refresh counts from here
   } stamp;
@@ -128,7 +128,7 @@ void present_now() {
 // Shows the last texture again (exposure, resize).
 void represent() {
   Video& v = video();
-  if (v.renderer == nullptr || v.texture == nullptr) return;
+  if (v.renderer == nullptr || v.texture == nullptr || display_lost()) return;
   SDL_RenderClear(v.renderer);
   SDL_RenderCopy(v.renderer, v.texture, nullptr, nullptr);
   SDL_RenderPresent(v.renderer);
