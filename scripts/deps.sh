@@ -5,7 +5,7 @@
 # What the build needs (the tests and benchmarks are part of it), and what
 # the test run adds (clang with its sanitizer runtime, clang-format).
 VL_BUILD_PACKAGES=(cmake ninja-build g++ libsdl2-dev zlib1g-dev libgtest-dev
-                   libgmock-dev libbenchmark-dev)
+                   libgmock-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core)
 # The tests run the program in a real window on a virtual X display too.
 VL_TEST_PACKAGES=(clang clang-format libclang-rt-14-dev xvfb xauth)
 # What scripts/screenshot.sh adds: the virtual display and the PNG converter.

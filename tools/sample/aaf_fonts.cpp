@@ -1,14 +1,17 @@
-// Anti-aliased fonts "font0.aaf" .. "font4.aaf": made-up glyphs for the
-// printable ASCII codes, each a soft-edged block pattern of blend levels, in
-// five line heights. Also seeds the font fuzzer.
+// Anti-aliased fonts "font0.aaf" .. "font4.aaf": printable ASCII drawn from
+// the DejaVu faces in five line heights, each pixel a blend level from none
+// (0) to the full text colour (7). Also seeds the font fuzzer.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "tools/sample/sample.h"
+#include "tools/sample/typeface.h"
 
 namespace {
 
 struct FontShape {
+  sample::Typeface face;
   int max_height;
   int letter_spacing;
   int space_width;
@@ -16,43 +19,64 @@ struct FontShape {
 };
 
 const FontShape kShapes[] = {
-    {10, 1, 3, 0}, {10, 1, 4, 0}, {14, 1, 5, 1}, {16, 2, 5, 2}, {20, 2, 6, 2},
+    {sample::Typeface::kSans, 10, 1, 3, 0},      {sample::Typeface::kSans, 10, 1, 4, 0},
+    {sample::Typeface::kSerif, 14, 1, 5, 1},     {sample::Typeface::kSansBold, 16, 2, 5, 2},
+    {sample::Typeface::kSerifBold, 20, 2, 6, 2},
 };
 
-// Blend level of pixel (x, y) of glyph c, w x h: a core at full strength
-// with lighter edges, and a hole pattern that differs per character.
-uint8_t glyph_level(int c, int x, int y, int w, int h) {
-  bool edge = x == 0 || x == w - 1 || y == 0 || y == h - 1;
-  bool hole = ((c * 7 + x * 3 + y * 5) % 11) < 3;
-  if (hole) return edge ? 0 : 2;
-  if (edge) return static_cast<uint8_t>(3 + (c + x + y) % 3);
-  return static_cast<uint8_t>(((c + x * y) % 9 == 0) ? 9 : 7);
+// The strongest blend level that mixes the text colour into the background.
+constexpr int kFullLevel = 7;
+
+uint8_t level_of(uint8_t coverage) {
+  return static_cast<uint8_t>((coverage * kFullLevel + 127) / 255);
 }
 
-std::vector<uint8_t> make_font(const FontShape& shape) {
-  std::vector<uint8_t> out = {'A', 'A', 'F', 'F'};
+// One glyph of the font: its width (its advance less the font's letter
+// spacing, or its ink when that is wider: then without the space before the
+// ink), its height down from its top to the bottom of the line, and its
+// levels.
+struct AafGlyph {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> levels;
+};
+
+AafGlyph aaf_glyph(const sample::TypeLine& line, const sample::TypeGlyph& g, int spacing) {
+  AafGlyph out;
+  if (g.rows == 0) return out;
+  const int ink_x = std::clamp(g.left, 0, std::max(0, g.advance - spacing - g.width));
+  out.width = std::max({g.advance - spacing, ink_x + g.width, 1});
+  out.height = line.line_height - line.ascent + g.top;
+  out.levels.assign(size_t(out.width) * size_t(out.height), 0);
+  for (int y = 0; y < g.rows; y++) {
+    for (int x = 0; x < g.width; x++) {
+      out.levels[size_t(y) * size_t(out.width) + size_t(ink_x + x)] =
+          level_of(g.coverage[size_t(y) * size_t(g.width) + size_t(x)]);
+    }
+  }
+  return out;
+}
+
+bool make_font(const FontShape& shape, std::vector<uint8_t>& out) {
+  sample::TypeLine line;
+  if (!sample::type_line(shape.face, shape.max_height, line)) return false;
+  out = {'A', 'A', 'F', 'F'};
   sample::put_be16(out, shape.max_height);
   sample::put_be16(out, shape.letter_spacing);
   sample::put_be16(out, shape.space_width);
   sample::put_be16(out, shape.line_spacing);
   std::vector<uint8_t> pixels;
   for (int c = 0; c < 256; ++c) {
-    int w = 0;
-    int h = 0;
-    if (c > 32 && c < 127) {
-      w = shape.max_height / 2 - 1 + (c * 7) % 3;
-      bool small = c >= 'a' && c <= 'z';
-      h = small ? shape.max_height * 2 / 3 : shape.max_height - (c % 2);
-    }
-    sample::put_be16(out, w);
-    sample::put_be16(out, h);
+    AafGlyph glyph;
+    if (c > sample::kFirstPrinted && c <= sample::kLastPrinted)
+      glyph = aaf_glyph(line, line.glyphs[size_t(c)], shape.letter_spacing);
+    sample::put_be16(out, glyph.width);
+    sample::put_be16(out, glyph.height);
     sample::put_be32(out, static_cast<uint32_t>(pixels.size()));
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) pixels.push_back(glyph_level(c, x, y, w, h));
-    }
+    pixels.insert(pixels.end(), glyph.levels.begin(), glyph.levels.end());
   }
   out.insert(out.end(), pixels.begin(), pixels.end());
-  return out;
+  return true;
 }
 
 }  // namespace
@@ -60,7 +84,8 @@ std::vector<uint8_t> make_font(const FontShape& shape) {
 SAMPLE_WRITER(aaf_fonts, sample::kRankLoose) {
   int n = 0;
   for (const FontShape& shape : kShapes) {
-    std::vector<uint8_t> font = make_font(shape);
+    std::vector<uint8_t> font;
+    if (!make_font(shape, font)) return false;
     if (!sample::write_file(root / ("font" + std::to_string(n) + ".aaf"), font)) return false;
     if (n == 0) {
       sample::fs::path seeds = sample::seed_dir(root, "aaf_font");
