@@ -97,3 +97,16 @@ TEST(Screens, TheTowersHallWithItsRoofHidden) {
   ASSERT_EQ(screens.size(), 1u);
   e2e::expect_screen("tower_hall", screens[0]);
 }
+
+// F1 on the map shows the help screen over the whole screen; a key takes the
+// player back to the map as it was (its cycled colours moved on meanwhile).
+TEST(Screens, HelpScreenOnF1) {
+  testsupport::GameRun game;
+  auto screens = e2e::new_game_screens(
+      game, {{8500, "dump"}, {8600, "F1"}, {9200, "dump"}, {9400, "Escape"}, {10000, "dump"}});
+  ASSERT_EQ(screens.size(), 3u);
+  e2e::expect_screen("help_screen", screens[1]);
+  EXPECT_FALSE(screens[1] == screens[0]);
+  constexpr size_t kPixelsAt = 16 + 768;
+  EXPECT_TRUE(screens[2].substr(kPixelsAt) == screens[0].substr(kPixelsAt));
+}

@@ -10,6 +10,9 @@
 #include <functional>
 #include <utility>
 
+#include "tools/sample/palette.h"
+#include "tools/sample/typeface.h"
+
 namespace sample {
 
 namespace {
@@ -424,6 +427,80 @@ FrmImage death_picture() {
   return single(cv);
 }
 
+// ---------------------------------------------------------------------------
+// The help screen, the whole screen: a grey board with a title and the keys
+// of the game, in words set from the system's faces. Its colours are greys
+// of the ramp, so that the soft edges of the letters blend smoothly.
+
+// Paints `text` with its baseline at row `baseline`, from column x, in the
+// colour (r, g, b from 0 to 1) mixed into the picture by the glyphs'
+// coverage. Returns the column after it.
+int paint_text(Canvas& cv, const TypeLine& line, int x, int baseline, const std::string& text,
+               Colour c) {
+  static const std::vector<uint8_t> palette = sample_palette();
+  for (unsigned char ch : text) {
+    if (ch < kFirstPrinted || ch > kLastPrinted) continue;
+    const TypeGlyph& g = line.glyphs[ch];
+    for (int y = 0; y < g.rows; y++) {
+      for (int gx = 0; gx < g.width; gx++) {
+        const double a = g.coverage[size_t(y) * size_t(g.width) + size_t(gx)] / 255.0;
+        if (a == 0) continue;
+        const int px = x + g.left + gx;
+        const int py = baseline - g.top + y;
+        const uint8_t* under = &palette[size_t(cv.get(px, py)) * 3];
+        auto mix = [&](double fg, uint8_t bg) { return fg * a + bg / 63.0 * (1 - a); };
+        cv.set(px, py, sample_shade(mix(c.r, under[0]), mix(c.g, under[1]), mix(c.b, under[2]), 1));
+      }
+    }
+    x += g.advance;
+  }
+  return x;
+}
+
+struct HelpLine {
+  const char* keys;
+  const char* what;
+};
+constexpr HelpLine kHelpLines[] = {
+    {"Left click", "walk, or use what is pointed at"},
+    {"Arrow keys", "scroll the view"},
+    {"Home", "bring the view back to you"},
+    {"F4, F6 or Ctrl+S", "save the game"},
+    {"F5, F7 or Ctrl+L", "load a saved game"},
+    {"F2 and F3", "sound quieter and louder"},
+    {"- and +", "screen darker and brighter"},
+    {"F10 or Ctrl+Q", "quit the game"},
+    {"F1", "this help"},
+};
+
+FrmImage help_picture() {
+  constexpr int kWidth = 640, kHeight = 480;
+  Canvas cv(kWidth, kHeight);
+  fill_rect(cv, 0, 0, kWidth, kHeight,
+            [](double x, double y) { return grey(int(9 - 3 * (x + y) / (kWidth + kHeight))); });
+  fill_rect(cv, 0, 0, kWidth, 3, [](double, double) { return grey(16); });
+  fill_rect(cv, 0, kHeight - 3, kWidth, kHeight, [](double, double) { return grey(3); });
+  fill_rect(cv, 30, 26, 610, 82, [](double, double) { return grey(3); });
+  fill_rect(cv, 30, 100, 610, 454, [](double, double) { return grey(4); });
+  TypeLine title, body, keys;
+  if (!type_line(Typeface::kSerifBold, 34, title) || !type_line(Typeface::kSans, 20, body) ||
+      !type_line(Typeface::kSansBold, 20, keys))
+    return FrmImage{};
+  const Colour white = {0.95, 0.95, 0.95};
+  const Colour light = {0.75, 0.75, 0.75};
+  const std::string heading = "Help";
+  paint_text(cv, title, (kWidth - type_width(title, heading)) / 2, 66, heading, white);
+  int baseline = 140;
+  for (const HelpLine& line : kHelpLines) {
+    paint_text(cv, keys, 56, baseline, line.keys, white);
+    paint_text(cv, body, 250, baseline, line.what, light);
+    baseline += 32;
+  }
+  const std::string back = "Press any key to go back to the game.";
+  paint_text(cv, body, (kWidth - type_width(body, back)) / 2, 436, back, white);
+  return single(cv);
+}
+
 FrmImage skill_picture(int kind) {
   Canvas cv(48, 48);
   if (kind == 0) {
@@ -667,6 +744,7 @@ constexpr NumberedArt kNumberedInterfaceArt[] = {
     {200, "lsupdn.frm"},   {237, "lsscreen.frm"},  // their background
     {238, "lsbox.frm"},                            // the description box
     {239, "lsnothmb.frm"},                         // a slot without a thumbnail
+    {297, "help.frm"},                             // the help screen
     {309, "death.frm"},                            // the death screen
 };
 
@@ -909,6 +987,7 @@ FrmImage sample_art_image(const std::string& type, const std::string& file) {
          return hex_outline({0.9, 0.9, 0.3});
        }},
       {"intrface/death.frm", death_picture},
+      {"intrface/help.frm", help_picture},
       {"intrface/lsscreen.frm", slot_screen},
       {"intrface/lsbox.frm", comment_box},
       {"intrface/lsnothmb.frm", no_thumbnail},

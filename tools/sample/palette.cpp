@@ -160,6 +160,8 @@ SAMPLE_WRITER(palette, sample::kRankLoose) {
   const std::vector<uint8_t> pal = sample::sample_palette();
   const std::vector<uint8_t> tagged = sample::color_file_bytes(pal, true);
   if (!sample::write_file(root / "color.pal", tagged)) return false;
+  // The help screen's own colours: the same palette.
+  if (!sample::write_file(root / "art" / "intrface" / "helpscrn.pal", tagged)) return false;
   const sample::fs::path seeds = sample::seed_dir(root, "color_pal");
   std::vector<uint8_t> plain = sample::color_file_bytes(pal, false);
   return sample::write_file(seeds / "tagged.pal", tagged) &&
