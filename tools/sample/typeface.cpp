@@ -41,7 +41,7 @@ using Face = std::unique_ptr<FT_FaceRec_, FaceDone>;
 Library open_library() {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) return nullptr;
-  FT_UInt interpreter = TT_INTERPRETER_VERSION_40;
+  FT_UInt interpreter = TT_INTERPRETER_VERSION_35;
   FT_Property_Set(library, "truetype", "interpreter-version", &interpreter);
   return Library(library);
 }
