@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/golden.h"
+#include "support/screen.h"
 #include "support/support.h"
 #include "tools/sample/maps.h"
 
@@ -107,6 +108,5 @@ TEST(Screens, HelpScreenOnF1) {
   ASSERT_EQ(screens.size(), 3u);
   e2e::expect_screen("help_screen", screens[1]);
   EXPECT_FALSE(screens[1] == screens[0]);
-  constexpr size_t kPixelsAt = 16 + 768;
-  EXPECT_TRUE(screens[2].substr(kPixelsAt) == screens[0].substr(kPixelsAt));
+  EXPECT_TRUE(testsupport::same_pixels(screens[2], screens[0]));
 }
