@@ -1,0 +1,66 @@
+#include "files/textfmt.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Collects the result, keeping what fits into the caller's buffer.
+struct Sink {
+  char* out;
+  size_t size;
+  size_t length = 0;
+
+  void put(const char* text, size_t n) {
+    if (size > 0 && length < size - 1) {
+      size_t room = size - 1 - length;
+      std::memcpy(out + length, text, n < room ? n : room);
+    }
+    length += n;
+  }
+  void finish() {
+    if (size == 0) return;
+    out[length < size - 1 ? length : size - 1] = '\0';
+  }
+};
+
+}  // namespace
+
+size_t text_format(char* out, size_t size, const char* format, const TextArg* args, int count) {
+  Sink sink{out, size};
+  int next = 0;
+  for (const char* p = format; p != nullptr && *p != '\0'; ++p) {
+    if (*p != '%') {
+      sink.put(p, 1);
+      continue;
+    }
+    const char kind = p[1];
+    if (kind == '%') {
+      sink.put("%", 1);
+      ++p;
+    } else if (kind == 'd' && next < count && args[next].kind == TextArg::kNumber) {
+      char number[24];
+      int n = std::snprintf(number, sizeof(number), "%" PRId64, args[next].number);
+      sink.put(number, size_t(n));
+      ++next;
+      ++p;
+    } else if (kind == 's' && next < count && args[next].kind == TextArg::kText) {
+      const char* text = args[next].text != nullptr ? args[next].text : "";
+      sink.put(text, std::strlen(text));
+      ++next;
+      ++p;
+    } else {
+      sink.put("%", 1);
+    }
+  }
+  sink.finish();
+  return sink.length;
+}
+
+std::string text_format(const char* format, std::initializer_list<TextArg> args) {
+  size_t length = text_format(nullptr, 0, format, args.begin(), int(args.size()));
+  std::string out(length, '\0');
+  text_format(out.data(), length + 1, format, args.begin(), int(args.size()));
+  return out;
+}
