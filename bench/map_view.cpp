@@ -15,6 +15,8 @@
 #include "files/db.h"
 #include "game/game.h"
 #include "platform/color.h"
+#include "rules/perk.h"
+#include "rules/stat.h"
 #include "sample_folder.h"
 #include "tools/sample/sample.h"
 #include "world/art.h"
@@ -34,7 +36,7 @@ struct View {
   std::vector<uint8_t> buffer = std::vector<uint8_t>(kWidth * kHeight);
   View() {
     const fs::path root =
-        bench_sample_folder("map", {"art", "protos", "maps", "palette", "messages"});
+        bench_sample_folder("map", {"art", "protos", "maps", "palette", "messages", "rules_texts"});
     fs::current_path(root);
     config_init(&game_config);
     config_set_string(&game_config, "system", "master_patches", "data");
@@ -45,6 +47,8 @@ struct View {
     int32_t* squares[3] = {map_squares(0), map_squares(1), map_squares(2)};
     tile_init(squares, 100, 100, 200, 200, buffer.data(), kWidth, kHeight, kWidth, nullptr);
     obj_init(buffer.data(), kWidth, kHeight, kWidth);
+    stat_init();
+    perk_init();
     proto_init();
     map_make_folders();
     map_load("vltemple.map");

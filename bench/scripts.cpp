@@ -15,6 +15,8 @@
 #include "game/game.h"
 #include "game/game_input.h"
 #include "game/queue.h"
+#include "rules/perk.h"
+#include "rules/stat.h"
 #include "tools/sample/game_scripts.h"
 #include "tools/sample/sample.h"
 #include "world/art.h"
@@ -48,8 +50,8 @@ struct ScriptedMap {
                 nullptr);
     }
     ok = ok && obj_init(view.data(), kViewWidth, kViewHeight, kViewWidth) == 0 &&
-         proto_init() == 0 && queue_init() == 0 && scr_init() == 0 && game_load_info() == 0 &&
-         scr_game_init() == 0 && scr_enable() == 0;
+         stat_init() == 0 && perk_init() == 0 && proto_init() == 0 && queue_init() == 0 &&
+         scr_init() == 0 && game_load_info() == 0 && scr_game_init() == 0 && scr_enable() == 0;
     critters.resize(kCritters);
     int guard = sample::sample_script_index("vlguard");
     for (int i = 0; ok && i < kCritters; ++i) {

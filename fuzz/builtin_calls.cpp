@@ -22,6 +22,8 @@
 #include "game/scripts.h"
 #include "int/intrpret.h"
 #include "platform/debug.h"
+#include "rules/perk.h"
+#include "rules/stat.h"
 #include "tools/asm/asm.h"
 #include "world/art.h"
 #include "world/map.h"
@@ -108,7 +110,9 @@ bool set_up_steps() {
   if (db_init("data", nullptr, nullptr, 0) != 0 || art_init() != 0) return false;
   for (int e = 0; e < 3; ++e) square_rows[e] = squares.data() + e * kSquareGridSize;
   tile_init(square_rows, 100, 100, 200, 200, view.data(), 640, 380, 640, nullptr);
-  if (obj_init(view.data(), 640, 380, 640) != 0 || proto_init() != 0) return false;
+  if (obj_init(view.data(), 640, 380, 640) != 0 || stat_init() != 0 || perk_init() != 0 ||
+      proto_init() != 0)
+    return false;
   obj_move_to_tile(obj_dude, kMiddle, 0, nullptr);
   queue_init();
   if (scr_init() != 0 || game_load_info() != 0 || scr_game_init() != 0) return false;

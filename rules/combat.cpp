@@ -57,3 +57,6 @@ int combat_load(XFile* /*stream*/) { return 0; }
 
 // interim: no combat runs yet.
 void combat_end_forced() {}
+
+// interim: no turns are taken until the turn sequence is built.
+Object* combat_current_combatant() { return nullptr; }

@@ -60,3 +60,5 @@ int combat_save(XFile* stream);
 int combat_load(XFile* stream);
 // interim: ends a running combat at once.
 void combat_end_forced();
+// interim: the critter whose turn it is; none until the turn sequence is built.
+Object* combat_current_combatant();

@@ -1,5 +1,21 @@
 #include "rules/combat_ai.h"
 
+const char* kAiAreaAttackModeWords[kAiAreaAttackModeCount] = {"always", "sometimes", "be_sure",
+                                                              "be_careful", "be_absolutely_sure"};
+const char* kAiRunAwayModeWords[kAiRunAwayModeCount] = {
+    "none", "coward", "finger_hurts", "bleeding", "not_feeling_good", "tourniquet", "never"};
+const char* kAiBestWeaponWords[kAiBestWeaponCount] = {
+    "no_pref", "melee",   "melee_over_ranged",   "ranged_over_melee",
+    "ranged",  "unarmed", "unarmed_over_thrown", "random"};
+const char* kAiDistanceWords[kAiDistanceCount] = {"stay_close", "charge", "snipe", "on_your_own",
+                                                  "stay"};
+const char* kAiAttackWhoWords[kAiAttackWhoCount] = {"whomever_attacking_me", "strongest", "weakest",
+                                                    "whomever", "closest"};
+const char* kAiChemUseWords[kAiChemUseCount] = {
+    "clean", "stims_when_hurt_little", "stims_when_hurt_lots", "sometimes", "anytime", "always"};
+const char* kAiDispositionWords[kAiDispositionCount] = {"none",      "custom",     "coward",
+                                                        "defensive", "aggressive", "berserk"};
+
 // interim: the module has no tables yet, so there is nothing to load.
 int combat_ai_init() { return 0; }
 

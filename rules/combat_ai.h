@@ -3,6 +3,24 @@
 
 struct XFile;
 
+// The word lists of the AI settings, each in its order; a list that starts
+// with "none" stores the position minus 1. Party-member types and the custom
+// panel read the same lists.
+constexpr int kAiAreaAttackModeCount = 5;
+constexpr int kAiRunAwayModeCount = 7;
+constexpr int kAiBestWeaponCount = 8;
+constexpr int kAiDistanceCount = 5;
+constexpr int kAiAttackWhoCount = 5;
+constexpr int kAiChemUseCount = 6;
+constexpr int kAiDispositionCount = 6;
+extern const char* kAiAreaAttackModeWords[kAiAreaAttackModeCount];
+extern const char* kAiRunAwayModeWords[kAiRunAwayModeCount];
+extern const char* kAiBestWeaponWords[kAiBestWeaponCount];
+extern const char* kAiDistanceWords[kAiDistanceCount];
+extern const char* kAiAttackWhoWords[kAiAttackWhoCount];
+extern const char* kAiChemUseWords[kAiChemUseCount];
+extern const char* kAiDispositionWords[kAiDispositionCount];
+
 // Start-up step: loads the module's messages and tables. 0 on success.
 // interim: the module has no tables yet, so there is nothing to load.
 int combat_ai_init();

@@ -1,9 +1,11 @@
 #include "rules/critter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "files/db.h"
+#include "rules/stat.h"
 #include "world/art.h"
 #include "world/object.h"
 #include "world/proto.h"
@@ -35,12 +37,51 @@ int critter_read_player_file(const char* path) {
   return 0;
 }
 
-// interim: hit points stay as they are until the critter module is built.
-int critter_adjust_hit_points(Object* critter, int delta) {
-  (void)critter;
-  (void)delta;
+namespace {
+
+constexpr int kLevelMax = 2000;
+
+bool is_critter(const Object* object) {
+  return object != nullptr && proto_type(object->pid) == kObjTypeCritter;
+}
+
+int add_capped(int32_t* word, int64_t delta, int64_t maximum) {
+  *word = int32_t(std::clamp<int64_t>(int64_t(*word) + delta, 0, std::max<int64_t>(maximum, 0)));
   return 0;
 }
+
+int sneak_succeeded = 0;
+
+}  // namespace
+
+// interim: hit points between 0 and the maximum; death comes with the critter module.
+int critter_adjust_hit_points(Object* critter, int delta) {
+  if (!is_critter(critter)) return -1;
+  return add_capped(&critter->data.critter.hp, delta, stat_get_value(critter, kStatMaxHitPoints));
+}
+
+// interim: the object's words until the critter module is built.
+int critter_get_hits(Object* critter) { return is_critter(critter) ? critter->data.critter.hp : 0; }
+int critter_get_poison(Object* critter) {
+  return is_critter(critter) ? critter->data.critter.poison : 0;
+}
+int critter_get_rads(Object* critter) {
+  return is_critter(critter) ? critter->data.critter.radiation : 0;
+}
+
+// interim: no resistance and no effects until the critter module is built.
+int critter_adjust_poison(Object* critter, int amount) {
+  if (!is_critter(critter)) return -1;
+  return add_capped(&critter->data.critter.poison, amount, kLevelMax);
+}
+int critter_adjust_radiation(Object* critter, int amount) {
+  if (!is_critter(critter)) return -1;
+  return add_capped(&critter->data.critter.radiation, amount, kLevelMax);
+}
+
+// interim: sneak checks are not made until the critter module is built.
+int critter_sneak_succeeded() { return sneak_succeeded; }
+void critter_set_sneak_succeeded(int succeeded) { sneak_succeeded = succeeded != 0 ? 1 : 0; }
 
 // interim: a critter can act unless its combat results say dead or knocked out.
 int critter_is_active(Object* critter) {
@@ -126,8 +167,15 @@ int critter_is_overloaded(Object* /*critter*/) { return 0; }
 int critter_movement_cost(Object* /*critter*/, int hexes) { return hexes; }
 
 // interim: the player flags kept here until the critter module is built.
-int critter_player_flag_test(int flag) { return (player_flags & (1 << flag)) != 0 ? 1 : 0; }
-void critter_player_flag_clear(int flag) { player_flags &= ~(1 << flag); }
+int critter_player_flag_test(int flag) {
+  return flag >= 0 && flag < 32 && (player_flags & (1 << flag)) != 0 ? 1 : 0;
+}
+void critter_player_flag_clear(int flag) {
+  if (flag >= 0 && flag < 32) player_flags &= ~(1 << flag);
+}
+void critter_player_flag_set(int flag) {
+  if (flag >= 0 && flag < 32) player_flags |= 1 << flag;
+}
 
 namespace {
 int32_t critter_kill_count_save_words[19];

@@ -20,8 +20,15 @@ void critter_exit();
 const char* critter_name(Object* critter);
 // interim: reads a character file into the player's prototype data. 0, or -1.
 int critter_read_player_file(const char* path);
-// interim: adds to a critter's hit points.
+// interim: adds to a critter's hit points, at most its maximum (stat 7), at least 0; nobody dies.
 int critter_adjust_hit_points(Object* critter, int delta);
+// interim: the current hit points, poison and radiation levels of a critter; 0 for others.
+int critter_get_hits(Object* critter);
+int critter_get_poison(Object* critter);
+int critter_get_rads(Object* critter);
+// interim: add to the poison / radiation level of a critter (0..2000, no resistance). 0, or -1.
+int critter_adjust_poison(Object* critter, int amount);
+int critter_adjust_radiation(Object* critter, int amount);
 // interim: 1 for a critter that can act.
 int critter_is_active(Object* critter);
 struct Object;
@@ -60,6 +67,10 @@ int critter_movement_cost(Object* critter, int hexes);
 // interim: the player flags (bit 0 sneaking).
 int critter_player_flag_test(int flag);
 void critter_player_flag_clear(int flag);
+void critter_player_flag_set(int flag);
+// interim: 1 when the player's last sneak check succeeded (no checks are made yet: 0).
+int critter_sneak_succeeded();
+void critter_set_sneak_succeeded(int succeeded);
 // interim: saved-game row: kill counters (19 int32). 0, or -1.
 int critter_kill_count_save(XFile* stream);
 int critter_kill_count_load(XFile* stream);

@@ -107,3 +107,31 @@ const char* item_description(Object* item) { return proto_get_description(item->
 
 // interim: inventories stay with their owner until items are built.
 int item_drop_all(Object* /*critter*/, int /*tile*/) { return 0; }
+
+// interim: nobody carries weight until weights are built.
+int item_total_weight(Object* /*object*/) { return 0; }
+
+namespace {
+Proto* item_proto(Object* item) {
+  Proto* proto = nullptr;
+  if (item == nullptr || proto_type(item->pid) != kObjTypeItem ||
+      proto_ptr(item->pid, &proto) == -1) {
+    return nullptr;
+  }
+  return proto;
+}
+}  // namespace
+
+// interim: the prototype's size until item properties are built.
+int item_size(Object* item) {
+  Proto* proto = item_proto(item);
+  return proto != nullptr ? proto->item.size : 0;
+}
+
+// interim: the prototype's animation code until item properties are built.
+int item_w_anim_code(Object* item) {
+  Proto* proto = item_proto(item);
+  return proto != nullptr && proto->item.type == kItemTypeWeapon
+             ? proto->item.data.weapon.animation_code
+             : 0;
+}

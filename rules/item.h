@@ -49,3 +49,9 @@ const char* item_name(Object* item);
 const char* item_description(Object* item);
 // interim: drops a critter's whole inventory on a tile. 0.
 int item_drop_all(Object* critter, int tile);
+// interim: the weight an object carries; 0 until weights are built.
+int item_total_weight(Object* object);
+// interim: the size of an item (its prototype's), 0 for none.
+int item_size(Object* item);
+// interim: the weapon art code of a weapon item (its prototype's animation code), 0 for others.
+int item_w_anim_code(Object* item);

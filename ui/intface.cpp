@@ -67,3 +67,6 @@ void intface_redraw() {}
 void intface_refresh_indicators() {}
 // interim: there is no interface bar yet.
 void intface_hide_combat_panel(int /*animate*/) {}
+
+// interim: the hit-point counter is not drawn until the interface bar is built.
+void intface_update_hit_points(int /*animate*/) {}

@@ -23,6 +23,8 @@ void intface_use_item();
 void intface_update_action_points(int action_points, int free_moves);
 // interim: the hit mode and aimed flag of the active item's action.
 int intface_get_attack(int* hit_mode, int* aimed);
+// interim: redraws the hit-point counter (animated or not); nothing until the bar is built.
+void intface_update_hit_points(int animate);
 // interim: saved-game row: interface bar state words (4 int32). 0, or -1.
 int intface_save(XFile* stream);
 int intface_load(XFile* stream);

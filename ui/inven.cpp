@@ -37,3 +37,6 @@ void inven_open_inventory() {}
 
 // interim: armour has no effect on stats until the rules are built.
 void inven_apply_armor_change(Object* /*critter*/, Object* /*old_armor*/, Object* /*new_armor*/) {}
+
+// interim: nothing is taken until the loot screen is built.
+int inven_loot_taken_count() { return 0; }

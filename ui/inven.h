@@ -19,6 +19,9 @@ Object* inven_find_id(Object* object, int id);
 void inven_open_loot(Object* looter, Object* target);
 void inven_loot_or_steal(Object* thief, Object* target);
 
+// interim: how many items were taken since the loot screen opened; 0 until it is built.
+int inven_loot_taken_count();
+
 // interim: the player's inventory screen.
 void inven_open_inventory();
 // interim: the effect of a change of worn armour (old and new may be null).

@@ -184,12 +184,13 @@ TEST(Startup, RequiredStepFailureEndsWithOne) {
       sample::write_file(msg, std::string_view(c.damaged_msg));
     }
     if (c.args.find("klingon") != std::string::npos) {
-      // The prototype texts, read earlier in start-up, are there in that language.
+      // The prototype and rules texts, read earlier in start-up, are there in that language.
       fs::path from = dir.game() / "text" / "english" / "game";
       fs::path to = dir.game() / "data" / "text" / "klingon" / "game";
       fs::create_directories(to);
-      for (const char* name : {"pro_item.msg", "pro_crit.msg", "pro_scen.msg", "pro_wall.msg",
-                               "pro_tile.msg", "pro_misc.msg", "proto.msg"}) {
+      for (const char* name :
+           {"pro_item.msg", "pro_crit.msg", "pro_scen.msg", "pro_wall.msg", "pro_tile.msg",
+            "pro_misc.msg", "proto.msg", "stat.msg", "skill.msg", "trait.msg", "perk.msg"}) {
         fs::copy_file(from / name, to / name);
       }
     }

@@ -14,6 +14,8 @@
 #include "files/message.h"
 #include "files/xfile.h"
 #include "game/game.h"
+#include "rules/perk.h"
+#include "rules/stat.h"
 #include "support/support.h"
 #include "world/art.h"
 #include "world/map.h"
@@ -49,12 +51,17 @@ class WorldTest : public ::testing::Test {
     tile_init(square_rows_, 100, 100, 200, 200, buffer_.data(), kViewWidth, kViewHeight, kViewWidth,
               nullptr);
     ASSERT_EQ(obj_init(buffer_.data(), kViewWidth, kViewHeight, kViewWidth), 0);
+    // The prototypes check the stat and perk names.
+    ASSERT_EQ(stat_init(), 0);
+    ASSERT_EQ(perk_init(), 0);
     ASSERT_EQ(proto_init(), 0);
   }
 
   void TearDown() override {
     obj_exit();
     proto_exit();
+    perk_exit();
+    stat_exit();
     art_exit();
     db_exit();
     xfile_forget_names();
