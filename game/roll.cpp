@@ -58,6 +58,12 @@ int random_next(int range) {
   return out % range;
 }
 
+namespace {
+RandomDrawLog draw_log = nullptr;
+}  // namespace
+
+void random_set_draw_log(RandomDrawLog log) { draw_log = log; }
+
 int random_between(int min, int max) {
   // The span is computed in 64 bits, so that min..max may cover the whole
   // int range. One draw (below 2^31 - 1) serves every span up to INT_MAX;
@@ -70,8 +76,9 @@ int random_between(int min, int max) {
   int64_t value = low + offset % span;
   if (value < min || value > max) {
     debug_printf("Random number %d is not in range %d to %d", static_cast<int>(value), min, max);
-    return min;
+    value = min;
   }
+  if (draw_log != nullptr) draw_log(min, max, static_cast<int>(value));
   return static_cast<int>(value);
 }
 

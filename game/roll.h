@@ -50,6 +50,11 @@ uint32_t random_start_value();
 // Logs a chi-squared test of 100000 draws in 25 bins.
 void random_self_test();
 
+// Tests watch the order of the draws: while set, every random_between call
+// reports its range and result (null stops it).
+using RandomDrawLog = void (*)(int min, int max, int value);
+void random_set_draw_log(RandomDrawLog log);
+
 // The generator's state, for tests and the self-running demos.
 struct RandomState {
   int32_t seed;
