@@ -39,16 +39,20 @@ size_t text_format(char* out, size_t size, const char* format, const TextArg* ar
     if (kind == '%') {
       sink.put("%", 1);
       ++p;
-    } else if (kind == 'd' && next < count && args[next].kind == TextArg::kNumber) {
-      char number[24];
-      int n = std::snprintf(number, sizeof(number), "%" PRId64, args[next].number);
-      sink.put(number, size_t(n));
-      ++next;
-      ++p;
-    } else if (kind == 's' && next < count && args[next].kind == TextArg::kText) {
-      const char* text = args[next].text != nullptr ? args[next].text : "";
-      sink.put(text, std::strlen(text));
-      ++next;
+    } else if ((kind == 'd' || kind == 's') && next < count) {
+      // The conversion takes the next argument; of the other kind, it
+      // stays as it is written.
+      const TextArg& arg = args[next++];
+      if (kind == 'd' && arg.kind == TextArg::kNumber) {
+        char number[24];
+        int n = std::snprintf(number, sizeof(number), "%" PRId64, arg.number);
+        sink.put(number, size_t(n));
+      } else if (kind == 's' && arg.kind == TextArg::kText) {
+        const char* text = arg.text != nullptr ? arg.text : "";
+        sink.put(text, std::strlen(text));
+      } else {
+        sink.put(p, 2);
+      }
       ++p;
     } else {
       sink.put("%", 1);

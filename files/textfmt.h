@@ -1,10 +1,10 @@
 // The checked formatter: a text from a data file (a message, a table entry)
-// used as a format. Only the conversions that the caller's arguments match,
-// in order and kind, are expanded: "%d" with a number, "%s" with a text, and
-// "%%" as one percent sign. Every other conversion, a conversion whose
-// argument is of the other kind, and any conversion after the arguments run
-// out are copied as they stand, so a data text can never read a value that
-// was not given.
+// used as a format. Each "%d" and "%s" takes the next of the caller's
+// arguments and is expanded when that argument is of its kind (a number, a
+// text); "%%" is one percent sign. A conversion whose argument is of the
+// other kind, any conversion after the arguments run out and every other
+// conversion are copied as they stand, so a data text can never read a
+// value that was not given.
 #pragma once
 
 #include <cstddef>

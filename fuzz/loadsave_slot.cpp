@@ -18,6 +18,8 @@
 #include "game/game_input.h"
 #include "game/loadsave.h"
 #include "game/queue.h"
+#include "rules/party_member.h"
+#include "rules/perk.h"
 
 namespace {
 
@@ -58,6 +60,9 @@ bool set_up() {
   config_set_string(&game_config, "system", "master_patches", "data");
   if (db_init("data", nullptr, nullptr, 0) != 0) return false;
   if (game_load_info() != 0) return false;
+  // The perk rows, one per party-member type (here the player's alone).
+  partyMember_init();
+  perk_init();
   queue_init();
   return InitLoadSave() == 0;
 }

@@ -533,6 +533,17 @@ int LoadSlot(int slot) {
                  db_ftell(stream) - before);
   }
   debug_printf("LOADSAVE: Total load data read: %ld bytes.\n", db_ftell(stream));
+  // Rows that carry no count of their own (the perk rows sized by the
+  // party-member types) show data changed since the save here: the last row
+  // must end where the file does.
+  if (db_ftell(stream) != db_filelength(stream)) {
+    debug_printf("\nLOADSAVE: ** The rows end at %ld of %ld bytes! **\n", db_ftell(stream),
+                 db_filelength(stream));
+    db_fclose(stream);
+    game_reset();
+    loading = 0;
+    return -1;
+  }
   db_fclose(stream);
   DeletePatchFiles("MAPS\\", "BAK");
   proto_dude_update_art();
