@@ -605,7 +605,7 @@ int skill_check_stealing(Object* thief, Object* victim, Object* item, int planti
   if (thief != obj_dude || perk_level(thief, kPerkLightFingers) == 0) {
     m -= 4 * int64_t(item_size(item));
     if (art_fid_type(victim->fid) == kArtCritters) {
-      const int turn = std::abs(thief->rotation - victim->rotation);
+      const int64_t turn = std::abs(int64_t(thief->rotation) - victim->rotation);
       if (turn >= 2 && turn <= 4) m -= 25;
     }
   }

@@ -255,7 +255,14 @@ int stat_save(XFile* stream) { return db_fwrite_int_count(stream, pc_stats, kPcS
 int stat_load(XFile* stream) {
   int32_t values[kPcStatCount];
   if (db_fread_int_count(stream, values, kPcStatCount) == -1) return -1;
-  for (int id = 0; id < kPcStatCount; ++id) pc_stats[id] = values[id];
+  for (int id = 0; id < kPcStatCount; ++id) {
+    const PcStatInfo& info = kPcStats[id];
+    if (values[id] < info.minimum || values[id] > info.maximum) {
+      debug_printf("\nError: stat_load: player statistic %d is %d, outside %d..%d.\n", id,
+                   values[id], info.minimum, info.maximum);
+    }
+    pc_stats[id] = std::clamp(values[id], info.minimum, info.maximum);
+  }
   return 0;
 }
 
@@ -426,17 +433,24 @@ void stat_pc_reset() {
 
 int stat_pc_exp_for_level(int level) {
   if (level >= kPcLevelMax) return -1;
+  if (level < 1) return 0;
   const int64_t l = level;
   return clamp_int(1000 * l * (l - 1) / 2);
 }
 
-int stat_pc_next_level_exp() { return stat_pc_exp_for_level(pc_stats[kPcStatLevel] + 1); }
+int stat_pc_next_level_exp() {
+  return stat_pc_exp_for_level(std::min(pc_stats[kPcStatLevel], kPcLevelMax) + 1);
+}
 
 int stat_pc_add_experience(int amount) { return stat_pc_add_experience_levels(amount, 1); }
 
 int stat_pc_add_experience_levels(int amount, int party_flag) {
   int64_t total = amount;
-  total += total * 5 * perk_level(obj_dude, kPerkQuickLearner) / 100;
+  // Ranks beyond any real count (from a damaged save) are held small
+  // enough for the product to stay in range.
+  const int64_t ranks =
+      std::clamp<int64_t>(perk_level(obj_dude, kPerkQuickLearner), -1000000, 1000000);
+  total += total * 5 * ranks / 100;
   total += pc_stats[kPcStatExperience];
   pc_stats[kPcStatExperience] = int32_t(std::clamp<int64_t>(
       total, kPcStats[kPcStatExperience].minimum, kPcStats[kPcStatExperience].maximum));

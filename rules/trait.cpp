@@ -1,5 +1,9 @@
 #include "rules/trait.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "files/db.h"
 #include "files/message.h"
 #include "platform/debug.h"
@@ -47,7 +51,7 @@ int checked(int value) {
   return kTraitNone;
 }
 
-int player_base(int stat) { return stat_get_base_direct(obj_dude, stat); }
+int64_t player_base(int stat) { return stat_get_base_direct(obj_dude, stat); }
 
 }  // namespace
 
@@ -102,7 +106,8 @@ int trait_image(int trait) { return valid(trait) ? kImages[trait] : 0; }
 int trait_is_selected(int trait) { return slots[0] == trait || slots[1] == trait ? 1 : 0; }
 
 int trait_stat_modifier(int stat) {
-  int modifier = 0;
+  // Wide: the bases come from prototype files.
+  int64_t modifier = 0;
   const bool talented = trait_is_selected(kTraitTalented) != 0;
   switch (stat) {
     case kStatStrength:
@@ -151,7 +156,7 @@ int trait_stat_modifier(int stat) {
     default:
       break;
   }
-  return modifier;
+  return int(std::clamp<int64_t>(modifier, INT32_MIN, INT32_MAX));
 }
 
 int trait_skill_modifier(int skill) {

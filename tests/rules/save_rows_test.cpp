@@ -124,6 +124,17 @@ TEST_F(SaveRowsTest, DamagedRowsChangeNothing) {
   EXPECT_EQ(tags[1], -1);
   EXPECT_EQ(tags[2], 4);
   EXPECT_EQ(tags[3], -1);
+  // Player statistics outside their ranges are held to them.
+  ASSERT_EQ(load(stat_load, std::string("\0\0\0\1\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFB"
+                                        "\0\0\0\x30\0\0\0\0",
+                                        20)),
+            0);
+  EXPECT_EQ(stat_pc_get(kPcStatLevel), 99);
+  EXPECT_EQ(stat_pc_get(kPcStatExperience), 0);
+  EXPECT_EQ(stat_pc_get(kPcStatReputation), 20);
+  EXPECT_EQ(stat_pc_next_level_exp(), -1);
+  EXPECT_EQ(stat_pc_add_experience(1000), 0);
+  EXPECT_EQ(stat_pc_get(kPcStatLevel), 99);
   ASSERT_EQ(load(trait_load, std::string("\0\0\0\x10\xFF\xFF\xFF\xFF", 8)), 0);
   EXPECT_EQ(trait_is_selected(-1), 1);
   EXPECT_EQ(trait_is_selected(16), 0);
