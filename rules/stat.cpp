@@ -89,10 +89,10 @@ const char* pc_descriptions[kPcStatCount];
 const char* value_words[10];
 int32_t pc_stats[kPcStatCount];
 
+// A missing message leaves the list's error text.
 const char* text_of(int number) {
   MessageListItem item;
-  item.num = number;
-  return message_search(&messages, &item) == 1 ? item.text : "";
+  return getmsg(&messages, &item, number);
 }
 
 bool is_critter(const Object* object) {
