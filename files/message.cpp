@@ -5,17 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "files/db.h"
 #include "files/xfile.h"
-#include "game/roll.h"
 #include "platform/debug.h"
 #include "platform/mem.h"
-
-// A reference up to the game: its configuration (game/game.h). Referenced weakly so that the file
-// layer links without the game core; programs with the game core get it.
-extern Config game_config __attribute__((weak));
 
 namespace {
 
@@ -23,7 +19,14 @@ constexpr char kSymbols[] = "!@#$%&*@#*!&$%#&%#*%!$&%@*$@&";
 constexpr int kSymbolCount = 29;
 constexpr int kBadWordLine = 79;
 
-Config* config_override = nullptr;
+Config* message_config = nullptr;
+MessageRandomFunc random_func = nullptr;
+
+// The filter's own random numbers, until the game sets its own.
+int own_random_between(int min, int max) {
+  static std::minstd_rand engine;
+  return std::uniform_int_distribution<int>(min, max)(engine);
+}
 
 // The last message file that could not be read.
 std::string failed_file;
@@ -36,12 +39,6 @@ struct BadWordList {
   int* lengths = nullptr;
 };
 BadWordList bad_words;
-
-Config* message_config() {
-  if (config_override != nullptr) return config_override;
-  if (&game_config == nullptr) return nullptr;
-  return &game_config;
-}
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c; }
 
@@ -161,7 +158,9 @@ void free_bad_words() {
 
 }  // namespace
 
-void message_set_config(Config* config) { config_override = config; }
+void message_set_config(Config* config) { message_config = config; }
+
+void message_set_random(MessageRandomFunc func) { random_func = func; }
 
 int message_init(MessageList* list) {
   if (list == nullptr) return 0;
@@ -184,7 +183,7 @@ int message_exit(MessageList* list) {
 
 int message_make_path(char* buffer, size_t size, const char* name) {
   if (buffer == nullptr || name == nullptr || size == 0) return 0;
-  Config* config = message_config();
+  Config* config = message_config;
   char* language;
   if (config == nullptr || !config_get_string(config, "system", "language", &language)) return 0;
   int n = std::snprintf(buffer, size, "%s\\%s\\%s", "text", language, name);
@@ -356,13 +355,12 @@ void badwords_exit() { free_bad_words(); }
 int message_filter(MessageList* list) {
   if (list == nullptr) return 0;
   if (list->count == 0 || bad_words.count == 0) return 1;
-  Config* config = message_config();
+  Config* config = message_config;
   int on = 0;
   if (config == nullptr || !config_get_value(config, "preferences", "language_filter", &on) ||
       on != 1)
     return 1;
-  // A call up to the game: the filter draws the game's random numbers.
-  int symbol = random_between(1, kSymbolCount) - 1;
+  int symbol = (random_func != nullptr ? random_func : own_random_between)(1, kSymbolCount) - 1;
   char work[kMessageFieldMax + 1];
   for (int r = 0; r < list->count; r++) {
     MessageListItem& item = list->items[r];

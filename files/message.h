@@ -52,9 +52,14 @@ int message_save(MessageList* list, const char* name);
 int message_filter(MessageList* list);
 
 // The configuration that holds system.language and
-// preferences.language_filter: the game's configuration unless another is
-// set here (null goes back to the game's).
+// preferences.language_filter; the game sets its own when it reads it. None
+// (null) until then: no language, no filter.
 void message_set_config(Config* config);
+// Where the bad-word filter draws its random numbers, a number from `min` to
+// `max` inclusive: the game sets its own when it starts, so that recorded
+// games replay them. Null (the default) uses the filter's own source.
+using MessageRandomFunc = int (*)(int min, int max);
+void message_set_random(MessageRandomFunc func);
 
 // 0, or -1 when the file is missing, empty, or memory runs out.
 int badwords_init();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files/db.h"
+#include "files/message.h"
 #include "game/anim.h"
 #include "game/gmemory.h"
 #include "game/loadsave.h"
@@ -19,6 +20,7 @@
 #include "game/roll.h"
 #include "game/scripts.h"
 #include "game/trap.h"
+#include "int/memdbg.h"
 #include "int/window.h"
 #include "platform/debug.h"
 #include "platform/fontmgr.h"
@@ -254,6 +256,7 @@ void shutdown_modules() {
   partyMember_exit();
   endgameDeathEndingExit();
   fontmgr_exit();
+  fontmgr_set_memory(nullptr, nullptr);
   trap_init();
   windowExit();
   db_exit();
@@ -303,6 +306,8 @@ const char* game_config_path() { return game_config_file_path; }
 int game_config_init(int mapper, int argc, char** argv) {
   if (game_config_loaded) return 0;
   if (config_init(&game_config) != 1) return 0;
+  // The message lists take their language and filter setting from it.
+  message_set_config(&game_config);
   store_defaults(mapper);
   game_config_make_path(argc > 0 && argv != nullptr ? argv[0] : nullptr, game_config_file_path,
                         sizeof(game_config_file_path));
@@ -335,6 +340,7 @@ int game_config_exit(int save) {
   if (!game_config_loaded) return 0;
   int result = 1;
   if (save != 0 && !save_game_config()) result = 0;
+  message_set_config(nullptr);
   config_exit(&game_config);
   game_config_loaded = false;
   return result;
@@ -558,6 +564,8 @@ int game_init(const char* title, int mapper, int font, int video_flags, int argc
   if (game_mapper_mode != 1) game_splash();
   trap_init();
 
+  // The fonts take the interpreter's allocator.
+  fontmgr_set_memory(intmemMalloc, intmemFree);
   fontmgr_init();
   text_add_manager(&aaf_font_manager);
   text_set_font(font);
@@ -568,6 +576,9 @@ int game_init(const char* title, int mapper, int font, int video_flags, int argc
   tile_disable_refresh();
 
   random_init();
+  // The bad-word filter draws the game's random numbers (a recorded game
+  // replays them).
+  message_set_random(random_between);
   badwords_init();
   skill_init();
   stat_init();
@@ -622,5 +633,6 @@ void game_reset() {
 void game_exit() {
   debug_printf("\nGame Exit\n");
   shutdown_modules();
+  message_set_random(nullptr);
   game_config_exit(1);
 }

@@ -14,6 +14,7 @@
 #include "game/selfrun.h"
 #include "platform/color.h"
 #include "platform/debug.h"
+#include "platform/dialog.h"
 #include "platform/input.h"
 #include "platform/kb.h"
 #include "platform/mouse.h"
@@ -188,7 +189,9 @@ void main_exit() {
 }
 
 int main_entry(int argc, char** argv) {
-  // The debug output's sink comes from the environment (DEBUGACTIVE).
+  // The debug output's sink comes from the environment (DEBUGACTIVE); "vkx"
+  // is the window system's debug window.
+  debug_set_window_sink(win_debug);
   debug_register_env();
 
   if (autorun_mutex_create() == 0) {

@@ -6,11 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/dialog.h"
-
 namespace {
 
 DebugFunc sink = nullptr;
+DebugFunc window_sink = nullptr;  // what DEBUGACTIVE=vkx chooses
 FILE* log_file = nullptr;
 
 struct MonoCell {
@@ -140,6 +139,8 @@ void debug_register_mono() {
   mono_col = 0;
 }
 
+void debug_set_window_sink(DebugFunc func) { window_sink = func; }
+
 void debug_register_env() {
   const char* value = std::getenv("DEBUGACTIVE");
   if (value == nullptr) return;
@@ -157,7 +158,7 @@ void debug_register_env() {
   } else if (std::strcmp(lower, "screen") == 0) {
     debug_register_screen();
   } else if (std::strcmp(lower, "vkx") == 0) {
-    debug_register_func(win_debug);  // a call up to the window system
+    if (window_sink != nullptr) debug_register_func(window_sink);
   }
 }
 

@@ -15,8 +15,12 @@ void debug_register_log(const char* file_name, const char* mode);
 void debug_register_screen();
 void debug_register_mono();
 // Chooses the sink from the environment variable DEBUGACTIVE: "mono", "log",
-// "screen" or "vkx" (the library's debug window).
+// "screen" or "vkx" (the window system's debug window, the sink set below).
 void debug_register_env();
+// The sink "vkx" chooses: the window system lives above this level, so the
+// program sets it (win_debug) before reading the environment. While none is
+// set, "vkx" chooses no sink.
+void debug_set_window_sink(DebugFunc func);
 void debug_init();
 void debug_exit();
 

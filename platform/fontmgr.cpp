@@ -6,20 +6,34 @@
 #include <cstring>
 
 #include "files/db.h"
-#include "int/memdbg.h"  // a call up to the interpreter: fonts take its allocator
 #include "platform/color.h"
+#include "platform/mem.h"
 
 namespace {
 
 const char kTag[] = "FONTMGR";
 
+void* default_alloc(size_t size, const char*, int) { return internal_malloc(size); }
+void default_free(void* ptr, const char*, int) { internal_free(ptr); }
+
+FontmgrAllocFunc g_alloc = default_alloc;
+FontmgrFreeFunc g_free = default_free;
+
 AafFont g_fonts[kAafFontSlots];
+// The allocator each slot's pixels came from.
+FontmgrFreeFunc g_free_of[kAafFontSlots];
 int g_loaded = 0;
 int g_count = 0;
 AafFont* g_current = nullptr;
 int g_current_index = -1;
 
 void empty_slot(AafFont* font) { memset(font, 0, sizeof(*font)); }
+
+// Gives slot n's pixels back; the slot keeps its other fields.
+void release_pixels(int n) {
+  if (g_fonts[n].pixels != nullptr) g_free_of[n](g_fonts[n].pixels, kTag, __LINE__);
+  g_fonts[n].pixels = nullptr;
+}
 
 // Measures of a long text in a font of wide glyphs (up to 32767 pixels
 // each, from the file) would pass what an int holds.
@@ -29,7 +43,7 @@ int advance_of(const AafFont* font, int c) {
   return c == ' ' ? font->space_width : font->glyphs[c].width;
 }
 
-int load_slot(AafFont* font, int n) {
+int load_slot(int n) {
   char name[32];
   snprintf(name, sizeof(name), "font%d.aaf", n);
   XFile* stream = db_fopen(name, "rb");
@@ -38,7 +52,7 @@ int load_slot(AafFont* font, int n) {
   uint8_t* pixels = nullptr;
   AafFont loaded{};
   auto fail = [&]() {
-    if (pixels != nullptr) intmemFree(pixels, kTag, __LINE__);
+    if (pixels != nullptr) g_free(pixels, kTag, __LINE__);
     db_fclose(stream);
     return -1;
   };
@@ -85,7 +99,8 @@ int load_slot(AafFont* font, int n) {
     if (bytes > 0 && (glyph.offset > size || bytes > size - glyph.offset)) return fail();
   }
 
-  pixels = static_cast<uint8_t*>(intmemMalloc(static_cast<size_t>(size), kTag, __LINE__));
+  pixels = static_cast<uint8_t*>(g_alloc(static_cast<size_t>(size), kTag, __LINE__));
+  if (pixels == nullptr) return fail();
   if (db_fread(pixels, 1, static_cast<size_t>(size), stream) != static_cast<size_t>(size)) {
     return fail();
   }
@@ -96,9 +111,10 @@ int load_slot(AafFont* font, int n) {
   db_fclose(stream);
 
   // A slot loaded again gives its old pixels back.
-  if (font->pixels != nullptr) intmemFree(font->pixels, kTag, __LINE__);
+  release_pixels(n);
   loaded.pixels = pixels;
-  *font = loaded;
+  g_fonts[n] = loaded;
+  g_free_of[n] = g_free;
   return 0;
 }
 
@@ -116,9 +132,15 @@ void swap32(uint32_t* value) {
   *value = (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
 }
 
+void fontmgr_set_memory(FontmgrAllocFunc alloc, FontmgrFreeFunc free) {
+  const bool both = alloc != nullptr && free != nullptr;
+  g_alloc = both ? alloc : default_alloc;
+  g_free = both ? free : default_free;
+}
+
 int aaf_load(int n) {
   if (n < 0 || n >= kAafFontSlots) return -1;
-  return load_slot(&g_fonts[n], n);
+  return load_slot(n);
 }
 
 int fontmgr_init() {
@@ -128,10 +150,7 @@ int fontmgr_init() {
   g_current = nullptr;
   g_current_index = -1;
   for (int n = 0; n < kAafFontSlots; ++n) {
-    if (g_fonts[n].pixels != nullptr) {
-      intmemFree(g_fonts[n].pixels, kTag, __LINE__);
-      g_fonts[n].pixels = nullptr;
-    }
+    release_pixels(n);
     if (aaf_load(n) == -1) {
       empty_slot(&g_fonts[n]);
       continue;
@@ -146,9 +165,9 @@ int fontmgr_init() {
 }
 
 void fontmgr_exit() {
-  for (AafFont& font : g_fonts) {
-    if (font.pixels != nullptr) intmemFree(font.pixels, kTag, __LINE__);
-    empty_slot(&font);
+  for (int n = 0; n < kAafFontSlots; ++n) {
+    release_pixels(n);
+    empty_slot(&g_fonts[n]);
   }
   g_loaded = 0;
   g_count = 0;

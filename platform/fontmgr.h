@@ -4,6 +4,7 @@
 // table. The manager serves font ids 100-110 (font 100 + n is slot n).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/text.h"
@@ -31,6 +32,14 @@ struct AafFont {
 };
 
 extern const FontManager aaf_font_manager;
+
+// Where the fonts take their pixel memory (`tag` and `line` name the taker
+// for the allocator's records): the game gives them the interpreter's
+// allocator. Null for either goes back to the default, the guarded memory.
+// A font gives its pixels back to the allocator they came from.
+using FontmgrAllocFunc = void* (*)(size_t size, const char* tag, int line);
+using FontmgrFreeFunc = void (*)(void* ptr, const char* tag, int line);
+void fontmgr_set_memory(FontmgrAllocFunc alloc, FontmgrFreeFunc free);
 
 // Loads every "font%d.aaf" that is there and selects the first loaded one.
 // 0, or -1 when none loaded.

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "game/main.h"
 #include "platform/host/host.h"
 #include "platform/input.h"
 #include "platform/svga.h"
@@ -162,9 +161,10 @@ void winmain_on_activate(int active) {
 
 void winmain_on_close() { std::exit(0); }
 
-int WinMain(const char* command_line) {
+int WinMain(const char* command_line, MainEntryFunc entry) {
   refused_second_copy = false;
   main_result = 0;
+  if (entry == nullptr) return 0;
   instance_mutex = host_lock_acquire(kInstanceMutexName);
   if (instance_mutex == 0) {
     // Another copy runs: end silently.
@@ -194,8 +194,7 @@ int WinMain(const char* command_line) {
   host_set_screensaver(false);
 
   program_active = 1;
-  // A call up to the game: the program entry runs the game's main routine.
-  main_result = main_entry(args.argc, args.argv);
+  main_result = entry(args.argc, args.argv);
   winmain_free_args(args);
   return 1;
 }

@@ -1,5 +1,6 @@
 // The program entry: guards against a second copy, starts the host's
-// display, input and sound, splits the command line and runs main_entry.
+// display, input and sound, splits the command line and runs the program's
+// main routine (the game's main_entry).
 // Also the main window's behaviour: activation, close, the screen saver.
 #pragma once
 
@@ -7,20 +8,23 @@
 // it is 0, and the screen blits draw nothing.
 extern int program_active;
 
-// The argument vector handed to main_entry.
+// The argument vector handed to the main routine.
 struct ArgList {
   int argc;
   char** argv;
 };
 
-// Runs the program on a command line (the arguments joined by blanks).
-// Returns 1 after main_entry has returned, 0 when start-up was refused
-// (another copy runs, the host's libraries cannot start, the arguments
-// cannot be split).
-int WinMain(const char* command_line);
+// The program's main routine, which lives above this level.
+using MainEntryFunc = int (*)(int argc, char** argv);
+
+// Runs the program's main routine `entry` on a command line (the arguments
+// joined by blanks). Returns 1 after it has returned, 0 when start-up was
+// refused (no routine, another copy runs, the host's libraries cannot
+// start, the arguments cannot be split).
+int WinMain(const char* command_line, MainEntryFunc entry);
 // True when the last WinMain refused because another copy runs.
 bool winmain_refused_second_copy();
-// The result of main_entry in the last WinMain (0 when it did not run).
+// The result of the main routine in the last WinMain (0 when it did not run).
 int winmain_main_result();
 
 // The main window's class: the host has none to register (the screen's

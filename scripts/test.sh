@@ -15,6 +15,10 @@ echo "== format"
 # Every tracked source file as the repository's .clang-format lays it out.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
+echo "== layers"
+# No file below the game level includes a header of a level above it.
+bash scripts/layers.sh
+
 echo "== build (release with debug info, warnings are errors)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVL_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"

@@ -239,6 +239,31 @@ TEST_F(MessageTest, BadWordFilter) {
   EXPECT_EQ(message_filter(nullptr), 0);
 }
 
+namespace {
+int drawn_min = 0, drawn_max = 0;
+int fixed_five(int min, int max) {
+  drawn_min = min;
+  drawn_max = max;
+  return 5;
+}
+}  // namespace
+
+// The filter draws where it is told to (the game sets its own random
+// numbers): one number from 1 to 29 a list, the first symbol's place.
+TEST_F(MessageTest, BadWordFilterDrawsFromTheRandomSourceItIsGiven) {
+  put("data/badwords.txt", "darn\n");
+  ASSERT_EQ(badwords_init(), 0);
+  put_msg("f.msg", "{1}{}{darn it}\n");
+  ASSERT_EQ(message_load(&list_, "f.msg"), 1);
+  config_set_value(&config_, "preferences", "language_filter", 1);
+  message_set_random(fixed_five);
+  EXPECT_EQ(message_filter(&list_), 1);
+  message_set_random(nullptr);
+  EXPECT_EQ(drawn_min, 1);
+  EXPECT_EQ(drawn_max, 29);
+  EXPECT_EQ(text_of(1), std::string(kSymbols + 4, 4) + " it");
+}
+
 TEST_F(MessageTest, BadWordFileMissingOrEmpty) {
   EXPECT_EQ(badwords_init(), -1);
   put("data/badwords.txt", "");

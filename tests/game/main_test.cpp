@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "files/config.h"
+#include "files/db.h"
+#include "files/message.h"
 #include "game/game.h"
+#include "game/roll.h"
 #include "game/scripts.h"
 #include "platform/host/host.h"
 #include "platform/host/host_keys.h"
@@ -21,6 +24,7 @@
 #include "platform/winmain.h"
 #include "screens/mainmenu.h"
 #include "support/support.h"
+#include "tools/sample/messages.h"
 #include "world/object.h"
 
 namespace fs = std::filesystem;
@@ -213,6 +217,77 @@ TEST(GameInit, MapperFlagShowsNoSplash) {
   EXPECT_NE(cfg.find("splash=0"), std::string::npos);
   EXPECT_NE(cfg.find("[mapper]"), std::string::npos);
   EXPECT_NE(cfg.find("default_f8_as_game=1"), std::string::npos);
+}
+
+namespace {
+
+// The first symbol the bad-word filter puts over `word` in a one-line list.
+char filter_symbol(const std::string& word) {
+  MessageList list;
+  message_init(&list);
+  MessageListItem item{};
+  item.num = 1;
+  std::string text = word;
+  char no_audio[] = "";
+  item.text = text.data();
+  item.audio = no_audio;
+  EXPECT_EQ(message_add(&list, &item), 1);
+  EXPECT_EQ(message_filter(&list), 1);
+  const char symbol = list.count == 1 ? list.items[0].text[0] : '\0';
+  message_exit(&list);
+  return symbol;
+}
+
+}  // namespace
+
+// Once the game started, the bad-word filter draws the game's random numbers
+// (a recorded game replays them); after the game's end it goes back to its
+// own, leaving the game's untouched.
+TEST(GameInit, TheBadWordFilterDrawsTheGamesRandomNumbers) {
+  const char symbols[] = "!@#$%&*@#*!&$%#&%#*%!$&%@*$@&";
+  testsupport::TempDir dir;
+  fs::path old = fs::current_path();
+  fs::copy(VL_SAMPLE_DIR, dir.path(), fs::copy_options::recursive);
+  fs::current_path(dir.path());
+  setenv("XDG_RUNTIME_DIR", dir.str().c_str(), 1);
+  setenv("VL_WINDOWED", "1", 1);
+  program_active = 1;
+  std::string program = (dir.path() / "vorlane2").string();
+  char* argv[] = {program.data()};
+  ASSERT_EQ(game_init("VORLANE II", 1, 0, 0, 1, argv), 0);
+  config_set_value(&game_config, "preferences", "language_filter", 1);
+  const std::string word = sample::sample_bad_words()[0];
+  for (int seed : {7, 12345, 99}) {
+    random_seed(seed);
+    const int drawn = random_between(1, 29);
+    const int next = random_between(1, 1000);
+    random_seed(seed);
+    EXPECT_EQ(filter_symbol(word), symbols[drawn - 1]) << seed;
+    EXPECT_EQ(random_between(1, 1000), next) << "the filter took one draw, seed " << seed;
+  }
+  game_exit();
+
+  Config config;
+  ASSERT_EQ(config_init(&config), 1);
+  config_load(&config, "vorlane2.cfg", 0);
+  config_set_value(&config, "preferences", "language_filter", 1);
+  message_set_config(&config);
+  char* master = nullptr;
+  char* patches = nullptr;
+  ASSERT_EQ(config_get_string(&config, "system", "master_dat", &master), 1);
+  ASSERT_EQ(config_get_string(&config, "system", "master_patches", &patches), 1);
+  ASSERT_EQ(db_init(master, nullptr, patches, 1), 0);
+  ASSERT_EQ(badwords_init(), 0);
+  random_seed(7);
+  const int first = random_between(1, 1000);
+  random_seed(7);
+  EXPECT_NE(std::string(symbols).find(filter_symbol(word)), std::string::npos);
+  EXPECT_EQ(random_between(1, 1000), first) << "the filter drew the game's numbers";
+  badwords_exit();
+  db_exit();
+  message_set_config(nullptr);
+  config_exit(&config);
+  fs::current_path(old);
 }
 
 namespace {

@@ -452,6 +452,7 @@ TEST_F(Dialog, WinExitRemovesTheNoticesAndWinInitSetsThemUpAgain) {
 }
 
 TEST_F(Dialog, DebugActiveVkxSendsDebugOutputToTheDebugWindow) {
+  debug_set_window_sink(win_debug);  // as the program sets it
   setenv("DEBUGACTIVE", "VKX", 1);
   debug_register_env();
   unsetenv("DEBUGACTIVE");
