@@ -19,8 +19,11 @@ constexpr char kSymbols[] = "!@#$%&*@#*!&$%#&%#*%!$&%@*$@&";
 constexpr int kSymbolCount = 29;
 constexpr int kBadWordLine = 79;
 
-Config* message_config = nullptr;
+Config* games_config = nullptr;  // the game's, set by the game
+Config* config_override = nullptr;
 MessageRandomFunc random_func = nullptr;
+
+Config* message_config() { return config_override != nullptr ? config_override : games_config; }
 
 // The filter's own random numbers, until the game sets its own.
 int own_random_between(int min, int max) {
@@ -158,7 +161,9 @@ void free_bad_words() {
 
 }  // namespace
 
-void message_set_config(Config* config) { message_config = config; }
+void message_set_config(Config* config) { config_override = config; }
+
+void message_set_game_config(Config* config) { games_config = config; }
 
 void message_set_random(MessageRandomFunc func) { random_func = func; }
 
@@ -183,7 +188,7 @@ int message_exit(MessageList* list) {
 
 int message_make_path(char* buffer, size_t size, const char* name) {
   if (buffer == nullptr || name == nullptr || size == 0) return 0;
-  Config* config = message_config;
+  Config* config = message_config();
   char* language;
   if (config == nullptr || !config_get_string(config, "system", "language", &language)) return 0;
   int n = std::snprintf(buffer, size, "%s\\%s\\%s", "text", language, name);
@@ -355,7 +360,7 @@ void badwords_exit() { free_bad_words(); }
 int message_filter(MessageList* list) {
   if (list == nullptr) return 0;
   if (list->count == 0 || bad_words.count == 0) return 1;
-  Config* config = message_config;
+  Config* config = message_config();
   int on = 0;
   if (config == nullptr || !config_get_value(config, "preferences", "language_filter", &on) ||
       on != 1)

@@ -52,9 +52,12 @@ int message_save(MessageList* list, const char* name);
 int message_filter(MessageList* list);
 
 // The configuration that holds system.language and
-// preferences.language_filter; the game sets its own when it reads it. None
-// (null) until then: no language, no filter.
+// preferences.language_filter: the game's configuration unless another is
+// set here (null goes back to the game's).
 void message_set_config(Config* config);
+// The game's configuration, set by the game where it defines it (the game
+// lies above this level). None (null) until then: no language, no filter.
+void message_set_game_config(Config* config);
 // Where the bad-word filter draws its random numbers, a number from `min` to
 // `max` inclusive: the game sets its own when it starts, so that recorded
 // games replay them. Null (the default) uses the filter's own source.

@@ -60,6 +60,10 @@
 #include "world/tile.h"
 
 Config game_config;
+// The message lists read the game's configuration; they lie below the game,
+// which tells them where it is as the program starts.
+[[maybe_unused]] const bool game_config_for_messages =
+    (message_set_game_config(&game_config), true);
 int game_mapper_mode = 0;
 MessageList game_misc_messages;
 
@@ -306,8 +310,6 @@ const char* game_config_path() { return game_config_file_path; }
 int game_config_init(int mapper, int argc, char** argv) {
   if (game_config_loaded) return 0;
   if (config_init(&game_config) != 1) return 0;
-  // The message lists take their language and filter setting from it.
-  message_set_config(&game_config);
   store_defaults(mapper);
   game_config_make_path(argc > 0 && argv != nullptr ? argv[0] : nullptr, game_config_file_path,
                         sizeof(game_config_file_path));
@@ -340,7 +342,6 @@ int game_config_exit(int save) {
   if (!game_config_loaded) return 0;
   int result = 1;
   if (save != 0 && !save_game_config()) result = 0;
-  message_set_config(nullptr);
   config_exit(&game_config);
   game_config_loaded = false;
   return result;

@@ -19,11 +19,24 @@ echo "== layers"
 # No file below the game level includes a header of a level above it.
 bash scripts/layers.sh
 
+# Each test program of a build run whole, all its tests in one process, as a
+# person running one expects (ctest runs each test in a process of its own).
+# The output of a run goes to <program>.whole.log beside it.
+whole_runs() {
+  local programs
+  programs=$(find "$1/tests" -maxdepth 1 -type f -name 'test_*' -perm -u+x | sort)
+  # shellcheck disable=SC2016
+  echo "$programs" | xargs -P "$jobs" -I{} bash -c \
+    'if ! "{}" >"{}.whole.log" 2>&1; then echo "FAILED whole run of {}:"; tail -n 40 "{}.whole.log"; exit 1; fi'
+}
+
 echo "== build (release with debug info, warnings are errors)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVL_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
 ctest --test-dir build -j "$jobs" --output-on-failure
+echo "== test programs run whole"
+whole_runs build
 
 echo "== build (clang, address and undefined-behaviour sanitizers, fuzz targets)"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -33,3 +46,5 @@ echo "== tests under sanitizers"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 ctest --test-dir build-asan -j "$jobs" --output-on-failure
+echo "== test programs run whole under sanitizers"
+whole_runs build-asan

@@ -758,13 +758,14 @@ TEST_F(WinNoMemoryTest, FailuresRefuseOrLeaveThingsAsTheyWere) {
   rect_free_list_clear();
   fail_allocations = true;
   // The hooks stay fixed for the life of the process: after an earlier
-  // window system in the same process they are not these (ctest runs each
-  // test in a process of its own).
+  // window system in the same process they are not these, and the test runs
+  // again in a process of its own.
   void* probe = internal_malloc(1);
   if (probe != nullptr) {
     internal_free(probe);
     fail_allocations = false;
-    GTEST_SKIP() << "allocation hooks were fixed by an earlier test in this process";
+    ASSERT_TRUE(testsupport::ran_in_a_fresh_process()) << "the hooks are fixed in a fresh process";
+    return;
   }
 
   EXPECT_EQ(win_add(10, 10, 20, 20, 3, 0), -1);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -165,6 +166,25 @@ bool GameRun::change_config(const std::string& from, const std::string& to) cons
   std::ofstream out(cfg, std::ios::binary | std::ios::trunc);
   out << text;
   return bool(out);
+}
+
+bool ran_in_a_fresh_process() {
+  constexpr char kMark[] = "VL_FRESH_PROCESS";
+  if (std::getenv(kMark) != nullptr) return false;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter =
+      std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv(kMark, "1", 1);
+    execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << test->name() << " failed in a process of its own";
+  return true;
 }
 
 size_t count_of(const std::string& text, const std::string& part) {

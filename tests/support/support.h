@@ -91,6 +91,12 @@ class GameRun {
 // (db_fopen and the search list), as the game has them read.
 void use_file_layer_for_colors();
 
+// For a test that needs a fresh process (state that stays fixed for a
+// process's life): false inside the fresh run, so the test goes on there;
+// elsewhere runs this test program again with only the current test and
+// expects it to pass, then true (the caller returns).
+bool ran_in_a_fresh_process();
+
 // How often `part` stands in `text` (overlapping places counted).
 size_t count_of(const std::string& text, const std::string& part);
 
