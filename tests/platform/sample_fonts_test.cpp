@@ -3,6 +3,7 @@
 // compared with a reviewed picture (tests/platform/golden).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -38,7 +39,64 @@ constexpr FontLine kLines[] = {
     {104, "Font 104: How vexingly quick daft zebras jump!"},
 };
 
+// One glyph of a sample "font%d.aaf" file, read here from its bytes.
+struct FileGlyph {
+  int width = 0;
+  int height = 0;
+  std::string levels;
+  // Rows without ink at the glyph's bottom, which is the line's bottom.
+  int blank_rows_below() const {
+    int rows = 0;
+    while (rows < height && levels.find_first_not_of('\0', size_t(height - 1 - rows) * width) >=
+                                size_t(height - rows) * width)
+      rows++;
+    return rows;
+  }
+};
+
+FileGlyph file_glyph(const std::string& file, int c) {
+  auto be = [&](size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; i++) v = v << 8 | uint8_t(file[at + size_t(i)]);
+    return v;
+  };
+  const size_t record = 12 + size_t(c) * 8;
+  FileGlyph g;
+  g.width = int(be(record, 2));
+  g.height = int(be(record + 2, 2));
+  g.levels = file.substr(kAafHeaderSize + be(record + 4, 4), size_t(g.width) * g.height);
+  return g;
+}
+
 }  // namespace
+
+// Every printable character of every anti-aliased font has a glyph, with
+// soft edges (levels between none and full) and no level past full; the
+// letters with descenders reach below the baseline (the bottom of 'x').
+TEST(SampleFonts, AntiAliasedFontsCoverPrintableAsciiWithSoftEdges) {
+  for (int n = 0; n < 5; n++) {
+    const std::string file =
+        testsupport::read_file(fs::path(VL_SAMPLE_DIR) / ("font" + std::to_string(n) + ".aaf"));
+    ASSERT_GT(file.size(), size_t(kAafHeaderSize)) << n;
+    int soft = 0;
+    for (int c = 33; c < 127; c++) {
+      const FileGlyph g = file_glyph(file, c);
+      ASSERT_GT(g.width, 0) << n << " " << char(c);
+      ASSERT_GT(g.height, 0) << n << " " << char(c);
+      ASSERT_EQ(g.levels.size(), size_t(g.width) * g.height) << n << " " << char(c);
+      EXPECT_TRUE(std::all_of(g.levels.begin(), g.levels.end(), [](char v) { return v <= 7; }));
+      soft += int(
+          std::count_if(g.levels.begin(), g.levels.end(), [](char v) { return v > 0 && v < 7; }));
+    }
+    EXPECT_GT(soft, 0) << n;
+    const int baseline = file_glyph(file, 'x').blank_rows_below();
+    EXPECT_GT(baseline, 0) << n;
+    for (char c : std::string("aemA0."))
+      EXPECT_EQ(file_glyph(file, c).blank_rows_below(), baseline) << n << c;
+    for (char c : std::string("gjpqy,"))
+      EXPECT_LT(file_glyph(file, c).blank_rows_below(), baseline) << n << c;
+  }
+}
 
 TEST(SampleFonts, ASentenceInEveryFontAsAPersonReadsIt) {
   const fs::path saved = fs::current_path();
