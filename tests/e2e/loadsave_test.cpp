@@ -107,15 +107,14 @@ TEST(LoadSave, QuickSaveAndQuickLoad) {
 
 // The load screen from the main menu over a slot saved by an older version
 // (slot 1) and an empty one (slot 2): Return on the older slot shows the
-// box and, closed, leaves the screen as it was; Return on the empty slot
-// does nothing.
+// box with its title and both lines, which Esc (or Enter) closes, leaving the
+// screen as it was; Return on the empty slot does nothing.
 TEST(LoadSave, TheLoadScreenRefusesAnOlderAndAnEmptySlot) {
   testsupport::GameRun game;
   const fs::path slot = game.game() / "data" / "SAVEGAME" / "SLOT01";
   fs::create_directories(slot);
   fs::copy_file(fs::path(VL_SAMPLE_DIR) / "seeds" / "loadsave_slot" / "older.dat",
                 slot / "SAVE.DAT");
-  // Esc closes the box (its Done button).
   std::vector<fs::path> dumps;
   std::string events;
   for (const auto& [at, what] : std::vector<std::pair<int, std::string>>{{3000, "L"},
@@ -124,12 +123,15 @@ TEST(LoadSave, TheLoadScreenRefusesAnOlderAndAnEmptySlot) {
                                                                          {4600, "dump"},
                                                                          {4800, "Escape"},
                                                                          {5400, "dump"},
-                                                                         {5600, "Down"},
-                                                                         {6000, "dump"},
-                                                                         {6200, "Return"},
-                                                                         {6600, "dump"},
-                                                                         {7000, "Escape"},
-                                                                         {7800, "E"}}) {
+                                                                         {5600, "Return"},
+                                                                         {6000, "Return"},
+                                                                         {6400, "dump"},
+                                                                         {6600, "Down"},
+                                                                         {7000, "dump"},
+                                                                         {7200, "Return"},
+                                                                         {7600, "dump"},
+                                                                         {8000, "Escape"},
+                                                                         {8800, "E"}}) {
     if (what == "dump") {
       dumps.push_back(game.dir() / ("screen" + std::to_string(dumps.size())));
       events += std::to_string(at) + " dump " + dumps.back().string() + "\n";
@@ -141,12 +143,14 @@ TEST(LoadSave, TheLoadScreenRefusesAnOlderAndAnEmptySlot) {
   EXPECT_EQ(result.code, 0) << result.err;
   std::vector<std::string> screens;
   for (const fs::path& p : dumps) screens.push_back(testsupport::read_file(p));
-  ASSERT_EQ(screens.size(), 5u);
+  ASSERT_EQ(screens.size(), 6u);
   e2e::expect_screen("load_screen_older_slot", screens[0]);
   e2e::expect_screen("load_older_slot_box", screens[1]);
   EXPECT_TRUE(testsupport::same_pixels(screens[2], screens[0]))
-      << "the screen did not stay as it was";
-  EXPECT_TRUE(testsupport::same_pixels(screens[4], screens[3])) << "the empty slot did something";
-  EXPECT_FALSE(testsupport::same_pixels(screens[3], screens[0])) << "Down did not move to slot 2";
+      << "Esc did not close the box, or the screen did not stay as it was";
+  EXPECT_TRUE(testsupport::same_pixels(screens[3], screens[0]))
+      << "Enter did not close the box, or the screen did not stay as it was";
+  EXPECT_TRUE(testsupport::same_pixels(screens[5], screens[4])) << "the empty slot did something";
+  EXPECT_FALSE(testsupport::same_pixels(screens[4], screens[0])) << "Down did not move to slot 2";
   EXPECT_EQ(result.out.find("LOADSAVE: Load name"), std::string::npos) << result.out;
 }
