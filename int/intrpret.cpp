@@ -208,7 +208,7 @@ const char* programProcedureNameAt(Program* program) {
 namespace {
 
 bool badImage(const char* name, const char* why) {
-  debug_printf("programLoad: %s is not a valid program: %s\n", name, why);
+  debug_report("programLoad: %s is not a valid program: %s\n", name, why);
   return false;
 }
 

@@ -31,6 +31,8 @@ constexpr const char* kErrOverflow = "color: colorpalettestack overflow\n";
 constexpr const char* kErrUnderflow = "color: colorpalettestack underflow";
 
 constexpr size_t kStackBlockSize = 256 + kPaletteSize + kColorTableSize;  // 33792
+// More excluded palette entries than this (half the palette) make a damaged file.
+constexpr int kExcludedDamaged = 128;
 
 struct BlendTable {
   int count;
@@ -257,18 +259,26 @@ int color_load_table(const char* name) {
   }
 
   size_t got = 0;
+  int excluded = 0;
   for (int i = 0; i < 256; i++) {
     uint8_t rgb[3] = {color_palette[i * 3], color_palette[i * 3 + 1], color_palette[i * 3 + 2]};
     for (int k = 0; k < 3; k++) got += read_some(file, &rgb[k], 1);
     if (rgb[0] > 63 || rgb[1] > 63 || rgb[2] > 63) {
       std::memset(&color_palette[i * 3], 0, 3);
       color_used[i] = 0;
+      ++excluded;
     } else {
       std::memcpy(&color_palette[i * 3], rgb, 3);
       color_used[i] = 1;
     }
   }
   got += read_some(file, color_table, sizeof(color_table));
+  // A few excluded entries are part of the format; a palette made mostly of
+  // them shows a black screen and is no palette.
+  if (excluded > kExcludedDamaged) {
+    debug_report("color: %s is damaged: %d of its 256 colours are out of range and show black\n",
+                 name, excluded);
+  }
 
   uint8_t tag_bytes[4] = {0, 0, 0, 0};
   got += read_some(file, tag_bytes, 4);

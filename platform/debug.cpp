@@ -5,8 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace {
+
+// Reports said on standard error are remembered up to this many; past them
+// only the debug output gets reports.
+constexpr size_t kReportsRemembered = 1000;
 
 DebugFunc sink = nullptr;
 DebugFunc window_sink = nullptr;  // what DEBUGACTIVE=vkx chooses
@@ -116,6 +123,31 @@ int debug_printf(const char* format, ...) {
 int debug_puts(const char* text) {
   if (sink == nullptr) return -1;
   return sink(text);
+}
+
+int debug_report(const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof(buffer), format, args);
+  va_end(args);
+  // One line: no newlines at either end, blanks for those inside.
+  std::string line = buffer;
+  while (!line.empty() && line.front() == '\n') line.erase(line.begin());
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  {
+    static std::mutex lock;
+    static auto* said = new std::set<std::string>();  // never destroyed: exit paths report too
+    std::lock_guard<std::mutex> hold(lock);
+    if (said->size() < kReportsRemembered && said->insert(line).second) {
+      std::fprintf(stderr, "%s\n", line.c_str());
+      std::fflush(stderr);
+    }
+  }
+  return sink != nullptr ? sink(buffer) : -1;
 }
 
 void debug_register_func(DebugFunc func) { select_sink(func); }

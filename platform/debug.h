@@ -9,6 +9,12 @@ using DebugFunc = int (*)(const char* text);
 
 int debug_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int debug_puts(const char* text);
+// A failure of the game's data that the player should hear of (a damaged
+// map, art, prototype or script file, named in the text): written to the
+// debug output as it stands, and to standard error as one line. A text said
+// once is not said again on standard error, so that a file tried over and
+// over does not flood it; the debug output gets every one.
+int debug_report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void debug_register_func(DebugFunc func);
 // Opens a log file (mode "wt" or "at") and makes it the sink.
 void debug_register_log(const char* file_name, const char* mode);

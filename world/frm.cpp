@@ -18,7 +18,7 @@ bool covers(int width, int height, int count) {
 }
 
 int refuse(const char* name, const char* what, int code) {
-  debug_printf("FRM: %s: %s\n", name, what);
+  debug_report("FRM: %s: %s\n", name, what);
   return code;
 }
 

@@ -44,6 +44,8 @@ MapHeader map_data = {kMapVersion, {}, kMapDefaultTile, 0, 0, 0, 0, 0, 0, 0, -1,
 
 namespace {
 
+// The failed step of the last map_read, for the report that names the file.
+const char* read_error = nullptr;
 constexpr const char* kMapFolder = "maps\\";
 constexpr const char* kMapFolderOnDisk = "MAPS";
 constexpr const char* kGlobalVarsMarker = "MAP_GLOBAL_VARS:";
@@ -218,9 +220,17 @@ int map_load(const char* requested) {
     return -1;
   }
   XFile* stream = db_fopen(path, "rb");
-  if (stream == nullptr) return -1;
+  if (stream == nullptr) {
+    debug_report("\nMAP: %s cannot be opened; no map is loaded.", path);
+    return -1;
+  }
+  read_error = nullptr;
   const int result = map_read(stream);
   db_fclose(stream);
+  if (result != 0) {
+    debug_report("\nMAP: %s cannot be loaded (%s); no map is loaded.", path,
+                 read_error != nullptr ? read_error : "a failed step");
+  }
   if (result == 0) {
     copy_name(map_data.name, name);
     if (obj_dude != nullptr) obj_dude->data.critter.combat.who_hit_me = nullptr;
@@ -403,6 +413,7 @@ int map_read(XFile* stream) {
   }
   if (error != nullptr) {
     debug_printf("%s while loading map.", error);
+    read_error = error;
     map_reset();
   } else {
     map_loaded = true;

@@ -383,12 +383,18 @@ int proto_load(int pid, Proto** proto) {
   const int type = proto_type(pid);
   if (!type_valid(type)) return -1;
   char name[kNameMax * 4];
-  if (proto_get_file_name(pid, name, sizeof(name)) == -1) return -1;
   char path[kPathMax];
+  if (proto_get_file_name(pid, name, sizeof(name)) == -1) {
+    if (list_path(type, path, sizeof(path)) == -1) path[0] = '\0';
+    debug_report("\nPROTO: %s names no file for pid 0x%08X (line %d).", path, unsigned(pid),
+                 pid & kPidLineMask);
+    return -1;
+  }
   snprintf(path, sizeof(path), "proto\\%s\\%s", kFolders[type], name);
   XFile* stream = db_fopen(path, "rb");
   if (stream == nullptr) {
     debug_printf("\nError: Can't fopen proto!\n");
+    debug_report("\nPROTO: %s (pid 0x%08X) cannot be opened.", path, unsigned(pid));
     return -1;
   }
   Proto* slot;
@@ -401,8 +407,11 @@ int proto_load(int pid, Proto** proto) {
   // A file of another type than its list would be read by the wrong
   // record; a short file leaves a half-read record. Neither stays cached.
   if (result == -1 || proto_type(slot->any.pid) != type) {
-    if (result == 0)
+    if (result == 0) {
       debug_printf("\nError: proto file %s holds pid %d of another type", path, slot->any.pid);
+    } else {
+      debug_report("\nPROTO: %s (pid 0x%08X) is damaged: it ends too soon.", path, unsigned(pid));
+    }
     // The pid was not cached (this is a miss), so the slot is the one found.
     slot->any.pid = pid;
     proto_remove(pid);

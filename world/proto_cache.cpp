@@ -93,7 +93,13 @@ int proto_ptr(int pid, Proto** proto) {
     }
   }
   const int line = pid & kPidLineMask;
-  if (line < 1 || line >= c.entries) return -1;
+  if (line < 1 || line >= c.entries) {
+    char folder[64];
+    if (proto_make_path(folder, sizeof(folder), pid) == -1) folder[0] = '\0';
+    debug_report("\nPROTO: pid 0x%08X is past the end of the prototype list of %s (line %d of %d).",
+                 unsigned(pid), folder, line, c.entries - 1);
+    return -1;
+  }
   if (c.first != nullptr && cached(c) > kProtoCacheLimit) {
     debug_printf("^");
     proto_free_oldest_block(type);
