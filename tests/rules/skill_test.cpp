@@ -235,8 +235,9 @@ TEST_F(SkillTest, LightHealingDrawsTimeAndTexts) {
   Object* bot = hurt_bot(2);
   const GameTime before = game_time_ticks();
   ASSERT_EQ(skill_perform(obj_dude, bot, kSkillLightHealing, 200), 0);
-  // The roll, then the hit points healed.
+  // The roll, then the hit points healed (at least the two missing).
   EXPECT_EQ(ranges(), (Ranges{{1, 100}, {1, 5}}));
+  ASSERT_GE(draws[1].value, 2);
   EXPECT_EQ(game_time_ticks() - before, 1800u * kGameTimeTicksPerSecond);
   EXPECT_NE(monitor().find("You heal 2 hit points."), std::string::npos) << monitor();
   EXPECT_NE(monitor().find("You gain 25 experience points"), std::string::npos) << monitor();
@@ -356,6 +357,23 @@ TEST_F(SkillTest, StealingCheck) {
         {"You are caught placing the Spanner.", "You place the Spanner unseen."}};
     EXPECT_NE(monitor().find(expected[planting][result]), std::string::npos) << monitor();
   }
+  // An item of size 3, nothing taken yet, no perk: m = 1 - 12 = -11. The
+  // thief's roll is sure (a success, no critical on the first day); the
+  // victim rolls against its own stealing (3 x agility 7 + 1 point) + 11.
+  Proto* proto = nullptr;
+  ASSERT_EQ(proto_ptr(0x0000001, &proto), 0);
+  proto->item.size = 3;
+  player().skills[kSkillStealing] = 200;
+  const int victim = skill_level(bot, kSkillStealing);
+  ASSERT_EQ(victim, 22);
+  for (int i = 0; i < 10; ++i) {
+    draws.clear();
+    const int result = skill_check_stealing(obj_dude, bot, spanner, 0);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(result, victim + 11 >= draws[1].value ? 0 : 1) << draws[1].value;
+  }
+  proto->item.size = 1;
+  player().skills[kSkillStealing] = 0;
   // Facing away from the thief and knocked down: chance 15 + 1 - 4 - 25 + 20.
   bot->rotation = 3;
   obj_dude->rotation = 0;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "rules/combat.h"
+#include "rules/item.h"
 #include "rules/rules_fixture.h"
 
 namespace rulestest {
@@ -150,6 +151,23 @@ TEST_F(StatTest, EffectiveValueSteps) {
     EXPECT_EQ(stat_get_value(critter, c.stat), c.expected) << c.what;
   }
   combat_state = 0;
+}
+
+TEST_F(StatTest, UnarmedArmourClassInCombat) {
+  // Perk 93 with no weapon in hand: twice the action points and a twelfth
+  // of the unarmed skill (30 + 2 x 10 = 50).
+  perk_add_force(obj_dude, 93);
+  combat_state |= kCombatRunning;
+  obj_dude->data.critter.combat.ap = 4;
+  EXPECT_EQ(stat_get_value(obj_dude, kStatArmorClass), 5 + 2 * 4 + 50 / 12);
+  // A drawn weapon (weapon art code 4) in a hand: the plain bonus.
+  Object* spanner = make(0x0000001);
+  ASSERT_EQ(item_add(obj_dude, spanner, 1), 0);
+  spanner->flags |= kObjectInRightHand;
+  EXPECT_EQ(stat_get_value(obj_dude, kStatArmorClass), 5 + 4);
+  EXPECT_EQ(item_remove(obj_dude, spanner, 1), 0);
+  combat_state = 0;
+  EXPECT_EQ(stat_get_value(obj_dude, kStatArmorClass), 5);
 }
 
 TEST_F(StatTest, SettersResults) {
