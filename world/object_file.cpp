@@ -392,13 +392,24 @@ int obj_save_all(XFile* stream) {
     const long count_at = db_ftell(stream);
     if (db_fwrite_int(stream, 0) == -1) return -1;
     int count = 0;
+    auto write = [&](Object* object) {
+      if (object->elevation != elevation || (object->flags & kObjectNoSave) != 0) return 0;
+      if (write_record_converted(object, stream) == -1) return -1;
+      if (write_inventory(stream, object, 0) == -1) return -1;
+      ++count;
+      return 0;
+    };
+    // The objects off the map come first, as a map file holds them (tile
+    // -1), oldest first: each read object went to the head of the list.
+    std::vector<Object*> off_map;
+    for (ObjectListNode* node = obj_offmap_list(); node != nullptr; node = node->next)
+      off_map.push_back(node->object);
+    for (auto it = off_map.rbegin(); it != off_map.rend(); ++it) {
+      if (write(*it) == -1) return -1;
+    }
     for (int tile = 0; tile < kHexGridSize; ++tile) {
       for (ObjectListNode* node = obj_tile_list(tile); node != nullptr; node = node->next) {
-        Object* object = node->object;
-        if (object->elevation != elevation || (object->flags & kObjectNoSave) != 0) continue;
-        if (write_record_converted(object, stream) == -1) return -1;
-        if (write_inventory(stream, object, 0) == -1) return -1;
-        ++count;
+        if (write(node->object) == -1) return -1;
       }
     }
     const long end = db_ftell(stream);
@@ -447,8 +458,9 @@ int obj_load_all(XFile* stream) {
           break;
         }
         obj_clear_record(object);
-        if (obj_read_record(object, stream) == -1 || object->tile == -1) {
-          if (object->tile == -1) debug_printf("\nError: a map object off the map");
+        // A record on tile -1 is an object off the map: it goes onto the
+        // off-map list.
+        if (obj_read_record(object, stream) == -1) {
           internal_free(object);
           internal_free(node);
           result = -1;

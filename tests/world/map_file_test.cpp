@@ -73,6 +73,36 @@ TEST_F(MapFileTest, BothSampleMapsLoadSaveAndLoadByteForByte) {
   }
 }
 
+// An object on tile -1 of a map file is off the map: it loads onto the
+// off-map list, and the map saves back with it, byte for byte.
+TEST_F(MapFileTest, AnObjectOffTheMapLoadsOntoTheOffMapListAndSavesBack) {
+  sample::SampleMap m = sample::sample_tower();
+  m.name = "vloffmap.map";
+  m.objects.insert(
+      m.objects.begin(),
+      sample::MapObject{
+          sample::kSampleTree, 0x2000000, -1, sample::kTowerElevation, 0, 0, 0, 0, {}});
+  put_map(m.name, sample::map_file_bytes(m));
+  auto off_map_trees = [] {
+    int n = 0;
+    for (ObjectListNode* node = obj_offmap_list(); node != nullptr; node = node->next) {
+      n += node->object->pid == sample::kSampleTree &&
+           node->object->elevation == sample::kTowerElevation;
+    }
+    return n;
+  };
+  ASSERT_EQ(map_load(m.name.c_str()), 0);
+  EXPECT_EQ(off_map_trees(), 1);
+  ASSERT_EQ(map_save_in_game(0), 0);
+  const std::string first = saved_file("VLOFFMAP.SAV");
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(map_load(m.name.c_str()), 0);
+  ASSERT_EQ(map_is_saved_copy(), 1);
+  EXPECT_EQ(off_map_trees(), 1);
+  ASSERT_EQ(map_save_in_game(0), 0);
+  EXPECT_TRUE(saved_file("VLOFFMAP.SAV") == first);
+}
+
 TEST_F(MapFileTest, TheMapScriptIsReplacedOrRemoved) {
   const sample::SampleMap temple = sample::sample_temple();
   ASSERT_GT(temple.script_index, 0);

@@ -79,8 +79,9 @@ class ObjectFileTest : public WorldTest {
 
 // The 18 words of a record and its instance data, for hand-made blocks.
 void put_record(std::vector<uint8_t>& out, int32_t pid, int32_t fid, int tile, int rotation,
-                std::initializer_list<int32_t> pud) {
-  const int32_t words[18] = {1, tile, 0, 0, 0, 0, 0, rotation, fid, 0, 0, pid, -1, 0, 0, 0, -1, -1};
+                std::initializer_list<int32_t> pud, int32_t id = 1, int32_t elevation = 0) {
+  const int32_t words[18] = {id, tile,      0,   0,  0, 0, 0, rotation, fid,
+                             0,  elevation, pid, -1, 0, 0, 0, -1,       -1};
   for (int32_t w : words) sample::put_be32(out, static_cast<uint32_t>(w));
   for (int32_t w : pud) sample::put_be32(out, static_cast<uint32_t>(w));
 }
@@ -122,6 +123,38 @@ TEST_F(ObjectFileTest, TheObjectBlockReadsBackByteForByte) {
   int count;
   obj_preload_fids(&count);
   EXPECT_EQ(count, 6);
+}
+
+// Top-level records on tile -1 are objects off the map: they go onto the
+// off-map list of their section's elevation, and are written back where
+// they stood, before the hexes of their elevation.
+TEST_F(ObjectFileTest, ObjectsOffTheMapLoadOntoTheOffMapListAndSaveBackAsTheyWere) {
+  std::vector<uint8_t> block;
+  sample::put_be32(block, 4);
+  sample::put_be32(block, 3);  // elevation 0: two off the map, a tree on a hex
+  put_record(block, sample::kSampleTree, 0x2000000, -1, 0, {0, 0, 0, 0}, 101);
+  put_record(block, sample::kSampleTree, 0x2000000, -1, 0, {0, 0, 0, 0}, 102);
+  put_record(block, sample::kSampleTree, 0x2000000, kCentre, 0, {0, 0, 0, 0}, 103);
+  sample::put_be32(block, 0);
+  sample::put_be32(block, 1);  // elevation 2: one off the map
+  put_record(block, sample::kSampleTree, 0x2000000, -1, 0, {0, 0, 0, 0}, 104, 2);
+  put_bytes("offmap.blk", block);
+  ASSERT_EQ(load_block("offmap.blk"), 0);
+  int off_map = 0;
+  int on_elevation_2 = 0;
+  for (ObjectListNode* node = obj_offmap_list(); node != nullptr; node = node->next) {
+    if (node->object->id < 101 || node->object->id > 104) continue;  // the map's own
+    EXPECT_EQ(node->object->tile, -1);
+    ++off_map;
+    on_elevation_2 += node->object->elevation == 2;
+  }
+  EXPECT_EQ(off_map, 3);
+  EXPECT_EQ(on_elevation_2, 1);
+  EXPECT_NE(obj_find_first_at_tile(0, kCentre), nullptr);
+  ASSERT_EQ(save_block("offmap_again.blk"), 0);
+  const std::vector<uint8_t> again = bytes("offmap_again.blk");
+  ASSERT_EQ(again.size(), block.size());
+  for (size_t i = 0; i < block.size(); ++i) ASSERT_EQ(again[i], block[i]) << "byte " << i;
 }
 
 TEST_F(ObjectFileTest, RecordsKeepTheirSectionsElevationAndLoseTheirOutline) {
@@ -229,9 +262,10 @@ TEST_F(ObjectFileTest, HostileRecordsFailTheLoadWithoutEndingIt) {
     out.insert(out.end(), body.begin(), body.end());
     return out;
   };
-  std::vector<uint8_t> rotation7, tile_off, no_proto, huge_inventory, deep;
+  std::vector<uint8_t> rotation7, tile_off, tile_below, no_proto, huge_inventory, deep;
   put_record(rotation7, sample::kSampleTree, 0x2000000, kCentre, 7, {0, 0, 0, 0});
   put_record(tile_off, sample::kSampleTree, 0x2000000, 40000, 0, {0, 0, 0, 0});
+  put_record(tile_below, sample::kSampleTree, 0x2000000, -2, 0, {0, 0, 0, 0});
   put_record(no_proto, 0x63, 0x0000001, kCentre, 0, {0, 0, 0, 0});
   put_record(huge_inventory, sample::kSampleCrate, 0x0000000, kCentre, 0,
              {0x7FFFFFFF, 0x7FFFFFFF, 0, 0});
@@ -244,6 +278,7 @@ TEST_F(ObjectFileTest, HostileRecordsFailTheLoadWithoutEndingIt) {
   const Case cases[] = {
       {"rotation 7", block_of({1, 1}, rotation7), "rotation 7"},
       {"tile off the grid", block_of({1, 1}, tile_off), "tile 40000"},
+      {"tile below -1", block_of({1, 1}, tile_below), "tile -2"},
       {"missing item prototype", block_of({1, 1}, no_proto), "proto_ptr failed on pid"},
       {"inventory larger than the file", block_of({1, 1}, huge_inventory), "more than the file"},
       {"total larger than the file", block_of({0x7FFFFFFF, 0}, {}), "more than the file"},
