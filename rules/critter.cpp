@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "files/db.h"
+#include "game/queue.h"
+#include "platform/debug.h"
 #include "rules/stat.h"
 #include "world/art.h"
 #include "world/object.h"
@@ -83,6 +85,19 @@ int critter_adjust_radiation(Object* critter, int amount) {
 int critter_sneak_succeeded() { return sneak_succeeded; }
 void critter_set_sneak_succeeded(int succeeded) { sneak_succeeded = succeeded != 0 ? 1 : 0; }
 
+namespace {
+
+// interim: what the stand-ins below give for a saved event of the rules'
+// rows: its data words are not known here, so the event is refused, never
+// read or written as if it had none. -1.
+int refuse_saved_event(const char* what, int type) {
+  debug_printf("\nQUEUE: cannot %s a saved event of type %d: its data is not handled yet\n", what,
+               type);
+  return -1;
+}
+
+}  // namespace
+
 // interim: a critter can act unless its combat results say dead or knocked out.
 int critter_is_active(Object* critter) {
   if (critter == nullptr || (critter->pid >> 24) != 1) return 0;
@@ -97,13 +112,15 @@ int critter_wake_up_filter(Object* /*object*/, void* /*data*/) { return 1; }
 int critter_poison_event(Object* /*object*/, void* /*data*/) { return 0; }
 // interim: radiation has no effect yet.
 int critter_radiation_event(Object* /*object*/, void* /*data*/) { return 0; }
-// interim: radiation events carry no data yet.
+// interim: refused until radiation is built.
 int critter_radiation_read(XFile* /*stream*/, void** data) {
   *data = nullptr;
-  return 0;
+  return refuse_saved_event("read", kQueueRadiation);
 }
-// interim: radiation events carry no data yet.
-int critter_radiation_write(XFile* /*stream*/, void* /*data*/) { return 0; }
+// interim: refused as on reading.
+int critter_radiation_write(XFile* /*stream*/, void* /*data*/) {
+  return refuse_saved_event("write", kQueueRadiation);
+}
 // interim: sneaking is not checked yet.
 int critter_sneak_event(Object* /*object*/, void* /*data*/) { return 0; }
 // interim: every sneak event goes with the map.

@@ -277,6 +277,11 @@ TEST_F(GameCoreTest, QueueReaderRefusesBadFiles) {
       {"cut in the timer data", cut},
       {"negative count", sample::queue_section({})},
       {"count above the events", sample::queue_section({{302400, 4, -2, {}}})},
+      // Events of the rules' rows, whose data no reader takes yet: refused,
+      // not read on as if they had none.
+      {"a drug effect", sample::queue_section({{302400, kQueueDrug, 18000, {1, 2, 3, 4, 5}}})},
+      {"a withdrawal", sample::queue_section({{302400, kQueueWithdrawal, 18000, {1, 2, 3}}})},
+      {"a radiation event", sample::queue_section({{302400, kQueueRadiation, 18000, {3, 0}}})},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -295,6 +300,28 @@ TEST_F(GameCoreTest, QueueReaderRefusesBadFiles) {
   }
   EXPECT_NE(debug_.text().find("saved event of unknown type 14"), std::string::npos);
   EXPECT_NE(debug_.text().find("saved event of unknown type -1"), std::string::npos);
+  for (int type : {kQueueDrug, kQueueWithdrawal, kQueueRadiation}) {
+    EXPECT_NE(debug_.text().find("cannot read a saved event of type " + std::to_string(type)),
+              std::string::npos)
+        << type;
+  }
+  queue_reset();
+}
+
+// Nor are they written without their data: the save fails.
+TEST_F(GameCoreTest, EventsOfTheRulesRowsAreNotSavedWithoutTheirData) {
+  place_player();
+  for (int type : {kQueueDrug, kQueueWithdrawal, kQueueRadiation}) {
+    queue_reset();
+    void* data = internal_malloc(8);
+    memset(data, 0, 8);
+    ASSERT_EQ(queue_add(10, obj_dude, data, type), 0);
+    const std::string path = (dir_.path() / "rules_row").string();
+    XFile* out = db_fopen_trusted(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(queue_save(out), -1) << type;
+    db_fclose(out);
+  }
   queue_reset();
 }
 
@@ -322,7 +349,7 @@ TEST_F(GameCoreTest, QueueReadsTheSampleSeedAndMergesWhatWasQueued) {
   EXPECT_EQ(queue_count(), 5);
   EXPECT_EQ(queue_next_time(), 302400u);
   // The player's id (18000) names the player's object.
-  EXPECT_EQ(queue_find(obj_dude, kQueueRadiation), 1);
+  EXPECT_EQ(queue_find(obj_dude, kQueuePoison), 1);
   // The queued event went in after the first saved one.
   queue_clear_type(kQueueScriptTimer, nullptr);
   EXPECT_EQ(queue_next_time(), 302405u);

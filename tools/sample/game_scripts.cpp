@@ -283,13 +283,13 @@ SAMPLE_WRITER(game_scripts, sample::kRankLoose) {
     return false;
   }
 
-  // Seeds of the queue reader: timers, a midnight, an ambient sound, and a
-  // file cut short.
+  // Seeds of the queue reader: timers, a midnight, an ambient sound, the
+  // player's poison, and a file cut short.
   fs::path seeds = seed_dir(root, "queue_load");
   std::vector<uint8_t> events = queue_section({{302400, 3, -2, {0x4000001, 7}},
                                                {302410, 4, -2, {}},
                                                {302420, 13, -2, {}},
-                                               {302500, 6, 18000, {}}});
+                                               {302500, 5, 18000, {}}});
   if (!write_file(seeds / "events", events)) return false;
   std::vector<uint8_t> cut(events.begin(), events.begin() + 20);
   if (!write_file(seeds / "cut", cut)) return false;
