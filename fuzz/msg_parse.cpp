@@ -28,7 +28,7 @@ bool set_up() {
   fs::create_directories(root() / "data" / "data");
   FILE* words = std::fopen((root() / "data" / "data" / "badwords.txt").c_str(), "wb");
   if (words == nullptr) return false;
-  std::fputs("blarg\nfrotz\n\nzounds\n", words);
+  std::fputs("blarg\ndrat\n\nzounds\n", words);
   std::fclose(words);
   config_init(&config);
   config_set_string(&config, "system", "language", "english");

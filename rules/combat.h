@@ -1,10 +1,10 @@
 // Turn-based combat: the combat loop, attacks and their results.
 #pragma once
 
-struct XFile;
-
-struct Object;
 #include <cstdint>
+
+struct XFile;
+struct Object;
 
 // Start-up step: clears the combat state and loads the combat messages.
 // 0 on success; non-zero ends start-up.
@@ -27,7 +27,6 @@ void combat_update_critter_outline(Object* critter, int keep);
 void combat_remove_critter(Object* critter);
 // interim: the index of the first object from start whose cid is cid, or count.
 int combat_find_combat_id(int start, int cid, Object** objects, int count);
-struct Object;
 
 // interim: the record that starts a combat with a first attack.
 struct CombatStartInfo {

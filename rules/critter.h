@@ -1,10 +1,9 @@
 // Critters: names, hit points, poison and radiation, kill counters and the player's character file.
 #pragma once
 
-struct XFile;
+#include "files/xfile.h"
 
 struct Object;
-#include "files/xfile.h"
 
 // Start-up step: loads the module's messages and tables. 0 on success.
 // interim: the module has no tables yet, so there is nothing to load.
@@ -31,7 +30,6 @@ int critter_adjust_poison(Object* critter, int amount);
 int critter_adjust_radiation(Object* critter, int amount);
 // interim: 1 for a critter that can act.
 int critter_is_active(Object* critter);
-struct Object;
 // interim: knock-out end, poison, radiation and sneak checks as timed events
 // (queue types 1, 5, 6 and 10).
 int critter_wake_up_event(Object* object, void* data);

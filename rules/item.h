@@ -1,10 +1,9 @@
 // Items: item kinds, inventories, weights and money.
 #pragma once
 
-struct XFile;
+#include "files/xfile.h"
 
 struct Object;
-#include "files/xfile.h"
 
 // Start-up step: loads the module's messages and tables. 0 on success.
 // interim: the module has no tables yet, so there is nothing to load.
@@ -18,7 +17,6 @@ void item_exit();
 
 // interim: adds a quantity of an item to an owner's inventory. 0, or -1.
 int item_add(Object* owner, Object* item, int quantity);
-struct Object;
 // interim: drug effects, withdrawal and charge drain as timed events (queue
 // types 0, 2 and 9): process, read, write and the filter on map change.
 int drug_effect_event(Object* object, void* data);

@@ -28,7 +28,6 @@ void gmouse_forget_object(Object* object);
 // companion; null until the map mouse makes them.
 extern Object* obj_mouse;
 extern Object* obj_mouse_flat;
-struct Object;
 
 // interim: a mouse event on the map (walk, use, talk, mode change); in move
 // mode a left click walks the player to the hex under the mouse (again on

@@ -12,7 +12,6 @@ Object* inven_worn_armor(Object* critter);
 Object* inven_item_in_right_hand(Object* critter);
 Object* inven_item_in_left_hand(Object* critter);
 
-struct Object;
 // interim: the item of that id in the object's inventory (nested), or null.
 Object* inven_find_id(Object* object, int id);
 // interim: the loot and steal windows.

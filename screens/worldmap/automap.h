@@ -10,6 +10,7 @@ int automap_init();
 // interim: the fresh database is its header alone.
 void automap_reset();
 // Shutdown step: the working "AUTOMAP.DB" is deleted.
+// interim: nothing else is kept to free.
 void automap_exit();
 
 // interim: the automap window (in-game flag, scanner flag).

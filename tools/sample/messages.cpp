@@ -66,7 +66,7 @@ bool write_msg(const fs::path& root, const std::string& path,
 }
 
 const std::vector<std::string>& sample_bad_words() {
-  static const std::vector<std::string> words = {"blarg", "frotz", "zounds"};
+  static const std::vector<std::string> words = {"blarg", "drat", "zounds"};
   return words;
 }
 
