@@ -258,6 +258,11 @@ void interpRemoveFirstProgram();
 char** interpListPrograms(int* count);
 void interpFreeProgramList(char** list, int count);
 
+// Runs up to n opcodes of the program (n < 0: until it stops). A run to
+// completion (n < 0, or a critical program) that executes more than
+// kRunawayOpcodeBudget opcodes never ends by itself: it is ended as a
+// run-time error of the program ("runaway procedure <name>").
+constexpr long kRunawayOpcodeBudget = 20'000'000;
 void programExecute(Program* program, int n);
 int programFindProcedure(Program* program, const char* name);
 void programRunEvent(Program* program, int index);

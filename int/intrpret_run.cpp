@@ -255,6 +255,7 @@ bool runProgram(Program* p, int n) {
     CurrentProgramScope scope(p);
     try {
       if ((p->flags & kProgCritical) && n < 3) n = 3;
+      long budget = kRunawayOpcodeBudget;  // of a run to completion
       for (;;) {
         if (!(p->flags & kProgCritical)) {
           if (n == 0) break;
@@ -271,6 +272,9 @@ bool runProgram(Program* p, int n) {
           p->waitFunc = nullptr;
           p->flags &= ~kProgWaiting;
         }
+        if ((n < 0 || (p->flags & kProgCritical)) && --budget < 0)
+          interpFail("More than %ld opcodes in one call: runaway procedure %s",
+                     kRunawayOpcodeBudget, programProcedureNameAt(p));
         if (p->pc < 0 || uint32_t(p->pc) + 2 > p->imageSize)
           interpFail("Invalid address %d", p->pc);
         uint16_t op = interpReadShort(p->image, size_t(p->pc));

@@ -398,6 +398,80 @@ now:
   EXPECT_EQ(p->flags & kProgCritical, 0);
 }
 
+// A procedure that loops on a jump for good: a host call run to completion,
+// with or without arguments, and a critical event each end it once it has
+// executed the budget of opcodes, as a run-time error of the program that
+// names the procedure. Per-frame slices of the same loop have their own
+// limit and never end it, however long they go on.
+TEST_F(Interp, ARunawayRunToCompletionEndsAsAnErrorOfItsProgram) {
+  const std::string src = std::string(R"(
+.proc start
+.proc spin
+.proc spin_with args=1
+.proc spin_now critical
+start:
+  set_global
+  push 0
+  stop
+spin:
+  push_base
+spin_loop:
+  push @spin_loop
+  jmp
+spin_with:
+  push_base
+with_loop:
+  push @with_loop
+  jmp
+spin_now:
+  push_base
+now_loop:
+  push @now_loop
+  jmp
+)");
+  ProcArg one{};
+  one.kind = kArgInt;
+  one.intValue = 1;
+  const struct {
+    const char* procedure;
+    void (*start)(Program*, int, const ProcArg*);
+  } kCases[] = {
+      {"spin", [](Program* p, int i, const ProcArg*) { programRunProcedure(p, i); }},
+      {"spin_with",
+       [](Program* p, int i, const ProcArg* arg) {
+         ProcArg result{};
+         result.kind = 99;
+         programCallWithArgs(p, i, &result, arg, 1);
+         EXPECT_EQ(result.kind, 99);  // no result
+       }},
+      {"spin_now", [](Program* p, int i, const ProcArg*) { programRunEvent(p, i); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.procedure);
+    debug.clear();
+    Program* p = load(src);
+    programExecute(p, -1);
+    ASSERT_EQ(p->flags & kProgError, 0);
+    c.start(p, programFindProcedure(p, c.procedure), &one);
+    EXPECT_EQ(p->flags & (kProgExited | kProgError), kProgExited | kProgError);
+    EXPECT_NE(debug.text().find("Error during execution: More than 20000000 opcodes in one call: "
+                                "runaway procedure " +
+                                std::string(c.procedure) + "\n"),
+              std::string::npos)
+        << debug.text();
+    interpFreeAllPrograms();
+  }
+
+  Program* p = load(src);
+  programExecute(p, -1);
+  p->pc = int32_t(programProcField(p, uint32_t(programFindProcedure(p, "spin")), kProcBody));
+  p->flags = kProgInRunList;
+  interpSetSliceSize(int(kRunawayOpcodeBudget / 4));
+  runUpdates(6);
+  interpSetSliceSize(10);
+  EXPECT_EQ(p->flags & (kProgExited | kProgError), 0);
+}
+
 // Children: the file-name hook maps the names scripts give to the test folder.
 std::string g_folder;
 std::string g_mapped;
