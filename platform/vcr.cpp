@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "files/db.h"
+#include "platform/debug.h"
 #include "platform/host/host.h"
 #include "platform/input.h"
 #include "platform/kb.h"
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr int kBufferFlushAt = kVcrBufferCapacity - 1;  // 4095
+// Playback waits through the event pump until this close to a step's time
+// (a pass of the pump on the virtual clock of recorded runs).
+constexpr uint32_t kPumpPassMs = 1;
 
 int g_state = VCR_STATE_IDLE;
 VcrEvent* g_buffer = nullptr;
@@ -116,8 +120,22 @@ int update_playback() {
   }
 
   const VcrEvent& next = g_buffer[g_index];
+  if (next.time < g_last.time || next.time - g_last.time > kVcrMaxEventGapMs) {
+    debug_printf(
+        "\nvcr: damaged recording: an event at %u ms follows one at %u ms; playback ends\n",
+        next.time, g_last.time);
+    vcr_stop();
+    return 0;
+  }
   if (g_last.counter < next.counter && g_last.time < next.time) {
     uint32_t target = vcr_step_time(&g_last, &next, g_counter);
+    // The wait goes through the event pump, so that a real key ends the
+    // playback, and a close request or a stop signal the program; its last
+    // moment is waited on the clock alone, so that the step comes on time.
+    while (since_start() + kPumpPassMs < target) {
+      pump_events();
+      if (g_state != VCR_STATE_PLAYING) return 0;  // a real key stopped it
+    }
     while (since_start() < target) {
     }
   }

@@ -59,6 +59,10 @@ enum VcrStopReason {
 };
 
 constexpr int kVcrBufferCapacity = 4096;
+// A recording whose next event comes earlier than the last one, or more
+// than this long after it, is damaged: playback ends there (a debug line
+// tells which event), as at the end of the recording.
+constexpr uint32_t kVcrMaxEventGapMs = 10 * 60 * 1000;
 // Init and mouse events take 24 bytes in a file, key events 14.
 constexpr int kVcrInitRecordSize = 24;
 constexpr int kVcrKeyRecordSize = 14;
@@ -71,7 +75,9 @@ int vcr_play(const char* file_name, int stop_flags, VcrDoneFunc done);
 int vcr_stop();
 int vcr_status();
 // Once per input step; 3 when a mouse event was replayed in this step (the
-// real mouse is then not polled), else 0.
+// real mouse is then not polled), else 0. Playback waits for a step's time
+// through the event pump, so that a real key (with VCR_STOP_ON_KEY) ends it
+// and a close request or a stop signal ends the program meanwhile.
 int vcr_update();
 
 // Entries for the keyboard and mouse layers.

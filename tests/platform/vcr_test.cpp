@@ -11,6 +11,7 @@
 
 #include "dialog_fixture.h"
 #include "platform/kb.h"
+#include "tools/sample/selfrun.h"
 
 using dlgtest::PlatformFixture;
 
@@ -395,4 +396,81 @@ TEST_F(Vcr, ADisabledMouseHeldDownDoesNotHoldUpTheStart) {
   for (int i = 0; i < 20 && g_reasons.empty(); ++i) step();
   EXPECT_EQ(g_reasons, std::vector<int>{VCR_STOP_END_OF_RECORDING});
   mouse_enable();
+  // The button is let go, so that no later start waits for it.
+  button(false);
+  idle(2);
+  run(g_now, 0);
+}
+
+namespace {
+
+// A clock that moves 1 ms at every read and, 1 s after it was set, puts a
+// real key press in the host's queue (as a person would during a wait).
+uint32_t g_key_at = 0;
+uint32_t keyed_clock() {
+  if (++g_now == g_key_at) {
+    host_inject_key(kHostKeyB, true);
+    host_inject_key(kHostKeyB, false);
+  }
+  return g_now;
+}
+
+}  // namespace
+
+// A recording whose times go backwards or leap further than the longest
+// gap ends at the damaged event, with a debug line, as at its end; the
+// events before it were played.
+TEST_F(Vcr, ARecordingWhoseTimesJumpEndsAtTheDamagedEvent) {
+  using sample::VcrRecord;
+  const uint32_t kLeap = 8323472;  // one byte of the time changed
+  const struct {
+    const char* name;
+    uint32_t time;
+  } kCases[] = {{"leap.vcr", kLeap}, {"back.vcr", 3}, {"too_long.vcr", kVcrMaxEventGapMs + 11}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testsupport::DebugCapture debug;
+    g_reasons.clear();
+    ASSERT_TRUE(sample::write_file(
+        dir_.path() / c.name, sample::vcr_file_bytes({{VcrRecord::kInit, 0, 0, 10, 20, 0},
+                                                      {VcrRecord::kKey, 10, 1, 0, 0, 0, 30},
+                                                      {VcrRecord::kKey, c.time, 2, 0, 0, 0, 31},
+                                                      {VcrRecord::kKey, c.time, 3, 0, 0, 0, 32}})));
+    ASSERT_EQ(vcr_play(c.name, 0, on_done), 1);
+    std::vector<Seen> played;
+    for (const Seen& s : run(g_now, 40)) {
+      if (s.code >= 0) played.push_back(s);  // keys only
+    }
+    EXPECT_EQ(g_reasons, std::vector<int>{VCR_STOP_END_OF_RECORDING});
+    EXPECT_EQ(vcr_status(), VCR_STATE_IDLE);
+    ASSERT_EQ(played.size(), 1u) << ::testing::PrintToString(played);
+    EXPECT_EQ(played[0].code, 'a');
+    EXPECT_NE(debug.text().find("vcr: damaged recording: an event at " + std::to_string(c.time) +
+                                " ms follows one at 10 ms; playback ends\n"),
+              std::string::npos)
+        << debug.text();
+    kb_clear();
+  }
+}
+
+// The wait for a recorded event minutes away goes through the event pump:
+// a real key in the middle of it ends the playback at once.
+TEST_F(Vcr, ARealKeyEndsTheWaitForALateEvent) {
+  using sample::VcrRecord;
+  ASSERT_TRUE(sample::write_file(
+      dir_.path() / "late.vcr",
+      sample::vcr_file_bytes({{VcrRecord::kInit, 0, 0, 10, 20, 0},
+                              {VcrRecord::kKey, kVcrMaxEventGapMs - 1, 5, 0, 0, 0, 30}})));
+  ASSERT_EQ(vcr_play("late.vcr", VCR_STOP_ON_KEY, on_done), 1);
+  step();  // the init event
+  g_key_at = g_now + 1000;
+  host_set_tick_func(keyed_clock);
+  std::vector<Seen> played;
+  for (int i = 0; i < 20 && g_reasons.empty(); ++i) {
+    int code = get_input();
+    if (code >= 0) played.push_back({code, 0, 0});
+  }
+  EXPECT_EQ(g_reasons, std::vector<int>{VCR_STOP_BY_INPUT});
+  EXPECT_TRUE(played.empty()) << ::testing::PrintToString(played);
+  EXPECT_LT(g_now, g_key_at + 1000);
 }
