@@ -14,6 +14,7 @@
 #include "int/wintext.h"
 #include "int/winupdate.h"
 #include "platform/color.h"
+#include "platform/debug.h"
 #include "platform/dialog.h"
 #include "platform/input.h"
 #include "platform/mouse.h"
@@ -29,6 +30,10 @@ constexpr size_t kMovieNameMax = 99;
 constexpr int kWhite15 = 0x7FFF;
 constexpr int kListX = 310;
 constexpr int kListY = 200;
+
+// A script's fade lasts at most this long: a longer one would hold the
+// game up for good.
+constexpr int kMaxFadeMs = 10000;
 
 uint8_t black_palette[kPaletteSize] = {};
 int faded_in = 0;
@@ -153,6 +158,13 @@ void op_loadpalettetable(Program* p) {
   if (!color_load_table(name.c_str())) interpFail("%s", color_error());
 }
 
+// A fade time from a script, within what a fade may take.
+int fade_time(const char* opcode, int ms) {
+  if (ms <= kMaxFadeMs) return ms;
+  debug_printf("\n%s: a fade of %d ms is too long; it takes %d ms\n", opcode, ms, kMaxFadeMs);
+  return kMaxFadeMs;
+}
+
 // From palette `from` to `to` over `ms`, pumping input once a pass.
 void fade(const uint8_t* from, const uint8_t* to, float ms) {
   const uint32_t duration = uint32_t(ms > 0 ? ms : 0);
@@ -169,13 +181,13 @@ void fade(const uint8_t* from, const uint8_t* to, float ms) {
       color_set_system_palette(step);
       previous = now;
     }
-    process_input();
+    wait_pass();
   }
   color_set_system_palette(to);
 }
 
 void op_fadein(Program* p) {
-  const int ms = intlibPopInt(p, "Invalid type given to fadein\n");
+  const int ms = fade_time("fadein", intlibPopInt(p, "Invalid type given to fadein\n"));
   p->flags |= kProgBlocked;
   color_set_system_palette(black_palette);
   uint8_t target[kPaletteSize];
@@ -186,7 +198,7 @@ void op_fadein(Program* p) {
 }
 
 void op_fadeout(Program* p) {
-  const int ms = intlibPopInt(p, "Invalid type given to fadeout\n");
+  const int ms = fade_time("fadeout", intlibPopInt(p, "Invalid type given to fadeout\n"));
   p->flags |= kProgBlocked;
   const int hidden = mouse_hidden();
   mouse_hide();

@@ -303,6 +303,11 @@ int get_input() {
   return win_check_menu_keys(key);
 }
 
+void wait_pass() {
+  pump_events();
+  process_input();
+}
+
 void process_input() {
   process_bk();
   if (vcr_update() != 3) mouse_poll();
@@ -527,7 +532,7 @@ uint32_t pause_for_ms(uint32_t ms) {
   for (;;) {
     uint32_t elapsed = elapsed_time(start);
     if (elapsed >= ms) return elapsed;
-    process_input();
+    wait_pass();
   }
 }
 

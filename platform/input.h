@@ -56,6 +56,11 @@ void process_bk();
 // Reads the keyboard device and the key repeats, then handles every waiting
 // host event (the first step of get_input).
 void pump_events();
+// One pass of a wait on the clock inside a call (a fade, a pause): the host's
+// events are taken, also where no device would read them (a hidden cursor),
+// so that a close request or a stop signal ends the program meanwhile; then
+// input is handled as by process_input, and kept for later.
+void wait_pass();
 
 void register_pause(int key_code, PauseWindowFunc func);
 void register_screendump(int key_code, ScreenDumpFunc func);

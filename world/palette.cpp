@@ -1,5 +1,6 @@
 #include "world/palette.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -48,7 +49,7 @@ void palette_init() {
   color_set_fade_callback(nullptr);
   const uint32_t elapsed = elapsed_time(start);
 
-  fade_steps = palette_steps_for(elapsed);
+  fade_steps = std::min(palette_steps_for(elapsed), kPaletteMaxFadeSteps);
   debug_printf("\nFade time is %u\nFade steps are %d\n", elapsed, fade_steps);
 }
 

@@ -13,9 +13,13 @@ extern uint8_t white_palette[768];
 // The length of one fade, and the steps of the measuring fade.
 constexpr int kPaletteFadeMs = 700;
 constexpr int kPaletteCalibrationSteps = 60;
+// A fade takes at most this many palette changes (each a display refresh),
+// however quick the measure was: some 4 s at 60 Hz.
+constexpr int kPaletteMaxFadeSteps = 256;
 
 // Start-up step: fills the black and white palettes, takes the display's
-// palette as the current one and measures how many steps make a fade.
+// palette as the current one and measures how many steps make a fade (at
+// most kPaletteMaxFadeSteps).
 void palette_init();
 // Reset and exit step; does nothing.
 void palette_reset();

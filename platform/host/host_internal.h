@@ -81,7 +81,8 @@ constexpr uint64_t kIdleGapUs = 1000;
 constexpr uint64_t kIdleRestUs = 4000;
 void rest_if_idle();
 // Ends the program (through its exit handlers, with 128 + the signal's
-// number) when Ctrl-C or SIGTERM came; called by every pass of the pump.
+// number) when Ctrl-C or SIGTERM came; called by every pass of the pump and
+// every wait of the host's clock.
 void end_if_stopped();
 // The pump's pass ended now.
 void pass_done();

@@ -54,11 +54,13 @@ void install_exit_hook() {
 namespace {
 
 volatile std::sig_atomic_t stop_signal = 0;
+// The thread that runs the program (static objects are made on it).
+const std::thread::id main_thread = std::this_thread::get_id();
 
 void on_stop_signal(int number) { stop_signal = number; }
 
 // Ctrl-C and SIGTERM end the program at the next pass through the event
-// pump, through the exit handlers (the display is restored, the input
+// pump or wait of the host's clock, through the exit handlers (the display is restored, the input
 // released). A second one, should the program not reach the pump, ends it
 // at once (the handler is one-shot).
 void install_stop_signals() {
@@ -81,7 +83,8 @@ void host_catch_signal_once(int signal_number, void (*handler)(int)) {
 namespace hostimpl {
 
 void end_if_stopped() {
-  if (stop_signal == 0) return;
+  // Only the program's own thread ends it, never a timer's.
+  if (stop_signal == 0 || std::this_thread::get_id() != main_thread) return;
   int number = stop_signal;
   stop_signal = 0;
   std::fprintf(stderr, "host: ended by signal %d\n", number);
@@ -175,6 +178,9 @@ void clock_pass() {
 }
 
 void clock_wait_us(uint64_t us) {
+  // A stop signal ends the program at every wait (a delay, a palette
+  // change's refresh), as at every pass of the pump.
+  end_if_stopped();
   if (clock_is_virtual()) {
     virtual_us += us;
   } else {

@@ -317,6 +317,8 @@ void host_palette_set(int first, int count, const uint8_t* rgb) {
   // picture does not use (colour cycling of entries off the screen) leaves
   // the picture as it is, and is not shown again.
   if (v.dirty || !hostimpl::shown_picture_lacks(first, count)) hostimpl::present_now();
+  // The refresh is a wait: a stop signal ends the program here, as in the pump.
+  hostimpl::end_if_stopped();
   if (host_clock_virtual()) {
     hostimpl::clock_wait_us(hostimpl::kRefreshUs);
   } else if (!v.vsync) {

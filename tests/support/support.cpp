@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "files/db.h"
 #include "platform/color.h"
@@ -126,21 +127,57 @@ GameRun::GameRun() {
   fs::permissions(game_ / "vorlane2", fs::perms::owner_all, fs::perm_options::add);
 }
 
-std::string GameRun::command(const std::string& args, const std::string& events,
-                             const std::string& env, const std::string& tag) const {
-  std::string cmd = "cd '" + game_.string() +
-                    "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VL_WINDOWED=1 "
-                    "VL_HOST_CLOCK=virtual VL_RANDOM_SEED=1 XDG_RUNTIME_DIR='" +
-                    runtime_.string() + "'";
+std::string GameRun::environment(const std::string& events, const std::string& env,
+                                 const std::string& tag) const {
+  std::string out =
+      "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VL_WINDOWED=1 "
+      "VL_HOST_CLOCK=virtual VL_RANDOM_SEED=1 XDG_RUNTIME_DIR='" +
+      runtime_.string() + "'";
   if (!events.empty()) {
     fs::path script = temp_.path() / (tag + ".events");
     std::ofstream(script) << events;
-    cmd += " VL_HOST_EVENTS='" + script.string() + "'";
+    out += " VL_HOST_EVENTS='" + script.string() + "'";
   }
-  cmd += " " + env + " timeout -k 5 40 ./vorlane2 " + args + " > '" +
-         (temp_.path() / (tag + ".out")).string() + "' 2> '" +
+  return out + " " + env;
+}
+
+std::string GameRun::redirections(const std::string& tag) const {
+  return " > '" + (temp_.path() / (tag + ".out")).string() + "' 2> '" +
          (temp_.path() / (tag + ".err")).string() + "'";
-  return cmd;
+}
+
+std::string GameRun::command(const std::string& args, const std::string& events,
+                             const std::string& env, const std::string& tag) const {
+  return "cd '" + game_.string() + "' && " + environment(events, env, tag) +
+         " timeout -k 5 40 ./vorlane2 " + args + redirections(tag);
+}
+
+int GameRun::start(const std::string& args, const std::string& events, const std::string& env,
+                   const std::string& tag) const {
+  // The shell becomes the program, so that its process id is the program's.
+  const std::string cmd = "cd '" + game_.string() + "' && exec " + environment(events, env, tag) +
+                          " ./vorlane2 " + args + redirections(tag);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+int GameRun::wait_for(int pid, double seconds) {
+  if (pid <= 0) return -1;
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 GameRun::Result GameRun::run(const std::string& args, const std::string& events,

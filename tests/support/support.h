@@ -75,6 +75,13 @@ class GameRun {
                       const std::string& env = "", const std::string& tag = "run") const;
   Result run(const std::string& args, const std::string& events, const std::string& env = "",
              const std::string& tag = "run") const;
+  // The same run started in the background, without the time limit: the
+  // program's process id, -1 when it could not be started.
+  int start(const std::string& args, const std::string& events, const std::string& env = "",
+            const std::string& tag = "run") const;
+  // Waits up to `seconds` for a program started with start() to end: its
+  // exit code, or -1 when it was still running (it is then killed).
+  static int wait_for(int pid, double seconds);
   // What a run tagged `tag` wrote to its standard output so far.
   std::string output(const std::string& tag = "run") const;
   // Changes a setting of the game's configuration file: the text `from`
@@ -82,6 +89,11 @@ class GameRun {
   bool change_config(const std::string& from, const std::string& to) const;
 
  private:
+  // The environment of a run and the redirections of its output.
+  std::string environment(const std::string& events, const std::string& env,
+                          const std::string& tag) const;
+  std::string redirections(const std::string& tag) const;
+
   TempDir temp_;
   std::filesystem::path game_;
   std::filesystem::path runtime_;

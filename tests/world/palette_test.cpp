@@ -58,6 +58,26 @@ TEST_F(PaletteTest, MeasureOfNoTimeMakesFadesJump) {
   EXPECT_EQ(shown(7), (std::array<uint8_t, 3>{252, 252, 252}));
 }
 
+// A measure far quicker than later palette changes (the display made its
+// refreshes wait only afterwards) cannot make a fade last for minutes.
+TEST_F(PaletteTest, AQuickMeasureMakesFadesOfAtMostTheLongestCount) {
+  ms_per_change = 0;
+  svga_set_palette_callback([] {
+    count_change();
+    if (palette_changes == 30) fake_now += 1;  // 1 ms for the whole measure
+  });
+  testsupport::DebugCapture log;
+  host_set_clock_virtual(true);  // the display's refreshes take no real time
+  palette_init();
+  EXPECT_EQ(palette_fade_steps(), kPaletteMaxFadeSteps);
+  EXPECT_NE(log.text().find("\nFade time is 1\nFade steps are 256\n"), std::string::npos)
+      << log.text();
+  palette_changes = 0;
+  palette_fade_to(white_palette);
+  EXPECT_EQ(palette_changes, kPaletteMaxFadeSteps + 1);
+  host_set_clock_virtual(false);
+}
+
 int cycling_during_fade = -1;
 void note_cycling() {
   count_change();

@@ -1,0 +1,60 @@
+// Hostile variants of the sample's map script and demo recording.
+#include "tools/sample/hostile.h"
+
+#include <string>
+#include <vector>
+
+#include "tools/sample/selfrun.h"
+
+namespace sample {
+
+namespace {
+
+fs::path patches(const fs::path& game) { return game / "data"; }
+
+// The temple's map script with the enter procedure `enter` (after its
+// line); its other procedures do nothing.
+bool write_map_script(const fs::path& game, const std::string& enter) {
+  const std::string source = std::string(
+                                 ".entry\n  push @init\n  jmp\n.code\n"
+                                 ".proc no_p_proc body=noop\n.proc start body=noop\n"
+                                 ".proc map_enter_p_proc body=enter\n"
+                                 "init:\n  set_global\n  stop\n"
+                                 "noop:\n  push_base\n  pop_to_base\n  pop_base\n  pop_return\n"
+                                 "enter:\n  push_base\n  push \"") +
+                             kHostileEnterLine + "\"\n  op 0x8154\n" + enter +
+                             "  pop_to_base\n  pop_base\n  pop_return\n";
+  std::vector<uint8_t> bytes;
+  return assemble_script("vlmap", source, bytes) &&
+         write_file(patches(game) / "scripts" / "vlmap.int", bytes);
+}
+
+bool write_demo_recording(const fs::path& game, const std::vector<uint8_t>& bytes) {
+  return write_file(patches(game) / "selfrun" / kSampleDemoVcr, bytes);
+}
+
+}  // namespace
+
+bool write_looping_map_script(const fs::path& game) {
+  return write_map_script(game, "spin:\n  push @spin\n  jmp\n");
+}
+
+bool write_huge_fade_map_script(const fs::path& game) {
+  return write_map_script(game, "  push 2000000000\n  op 0x8070\n");  // fadeout
+}
+
+bool write_damaged_demo(const fs::path& game) {
+  constexpr size_t kDamagedByte = 29;
+  std::vector<uint8_t> bytes = vcr_file_bytes(sample_demo_events());
+  if (bytes.size() <= kDamagedByte) return false;
+  bytes[kDamagedByte] = 0x7f;
+  return write_demo_recording(game, bytes);
+}
+
+bool write_late_demo(const fs::path& game, uint32_t gap_ms) {
+  const std::vector<VcrRecord> events = sample_demo_events();
+  return write_demo_recording(
+      game, vcr_file_bytes({events.front(), {VcrRecord::kMouse, gap_ms, 2, 1, 0, 0}}));
+}
+
+}  // namespace sample
