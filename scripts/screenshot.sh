@@ -29,7 +29,7 @@ code=0
 xvfb-run -a -s "-screen 0 1024x768x24" scripts/run.sh || code=$?
 echo "exit code: $code"
 if [ ! -s "$shot" ] || ! pnmtopng "$shot" >"$out" 2>"$work/convert.err" || [ ! -s "$out" ]; then
-  cat "$work/convert.err" >&2 || true
+  if [ -s "$work/convert.err" ]; then cat "$work/convert.err" >&2; fi
   rm -f "$out"
   echo "screenshot: no picture was written" >&2
   exit 1
