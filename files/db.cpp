@@ -195,6 +195,16 @@ long db_filelength(XFile* stream) {
   return xfile_length(stream);
 }
 
+bool db_count_fits(XFile* stream, long long count, long bytes_each) {
+  DB_ASSERT(stream != nullptr, "stream");
+  if (count < 0) return false;
+  const long length = xfile_length(stream);
+  if (length <= 0) return true;
+  const long at = xfile_tell(stream);
+  if (at < 0 || at > length) return count == 0;
+  return count <= (length - at) / (bytes_each > 0 ? bytes_each : 1);
+}
+
 // Whole files -------------------------------------------------------------------
 
 int db_dir_entry(const char* name, int* size) {

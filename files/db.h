@@ -59,6 +59,11 @@ void db_rewind(XFile* stream);
 int db_feof(XFile* stream);
 // The file's length, an archive entry's unpacked length, 0 for gzip.
 long db_filelength(XFile* stream);
+// Whether `count` records of at least `bytes_each` bytes can follow in what
+// is left of the stream: a count read from a file is checked with it before
+// anything is read or made for it. A negative count never fits; any other
+// fits a stream whose length is not known (gzip).
+bool db_count_fits(XFile* stream, long long count, long bytes_each);
 
 // Whole files -------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "files/xfile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -541,6 +542,17 @@ int xfile_rename(const char* from, const char* to) {
   std::string b = resolve(to, nullptr);
   xfile_forget_names();
   return std::rename(a.c_str(), b.c_str());
+}
+
+int xfile_sync(const char* name) {
+  XFILE_ASSERT(name != nullptr, "filename");
+  if (!check_safe(name, 0, "sync")) return -1;
+  std::string disk = resolve(name, nullptr);
+  int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd == -1) return -1;
+  int rc = fsync(fd);
+  ::close(fd);
+  return rc == 0 ? 0 : -1;
 }
 
 std::string xfile_save_temp_name(const char* name) { return std::string(name) + ".tmp"; }

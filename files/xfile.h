@@ -75,6 +75,9 @@ XFile* xfile_tmpfile();
 char* xfile_tmpnam(char* buffer);
 int xfile_remove(const char* name);
 int xfile_rename(const char* from, const char* to);
+// Writes what the system holds of a closed file, or of a folder's list of
+// names, out to the disk (a name as for xfile_remove). 0, or -1.
+int xfile_sync(const char* name);
 
 // Whole-file saves. The contents go to a temporary file beside the target
 // (xfile_save_temp_name: the target's name with ".tmp"), which is flushed to

@@ -52,6 +52,8 @@ constexpr char kSaveFileName[] = "SAVE.DAT";
 constexpr char kMessageFile[] = "game\\lsgame.msg";
 constexpr int kMessageSaved = 140;
 constexpr int kMessageLoaded = 141;
+// The combat results that end the game for the player at once.
+constexpr int32_t kPlayerDownResults = kCombatResultDead | kCombatResultKnockedOut;
 
 char save_root[260] = "";
 int current_slot = 0;
@@ -202,6 +204,14 @@ void saved_map_name(char* out, size_t size) {
   if (dot != nullptr) *dot = '\0';
   std::snprintf(out, size, "%s.sav", name);
   if (name[0] == '\0') out[0] = '\0';
+}
+
+// The end of a load that failed: the file closed, the game reset. -1.
+int load_failed(XFile* stream) {
+  db_fclose(stream);
+  game_reset();
+  loading = 0;
+  return -1;
 }
 
 void close_stream(XFile** stream) {
@@ -408,6 +418,7 @@ int loadsave_read_thumbnail(int slot, uint8_t* pixels) {
 
 int GetSlotList() {
   for (int slot = 0; slot < kSaveSlotCount; slot++) {
+    RecoverSlot(slot);
     char name[400];
     save_file_name(slot, name, sizeof(name));
     int size = 0;
@@ -441,6 +452,7 @@ int SaveSlot() {
   int slot = current_slot;
   gmouse_set_cursor(kMouseCursorWait);
   gsound_background_pause();
+  loadsave_test_steps_restart();
   make_slot_folders(slot);
   if (SaveBackup(slot) == -1) debug_printf("\nLOADSAVE: Warning, can't backup save file!\n");
 
@@ -456,6 +468,7 @@ int SaveSlot() {
     debug_printf("\nLOADSAVE: ** Error writing save game header! **\n");
     failed = true;
   } else {
+    loadsave_test_step("header written");
     long total = db_ftell(stream);
     debug_printf("LOADSAVE: Save file header size written: %ld bytes.\n", total);
     active_slot = slot;
@@ -467,6 +480,7 @@ int SaveSlot() {
       } else {
         debug_printf("LOADSAVE: Save function #%d data size written: %ld bytes.\n", row,
                      db_ftell(stream) - before);
+        loadsave_test_step("row written");
       }
     }
     if (!failed) debug_printf("LOADSAVE: Total save data written: %ld bytes.\n", db_ftell(stream));
@@ -475,6 +489,12 @@ int SaveSlot() {
     // A file whose last bytes could not be written out fails the save too.
     failed = db_fclose(stream) != 0;
     stream = nullptr;
+    if (!failed) loadsave_test_step("SAVE.DAT closed");
+  }
+  // The new files become the slot's only once they are all on the disk.
+  if (!failed && SaveCommit(slot) == -1) {
+    debug_printf("\nLOADSAVE: ** Error writing the save out to the disk! **\n");
+    failed = true;
   }
   if (failed) {
     close_stream(&stream);
@@ -485,7 +505,6 @@ int SaveSlot() {
     states[slot] = loadsave_slot_present(slot) ? states[slot] : SAVE_SLOT_EMPTY;
     return -1;
   }
-  DeleteSlotFiles(slot, "BAK");
   states[slot] = SAVE_SLOT_VALID;
   show_message(kMessageSaved);
   gsound_background_unpause();
@@ -511,10 +530,7 @@ int LoadSlot(int slot) {
   }
   if (SaveHeaderRead(slot, stream) == -1) {
     debug_printf("\nLOADSAVE: ** Error reading save game header! **\n");
-    db_fclose(stream);
-    game_reset();
-    loading = 0;
-    return -1;
+    return load_failed(stream);
   }
   debug_printf("LOADSAVE: Load file header size read: %ld bytes.\n", db_ftell(stream));
   active_slot = slot;
@@ -524,10 +540,7 @@ int LoadSlot(int slot) {
       debug_printf("\nLOADSAVE: ** Error reading load function #%d data! **\n", row);
       debug_printf("LOADSAVE: Load function #%d data size read: %ld bytes.\n", row,
                    db_ftell(stream) - before);
-      db_fclose(stream);
-      game_reset();
-      loading = 0;
-      return -1;
+      return load_failed(stream);
     }
     debug_printf("LOADSAVE: Load function #%d data size read: %ld bytes.\n", row,
                  db_ftell(stream) - before);
@@ -539,10 +552,13 @@ int LoadSlot(int slot) {
   if (db_ftell(stream) != db_filelength(stream)) {
     debug_printf("\nLOADSAVE: ** The rows end at %ld of %ld bytes! **\n", db_ftell(stream),
                  db_filelength(stream));
-    db_fclose(stream);
-    game_reset();
-    loading = 0;
-    return -1;
+    return load_failed(stream);
+  }
+  // The game ends as soon as the player dies or falls unconscious, before
+  // any other save: a slot whose player comes back so is a damaged one.
+  if ((obj_dude->data.critter.combat.results & kPlayerDownResults) != 0) {
+    debug_printf("\nLOADSAVE: ** The saved player is down: damaged save file! **\n");
+    return load_failed(stream);
   }
   db_fclose(stream);
   DeletePatchFiles("MAPS\\", "BAK");

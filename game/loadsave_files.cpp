@@ -1,8 +1,12 @@
 #include "game/loadsave_files.h"
 
+#include <strings.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -28,10 +32,20 @@ constexpr char kAutomapBackup[] = "AUTOMAP.BAK";
 constexpr char kSaveFile[] = "SAVE.DAT";
 constexpr char kSaveBackupFile[] = "SAVE.BAK";
 constexpr int kCopyChunk = 65535;
+// The least a map name of the slot files block takes: a character and the
+// zero byte.
+constexpr long kSlotMapEntryBytesMin = 2;
+// The folders of the party members' prototypes in a slot.
+constexpr const char* kSlotProtoFolders[] = {"proto", "proto\\critters", "proto\\items"};
+// The test hook's setting (see loadsave_test_step).
+constexpr char kTestStopSetting[] = "VL_TEST_SAVE_STOP_AT";
 
 // What the backup of the slot being saved left.
 int backed_up_maps = 0;
 bool automap_backed_up = false;
+// The steps of the save under way, and the step the test hook stops at.
+int test_steps = 0;
+int test_stop_at = 0;
 
 // A name under the save root.
 std::string under_root(const std::string& name) {
@@ -114,6 +128,19 @@ void make_folder(const std::string& name) {
 
 int move_file(const std::string& from, const std::string& to) {
   return xfile_rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
+}
+
+bool is_save_backup(const std::string& name) {
+  return strcasecmp(name.c_str(), kSaveBackupFile) == 0;
+}
+
+// A folder's list of names on the disk (its trailing backslash dropped); a
+// file system that cannot do this for folders only logs it.
+void sync_folder(std::string folder) {
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  if (xfile_sync(folder.c_str()) == -1) {
+    debug_printf("LOADSAVE: could not write the folder %s out to the disk\n", folder.c_str());
+  }
 }
 
 }  // namespace
@@ -224,20 +251,27 @@ int SaveBackup(int slot) {
   backed_up_maps = 0;
   automap_backed_up = false;
   std::string save = slot_path(slot, kSaveFile);
-  if (exists(save) && move_file(save, slot_path(slot, kSaveBackupFile)) == -1) return -1;
+  if (exists(save)) {
+    if (move_file(save, slot_path(slot, kSaveBackupFile)) == -1) return -1;
+    loadsave_test_step("SAVE.DAT backed up");
+  }
   std::vector<std::string> maps;
   if (!list_files(slot_path(slot, "*.SAV"), &maps)) return -1;
   for (const std::string& name : maps) {
     std::string from = slot_path(slot, name.c_str());
     if (move_file(from, with_extension(from, "BAK")) == -1) return -1;
     backed_up_maps++;
+    loadsave_test_step("map backed up");
   }
   debug_printf("\nLOADSAVE: %d map files backed up.\n", backed_up_maps);
   std::string automap = slot_path(slot, kAutomapSaved);
   if (exists(automap)) {
     if (CopyFileChunked(automap.c_str(), slot_path(slot, kAutomapBackup).c_str()) == -1) return -1;
     automap_backed_up = true;
+    loadsave_test_step("automap backed up");
   }
+  // The moves are on the disk before anything new is written.
+  sync_folder(slot_path(slot, ""));
   return 0;
 }
 
@@ -249,19 +283,17 @@ int EraseSave(int slot) {
   return 0;
 }
 
+// SAVE.BAK goes back last: until it has, the slot still reads as one whose
+// save did not end, and RecoverSlot finishes the restore.
 int RestoreSave(int slot) {
   debug_printf("\nLOADSAVE: Restoring save file backup...\n");
   EraseSave(slot);
-  std::string backup = slot_path(slot, kSaveBackupFile);
-  if (exists(backup) && move_file(backup, slot_path(slot, kSaveFile)) == -1) {
-    EraseSave(slot);
-    return -1;
-  }
   std::vector<std::string> names;
   if (!list_files(slot_path(slot, "*.BAK"), &names)) {
     EraseSave(slot);
     return -1;
   }
+  std::erase_if(names, is_save_backup);
   if (int(names.size()) != backed_up_maps) {
     EraseSave(slot);
     return -1;
@@ -283,7 +315,91 @@ int RestoreSave(int slot) {
       return -1;
     }
   }
+  std::string backup = slot_path(slot, kSaveBackupFile);
+  if (exists(backup) && move_file(backup, slot_path(slot, kSaveFile)) == -1) {
+    EraseSave(slot);
+    return -1;
+  }
+  sync_folder(slot_path(slot, ""));
   return 0;
+}
+
+int SaveCommit(int slot) {
+  std::vector<std::string> written = {kSaveFile};
+  bool listed = list_files(slot_path(slot, "*.SAV"), &written);
+  for (const char* folder : kSlotProtoFolders) {
+    std::vector<std::string> names;
+    listed = list_files(slot_path(slot, folder) + "\\*", &names) && listed;
+    for (const std::string& name : names) written.push_back(std::string(folder) + "\\" + name);
+  }
+  if (!listed) return -1;
+  for (const std::string& name : written) {
+    if (xfile_sync(slot_path(slot, name.c_str()).c_str()) == -1) {
+      debug_printf("\nLOADSAVE: ** Error writing %s of the slot out to the disk! **\n",
+                   name.c_str());
+      return -1;
+    }
+  }
+  for (const char* folder : kSlotProtoFolders) sync_folder(slot_path(slot, folder));
+  sync_folder(slot_path(slot, ""));
+  loadsave_test_step("slot written out");
+
+  std::string backup = slot_path(slot, kSaveBackupFile);
+  if (exists(backup)) {
+    if (xfile_remove(backup.c_str()) != 0) return -1;
+    sync_folder(slot_path(slot, ""));
+    loadsave_test_step("SAVE.BAK removed");
+  }
+  std::vector<std::string> backups;
+  if (list_files(slot_path(slot, "*.BAK"), &backups)) {
+    for (const std::string& name : backups) {
+      xfile_remove(slot_path(slot, name.c_str()).c_str());
+      loadsave_test_step("backup removed");
+    }
+  }
+  return 0;
+}
+
+int RecoverSlot(int slot) {
+  std::vector<std::string> backups;
+  if (!list_files(slot_path(slot, "*.BAK"), &backups) || backups.empty()) return 0;
+  if (exists(slot_path(slot, kSaveFile)) && !exists(slot_path(slot, kSaveBackupFile))) {
+    debug_printf("\nLOADSAVE: Removing the backups left by the last save of slot #%d.\n", slot);
+    for (const std::string& name : backups) xfile_remove(slot_path(slot, name.c_str()).c_str());
+    return 0;
+  }
+  debug_printf("\nLOADSAVE: The last save of slot #%d did not end: restoring its backup...\n",
+               slot);
+  xfile_remove(slot_path(slot, kSaveFile).c_str());
+  DeleteSlotFiles(slot, "SAV");
+  // SAVE.BAK last, as in RestoreSave.
+  std::stable_partition(backups.begin(), backups.end(),
+                        [](const std::string& name) { return !is_save_backup(name); });
+  for (const std::string& name : backups) {
+    std::string from = slot_path(slot, name.c_str());
+    std::string to =
+        is_save_backup(name) ? slot_path(slot, kSaveFile) : with_extension(from, "SAV");
+    if (move_file(from, to) == -1) {
+      debug_printf("\nLOADSAVE: ** Error restoring %s of slot #%d! **\n", name.c_str(), slot);
+      return -1;
+    }
+  }
+  sync_folder(slot_path(slot, ""));
+  return 0;
+}
+
+void loadsave_test_steps_restart() {
+  test_steps = 0;
+  const char* setting = std::getenv(kTestStopSetting);
+  test_stop_at = setting != nullptr ? std::atoi(setting) : 0;
+}
+
+void loadsave_test_step(const char* what) {
+  ++test_steps;
+  if (test_stop_at <= 0 || test_steps != test_stop_at) return;
+  std::fprintf(stderr, "LOADSAVE: test stop at step %d: %s\n", test_steps, what);
+  std::fflush(stderr);
+  std::raise(SIGKILL);
 }
 
 namespace {
@@ -332,6 +448,7 @@ int GameMap2Slot(XFile* stream) {
   if (maps.empty()) return -1;
   if (DeleteSlotFiles(slot, "SAV") == -1) return -1;
   xfile_remove(slot_path(slot, kAutomapSaved).c_str());
+  loadsave_test_step("slot maps removed");
   for (const std::string& name : maps) {
     if (db_fwrite_byte_count(stream, reinterpret_cast<const uint8_t*>(name.c_str()),
                              int(name.size()) + 1) == -1) {
@@ -342,12 +459,14 @@ int GameMap2Slot(XFile* stream) {
       debug_printf("\nLOADSAVE: ** Error copying map %s into the slot! **\n", name.c_str());
       return -1;
     }
+    loadsave_test_step("map copied");
   }
   std::string automap = under_root(std::string(kMapsFolder) + "\\" + kAutomapFile);
   if (gzcopy_compress(automap.c_str(), slot_path(slot, kAutomapSaved).c_str()) == -1) {
     debug_printf("\nLOADSAVE: ** Error copying the automap into the slot! **\n");
     return -1;
   }
+  loadsave_test_step("automap copied");
   XFile* db = db_fopen_trusted(automap.c_str(), "rb");
   if (db == nullptr) return -1;
   int length = int(db_filelength(db));
@@ -383,6 +502,10 @@ int SlotMap2Game(XFile* stream) {
   int count = 0;
   if (db_fread_int(stream, &count) == -1) return slot_map_fail(1);
   if (count <= 0) return slot_map_fail(2);
+  if (!db_count_fits(stream, count, kSlotMapEntryBytesMin)) {
+    debug_printf("\nLOADSAVE: ** %d map names are more than the file holds! **\n", count);
+    return slot_map_fail(2);
+  }
   DeletePatchFiles("PROTO\\CRITTERS\\", "PRO");
   DeletePatchFiles("PROTO\\ITEMS\\", "PRO");
   DeletePatchFiles("MAPS\\", "SAV");

@@ -19,6 +19,21 @@ int DeleteSlotFiles(int slot, const char* extension);
 int SaveBackup(int slot);
 int RestoreSave(int slot);
 int EraseSave(int slot);
+// The end of a save that wrote everything: the slot's files are written out
+// to the disk, then its SAVE.BAK goes (from then on the new files are the
+// slot's), then its other backups. 0, or -1 (nothing removed) when a file
+// could not be written out.
+int SaveCommit(int slot);
+// A slot whose save did not end (the program was killed or the machine
+// stopped in the middle: its SAVE.BAK is still there, or backups without a
+// SAVE.DAT) is put back as its backups hold it; backups left by a save that
+// did end are removed. 0, or -1 when the backups could not be put back.
+int RecoverSlot(int slot);
+// A test hook: with VL_TEST_SAVE_STOP_AT=n in the environment, the process
+// kills itself at the n-th step of a save (a row written, a file moved,
+// copied or removed), as a crash or a kill would stop it there.
+void loadsave_test_step(const char* what);
+void loadsave_test_steps_restart();
 // Save and load row 3: the slot files block.
 int GameMap2Slot(XFile* stream);
 int SlotMap2Game(XFile* stream);

@@ -400,6 +400,9 @@ int quick_save() {
 int quick_load() {
   int window = win_add(0, 0, kScreenWidth, kScreenHeight, color_table[0], kQuickLoadFlags);
   if (window != -1) win_draw(window);
+  // A save of the slot that was cut short is undone first, as the screens
+  // undo it when they read the slot list.
+  RecoverSlot(loadsave_slot());
   int rc = LoadSlot(loadsave_slot());
   if (window != -1) win_delete(window);
   if (rc == 0) {

@@ -21,6 +21,9 @@
 
 namespace {
 
+// The least a saved event takes: its time, type and object id.
+constexpr long kSavedEventBytesMin = 12;
+
 struct QueueEvent {
   GameTime time;
   int type;
@@ -315,7 +318,7 @@ int queue_load(XFile* stream) {
   QueueEvent** tail = &head;
   bool failed = false;
   int count = 0;
-  if (db_fread_int(stream, &count) == -1 || count < 0) {
+  if (db_fread_int(stream, &count) == -1 || !db_count_fits(stream, count, kSavedEventBytesMin)) {
     debug_printf("\nQUEUE: bad event count in the saved queue\n");
     failed = true;
   }
