@@ -370,8 +370,13 @@ int RecoverSlot(int slot) {
   }
   debug_printf("\nLOADSAVE: The last save of slot #%d did not end: restoring its backup...\n",
                slot);
-  xfile_remove(slot_path(slot, kSaveFile).c_str());
-  DeleteSlotFiles(slot, "SAV");
+  // Once the new SAVE.DAT is begun, every map copy in the slot is the new
+  // game's; before, the copies not moved to backups yet are the old game's.
+  const std::string save = slot_path(slot, kSaveFile);
+  if (exists(save)) {
+    xfile_remove(save.c_str());
+    DeleteSlotFiles(slot, "SAV");
+  }
   // SAVE.BAK last, as in RestoreSave.
   std::stable_partition(backups.begin(), backups.end(),
                         [](const std::string& name) { return !is_save_backup(name); });

@@ -8,9 +8,12 @@
 // out. So the map is saved once the first step and its words are over (by
 // 20000 ms), and looked at again five seconds after a load, when the
 // greeting has gone and the new timer has not yet run out.
+#include "game/loadsave.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -153,4 +156,54 @@ TEST(LoadSave, TheLoadScreenRefusesAnOlderAndAnEmptySlot) {
   EXPECT_TRUE(testsupport::same_pixels(screens[5], screens[4])) << "the empty slot did something";
   EXPECT_FALSE(testsupport::same_pixels(screens[4], screens[0])) << "Down did not move to slot 2";
   EXPECT_EQ(result.out.find("LOADSAVE: Load name"), std::string::npos) << result.out;
+}
+
+// A slot saved 20 s into a new game whose player record was damaged: four
+// bytes at 102 into it set to 7f ff ff ff put the player's combat results
+// at "dead and knocked out". Return on the slot of the load screen shows
+// the load-failure box, never "Game loaded" first; closed, the main menu
+// comes back.
+TEST(LoadSave, ADamagedPlayerRecordShowsTheLoadFailureBox) {
+  testsupport::GameRun game;
+  auto saved = e2e::new_game_screens(
+      game, {{20500, "F4"}, {21500, "Return"}, {22000, "A"}, {23200, "Return"}},
+      "DEBUGACTIVE=screen");
+  // Where the player's record starts: after the header and rows 0 to 4.
+  const std::string out = game.output();
+  size_t at = kSaveHeaderSize;
+  for (int row = 0; row < 5; ++row) {
+    const std::string line = "Save function #" + std::to_string(row) + " data size written: ";
+    size_t found = out.find(line);
+    ASSERT_NE(found, std::string::npos) << out;
+    at += std::stoul(out.substr(found + line.size()));
+  }
+  const fs::path file = game.game() / "data" / "SAVEGAME" / "SLOT01" / "SAVE.DAT";
+  std::string bytes = testsupport::read_file(file);
+  constexpr size_t kDamagedAt = 102;
+  ASSERT_GT(bytes.size(), at + kDamagedAt + 4);
+  bytes.replace(at + kDamagedAt, 4, "\x7f\xff\xff\xff");
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+
+  std::vector<fs::path> dumps;
+  std::string events;
+  for (const auto& [ms, what] : std::vector<std::pair<int, std::string>>{{3000, "L"},
+                                                                         {4000, "Return"},
+                                                                         {5000, "dump"},
+                                                                         {5200, "Escape"},
+                                                                         {7000, "dump"},
+                                                                         {7200, "E"}}) {
+    if (what == "dump") {
+      dumps.push_back(game.dir() / ("screen" + std::to_string(dumps.size())));
+      events += std::to_string(ms) + " dump " + dumps.back().string() + "\n";
+    } else {
+      events += testsupport::key_press(ms, what);
+    }
+  }
+  auto result = game.run("", events, "DEBUGACTIVE=screen", "load");
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_NE(result.out.find("The saved player is down"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("Game loaded"), std::string::npos) << result.out;
+  ASSERT_EQ(dumps.size(), 2u);
+  e2e::expect_screen("load_failed_box", testsupport::read_file(dumps[0]));
+  e2e::expect_pixels("main_menu", testsupport::read_file(dumps[1]));
 }

@@ -337,3 +337,110 @@ TEST_F(LoadSaveTest, GzipCopies) {
 }
 
 }  // namespace
+
+// A save cut short (the program killed, the machine stopped) leaves the
+// slot as one of these; the next reading of the slot list puts back the
+// game saved before, or keeps the new one when only the removal of the
+// backups was left.
+TEST_F(LoadSaveTest, ASaveCutShortIsUndoneWhenTheSlotListIsRead) {
+  ASSERT_EQ(save_into(0), 0);
+  const auto before = slot_files(0);
+  ASSERT_EQ(names_of(before).substr(0, 10), "ALPHA.SAV(");
+  auto old = [&](const std::string& name) {
+    for (const auto& [n, bytes] : before) {
+      if (n == name) return bytes;
+    }
+    return std::string();
+  };
+  const std::string save = old("SAVE.DAT");
+  std::string later = save;
+  later[61] = 'L';  // another description
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  const Files backups = {{"ALPHA.BAK", old("ALPHA.SAV")},
+                         {"AUTOMAP.BAK", old("AUTOMAP.SAV")},
+                         {"BETA.BAK", old("BETA.SAV")},
+                         {"SAVE.BAK", save}};
+  auto with = [](Files files, const Files& more) {
+    files.insert(files.end(), more.begin(), more.end());
+    return files;
+  };
+  const Files new_maps = {{"ALPHA.SAV", "a later map"}, {"GAMMA.SAV", "a map visited later"}};
+  struct Case {
+    const char* what;
+    Files files;
+    Files after;
+  };
+  const Case cases[] = {
+      {"in the backup",
+       {{"SAVE.BAK", save},
+        {"ALPHA.BAK", old("ALPHA.SAV")},
+        {"AUTOMAP.SAV", old("AUTOMAP.SAV")},
+        {"BETA.SAV", old("BETA.SAV")}},
+       before},
+      {"in the rows", with(with(backups, new_maps), {{"SAVE.DAT", save.substr(0, 30100)}}), before},
+      {"all written, before the backup went", with(with(backups, new_maps), {{"SAVE.DAT", later}}),
+       before},
+      {"only the map backups left",
+       with(new_maps, {{"SAVE.DAT", later}, {"BETA.BAK", old("BETA.SAV")}}),
+       with(new_maps, {{"SAVE.DAT", later}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(slot(0));
+    for (const auto& [name, bytes] : c.files) write_file(slot(0) / name, bytes);
+    ASSERT_EQ(GetSlotList(), kSaveSlotCount);
+    auto expected = c.after;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(slot_files(0) == expected) << names_of(slot_files(0));
+    EXPECT_EQ(loadsave_slot_state(0), SAVE_SLOT_VALID);
+  }
+}
+
+// A count read from a row is checked against what the file still holds
+// before anything is read, removed or made for it.
+TEST_F(LoadSaveTest, CountsBeyondTheFileFailTheirRowAtOnce) {
+  ASSERT_EQ(save_into(0), 0);
+  const std::string huge("\x7f\xff\xff\xff", 4);
+  struct Case {
+    const char* what;
+    SaveHandler row;
+    std::string bytes;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"map names", loadsave_load_handler(3),
+       huge + std::string("ALPHA.SAV\0", 10) + std::string(4, '\0'),
+       "map names are more than the file holds"},
+      {"events", loadsave_load_handler(24), huge + std::string(12, '\0'), "bad event count"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(data_ / "row.bin", c.bytes);
+    XFile* in = xfile_open("row.bin", "rb");
+    ASSERT_NE(in, nullptr);
+    testsupport::DebugCapture log;
+    EXPECT_EQ(c.row(in), -1);
+    EXPECT_EQ(xfile_tell(in), 4);
+    xfile_close(in);
+    EXPECT_NE(log.text().find(c.log), std::string::npos) << log.text();
+    // The working copies are left alone.
+    EXPECT_TRUE(fs::exists(maps() / "ALPHA.SAV"));
+  }
+}
+
+// The game ends as soon as the player dies or is knocked out, so no save
+// holds such a player: a slot that does is damaged and does not load.
+TEST_F(LoadSaveTest, ASlotWhosePlayerIsDownDoesNotLoad) {
+  for (int32_t results : {kCombatResultDead, kCombatResultKnockedOut}) {
+    SCOPED_TRACE(results);
+    obj_dude->data.critter.combat.results = results;
+    ASSERT_EQ(save_into(0), 0);
+    obj_dude->data.critter.combat.results = 0;
+    testsupport::DebugCapture log;
+    EXPECT_EQ(LoadSlot(0), -1);
+    EXPECT_EQ(LoadGameInProgress(), 0);
+    EXPECT_NE(log.text().find("The saved player is down"), std::string::npos) << log.text();
+    // Every row was read: the player's record is what fails the load.
+    EXPECT_NE(log.text().find("Total load data read"), std::string::npos);
+  }
+}
