@@ -101,13 +101,14 @@ bool set_up_steps() {
     const fs::path from = fs::path(VL_SAMPLE_DIR) / part;
     if (fs::exists(from)) fs::copy(from, data / part, fs::copy_options::recursive);
   }
-  fs::current_path(root());
+  // The working folder stays as it is: the corpus folders named on the
+  // command line may be relative to it.
   if (config_init(&game_config) != 1) return false;
   config_set_string(&game_config, "system", "language", "english");
-  config_set_string(&game_config, "system", "master_patches", "data");
+  config_set_string(&game_config, "system", "master_patches", data.c_str());
   config_set_value(&game_config, "preferences", "language_filter", 0);
   message_set_config(&game_config);
-  if (db_init("data", nullptr, nullptr, 0) != 0 || art_init() != 0) return false;
+  if (db_init(data.c_str(), nullptr, nullptr, 0) != 0 || art_init() != 0) return false;
   for (int e = 0; e < 3; ++e) square_rows[e] = squares.data() + e * kSquareGridSize;
   tile_init(square_rows, 100, 100, 200, 200, view.data(), 640, 380, 640, nullptr);
   if (obj_init(view.data(), 640, 380, 640) != 0 || stat_init() != 0 || perk_init() != 0 ||

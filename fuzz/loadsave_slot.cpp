@@ -45,7 +45,6 @@ bool skipped(int row) {
 bool set_up() {
   std::atexit([] {
     std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
     fs::remove_all(root(), ec);
   });
   const fs::path slot = root() / "data" / "SAVEGAME" / "SLOT01";
@@ -53,12 +52,16 @@ bool set_up() {
   for (const char* name : {"SAMPLE.SAV", "OTHER.SAV", "AUTOMAP.SAV"}) {
     std::ofstream(slot / name) << "a saved copy\n";
   }
-  std::ofstream(root() / "data" / "bastion13.gam")
+  // The game's variables are "data\bastion13.gam" of the data folder.
+  const fs::path data = root() / "data";
+  fs::create_directories(data / "data");
+  std::ofstream(data / "data" / "bastion13.gam")
       << "GAME_GLOBAL_VARS:\nA := 1;\nB := 2;\nC := 3;\nD := 4;\n";
-  fs::current_path(root());
+  // The working folder stays as it is: the corpus folders named on the
+  // command line may be relative to it.
   if (config_init(&game_config) != 1) return false;
-  config_set_string(&game_config, "system", "master_patches", "data");
-  if (db_init("data", nullptr, nullptr, 0) != 0) return false;
+  config_set_string(&game_config, "system", "master_patches", data.c_str());
+  if (db_init(data.c_str(), nullptr, nullptr, 0) != 0) return false;
   if (game_load_info() != 0) return false;
   // The perk rows, one per party-member type (here the player's alone).
   partyMember_init();
@@ -77,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
   }
   GetSlotList();
-  XFile* in = db_fopen_trusted("data\\SAVEGAME\\SLOT01\\SAVE.DAT", "rb");
+  XFile* in =
+      db_fopen_trusted((root() / "data" / "SAVEGAME" / "SLOT01" / "SAVE.DAT").c_str(), "rb");
   if (in == nullptr) return 0;
   if (SaveHeaderRead(0, in) == 0) {
     for (int row = 0; row < kSaveHandlerCount; row++) {

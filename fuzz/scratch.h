@@ -6,9 +6,13 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace fuzzscratch {
 
@@ -29,5 +33,39 @@ inline const std::string& folder() {
 
 // A file name in the scratch folder.
 inline std::string file(const std::string& name) { return folder() + "/" + name; }
+
+// Writes a file under the scratch folder (its folders made): true when all
+// of it was written.
+inline bool put(const std::string& name, std::string_view bytes) {
+  const std::filesystem::path path = file(name);
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
+// The byte between the parts of an input that stands for several files
+// (the ASCII record separator); the sample's seeds use the same.
+constexpr char kPartSeparator = '\x1e';
+
+// The parts of an input: cut at each separator, `count` parts at most (the
+// last keeps the rest, separators and all); missing parts are empty.
+inline std::vector<std::string> parts(const uint8_t* data, size_t size, size_t count) {
+  std::vector<std::string> out(count);
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  for (size_t i = 0; i + 1 < count; ++i) {
+    const size_t cut = rest.find(kPartSeparator);
+    if (cut == std::string_view::npos) {
+      out[i] = std::string(rest);
+      return out;
+    }
+    out[i] = std::string(rest.substr(0, cut));
+    rest.remove_prefix(cut + 1);
+  }
+  if (count > 0) out[count - 1] = std::string(rest);
+  return out;
+}
 
 }  // namespace fuzzscratch

@@ -20,8 +20,11 @@ namespace fs = std::filesystem;
 // The real date and clock of a SAVE.DAT header: they differ between runs.
 constexpr size_t kRealTimeAt = 91;
 constexpr size_t kRealTimeEnd = 101;
-// The least number of steps a save of the sample's first map takes.
-constexpr int kStepsAtLeast = 20;
+// The kill points are shared out among parts run side by side: part p
+// kills at the steps p + 1, p + 1 + kParts ... Each has at least
+// kStepsEachAtLeast of them, over 20 in all.
+constexpr int kParts = 3;
+constexpr int kStepsEachAtLeast = 7;
 constexpr int kStepsAtMost = 200;
 
 // The files of a slot (relative names) with their bytes, SAVE.DAT without
@@ -61,7 +64,9 @@ std::string keys(const std::vector<std::pair<int, std::string>>& presses) {
 
 }  // namespace
 
-TEST(SaveKill, ASaveKilledAtAnyStepLeavesAWholeGameInTheSlot) {
+class SaveKill : public ::testing::TestWithParam<int> {};
+
+TEST_P(SaveKill, ASaveKilledAtAnyStepLeavesAWholeGameInTheSlot) {
   testsupport::GameRun game;
   const fs::path slot = game.game() / "data" / "SAVEGAME" / "SLOT01";
   // The game saved before: 20 s into a new game, F4 on the empty slot 1,
@@ -81,16 +86,16 @@ TEST(SaveKill, ASaveKilledAtAnyStepLeavesAWholeGameInTheSlot) {
   ASSERT_NE(names_of(previous_files).find("VLTEMPLE.SAV"), std::string::npos)
       << names_of(previous_files);
 
-  // The new game: 30 s into another new game, F4 on slot 1, yes to the
+  // The new game: 22 s into another new game, F4 on slot 1, yes to the
   // overwrite question, the description kept.
   const std::string second = keys({{3000, "N"},
-                                   {30500, "F4"},
-                                   {31500, "Return"},
-                                   {32200, "Return"},
-                                   {33000, "Return"},
-                                   {34200, "F10"},
-                                   {34500, "Return"},
-                                   {35300, "E"}});
+                                   {22500, "F4"},
+                                   {23500, "Return"},
+                                   {24200, "Return"},
+                                   {25000, "Return"},
+                                   {26200, "F10"},
+                                   {26500, "Return"},
+                                   {27300, "E"}});
   ASSERT_EQ(game.run("", second, "", "whole").code, 0);
   const Files new_files = slot_files(slot);
   ASSERT_FALSE(new_files == previous_files);
@@ -100,8 +105,8 @@ TEST(SaveKill, ASaveKilledAtAnyStepLeavesAWholeGameInTheSlot) {
       keys({{3000, "L"}, {4000, "Return"}, {9000, "F10"}, {9300, "Return"}, {10000, "E"}});
   int previous_games = 0;
   int new_games = 0;
-  int step = 1;
-  for (;; ++step) {
+  int kills = 0;
+  for (int step = GetParam() + 1;; step += kParts) {
     ASSERT_LT(step, kStepsAtMost);
     SCOPED_TRACE("killed at step " + std::to_string(step));
     copy_slot(previous, slot);
@@ -112,6 +117,7 @@ TEST(SaveKill, ASaveKilledAtAnyStepLeavesAWholeGameInTheSlot) {
       break;
     }
     EXPECT_EQ(saving.code, -1) << "the program was not killed";
+    ++kills;
     auto loading = game.run("", load, "DEBUGACTIVE=screen", "load");
     EXPECT_EQ(loading.code, 0) << loading.err;
     EXPECT_EQ(testsupport::count_of(loading.out, "LOADSAVE: Total load data read"), 1u)
@@ -127,9 +133,11 @@ TEST(SaveKill, ASaveKilledAtAnyStepLeavesAWholeGameInTheSlot) {
       ADD_FAILURE() << saving.err << "the slot holds neither game: " << names_of(now);
     }
   }
-  EXPECT_GE(step - 1, kStepsAtLeast);
+  EXPECT_GE(kills, kStepsEachAtLeast);
   // The kills before the new files became the slot's give the game before;
-  // those after, the new one.
+  // those after (the last three steps: removing the backups), the new one.
   EXPECT_GT(previous_games, 0);
   EXPECT_GT(new_games, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Part, SaveKill, ::testing::Range(0, kParts));
