@@ -454,6 +454,9 @@ int SaveSlot() {
   gsound_background_pause();
   loadsave_test_steps_restart();
   make_slot_folders(slot);
+  // What a save cut short left is put back first, so that the backup below
+  // is of the game saved before.
+  RecoverSlot(slot);
   if (SaveBackup(slot) == -1) debug_printf("\nLOADSAVE: Warning, can't backup save file!\n");
 
   char name[400];

@@ -93,8 +93,9 @@ int LoadSlot(int slot);
 // The header of a slot's SAVE.DAT.
 int SaveHeaderWrite(int slot, XFile* stream);
 int SaveHeaderRead(int slot, XFile* stream);
-// Reads the headers of every slot: 10, or -1 when a present SAVE.DAT cannot
-// be opened.
+// Reads the headers of every slot, each slot whose save did not end put back
+// from its backups first (RecoverSlot): 10, or -1 when a present SAVE.DAT
+// cannot be opened.
 int GetSlotList();
 // The state and header of a slot as the last GetSlotList or save left them.
 int loadsave_slot_state(int slot);
