@@ -204,6 +204,9 @@ int art_init() {
     debug_printf("cache_init failed in art_init\n");
     return -1;
   }
+  // Art is locked and unlocked many times a frame: blocks stay locked
+  // between uses until the heap has other work.
+  cache_hold_blocks(&art_cache, true);
   char* language = nullptr;
   art_language[0] = '\0';
   if (config_get_string(&game_config, "system", "language", &language) &&
@@ -438,13 +441,6 @@ int art_head_fidgets(int fid) {
   }
 }
 
-Art* art_lock(int fid, CacheEntry** handle) {
-  if (handle == nullptr) return nullptr;
-  uint8_t* data = nullptr;
-  if (!cache_lock(&art_cache, fid, &data, handle)) return nullptr;
-  return reinterpret_cast<Art*>(data);
-}
-
 uint8_t* art_lock_frame_data(int fid, int frame, int direction, CacheEntry** handle) {
   Art* art = art_lock(fid, handle);
   return art != nullptr ? art_frame_data(art, frame, direction) : nullptr;
@@ -458,11 +454,6 @@ uint8_t* art_lock_frame_data_size(int fid, CacheEntry** handle, int* width, int*
   *height = art_frame_height(art, 0, 0);
   if (*height == -1) return nullptr;
   return art_frame_data(art, 0, 0);
-}
-
-int art_unlock(CacheEntry* handle) {
-  if (handle == nullptr) return -1;
-  return cache_unlock(&art_cache, handle) ? 0 : -1;
 }
 
 int art_flush() { return cache_flush(&art_cache) ? 0 : -1; }

@@ -81,10 +81,17 @@ int art_critter_fid_should_run(int fid);
 int art_head_fidgets(int fid);
 
 // Locking.
-Art* art_lock(int fid, CacheEntry** handle);
+inline Art* art_lock(int fid, CacheEntry** handle) {
+  uint8_t* data = nullptr;
+  if (handle == nullptr || !cache_lock(&art_cache, fid, &data, handle)) return nullptr;
+  return reinterpret_cast<Art*>(data);
+}
 uint8_t* art_lock_frame_data(int fid, int frame, int direction, CacheEntry** handle);
 uint8_t* art_lock_frame_data_size(int fid, CacheEntry** handle, int* width, int* height);
-int art_unlock(CacheEntry* handle);
+inline int art_unlock(CacheEntry* handle) {
+  if (handle == nullptr) return -1;
+  return cache_unlock(&art_cache, handle) ? 0 : -1;
+}
 int art_flush();
 int art_discard(int fid);
 

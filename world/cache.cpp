@@ -17,12 +17,19 @@ constexpr double kEvictShare = 0.2;
 // the request.
 constexpr double kRoomStep = 0.25;
 constexpr int kFetchAttempts = 10;
-constexpr uint32_t kLastStamp = 0xFFFFFFFF;
 
 constexpr int kFound = 2;
 constexpr int kAbsent = 3;
 
-bool locked(const CacheEntry* e) { return e->lock_count != 0; }
+bool locked(const CacheEntry* e) { return cache_lock_count(e) != 0; }
+
+int recent_slot(int key) { return int((uint32_t(key) * 0x9E3779B1u) >> 26) & (kCacheRecent - 1); }
+static_assert(kCacheRecent == 64, "recent_slot takes the top 6 bits");
+
+void forget_recent(Cache* cache, const CacheEntry* e) {
+  CacheEntry*& slot = cache->recent[recent_slot(e->key)];
+  if (slot == e) slot = nullptr;
+}
 
 // 2 with the entry's index, or 3 with the index where the key belongs.
 int cache_find(const Cache* cache, int key, int* index) {
@@ -48,6 +55,7 @@ int cache_resize(Cache* cache, int capacity) {
 }
 
 void cache_entry_free(Cache* cache, CacheEntry* e) {
+  forget_recent(cache, e);
   if (e->handle >= 0) heap_free(&cache->heap, e->handle);
   internal_free(e);
 }
@@ -55,6 +63,7 @@ void cache_entry_free(Cache* cache, CacheEntry* e) {
 // Removes every unlocked entry marked for discard; a locked one loses its
 // mark.
 void cache_sweep(Cache* cache) {
+  cache_release_held(cache);
   int kept = 0;
   for (int i = 0; i < cache->count; i++) {
     CacheEntry* e = cache->slots[i];
@@ -137,6 +146,7 @@ void cache_renumber(Cache* cache) {
 // Allocates s bytes for a new entry: in the arena, evicting as it goes, and
 // at last from system memory.
 bool fetch_block(Cache* cache, int size, int* handle) {
+  cache_release_held(cache);
   uint64_t room = uint64_t(size);
   for (int attempt = 0; attempt < kFetchAttempts; attempt++) {
     if (heap_alloc(&cache->heap, handle, size, 1)) return true;
@@ -152,7 +162,7 @@ bool fetch_block(Cache* cache, int size, int* handle) {
 CacheEntry* cache_fetch(Cache* cache, int key, int index) {
   CacheEntry* e = static_cast<CacheEntry*>(internal_malloc(sizeof(CacheEntry)));
   if (e == nullptr) return nullptr;
-  *e = CacheEntry{key, 0, nullptr, 0, 0, 0, 0, -1};
+  *e = CacheEntry{key, 0, nullptr, 0, 0, 0, -1, 0, 0};
   int size = 0;
   // A cache whose entries are all locked cannot make room by eviction; the
   // block then comes from system memory. Only a key larger than the whole
@@ -194,10 +204,11 @@ CacheEntry* cache_fetch(Cache* cache, int key, int index) {
 }
 
 void cache_unlock_all(Cache* cache) {
+  cache_release_held(cache);
   for (int i = 0; i < cache->count; i++) {
     CacheEntry* e = cache->slots[i];
     if (locked(e)) heap_unlock(&cache->heap, e->handle);
-    e->lock_count = 0;
+    e->unlocks = e->locks;
   }
 }
 
@@ -225,6 +236,9 @@ int cache_init(Cache* cache, CacheSizeFunc size_fn, CacheReadFunc read_fn, Cache
   cache->size_fn = size_fn;
   cache->read_fn = read_fn;
   cache->free_fn = free_fn;
+  std::fill(std::begin(cache->recent), std::end(cache->recent), nullptr);
+  cache->hold = false;
+  cache->held_count = 0;
   return 1;
 }
 
@@ -243,27 +257,51 @@ int cache_exit(Cache* cache) {
   cache->size_fn = nullptr;
   cache->read_fn = nullptr;
   cache->free_fn = nullptr;
+  std::fill(std::begin(cache->recent), std::end(cache->recent), nullptr);
+  cache->hold = false;
   return 1;
 }
 
-int cache_lock(Cache* cache, int key, uint8_t** data, CacheEntry** entry) {
-  if (cache == nullptr || data == nullptr || entry == nullptr) return 0;
-  *entry = nullptr;
+namespace {
+
+// A lock of a key not among the recent hits: the search of the slots, and
+// the load on a miss.
+[[gnu::noinline]] CacheEntry* cache_lock_slow(Cache* cache, int key) {
   int index = 0;
   CacheEntry* e = nullptr;
   if (cache_find(cache, key, &index) == kFound) {
     e = cache->slots[index];
     e->hits++;
   } else {
-    if (cache->count == INT_MAX) return 0;
+    if (cache->count == INT_MAX) return nullptr;
     e = cache_fetch(cache, key, index);
-    if (e == nullptr) return 0;
+    if (e == nullptr) return nullptr;
     soundContinueAll();
   }
-  if (!locked(e) && !heap_lock(&cache->heap, e->handle, &e->data)) return 0;
-  e->lock_count++;
+  cache->recent[recent_slot(key)] = e;
+  return e;
+}
+
+// The heap block of an entry is locked while the entry is, and while it
+// is in the held list.
+bool block_locked(const CacheEntry* e) { return locked(e) || (e->flags & kCacheEntryHeld) != 0; }
+
+}  // namespace
+
+int cache_lock_search(Cache* cache, int key, uint8_t** data, CacheEntry** entry) {
+  if (cache == nullptr || data == nullptr || entry == nullptr) return 0;
+  *entry = nullptr;
+  CacheEntry* e = cache->recent[recent_slot(key)];
+  if (e != nullptr && e->key == key) {
+    e->hits++;
+  } else {
+    e = cache_lock_slow(cache, key);
+    if (e == nullptr) return 0;
+  }
+  if (!block_locked(e) && !heap_lock(&cache->heap, e->handle, &e->data)) return 0;
+  e->locks++;
   e->stamp = ++cache->counter;
-  if (cache->counter == kLastStamp) cache_renumber(cache);
+  if (cache->counter == kCacheLastStamp) cache_renumber(cache);
   *data = e->data;
   *entry = e;
   return 1;
@@ -277,10 +315,35 @@ int cache_lock_either(Cache* cache, int key1, int key2, uint8_t** data, CacheEnt
   return cache_lock(cache, key1, data, entry) || cache_lock(cache, key2, data, entry);
 }
 
-int cache_unlock(Cache* cache, CacheEntry* entry) {
-  if (cache == nullptr || entry == nullptr || entry->lock_count == 0) return 0;
-  if (--entry->lock_count == 0) heap_unlock(&cache->heap, entry->handle);
+int cache_unlock_last(Cache* cache, CacheEntry* entry) {
+  if (cache == nullptr || entry == nullptr || !locked(entry)) return 0;
+  entry->unlocks++;
+  if (locked(entry) || (entry->flags & kCacheEntryHeld) != 0) return 1;
+  if (!cache->hold) {
+    heap_unlock(&cache->heap, entry->handle);
+    return 1;
+  }
+  if (cache->held_count == kCacheHeldMax) cache_release_held(cache);
+  entry->flags |= kCacheEntryHeld;
+  cache->held[cache->held_count++] = entry;
   return 1;
+}
+
+void cache_release_held(Cache* cache) {
+  if (cache == nullptr) return;
+  for (int i = 0; i < cache->held_count; i++) {
+    CacheEntry* e = cache->held[i];
+    e->flags &= uint16_t(~kCacheEntryHeld);
+    // A relocked entry keeps its block locked, now for its own lock.
+    if (!locked(e)) heap_unlock(&cache->heap, e->handle);
+  }
+  cache->held_count = 0;
+}
+
+void cache_hold_blocks(Cache* cache, bool on) {
+  if (cache == nullptr) return;
+  if (!on) cache_release_held(cache);
+  cache->hold = on;
 }
 
 int cache_query(Cache* cache, int key) {

@@ -106,7 +106,7 @@ TEST_F(CacheTest, LockCountKeepsAnEntryThroughFlushAndDiscard) {
   EXPECT_EQ(cache_discard(&cache_, 5), 0);  // absent
   ASSERT_EQ(cache_unlock(&cache_, e), 1);
   EXPECT_EQ(cache_unlock(&cache_, e), 0);  // already at 0
-  EXPECT_EQ(e->lock_count, 0u);
+  EXPECT_EQ(cache_lock_count(e), 0u);
   EXPECT_EQ(cache_.heap.locked_blocks, 0);
   EXPECT_EQ(cache_discard(&cache_, 1), 1);
   EXPECT_EQ(cache_.count, 0);
@@ -225,6 +225,56 @@ TEST_F(CacheTest, KeyListsAndStampRenumbering) {
   char text[64];
   ASSERT_EQ(cache_stats(&cache_, text, sizeof(text)), 1);
   EXPECT_STREQ(text, "Cache stats are disabled.\n");
+}
+
+TEST_F(CacheTest, HeldBlocksStayLockedUntilTheHeapHasWorkAndThenCountTrue) {
+  make(1000);
+  cache_hold_blocks(&cache_, true);
+  sizes = {{1, 200}, {2, 700}, {3, 300}};
+  touch(1, 1);
+  touch(2, 1);  // a miss: the heap allocates, so key 1's block is unlocked first
+  EXPECT_EQ(cache_.heap.locked_blocks, 1);
+  touch(1, 2);
+  // Unlocked entries whose blocks stay locked in the heap.
+  EXPECT_EQ(cache_.heap.locked_blocks, 2);
+  EXPECT_EQ(cache_lock_count(cache_.slots[0]), 0u);
+  EXPECT_EQ(cache_.slots[0]->hits, 2u);
+  // A miss that needs room frees them first: eviction and compaction see
+  // both unlocked, and the one with fewer hits goes.
+  touch(3, 1);
+  EXPECT_EQ(cache_query(&cache_, 2), 0);
+  EXPECT_EQ(cache_query(&cache_, 1), 1);
+  EXPECT_EQ(cache_.heap.locked_blocks, 1);  // key 3, held since
+  ASSERT_EQ(heap_validate(&cache_.heap), 1);
+  // A held entry locked again is locked for itself: a flush keeps it, and
+  // releasing the held blocks leaves its block locked.
+  uint8_t* data = nullptr;
+  CacheEntry* e = nullptr;
+  ASSERT_EQ(cache_lock(&cache_, 3, &data, &e), 1);
+  EXPECT_TRUE(pattern(data, 3, 300));
+  ASSERT_EQ(cache_flush(&cache_), 1);
+  EXPECT_EQ(cache_query(&cache_, 3), 1);
+  EXPECT_EQ(cache_query(&cache_, 1), 0);
+  EXPECT_EQ(cache_.heap.locked_blocks, 1);
+  ASSERT_EQ(cache_unlock(&cache_, e), 1);
+  EXPECT_EQ(cache_unlock(&cache_, e), 0);
+  cache_hold_blocks(&cache_, false);
+  EXPECT_EQ(cache_.heap.locked_blocks, 0);
+  // A discarded key forgotten by the memo of recent hits is loaded anew.
+  touch(3, 1);
+  ASSERT_EQ(cache_discard(&cache_, 3), 1);
+  touch(3, 1);
+  EXPECT_EQ(loads[3], 2);
+}
+
+TEST_F(CacheTest, MoreHeldEntriesThanTheListHoldsReleaseTheEarlierOnes) {
+  make(100000);
+  cache_hold_blocks(&cache_, true);
+  for (int k = 0; k <= kCacheHeldMax; k++) sizes[k] = 10;
+  for (int k = 0; k <= kCacheHeldMax; k++) touch(k, 1);
+  // The last one began a new list.
+  EXPECT_EQ(cache_.heap.locked_blocks, 1);
+  ASSERT_EQ(heap_validate(&cache_.heap), 1);
 }
 
 TEST_F(CacheTest, BadArgumentsAreRefused) {
