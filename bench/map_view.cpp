@@ -23,7 +23,9 @@
 #include "world/map.h"
 #include "world/object.h"
 #include "world/proto.h"
+#include "world/object_draw.h"
 #include "world/tile.h"
+#include "world/tile_draw.h"
 
 namespace {
 
@@ -94,3 +96,27 @@ static void BM_MapScrollOneHex(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MapScrollOneHex);
+
+// The passes of a full redraw one by one.
+static void BM_MapViewPass(benchmark::State& state) {
+  view();
+  Rect all = tile_view_rect();
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 0:
+        tile_draw_floors(&all, map_elevation);
+        break;
+      case 1:
+        obj_render_objects(&all, map_elevation);
+        break;
+      case 2:
+        tile_draw_roofs(&all, map_elevation);
+        break;
+      default:
+        obj_render_overlays(&all, map_elevation);
+        break;
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MapViewPass)->ArgName("floors_objects_roofs_overlays")->DenseRange(0, 3);

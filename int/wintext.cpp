@@ -141,6 +141,7 @@ void restore_tables(const ColourTables& t) {
   memcpy(intensity_table, t.intensity.data(), t.intensity.size());
   memcpy(mix_add_table, t.add.data(), t.add.size());
   memcpy(mix_mul_table, t.mul.data(), t.mul.size());
+  color_tables_changed();
 }
 
 }  // namespace

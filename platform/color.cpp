@@ -59,6 +59,8 @@ BlendTable* blend_tables[256];
 ColorFreeFunc blend_table_free[256];
 uint8_t* palette_stack[kColorStackMax];
 int stack_depth = 0;
+// Starts at 1: a record of version 0 was made from no tables.
+uint32_t tables_version = 1;
 
 // The 6-bit component sent to the display for a component. Components are
 // 0-63; anything larger is sent as 63 rather than read past the table.
@@ -104,6 +106,7 @@ void rebuild_blend_tables() {
 }
 
 void build_derived_tables() {
+  color_tables_changed();
   color_build_intensity_table();
   color_build_mix_tables();
   rebuild_blend_tables();
@@ -305,6 +308,7 @@ int color_load_table(const char* name) {
     }
   }
   rebuild_blend_tables();
+  color_tables_changed();
   color_file_close(file);
   return 1;
 }
@@ -394,7 +398,11 @@ int color_pop() {
 
 const char* color_error() { return error_text; }
 
+uint32_t color_tables_version() { return tables_version; }
+void color_tables_changed() { ++tables_version; }
+
 void color_build_intensity_table() {
+  color_tables_changed();
   for (int c = 0; c < 256; c++) {
     uint8_t* row = &intensity_table[c << 8];
     if (color_used[c] == 0) {

@@ -89,6 +89,12 @@ intptr_t color_file_open(const char* name, int mode);
 intptr_t color_file_read(intptr_t file, void* buffer, size_t size);
 int color_file_close(intptr_t file);
 
+// A number that changes whenever the tables change (a load, a build, a pop
+// of the palette stack), so that anything made from them knows when to make
+// it again. Whoever writes the tables directly calls color_tables_changed.
+uint32_t color_tables_version();
+void color_tables_changed();
+
 // Lookups.
 int color_to_rgb555(int index);
 int color_index_of(int rgb555);

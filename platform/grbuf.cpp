@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/color.h"
 #include "platform/svga.h"
 
@@ -210,9 +214,273 @@ void copy_rows(uint8_t* dst, int dst_pitch, const uint8_t* src, int src_pitch, i
   }
 }
 
+namespace {
+
+// The vector loops. Each row is walked in whole blocks; the last block of a
+// row at least one block wide is the row's last bytes, overlapping the one
+// before it: writing a pixel twice is harmless, as each result depends only
+// on the source and on the destination where the source is 0.
+
+void trans_plain(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                 int dst_pitch) {
+  for (int y = 0; y < height; y++, src += src_pitch, dst += dst_pitch) {
+    for (int x = 0; x < width; x++) {
+      if (src[x] != 0) dst[x] = src[x];
+    }
+  }
+}
+
+void table_plain(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                 int dst_pitch, const uint8_t* table) {
+  for (int y = 0; y < height; y++, src += src_pitch, dst += dst_pitch) {
+    for (int x = 0; x < width; x++) {
+      if (src[x] != 0) dst[x] = table[src[x]];
+    }
+  }
+}
+
+#if defined(__x86_64__)
+
+// Blocks of 16: the zero bytes found by one compare; a block all zero is
+// skipped, one without zeros stored whole.
+void trans_sse2(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                int dst_pitch) {
+  if (width < 16) {
+    trans_plain(src, width, height, src_pitch, dst, dst_pitch);
+    return;
+  }
+  const __m128i zero = _mm_setzero_si128();
+  for (int y = 0; y < height; y++, src += src_pitch, dst += dst_pitch) {
+    auto block = [&](int x) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+      const __m128i z = _mm_cmpeq_epi8(v, zero);
+      const int m = _mm_movemask_epi8(z);
+      if (m == 0xFFFF) return;
+      __m128i out = v;
+      if (m != 0) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+        out = _mm_or_si128(_mm_and_si128(z, d), _mm_andnot_si128(z, v));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), out);
+    };
+    int x = 0;
+    for (; x + 16 <= width; x += 16) block(x);
+    if (x < width) block(width - 16);
+  }
+}
+
+// The table lookups one pixel at a time, the blocks of 16 that are all
+// transparent skipped.
+void table_sse2(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                int dst_pitch, const uint8_t* table) {
+  const __m128i zero = _mm_setzero_si128();
+  for (int y = 0; y < height; y++, src += src_pitch, dst += dst_pitch) {
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+      const int m = _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero));
+      if (m == 0xFFFF) continue;
+      for (int i = x; i < x + 16; i++) {
+        if (src[i] != 0) dst[i] = table[src[i]];
+      }
+    }
+    for (; x < width; x++) {
+      if (src[x] != 0) dst[x] = table[src[x]];
+    }
+  }
+}
+
+__attribute__((target("avx2"))) void trans_avx2(const uint8_t* src, int width, int height,
+                                                int src_pitch, uint8_t* dst, int dst_pitch) {
+  if (width < 32) {
+    trans_sse2(src, width, height, src_pitch, dst, dst_pitch);
+    return;
+  }
+  const __m256i zero = _mm256_setzero_si256();
+  for (int y = 0; y < height; y++, src += src_pitch, dst += dst_pitch) {
+    auto block = [&](int x) __attribute__((target("avx2"))) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+      const __m256i z = _mm256_cmpeq_epi8(v, zero);
+      const uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(z));
+      if (m == 0xFFFFFFFFu) return;
+      __m256i out = v;
+      if (m != 0) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + x));
+        out = _mm256_blendv_epi8(v, d, z);
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), out);
+    };
+    int x = 0;
+    for (; x + 32 <= width; x += 32) block(x);
+    if (x < width) block(width - 32);
+  }
+}
+
+__attribute__((target("avx2"))) void table_avx2(const uint8_t* src, int width, int height,
+                                                int src_pitch, uint8_t* dst, int dst_pitch,
+                                                const uint8_t* table) {
+  const __m256i zero = _mm256_setzero_si256();
+  for (int y = 0; y < height; y++, src += src_pitch, dst += dst_pitch) {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+      const uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, zero)));
+      if (m == 0xFFFFFFFFu) continue;
+      for (int i = x; i < x + 32; i++) {
+        if (src[i] != 0) dst[i] = table[src[i]];
+      }
+    }
+    for (; x < width; x++) {
+      if (src[x] != 0) dst[x] = table[src[x]];
+    }
+  }
+}
+
+// Blocks of 64 under byte masks: the opaque bytes found by one test, the
+// row's last part read and written through a mask of its length.
+__attribute__((target("avx512f,avx512bw"))) void trans_avx512(const uint8_t* src, int width,
+                                                              int height, int src_pitch,
+                                                              uint8_t* dst, int dst_pitch) {
+  const int whole = width & ~63;
+  const __mmask64 tail = (width & 63) == 0 ? 0 : (~0ULL >> (64 - (width & 63)));
+  for (int y = 0; y < height; y++, src += src_pitch, dst += dst_pitch) {
+    for (int x = 0; x < whole; x += 64) {
+      const __m512i v = _mm512_loadu_si512(src + x);
+      const __mmask64 k = _mm512_test_epi8_mask(v, v);
+      if (k == 0) continue;
+      if (k == ~0ULL) {
+        _mm512_storeu_si512(dst + x, v);
+      } else {
+        _mm512_mask_storeu_epi8(dst + x, k, v);
+      }
+    }
+    if (tail != 0) {
+      const __m512i v = _mm512_maskz_loadu_epi8(tail, src + whole);
+      const __mmask64 k = _mm512_test_epi8_mask(v, v);
+      if (k != 0) _mm512_mask_storeu_epi8(dst + whole, k, v);
+    }
+  }
+}
+
+// The table lookup of 64 pixels: two permutes over 128 entries each, the
+// high bit choosing between them.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void table_avx512(
+    const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst, int dst_pitch,
+    const uint8_t* table) {
+  const __m512i t0 = _mm512_loadu_si512(table);
+  const __m512i t1 = _mm512_loadu_si512(table + 64);
+  const __m512i t2 = _mm512_loadu_si512(table + 128);
+  const __m512i t3 = _mm512_loadu_si512(table + 192);
+  const int whole = width & ~63;
+  const __mmask64 tail = (width & 63) == 0 ? 0 : (~0ULL >> (64 - (width & 63)));
+  auto lookup = [&](__m512i v) __attribute__((target("avx512f,avx512bw,avx512vbmi"))) {
+    const __m512i low = _mm512_permutex2var_epi8(t0, v, t1);
+    const __m512i high = _mm512_permutex2var_epi8(t2, v, t3);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+  };
+  for (int y = 0; y < height; y++, src += src_pitch, dst += dst_pitch) {
+    for (int x = 0; x < whole; x += 64) {
+      const __m512i v = _mm512_loadu_si512(src + x);
+      const __mmask64 k = _mm512_test_epi8_mask(v, v);
+      if (k == 0) continue;
+      if (k == ~0ULL) {
+        _mm512_storeu_si512(dst + x, lookup(v));
+      } else {
+        _mm512_mask_storeu_epi8(dst + x, k, lookup(v));
+      }
+    }
+    if (tail != 0) {
+      const __m512i v = _mm512_maskz_loadu_epi8(tail, src + whole);
+      const __mmask64 k = _mm512_test_epi8_mask(v, v);
+      if (k != 0) _mm512_mask_storeu_epi8(dst + whole, k, lookup(v));
+    }
+  }
+}
+
+int processor_level() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vbmi")) {
+    return kVectorAvx512;
+  }
+  if (__builtin_cpu_supports("avx2")) return kVectorAvx2;
+  return kVectorSse2;
+}
+
+#else
+
+int processor_level() { return kVectorPlain; }
+
+#endif
+
+constexpr const char* kLevelNames[] = {"plain", "SSE2", "AVX2", "AVX-512"};
+
+int best_level() {
+  static const int best = processor_level();
+  return best;
+}
+
+int level_in_use = -1;
+
+int current_level() {
+  if (level_in_use < 0) level_in_use = best_level();
+  return level_in_use;
+}
+
+}  // namespace
+
+int grbuf_vector_level() { return current_level(); }
+int grbuf_best_vector_level() { return best_level(); }
+
+int grbuf_set_vector_level(int level) {
+  level_in_use = level < kVectorPlain ? kVectorPlain : level > best_level() ? best_level() : level;
+  return level_in_use;
+}
+
+const char* grbuf_vector_level_name(int level) {
+  return level >= kVectorPlain && level <= kVectorAvx512 ? kLevelNames[level] : "unknown";
+}
+
+void table_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                            int dst_pitch, const uint8_t* table) {
+  if (width <= 0 || height <= 0) return;
+  switch (current_level()) {
+#if defined(__x86_64__)
+    case kVectorAvx512:
+      table_avx512(src, width, height, src_pitch, dst, dst_pitch, table);
+      return;
+    case kVectorAvx2:
+      table_avx2(src, width, height, src_pitch, dst, dst_pitch, table);
+      return;
+    case kVectorSse2:
+      table_sse2(src, width, height, src_pitch, dst, dst_pitch, table);
+      return;
+#endif
+    default:
+      table_plain(src, width, height, src_pitch, dst, dst_pitch, table);
+  }
+}
+
 void copy_rows_trans(uint8_t* dst, int dst_pitch, const uint8_t* src, int src_pitch, int width,
                      int height) {
   if (width <= 0) return;
+#if defined(__x86_64__)
+  if (mmx_enabled != 0 && height > 0) {
+    switch (current_level()) {
+      case kVectorAvx512:
+        trans_avx512(src, width, height, src_pitch, dst, dst_pitch);
+        return;
+      case kVectorAvx2:
+        trans_avx2(src, width, height, src_pitch, dst, dst_pitch);
+        return;
+      case kVectorSse2:
+        trans_sse2(src, width, height, src_pitch, dst, dst_pitch);
+        return;
+      default:
+        break;
+    }
+  }
+#endif
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   constexpr uint64_t kHigh = 0x8080808080808080ULL;
   const bool blocks64 = mmx_enabled != 0;

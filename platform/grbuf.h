@@ -65,9 +65,31 @@ void buf_swap_colors(uint8_t* buf, int width, int height, int pitch, int color_a
 // transparent pixels next to it along rows and columns get the colour.
 void buf_outline(uint8_t* buf, int width, int height, int pitch, int color);
 
+// As trans_buf_to_buf, each copied pixel p written as table[p] (a table of
+// 256 entries; entry 0 is never read).
+void table_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                            int dst_pitch, const uint8_t* table);
+
+// The vector loops of the transparent copies: chosen at start from what the
+// processor has, lowered for tests and measurements. Every level gives the
+// same bytes.
+enum GrbufVectorLevel : int {
+  kVectorPlain = 0,   // one pixel at a time (and 8-byte blocks)
+  kVectorSse2 = 1,    // 16-byte blocks, every x86-64 processor
+  kVectorAvx2 = 2,    // 32-byte blocks
+  kVectorAvx512 = 3,  // 64-byte blocks with byte masks and byte permutes (AVX-512 BW and VBMI)
+};
+int grbuf_vector_level();
+// The widest level the processor runs.
+int grbuf_best_vector_level();
+// Sets the level, at most the best one; returns the level now in use.
+int grbuf_set_vector_level(int level);
+const char* grbuf_vector_level_name(int level);
+
 // Row copiers behind buf_to_buf and trans_buf_to_buf. Both honour
 // mmx_enabled (platform/svga.h): with it the middle of each row moves in
-// aligned 8-byte blocks; the result is the same either way.
+// aligned 8-byte blocks (the transparent copy in the blocks of the vector
+// level); the result is the same either way.
 void copy_rows(uint8_t* dst, int dst_pitch, const uint8_t* src, int src_pitch, int width,
                int height);
 void copy_rows_trans(uint8_t* dst, int dst_pitch, const uint8_t* src, int src_pitch, int width,

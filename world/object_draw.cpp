@@ -53,6 +53,28 @@ int rgb15(int r, int g, int b) { return (r << 10) | (g << 5) | b; }
 int level(int light) { return std::clamp(light, 0, kLightMax) >> 9; }
 uint8_t lit(uint8_t s, int light_level) { return intensity_table[(s << 8) | light_level]; }
 
+// The lit colour of every palette index at one light level (cycled colours
+// kept), made on first use and again after the colour tables change.
+constexpr int kLightLevels = (kLightMax >> 9) + 1;
+struct LitRows {
+  uint32_t version[kLightLevels] = {};
+  alignas(64) uint8_t rows[kLightLevels][256] = {};
+};
+LitRows lit_rows;
+
+const uint8_t* lit_row_of(int light_level) {
+  const uint32_t version = color_tables_version();
+  uint8_t* row = lit_rows.rows[light_level];
+  if (lit_rows.version[light_level] != version) {
+    for (int s = 0; s < 256; ++s) {
+      row[s] = s >= kFirstCycledColor ? static_cast<uint8_t>(s)
+                                      : lit(static_cast<uint8_t>(s), light_level);
+    }
+    lit_rows.version[light_level] = version;
+  }
+  return row;
+}
+
 bool is_map_object(const Object* o) { return o->tile != -1; }
 
 // Where an object's frame lies on screen; stores the top-left as the
@@ -201,9 +223,15 @@ const uint8_t* obj_tint_weight_b() { return d.weight_b; }
 
 // Pixel routines ---------------------------------------------------------------------
 
+const uint8_t* obj_lit_row(int light) { return lit_row_of(level(light)); }
+
 void obj_blit_lit(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
                   int dst_pitch, int light) {
   const int l = level(light);
+  if (grbuf_vector_level() != kVectorPlain) {
+    table_trans_buf_to_buf(src, width, height, src_pitch, dst, dst_pitch, lit_row_of(l));
+    return;
+  }
   for (int y = 0; y < height; ++y, src += src_pitch, dst += dst_pitch) {
     for (int x = 0; x < width; ++x) {
       const uint8_t s = src[x];

@@ -38,8 +38,13 @@ void obj_render_object(Object* object, const Rect* rect, int light);
 void obj_render_outline(Object* object, const Rect* rect);
 void obj_render_art(int fid, int frame, int rotation, int x, int y, const Rect* rect, int light);
 
+// The lit colour of each palette index under a light (cycled colours kept
+// as they are): 256 entries, valid until the colour tables change.
+const uint8_t* obj_lit_row(int light);
+
 // Pixel routines: a source of width x height with its pitch onto a
-// destination; source 0 is transparent.
+// destination; source 0 is transparent. Each one with a vector form falls
+// back to its plain loop at grbuf's plain vector level.
 void obj_blit_lit(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
                   int dst_pitch, int light);
 void obj_blit_tinted(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
