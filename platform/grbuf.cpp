@@ -239,7 +239,61 @@ void table_plain(const uint8_t* src, int width, int height, int src_pitch, uint8
   }
 }
 
+void span_plain(uint8_t* d, const uint8_t* s, int n) { std::memcpy(d, s, size_t(n)); }
+
 #if defined(__x86_64__)
+
+// A short copy in two overlapping moves of the largest size that fits.
+inline void span_short(uint8_t* d, const uint8_t* s, int n) {
+  if (n >= 8) {
+    store64(d, load64(s));
+    store64(d + n - 8, load64(s + n - 8));
+  } else if (n >= 4) {
+    store32(d, load32(s));
+    store32(d + n - 4, load32(s + n - 4));
+  } else {
+    for (int i = 0; i < n; i++) d[i] = s[i];
+  }
+}
+
+void span_sse2(uint8_t* d, const uint8_t* s, int n) {
+  if (n < 16) {
+    span_short(d, s, n);
+    return;
+  }
+  int x = 0;
+  for (; x + 16 <= n; x += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)));
+  }
+  if (x < n) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)));
+  }
+}
+
+__attribute__((target("avx2"))) void span_avx2(uint8_t* d, const uint8_t* s, int n) {
+  if (n < 32) {
+    span_sse2(d, s, n);
+    return;
+  }
+  int x = 0;
+  for (; x + 32 <= n; x += 32) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x)));
+  }
+  if (x < n) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 32),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 32)));
+  }
+}
+
+__attribute__((target("avx512f,avx512bw"))) void span_avx512(uint8_t* d, const uint8_t* s, int n) {
+  int x = 0;
+  for (; x + 64 < n; x += 64) _mm512_storeu_si512(d + x, _mm512_loadu_si512(s + x));
+  const __mmask64 m = ~0ULL >> (64 - (n - x));
+  _mm512_mask_storeu_epi8(d + x, m, _mm512_maskz_loadu_epi8(m, s + x));
+}
 
 // Blocks of 16: the zero bytes found by one compare; a block all zero is
 // skipped, one without zeros stored whole.
@@ -347,12 +401,7 @@ __attribute__((target("avx512f,avx512bw"))) void trans_avx512(const uint8_t* src
     for (int x = 0; x < whole; x += 64) {
       const __m512i v = _mm512_loadu_si512(src + x);
       const __mmask64 k = _mm512_test_epi8_mask(v, v);
-      if (k == 0) continue;
-      if (k == ~0ULL) {
-        _mm512_storeu_si512(dst + x, v);
-      } else {
-        _mm512_mask_storeu_epi8(dst + x, k, v);
-      }
+      _mm512_storeu_si512(dst + x, _mm512_mask_blend_epi8(k, _mm512_loadu_si512(dst + x), v));
     }
     if (tail != 0) {
       const __m512i v = _mm512_maskz_loadu_epi8(tail, src + whole);
@@ -439,6 +488,58 @@ int grbuf_set_vector_level(int level) {
 
 const char* grbuf_vector_level_name(int level) {
   return level >= kVectorPlain && level <= kVectorAvx512 ? kLevelNames[level] : "unknown";
+}
+
+namespace {
+
+// The rows of a span copy, inlined into each level's function so that
+// the copy of a span inlines too.
+template <void (*copy)(uint8_t*, const uint8_t*, int)>
+[[gnu::always_inline]] inline void spans(const uint8_t* src, int height, int src_pitch,
+                                         uint8_t* dst, int dst_pitch, const int* first,
+                                         const int* count, int x0, int x1) {
+  for (int y = 0; y < height; y++, src += src_pitch, dst += dst_pitch) {
+    const int a = first[y] > x0 ? first[y] : x0;
+    const int b = first[y] + count[y] - 1 < x1 ? first[y] + count[y] - 1 : x1;
+    if (a <= b) copy(dst + (a - x0), src + (a - x0), b - a + 1);
+  }
+}
+
+#define SPAN_ARGS                                                                               \
+  const uint8_t *src, int height, int src_pitch, uint8_t *dst, int dst_pitch, const int *first, \
+      const int *count, int x0, int x1
+#define SPAN_PASS src, height, src_pitch, dst, dst_pitch, first, count, x0, x1
+
+void spans_plain(SPAN_ARGS) { spans<span_plain>(SPAN_PASS); }
+#if defined(__x86_64__)
+void spans_sse2(SPAN_ARGS) { spans<span_sse2>(SPAN_PASS); }
+__attribute__((target("avx2"))) void spans_avx2(SPAN_ARGS) { spans<span_avx2>(SPAN_PASS); }
+__attribute__((target("avx512f,avx512bw"))) void spans_avx512(SPAN_ARGS) {
+  spans<span_avx512>(SPAN_PASS);
+}
+#endif
+#undef SPAN_ARGS
+#undef SPAN_PASS
+
+}  // namespace
+
+void span_buf_to_buf(const uint8_t* src, int height, int src_pitch, uint8_t* dst, int dst_pitch,
+                     const int* first, const int* count, int x0, int x1) {
+  switch (current_level()) {
+#if defined(__x86_64__)
+    case kVectorAvx512:
+      spans_avx512(src, height, src_pitch, dst, dst_pitch, first, count, x0, x1);
+      return;
+    case kVectorAvx2:
+      spans_avx2(src, height, src_pitch, dst, dst_pitch, first, count, x0, x1);
+      return;
+    case kVectorSse2:
+      spans_sse2(src, height, src_pitch, dst, dst_pitch, first, count, x0, x1);
+      return;
+#endif
+    default:
+      spans_plain(src, height, src_pitch, dst, dst_pitch, first, count, x0, x1);
+  }
 }
 
 void table_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,

@@ -70,8 +70,14 @@ void buf_outline(uint8_t* buf, int width, int height, int pitch, int color);
 void table_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
                             int dst_pitch, const uint8_t* table);
 
-// The vector loops of the transparent copies: chosen at start from what the
-// processor has, lowered for tests and measurements. Every level gives the
+// Copies one span of each row: in row y the bytes at columns first[y] ..
+// first[y] + count[y] - 1 (none when count[y] is 0), cut to columns x0 ..
+// x1. src and dst point at column x0 of the first row.
+void span_buf_to_buf(const uint8_t* src, int height, int src_pitch, uint8_t* dst, int dst_pitch,
+                     const int* first, const int* count, int x0, int x1);
+
+// The vector loops of the transparent and span copies: chosen at start
+// from what the processor has, lowered for tests and measurements. Every level gives the
 // same bytes.
 enum GrbufVectorLevel : int {
   kVectorPlain = 0,   // one pixel at a time (and 8-byte blocks)

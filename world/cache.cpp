@@ -162,7 +162,8 @@ bool fetch_block(Cache* cache, int size, int* handle) {
 CacheEntry* cache_fetch(Cache* cache, int key, int index) {
   CacheEntry* e = static_cast<CacheEntry*>(internal_malloc(sizeof(CacheEntry)));
   if (e == nullptr) return nullptr;
-  *e = CacheEntry{key, 0, nullptr, 0, 0, 0, -1, 0, 0};
+  static uint32_t loads = 0;
+  *e = CacheEntry{key, 0, nullptr, 0, 0, 0, -1, 0, 0, ++loads};
   int size = 0;
   // A cache whose entries are all locked cannot make room by eviction; the
   // block then comes from system memory. Only a key larger than the whole

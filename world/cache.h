@@ -45,6 +45,7 @@ struct CacheEntry {
   int handle;      // in the cache's heap
   uint32_t hits;
   uint32_t unlocks;
+  uint32_t serial;  // of the load, unique for the program's run
 };
 
 inline uint32_t cache_lock_count(const CacheEntry* e) { return e->locks - e->unlocks; }

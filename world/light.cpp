@@ -184,6 +184,10 @@ int light_get_tile(int elevation, int tile) {
   return value > kLightMax ? kLightMax : value;
 }
 
+const int* light_grid(int elevation) {
+  return elevation >= 0 && elevation < kElevationCount ? grid[elevation] : nullptr;
+}
+
 int light_get_tile_true(int elevation, int tile) {
   if (!args_valid(elevation, tile)) return 0;
   return grid[elevation][tile];

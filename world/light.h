@@ -28,6 +28,9 @@ void light_decrease_ambient(int delta, int refresh);
 int light_init();
 void light_reset_tiles();
 int light_get_tile(int elevation, int tile);
+// The light grid of an elevation (kHexGridSize values, not capped), or null
+// for no elevation; for drawing, which reads many hexes a frame.
+const int* light_grid(int elevation);
 int light_get_tile_true(int elevation, int tile);
 void light_set_tile(int elevation, int tile, int value);
 void light_add_to_tile(int elevation, int tile, int amount);

@@ -188,6 +188,8 @@ ObjectListNode* obj_tile_list(int tile) {
   return tile_heads[tile];
 }
 
+ObjectListNode* const* obj_tile_lists() { return tile_heads; }
+
 ObjectListNode* obj_offmap_list() { return offmap_head; }
 
 void obj_clear_record(Object* object) {

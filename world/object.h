@@ -130,6 +130,8 @@ extern Object* obj_see_through;
 // The list heads: one per hex (shared by the elevations), and the off-map
 // list.
 ObjectListNode* obj_tile_list(int tile);
+// The list heads of every hex (kHexGridSize), for passes over many hexes.
+ObjectListNode* const* obj_tile_lists();
 ObjectListNode* obj_offmap_list();
 
 // Start-up: the tile lists, the light grid and its offsets, the player and

@@ -43,7 +43,12 @@ struct DrawState {
   int window_center = -1;
   Rect window_rect{0, 0, -1, -1};
   std::vector<int> window;
-  std::vector<ObjectListNode*> upright;
+  // The first upright object of each hex that has one, with the hex's light.
+  struct Upright {
+    ObjectListNode* node;
+    int light;
+  };
+  std::vector<Upright> upright;
   Object* outlined[kOutlineListMax] = {};
   int outline_count = 0;
 };
@@ -131,8 +136,8 @@ void build_window(const Rect& rect) {
   d.window.erase(std::unique(d.window.begin(), d.window.end()), d.window.end());
 }
 
-int hex_light(int elevation, int tile, int ambient) {
-  return std::max(ambient, light_get_tile(elevation, tile));
+int hex_light(const int* grid, int tile, int ambient) {
+  return grid == nullptr ? ambient : std::max(ambient, std::min(grid[tile], kLightMax));
 }
 
 void collect_outline(Object* o) {
@@ -332,20 +337,21 @@ void obj_render_objects(const Rect* rect, int elevation) {
   Rect clip;
   if (rect_intersect(rect, &tile_view_rect(), &clip) == -1) return;
   const int ambient = light_get_ambient();
+  const int* grid = light_grid(elevation);
   build_window(clip);
   d.outline_count = 0;
-  d.upright.assign(d.window.size(), nullptr);
-  for (size_t i = 0; i < d.window.size(); ++i) {
-    const int tile = d.window[i];
-    ObjectListNode* node = obj_tile_list(tile);
+  d.upright.clear();
+  ObjectListNode* const* lists = obj_tile_lists();
+  for (const int tile : d.window) {
+    ObjectListNode* node = tile < kHexGridSize ? lists[tile] : nullptr;
     if (node == nullptr) continue;
-    const int light = hex_light(elevation, tile, ambient);
+    const int light = hex_light(grid, tile, ambient);
     for (; node != nullptr; node = node->next) {
       Object* o = node->object;
       if (o->elevation > elevation) break;
       if (o->elevation < elevation) continue;
       if ((o->flags & kObjectFlat) == 0) {
-        d.upright[i] = node;
+        d.upright.push_back({node, light});
         break;
       }
       if ((o->flags & kObjectHidden) != 0) continue;
@@ -353,10 +359,9 @@ void obj_render_objects(const Rect* rect, int elevation) {
       collect_outline(o);
     }
   }
-  for (size_t i = 0; i < d.window.size(); ++i) {
-    if (d.upright[i] == nullptr) continue;
-    const int light = hex_light(elevation, d.window[i], ambient);
-    for (ObjectListNode* node = d.upright[i]; node != nullptr; node = node->next) {
+  for (const DrawState::Upright& first : d.upright) {
+    const int light = first.light;
+    for (ObjectListNode* node = first.node; node != nullptr; node = node->next) {
       Object* o = node->object;
       if (o->elevation > elevation) break;
       if (o->elevation < elevation || (o->flags & kObjectHidden) != 0) continue;

@@ -81,7 +81,13 @@ struct ClippedFrame {
   Rect clip{};
 };
 
-bool clip_frame(Art* art, int x, int y, const Rect* rect, ClippedFrame* out) {
+// The part of the rect inside the view; false when there is none.
+bool view_area(const Rect* rect, Rect* area) {
+  return rect_intersect(rect, &tile_view_rect(), area) == 0;
+}
+
+// A frame at (x, y) clipped to an area inside the view.
+bool clip_frame_to(Art* art, int x, int y, const Rect& area, ClippedFrame* out) {
   int w, h;
   if (art_frame_width_height(art, 0, 0, &w, &h) == -1) return false;
   out->pixels = art_frame_data(art, 0, 0);
@@ -89,9 +95,14 @@ bool clip_frame(Art* art, int x, int y, const Rect* rect, ClippedFrame* out) {
   out->width = w;
   out->height = h;
   out->frame = Rect{x, y, x + w - 1, y + h - 1};
+  out->clip = Rect{std::max(x, area.ulx), std::max(y, area.uly), std::min(out->frame.lrx, area.lrx),
+                   std::min(out->frame.lry, area.lry)};
+  return out->clip.ulx <= out->clip.lrx && out->clip.uly <= out->clip.lry;
+}
+
+bool clip_frame(Art* art, int x, int y, const Rect* rect, ClippedFrame* out) {
   Rect area;
-  if (rect_intersect(rect, &tile_view_rect(), &area) == -1) return false;
-  return rect_intersect(&out->frame, &area, &out->clip) == 0;
+  return view_area(rect, &area) && clip_frame_to(art, x, y, area, out);
 }
 
 void fill_light_map(const int* light) {
@@ -125,27 +136,121 @@ void fill_light_map(const int* light) {
 
 int light_level(int light) { return std::clamp(light, 0, kLightMax) >> 9; }
 
+// Squares lit evenly: a floor or roof frame lit at one level, with the one
+// opaque span of each row, so that drawing it is a copy of the spans. Made
+// again when the art is loaded anew or the colour tables change; a frame
+// with a hole inside a row, or too large, is drawn through the lit row.
+constexpr int kLitSquareSlots = 64;
+constexpr int kLitSquareMaxPixels = 1 << 16;
+struct LitSquare {
+  int fid = -1;
+  int level = -1;
+  uint32_t colors = 0;  // colour tables version
+  uint32_t serial = 0;  // the art cache's load of the art
+  const uint8_t* source = nullptr;
+  int width = 0;
+  int height = 0;
+  bool spans = false;  // false: a row with a hole
+  std::vector<uint8_t> pixels;
+  std::vector<int> first;
+  std::vector<int> count;
+};
+LitSquare lit_squares[kLitSquareSlots];
+
+int lit_slot(int fid, int level) {
+  return int((uint32_t(fid ^ (level << 20)) * 0x9E3779B1u) >> 26) & (kLitSquareSlots - 1);
+}
+
+const LitSquare* lit_square(const ClippedFrame& f, const CacheEntry* art, int fid, int light) {
+  if (f.width * f.height > kLitSquareMaxPixels) return nullptr;
+  const int level = light_level(light);
+  LitSquare& lit = lit_squares[lit_slot(fid, level)];
+  if (lit.fid == fid && lit.level == level && lit.colors == color_tables_version() &&
+      lit.serial == art->serial && lit.source == f.pixels && lit.width == f.width &&
+      lit.height == f.height) {
+    return lit.spans ? &lit : nullptr;
+  }
+  lit.fid = fid;
+  lit.level = level;
+  lit.colors = color_tables_version();
+  lit.serial = art->serial;
+  lit.source = f.pixels;
+  lit.width = f.width;
+  lit.height = f.height;
+  lit.spans = true;
+  lit.pixels.assign(size_t(f.width) * f.height, 0);
+  lit.first.assign(size_t(f.height), 0);
+  lit.count.assign(size_t(f.height), 0);
+  const uint8_t* row = obj_lit_row(light);
+  for (int y = 0; y < f.height; ++y) {
+    const uint8_t* src = f.pixels + y * f.width;
+    uint8_t* out = lit.pixels.data() + y * f.width;
+    int a = 0, b = f.width - 1;
+    while (a <= b && src[a] == 0) ++a;
+    while (b >= a && src[b] == 0) --b;
+    for (int x = a; x <= b; ++x) {
+      if (src[x] == 0) lit.spans = false;
+      out[x] = row[src[x]];
+    }
+    lit.first[y] = a;
+    lit.count[y] = b - a + 1;
+  }
+  return lit.spans ? &lit : nullptr;
+}
+
+// A clipped square frame lit evenly.
+void draw_lit_square(const ClippedFrame& f, const CacheEntry* art, int fid, int light) {
+  uint8_t* dst = tile_view_buffer() + f.clip.uly * tile_view_pitch() + f.clip.ulx;
+  const int sx = f.clip.ulx - f.frame.ulx;
+  const int sy = f.clip.uly - f.frame.uly;
+  const int w = f.clip.lrx - f.clip.ulx + 1;
+  const int h = f.clip.lry - f.clip.uly + 1;
+  const LitSquare* lit =
+      grbuf_vector_level() != kVectorPlain ? lit_square(f, art, fid, light) : nullptr;
+  if (lit != nullptr) {
+    span_buf_to_buf(lit->pixels.data() + sy * f.width + sx, h, f.width, dst, tile_view_pitch(),
+                    lit->first.data() + sy, lit->count.data() + sy, sx, sx + w - 1);
+  } else {
+    obj_blit_lit(f.pixels + sy * f.width + sx, w, h, f.width, dst, tile_view_pitch(), light);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+void draw_floor_square(int fid, int x, int y, const Rect& area);
+
 }  // namespace
 
 void tile_draw_floors(const Rect* rect, int elevation) {
   const int32_t* squares = tile_squares(elevation);
-  if (squares == nullptr) return;
+  Rect area;
+  if (squares == nullptr || !view_area(rect, &area)) return;
+  const bool hidden = art_type_is_hidden(kArtTiles);
   for_squares_in_rect(rect, elevation, false, [&](int square) {
-    if ((squares[square] & kSquareFloorNotDrawn) != 0) return;
+    if ((squares[square] & kSquareFloorNotDrawn) != 0 || hidden) return;
     int x, y;
-    if (square_to_screen(square, &x, &y, elevation) == -1) return;
-    tile_draw_floor_square(art_id(kArtTiles, square_floor_index(squares[square]), 0, 0, 0), x, y,
-                           rect);
+    // A frame starting past the area's end cannot reach into it.
+    if (square_to_screen(square, &x, &y, elevation) == -1 || x > area.lrx || y > area.lry) return;
+    draw_floor_square(art_id(kArtTiles, square_floor_index(squares[square]), 0, 0, 0), x, y, area);
   });
 }
 
 void tile_draw_floor_square(int fid, int x, int y, const Rect* rect) {
-  if (art_type_is_hidden(art_fid_type(fid))) return;
+  Rect area;
+  if (art_type_is_hidden(art_fid_type(fid)) || !view_area(rect, &area)) return;
+  draw_floor_square(fid, x, y, area);
+}
+
+namespace {
+
+void draw_floor_square(int fid, int x, int y, const Rect& area) {
   CacheEntry* handle;
   Art* art = art_lock(fid, &handle);
   if (art == nullptr) return;
   ClippedFrame f;
-  if (!clip_frame(art, x, y, rect, &f)) {
+  if (!clip_frame_to(art, x, y, area, &f)) {
     art_unlock(handle);
     return;
   }
@@ -153,11 +258,14 @@ void tile_draw_floor_square(int fid, int x, int y, const Rect* rect) {
   const int ambient = light_get_ambient();
   int light[kLightPoints];
   const int reference = tile_from_screen(x, y + kReferenceDy, elevation);
+  const int* grid = light_grid(elevation);
   bool uniform = true;
   for (int i = 0; i < kLightPoints; ++i) {
     // Off the grid the points cannot be looked up: the ambient light stands.
     const int tile = reference == -1 ? -1 : reference + kPoints[i].offset[reference & 1];
-    light[i] = tile_on_grid(tile) ? std::max(ambient, light_get_tile(elevation, tile)) : ambient;
+    light[i] = tile_on_grid(tile) && grid != nullptr
+                   ? std::max(ambient, std::min(grid[tile], kLightMax))
+                   : ambient;
     if (light[i] != light[0]) uniform = false;
   }
   uint8_t* dst = tile_view_buffer();
@@ -167,8 +275,7 @@ void tile_draw_floor_square(int fid, int x, int y, const Rect* rect) {
   const int w = f.clip.lrx - f.clip.ulx + 1;
   const int h = f.clip.lry - f.clip.uly + 1;
   if (uniform) {
-    obj_blit_lit(f.pixels + sy * f.width + sx, w, h, f.width, dst + f.clip.uly * pitch + f.clip.ulx,
-                 pitch, light[0]);
+    draw_lit_square(f, handle, fid, light[0]);
   } else {
     fill_light_map(light);
     for (int row = 0; row < h; ++row) {
@@ -185,6 +292,8 @@ void tile_draw_floor_square(int fid, int x, int y, const Rect* rect) {
   }
   art_unlock(handle);
 }
+
+}  // namespace
 
 void tile_draw_roofs(const Rect* rect, int elevation) {
   if (!tile_roofs_visible()) return;
@@ -208,7 +317,7 @@ void tile_draw_roof_square(int fid, int x, int y, const Rect* rect, int light) {
   ClippedFrame f;
   if (clip_frame(art, x, y, rect, &f) &&
       !obj_draw_see_through(f.pixels, f.width, f.frame, f.clip, light)) {
-    obj_draw_lit_part(f.pixels, f.width, f.frame, f.clip, light);
+    draw_lit_square(f, handle, fid, light);
   }
   art_unlock(handle);
 }

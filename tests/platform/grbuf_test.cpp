@@ -227,6 +227,60 @@ TEST(RowCopies, OpaqueAndTransparentOnBothPaths) {
   }
 }
 
+// The transparent, table and span copies at every vector level against the
+// pictures worked out here, over widths around each block size and every
+// alignment of the destination.
+TEST(RowCopies, EveryVectorLevelCopiesAsThePlainLoop) {
+  MmxGuard guard;
+  struct LevelGuard {
+    ~LevelGuard() { grbuf_set_vector_level(grbuf_best_vector_level()); }
+  } levels;
+  mmx_enabled = 1;
+  std::mt19937 rng(7);
+  uint8_t table[256];
+  for (uint8_t& t : table) t = uint8_t(rng());
+  constexpr int kRows = 3;
+  for (int level = kVectorPlain; level <= grbuf_best_vector_level(); level++) {
+    ASSERT_EQ(grbuf_set_vector_level(level), level);
+    for (int w : {0, 1, 3, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, 80, 127, 128, 129, 200}) {
+      for (int x0 = 0; x0 < 8; x0++) {
+        std::vector<uint8_t> src(size_t(w) * kRows + 1);
+        // Runs of transparent pixels and single ones.
+        for (size_t i = 0; i < src.size(); i++)
+          src[i] = (i / 9) % 3 == 0 || rng() % 5 == 0 ? 0 : uint8_t(1 + rng() % 255);
+        int first[kRows], count[kRows];
+        for (int y = 0; y < kRows; y++) {
+          first[y] = w == 0 ? 0 : int(rng() % w);
+          count[y] = w == 0 ? 0 : int(rng() % (w - first[y] + 1));
+        }
+        const int cut0 = w / 5, cut1 = w - 1 - w / 7;  // the span copy's columns
+        Canvas trans(216, kRows, 0xAB), lut(216, kRows, 0xAB), span(216, kRows, 0xAB);
+        trans_buf_to_buf(src.data() + 1, w, kRows, w, trans.at(x0, 0), trans.pitch);
+        table_trans_buf_to_buf(src.data() + 1, w, kRows, w, lut.at(x0, 0), lut.pitch, table);
+        if (cut0 <= cut1) {
+          span_buf_to_buf(src.data() + 1 + cut0, kRows, w, span.at(x0 + cut0, 0), span.pitch, first,
+                          count, cut0, cut1);
+        }
+        for (int y = 0; y < kRows; y++) {
+          for (int x = 0; x < 216; x++) {
+            const int i = x - x0;
+            const bool inside = i >= 0 && i < w;
+            const uint8_t s = inside ? src[1 + size_t(y) * w + i] : 0;
+            const bool in_span =
+                inside && i >= cut0 && i <= cut1 && i >= first[y] && i < first[y] + count[y];
+            ASSERT_EQ(trans.get(x, y), s != 0 ? s : 0xAB) << level << " " << w << " " << x0;
+            ASSERT_EQ(lut.get(x, y), s != 0 ? table[s] : 0xAB) << level << " " << w << " " << x0;
+            ASSERT_EQ(span.get(x, y), in_span ? s : 0xAB) << level << " " << w << " " << x0;
+          }
+        }
+        ASSERT_TRUE(trans.guards_intact() && lut.guards_intact() && span.guards_intact());
+      }
+    }
+  }
+  EXPECT_EQ(grbuf_set_vector_level(kVectorAvx512 + 1), grbuf_best_vector_level());
+  EXPECT_EQ(grbuf_set_vector_level(-1), kVectorPlain);
+}
+
 TEST(RowCopies, MaskedAndMirrored) {
   const uint8_t src[2 * 4] = {1, 0, 3, 4, 0, 6, 7, 8};
   const uint8_t mask[2 * 4] = {1, 1, 0, 1, 0, 1, 1, 0};

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "map_fixture.h"
+#include "platform/grbuf.h"
 #include "platform/input.h"
 #include "tools/sample/protos.h"
 #include "world/art.h"
@@ -248,6 +249,38 @@ TEST_F(MapDrawTest, ViolenceReplacesTheDeathAnimationsOfItsLevel) {
   int item = art_id(kArtItems, 0, 62, 0, 0);
   obj_fix_violence(&item);
   EXPECT_EQ(art_fid_anim(item), 62);
+}
+
+TEST_F(MapDrawTest, EveryVectorLevelDrawsTheSampleMapsAsThePlainLoopDoes) {
+  struct LevelGuard {
+    ~LevelGuard() { grbuf_set_vector_level(grbuf_best_vector_level()); }
+  } guard;
+  for (const char* name : {"vltemple.map", "vltower.map"}) {
+    ASSERT_EQ(map_load(name), 0) << name;
+    // A lamp in the dark: floors under a gradient and objects at many levels.
+    light_set_ambient(kLightAmbientMin, 0);
+    Object* lamp = nullptr;
+    ASSERT_EQ(obj_new(&lamp, 0x5000000, -1), 0);
+    obj_set_light(lamp, 8, 0x10000, nullptr);
+    ASSERT_EQ(obj_move_to_tile(lamp, tile_center(), map_elevation, nullptr), 0);
+    for (int tables = 0; tables < 2; ++tables) {
+      if (tables == 1) {
+        // Other colour tables: what was made from the old ones is made anew.
+        uint8_t palette[kPaletteSize];
+        for (int i = 0; i < kPaletteSize; ++i) {
+          palette[i] = static_cast<uint8_t>(color_palette[i - i % 3 + (i + 1) % 3] * 4);
+        }
+        ASSERT_EQ(color_build_table(palette, nullptr), 0);
+      }
+      grbuf_set_vector_level(kVectorPlain);
+      const auto plain = redraw(buffer_);
+      for (int level = kVectorSse2; level <= grbuf_best_vector_level(); ++level) {
+        ASSERT_EQ(grbuf_set_vector_level(level), level);
+        EXPECT_EQ(differing(redraw(buffer_), plain), 0)
+            << name << " " << grbuf_vector_level_name(level) << " tables " << tables;
+      }
+    }
+  }
 }
 
 TEST_F(MapDrawTest, AScrollMovesTheViewAndDrawsOnlyTheStripThatCameIn) {
