@@ -1,6 +1,7 @@
 #include "world/object_draw.h"
 
 #include <algorithm>
+#include <bit>
 #include <tuple>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct DrawState {
   int window_center = -1;
   Rect window_rect{0, 0, -1, -1};
   std::vector<int> window;
+  std::vector<uint64_t> window_marks = std::vector<uint64_t>((kHexGridSize + 63) / 64);
+  std::vector<int> window_row;
   // The first upright object of each hex that has one, with the hex's light.
   struct Upright {
     ObjectListNode* node;
@@ -125,15 +128,26 @@ void build_window(const Rect& rect) {
   const int columns = (rect.lrx - rect.ulx + 2 * kMargin[0] + 1) / kHexCellWidth + 1;
   const int rows = (rect.lry - rect.uly + 2 * kMargin[1] + 1) / 12 + 1;
   const int shift = rect.ulx - kMargin[0] < cx ? -16 : 16;
+  // The hexes hit, marked in a bit set of the grid (all clear between
+  // builds): read in order, they come sorted and each once.
+  int lowest = kHexGridSize, highest = -1;
+  d.window_row.resize(size_t(columns));
   for (int j = 0; j < rows; ++j) {
-    for (int k = 0; k < columns; ++k) {
-      const int x = cx + kHexCellWidth * k + ((j & 1) != 0 ? shift : 0);
-      const int t = tile_from_screen(x, cy + 12 * j, 0);
-      if (t != -1) d.window.push_back(t);
+    tile_from_screen_row(cx + ((j & 1) != 0 ? shift : 0), cy + 12 * j, kHexCellWidth, columns,
+                         d.window_row.data());
+    for (const int t : d.window_row) {
+      if (t < 0 || t >= kHexGridSize) continue;
+      d.window_marks[size_t(t) >> 6] |= uint64_t(1) << (t & 63);
+      lowest = std::min(lowest, t);
+      highest = std::max(highest, t);
     }
   }
-  std::sort(d.window.begin(), d.window.end());
-  d.window.erase(std::unique(d.window.begin(), d.window.end()), d.window.end());
+  for (int word = lowest >> 6; word <= (highest >> 6); ++word) {
+    for (uint64_t bits = d.window_marks[size_t(word)]; bits != 0; bits &= bits - 1) {
+      d.window.push_back(word * 64 + std::countr_zero(bits));
+    }
+    d.window_marks[size_t(word)] = 0;
+  }
 }
 
 int hex_light(const int* grid, int tile, int ambient) {

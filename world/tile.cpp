@@ -312,13 +312,11 @@ int tile_to_screen(int tile, int* x, int* y, int elevation) {
   return 0;
 }
 
-int tile_from_screen(int x, int y, int elevation) {
-  (void)elevation;
-  int dx = x - g.ref_x;
-  int dy = y - g.ref_y;
-  const int rr = floor_div(dy, 12);
-  dx -= 16 * rr;
-  dy -= 12 * rr;
+namespace {
+
+// The hex under a point whose row offset from the reference is rr, with
+// dx and dy already taken relative to that row.
+inline int hex_at(int dx, int dy, int rr) {
   const int p = floor_div(dx, 64);
   dx -= 64 * p;
   int row = g.ref_row + rr + p;
@@ -341,6 +339,23 @@ int tile_from_screen(int x, int y, int elevation) {
   const int tile_column = g.hexes_across - 1 - column;
   if (tile_column < 0 || tile_column >= g.hexes_across || row < 0 || row >= g.hexes_down) return -1;
   return row * g.hexes_across + tile_column;
+}
+
+}  // namespace
+
+int tile_from_screen(int x, int y, int elevation) {
+  (void)elevation;
+  int dx = x - g.ref_x;
+  int dy = y - g.ref_y;
+  const int rr = floor_div(dy, 12);
+  return hex_at(dx - 16 * rr, dy - 12 * rr, rr);
+}
+
+void tile_from_screen_row(int x, int y, int step, int count, int* out) {
+  const int dy = y - g.ref_y;
+  const int rr = floor_div(dy, 12);
+  const int dx = x - g.ref_x - 16 * rr;
+  for (int i = 0; i < count; ++i) out[i] = hex_at(dx + i * step, dy - 12 * rr, rr);
 }
 
 int tile_neighbor(int tile, int rotation) {
