@@ -22,8 +22,8 @@
 #include "world/art.h"
 #include "world/map.h"
 #include "world/object.h"
-#include "world/proto.h"
 #include "world/object_draw.h"
+#include "world/proto.h"
 #include "world/tile.h"
 #include "world/tile_draw.h"
 
