@@ -489,11 +489,12 @@ class Bk : public ::testing::Test {
 
 TEST_F(Bk, NewestRunsFirst) {
   add_bk_process(bk_c);
-  add_bk_process(bk_b);
+  BkProcess* b = add_bk_process(bk_b);
+  ASSERT_NE(b, nullptr);
   add_bk_process(bk_a);
   EXPECT_EQ(pass(), "a.bc");
-  // Adding again keeps one entry.
-  EXPECT_EQ(add_bk_process(bk_b), add_bk_process(bk_b));
+  // Adding again keeps the one entry.
+  EXPECT_EQ(add_bk_process(bk_b), b);
   EXPECT_EQ(pass(), "a.bc");
 }
 
