@@ -462,7 +462,7 @@ struct HelpLine {
   const char* what;
 };
 constexpr HelpLine kHelpLines[] = {
-    {"Left click", "walk, or use what is pointed at"},
+    {"Left click", "walk to the place under the pointer"},
     {"Arrow keys", "scroll the view"},
     {"Home", "bring the view back to you"},
     {"F4, F6 or Ctrl+S", "save the game"},
