@@ -261,6 +261,8 @@ int perk_load(XFile* stream) {
   return 0;
 }
 
+int32_t* perkGetLevelData(Object* critter) { return row_of(critter); }
+
 int perk_level(Object* critter, int perk) {
   if (!valid(perk)) return 0;
   const int32_t* row = row_of(critter);

@@ -4,6 +4,8 @@
 // and the skill bonuses that perks give.
 #pragma once
 
+#include <cstdint>
+
 struct XFile;
 struct Object;
 
@@ -23,6 +25,10 @@ void perk_exit();
 int perk_save(XFile* stream);
 int perk_load(XFile* stream);
 
+// The critter's rank row (kPerkTotal ranks): the player's for the player,
+// else that of the party-member type of its prototype; null (with a debug
+// line) for a critter with no row of its own, and for a non-critter.
+int32_t* perkGetLevelData(Object* critter);
 // The critter's rank; 0 for a bad id, a non-critter, and a critter with no
 // row of its own (neither the player nor of a party-member type).
 int perk_level(Object* critter, int perk);

@@ -169,6 +169,9 @@ TEST_F(PerkTest, RowsOfPartyTypesAndOthers) {
   perk_add_force(obj_dude, 30);
   debug_.clear();
   EXPECT_EQ(perk_level(&stranger, 30), 0);
+  EXPECT_EQ(perkGetLevelData(&stranger), nullptr);
+  ASSERT_NE(perkGetLevelData(bot), nullptr);
+  EXPECT_EQ(perkGetLevelData(bot)[30], 1);
   EXPECT_NE(monitor().find("Can't find party member match!"), std::string::npos);
   EXPECT_EQ(perk_add_force(&stranger, 30), -1);
   EXPECT_EQ(perk_add(&stranger, 30), -1);
