@@ -1,6 +1,7 @@
 // Hostile data in the real program on recorded input: a map script whose
-// enter procedure never returns, one that fades out over 2,000,000,000 ms,
-// and a damaged demo recording. None holds the game up: the debug output
+// enter procedure never returns, a critter script whose per-frame procedure
+// never returns, a map script that fades out over 2,000,000,000 ms, and a
+// damaged demo recording. None holds the game up: the debug output
 // names the fault, the game goes on and its screen shows it, and a close
 // request ends the program as it ends a quiet game; a single stop signal
 // ends it in the middle of a wait.
@@ -34,11 +35,12 @@ std::string press_dump_quit(int key_at, const char* key, int dump_at, const fs::
 
 // Each hostile input, put in place by the sample generator's own writer,
 // and what it shows. N starts a new game on the temple, whose map script
-// runs on entry: the looping script ends at its budget and the map shows as
-// it does with the sample's script; the fade ends after 10 s, and with it
-// the temple's guard, who greets the player on entry, steps aside once its
-// timer runs out, as it does 11 s into a new game. D on the main menu plays
-// the demo: it ends at the damaged event and the menu is back.
+// runs on entry and its guard's script at every frame: a looping script
+// ends at its budget and the map shows as it does with the sample's
+// scripts. The fade ends after 10 s, and with it the temple's guard, who
+// greets the player on entry, steps aside once its timer runs out, as it
+// does 11 s into a new game. D on the main menu plays the demo: it ends at
+// the damaged event and the menu is back.
 TEST(Hostile, TheGameGoesOnAndACloseRequestEndsIt) {
   const struct {
     const char* name;
@@ -51,6 +53,9 @@ TEST(Hostile, TheGameGoesOnAndACloseRequestEndsIt) {
       {"looping map script", sample::write_looping_map_script, "N", 8500, "first_map",
        "\nError during execution: More than 20000000 opcodes in one call: runaway procedure "
        "map_enter_p_proc\n"},
+      {"looping critter script", sample::write_looping_critter_script, "N", 8500, "first_map",
+       "\nError during execution: More than 20000000 opcodes in one call: runaway procedure "
+       "critter_p_proc\n"},
       {"huge fade", sample::write_huge_fade_map_script, "N", 22000, "temple_guard_moved",
        "\nfadeout: a fade of 2000000000 ms is too long; it takes 10000 ms\n"},
       {"damaged demo", sample::write_damaged_demo, "D", 9000, "main_menu",

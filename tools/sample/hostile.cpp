@@ -12,22 +12,31 @@ namespace {
 
 fs::path patches(const fs::path& game) { return game / "data"; }
 
-// The temple's map script with the enter procedure `enter` (after its
-// line); its other procedures do nothing.
-bool write_map_script(const fs::path& game, const std::string& enter) {
+// A sample script `name` whose procedure `proc` is `body` (after the
+// line `line`); its other procedures do nothing.
+bool write_script(const fs::path& game, const char* name, const char* proc, const char* line,
+                  const std::string& body) {
   const std::string source = std::string(
                                  ".entry\n  push @init\n  jmp\n.code\n"
                                  ".proc no_p_proc body=noop\n.proc start body=noop\n"
-                                 ".proc map_enter_p_proc body=enter\n"
-                                 "init:\n  set_global\n  stop\n"
-                                 "noop:\n  push_base\n  pop_to_base\n  pop_base\n  pop_return\n"
-                                 "enter:\n  push_base\n  push \"") +
-                             kHostileEnterLine + "\"\n  op 0x8154\n" + enter +
+                                 ".proc ") +
+                             proc +
+                             " body=hostile\n"
+                             "init:\n  set_global\n  stop\n"
+                             "noop:\n  push_base\n  pop_to_base\n  pop_base\n  pop_return\n"
+                             "hostile:\n  push_base\n  push \"" +
+                             line + "\"\n  op 0x8154\n" + body +
                              "  pop_to_base\n  pop_base\n  pop_return\n";
   std::vector<uint8_t> bytes;
-  return assemble_script("vlmap", source, bytes) &&
-         write_file(patches(game) / "scripts" / "vlmap.int", bytes);
+  return assemble_script(name, source, bytes) &&
+         write_file(patches(game) / "scripts" / (std::string(name) + ".int"), bytes);
 }
+
+bool write_map_script(const fs::path& game, const std::string& enter) {
+  return write_script(game, "vlmap", "map_enter_p_proc", kHostileEnterLine, enter);
+}
+
+constexpr const char* kSpin = "spin:\n  push @spin\n  jmp\n";
 
 bool write_demo_recording(const fs::path& game, const std::vector<uint8_t>& bytes) {
   return write_file(patches(game) / "selfrun" / kSampleDemoVcr, bytes);
@@ -35,8 +44,10 @@ bool write_demo_recording(const fs::path& game, const std::vector<uint8_t>& byte
 
 }  // namespace
 
-bool write_looping_map_script(const fs::path& game) {
-  return write_map_script(game, "spin:\n  push @spin\n  jmp\n");
+bool write_looping_map_script(const fs::path& game) { return write_map_script(game, kSpin); }
+
+bool write_looping_critter_script(const fs::path& game) {
+  return write_script(game, "vlguard", "critter_p_proc", "vlguard: hostile critter_p_proc", kSpin);
 }
 
 bool write_huge_fade_map_script(const fs::path& game) {

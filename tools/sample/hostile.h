@@ -17,6 +17,9 @@ constexpr const char* kHostileEnterLine = "vlmap: hostile map_enter_p_proc";
 // The temple's map script with an enter procedure that loops on a jump for
 // good.
 bool write_looping_map_script(const fs::path& game);
+// The temple guard's script with a per-frame procedure that loops on a jump
+// for good (and no other procedures).
+bool write_looping_critter_script(const fs::path& game);
 // The temple's map script with an enter procedure that fades the screen
 // out over 2,000,000,000 ms.
 bool write_huge_fade_map_script(const fs::path& game);
