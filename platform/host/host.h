@@ -24,6 +24,9 @@ bool host_video_init();
 // Starts SDL's audio subsystem (the sound "library").
 bool host_audio_init();
 // Stops whatever of SDL was started. Safe to call more than once.
+// A display that goes away under the program (its X connection breaks) ends
+// the program with exit code 1 through its exit handlers; host_shutdown then
+// leaves the window, the renderer and SDL to the lost display.
 void host_shutdown();
 // The last SDL error text, for messages.
 const char* host_last_error();
