@@ -88,6 +88,7 @@ SAMPLE_WRITER(list_seeds, sample::kRankLast) {
              joined({"anim 3 0.5\na.pcx 0 7\na.pcx 1 6\na.pcx 2 5\n", pcx})) &&
          put(root, "mouse_cursor", "short", joined({"anim 4 1\na.pcx 0 0\n", pcx})) &&
          put(root, "selfrun_sdf", "vldemo.sdf", read(root / "selfrun" / "vldemo.sdf")) &&
+         put(root, "vcr_play", "vldemo.vcr", read(root / "selfrun" / "vldemo.vcr")) &&
          put(root, "win_scheme", "scheme",
              "tex.iff\n50 50 50\n0 0 0\n100 100 100\n25 50 75\n-5 200 30\n10 10 10\n") &&
          put(root, "death_subtitles", "ending.txt",
