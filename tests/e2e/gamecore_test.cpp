@@ -32,10 +32,10 @@ TEST(GameCore, HotKeysActAndGameTimePasses) {
                        "75650 key 224 up\n" +
                        testsupport::key_press(76000, "F10") +
                        testsupport::key_press(76500, "Return") + testsupport::key_press(77500, "E");
-  // Over a minute of the program's clock: more than the usual 40 s of the
+  // Over a minute of the program's clock: more than the usual limit of the
   // wall clock may pass under the sanitizers on a busy machine.
   std::string cmd = game.command("", script, "DEBUGACTIVE=screen");
-  const std::string usual = "timeout -k 5 40 ";
+  const std::string usual = "timeout -k 5 " + std::to_string(testsupport::GameRun::kSeconds) + " ";
   size_t at = cmd.find(usual);
   ASSERT_NE(at, std::string::npos);
   cmd.replace(at, usual.size(), "timeout -k 5 280 ");

@@ -148,8 +148,8 @@ std::string GameRun::redirections(const std::string& tag) const {
 
 std::string GameRun::command(const std::string& args, const std::string& events,
                              const std::string& env, const std::string& tag) const {
-  return "cd '" + game_.string() + "' && " + environment(events, env, tag) +
-         " timeout -k 5 40 ./vorlane2 " + args + redirections(tag);
+  return "cd '" + game_.string() + "' && " + environment(events, env, tag) + " timeout -k 5 " +
+         std::to_string(kSeconds) + " ./vorlane2 " + args + redirections(tag);
 }
 
 int GameRun::start(const std::string& args, const std::string& events, const std::string& env,

@@ -53,6 +53,10 @@ std::string read_file(const std::filesystem::path& path);
 // machine; each key of a script is pressed once.
 class GameRun {
  public:
+  // The wall-clock limit of a run, against a hang (a recorded run takes a
+  // few seconds, more under the sanitizers on a busy machine).
+  static constexpr int kSeconds = 120;
+
   GameRun();
   // The test's own folder, the game's folder in it, and the folder of the
   // single-instance lock files (so that parallel runs do not refuse each
