@@ -355,7 +355,30 @@ void tile_from_screen_row(int x, int y, int step, int count, int* out) {
   const int dy = y - g.ref_y;
   const int rr = floor_div(dy, 12);
   const int dx = x - g.ref_x - 16 * rr;
-  for (int i = 0; i < count; ++i) out[i] = hex_at(dx + i * step, dy - 12 * rr, rr);
+  if (step % kHexCellWidth != 0) {
+    for (int i = 0; i < count; ++i) out[i] = hex_at(dx + i * step, dy - 12 * rr, rr);
+    return;
+  }
+  // Steps of whole cells keep the place inside the cell, and so the
+  // corner: only the cell changes from point to point.
+  const int corner =
+      g.corner_mask[dy - 12 * rr][((dx % kHexCellWidth) + kHexCellWidth) % kHexCellWidth];
+  for (int i = 0; i < count; ++i) {
+    const int px = dx + i * step;
+    const int p = px >> 6;  // floor_div(px, 64)
+    int row = g.ref_row + rr + p;
+    int column = g.ref_column + 2 * p + ((px >> 5) & 1);
+    if (corner == 1) {
+      --row;
+    } else if (corner == 2) {
+      ++column;
+      if (column & 1) --row;
+    }
+    const int tile_column = g.hexes_across - 1 - column;
+    out[i] = tile_column < 0 || tile_column >= g.hexes_across || row < 0 || row >= g.hexes_down
+                 ? -1
+                 : row * g.hexes_across + tile_column;
+  }
 }
 
 int tile_neighbor(int tile, int rotation) {

@@ -84,6 +84,24 @@ TEST_F(TileTest, EveryHexRoundTripsThroughTheScreen) {
   EXPECT_EQ(tile_to_screen(kHexGridSize, nullptr, nullptr, 0), -1);
 }
 
+TEST_F(TileTest, ARowOfPointsFindsTheHexesOfEachPointAlone) {
+  for (int centre : {kMiddle, kMiddle + 1, tile_of(60, 71)}) {
+    ASSERT_EQ(tile_set_center(centre, kTileCenterIgnoreLimits), 0);
+    for (int step : {32, 64, -32, 7}) {
+      for (int y = -4000; y < 4000; y += 37) {
+        for (int x = -3001; x < -2950; ++x) {
+          int row[200];
+          tile_from_screen_row(x, y, step, 200, row);
+          for (int i = 0; i < 200; ++i) {
+            ASSERT_EQ(row[i], tile_from_screen(x + i * step, y, 0))
+                << centre << " " << step << " " << x << "," << y << " " << i;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(TileTest, CornersOfACellBelongToTheHexesAbove) {
   const int t = kMiddle;
   int x, y;
