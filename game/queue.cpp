@@ -41,6 +41,9 @@ struct EventRef {
 };
 
 QueueEvent* queue = nullptr;
+// The last event of the queue, null when it is empty: most events go after
+// every queued one, and are linked there without a walk.
+QueueEvent* queue_tail = nullptr;
 uint32_t next_serial = 1;
 EventRef find_cursor = {nullptr, 0};
 
@@ -78,11 +81,18 @@ void release(QueueEvent* event) {
 }
 
 // Links an event after every event of the same or an earlier time.
-void insert_in_order(QueueEvent** head, QueueEvent* event) {
-  QueueEvent** link = head;
+void insert_in_order(QueueEvent* event) {
+  if (queue_tail != nullptr && queue_tail->time <= event->time) {
+    event->next = nullptr;
+    queue_tail->next = event;
+    queue_tail = event;
+    return;
+  }
+  QueueEvent** link = &queue;
   while (*link != nullptr && (*link)->time <= event->time) link = &(*link)->next;
   event->next = *link;
   *link = event;
+  if (event->next == nullptr) queue_tail = event;
 }
 
 bool is_queued(EventRef ref) {
@@ -94,12 +104,15 @@ bool is_queued(EventRef ref) {
 
 // Unlinks an event known to be queued.
 void unlink(QueueEvent* target) {
+  QueueEvent* before = nullptr;
   for (QueueEvent** link = &queue; *link != nullptr; link = &(*link)->next) {
     if (*link == target) {
       *link = target->next;
       target->next = nullptr;
+      if (queue_tail == target) queue_tail = before;
       return;
     }
+    before = *link;
   }
 }
 
@@ -107,15 +120,18 @@ void unlink(QueueEvent* target) {
 template <typename Match>
 void remove_matching(Match match) {
   QueueEvent** link = &queue;
+  QueueEvent* kept = nullptr;
   while (*link != nullptr) {
     QueueEvent* event = *link;
     if (match(event)) {
       *link = event->next;
       release(event);
     } else {
+      kept = event;
       link = &event->next;
     }
   }
+  queue_tail = kept;
 }
 
 void* find_from(QueueEvent* start, Object* object, int type) {
@@ -166,6 +182,7 @@ const QueueType& queue_type(int type) { return kQueueTypes[type]; }
 
 int queue_init() {
   queue = nullptr;
+  queue_tail = nullptr;
   find_cursor = {nullptr, 0};
   return 0;
 }
@@ -173,6 +190,7 @@ int queue_init() {
 int queue_reset() {
   QueueEvent* head = queue;
   queue = nullptr;
+  queue_tail = nullptr;
   find_cursor = {nullptr, 0};
   release_list(head);
   return 0;
@@ -184,7 +202,7 @@ int queue_add(GameTime delay, Object* object, void* data, int type) {
   if (event == nullptr) return -1;
   *event = {game_time_ticks() + delay, type, object, data, nullptr, next_serial++};
   if (object != nullptr) object->flags |= kObjectQueued;
-  insert_in_order(&queue, event);
+  insert_in_order(event);
   return 0;
 }
 
@@ -225,6 +243,7 @@ int queue_process() {
     QueueEvent* event = queue;
     queue = event->next;
     event->next = nullptr;
+    if (queue == nullptr) queue_tail = nullptr;
     result = kQueueTypes[event->type].process(event->object, event->data);
     release(event);
   }
@@ -272,7 +291,7 @@ int queue_clear_type(int type, QueueFilterFunc filter) {
         continue;
       }
     }
-    insert_in_order(&queue, event);
+    insert_in_order(event);
   }
   return 0;
 }
@@ -312,6 +331,7 @@ int queue_load(XFile* stream) {
   // The events queued while the load runs are taken aside.
   QueueEvent* meanwhile = queue;
   queue = nullptr;
+  queue_tail = nullptr;
   find_cursor = {nullptr, 0};
 
   QueueEvent* head = nullptr;
@@ -360,14 +380,15 @@ int queue_load(XFile* stream) {
   }
   // A file out of time order is put in order; an ordered one stays as read.
   queue = nullptr;
+  queue_tail = nullptr;
   while (head != nullptr) {
     QueueEvent* next = head->next;
-    insert_in_order(&queue, head);
+    insert_in_order(head);
     head = next;
   }
   while (meanwhile != nullptr) {
     QueueEvent* next = meanwhile->next;
-    insert_in_order(&queue, meanwhile);
+    insert_in_order(meanwhile);
     meanwhile = next;
   }
   return failed ? -1 : 0;
