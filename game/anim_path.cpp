@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "rules/combat.h"
 #include "rules/critter.h"
@@ -38,6 +39,9 @@ constexpr int kSceneryDoor = 0;
 constexpr int kCentreX = 16;
 constexpr int kCentreY = 8;
 
+// A node of the search. `parent` is the closed-list entry it was reached
+// from (-1 for the start): each hex enters the lists at most once, so that
+// entry is the one holding the parent's hex.
 struct PathNode {
   int32_t tile;
   int32_t parent;
@@ -46,13 +50,30 @@ struct PathNode {
   int32_t cost;
 };
 
-// The working storage of one search (the search is not re-entrant).
+// An open node in the heap: the next one taken is the one of least cost +
+// estimate, among equals the one in the lowest open-list entry.
+struct OpenKey {
+  int32_t total;
+  int32_t slot;
+};
+struct After {
+  bool operator()(const OpenKey& a, const OpenKey& b) const {
+    return a.total > b.total || (a.total == b.total && a.slot > b.slot);
+  }
+};
+
+// The working storage of one search (the search is not re-entrant). Open
+// nodes live in numbered entries; a new node takes the lowest free entry.
 struct PathStore {
   PathNode open[kAnimPathNodes];
   PathNode closed[kAnimPathNodes];
   uint8_t visited[kHexGridSize / 8];
-  // One past the highest open entry ever used in this search: entries
-  // beyond it are free, so the scans stop there.
+  OpenKey heap[kAnimPathNodes];
+  int heap_size;
+  // Entries freed below `open_used`, lowest first; entries from `open_used`
+  // on have never been used in this search.
+  int32_t free_slots[kAnimPathNodes];
+  int free_count;
   int open_used;
 };
 PathStore store;
@@ -60,12 +81,38 @@ PathStore store;
 bool visited(int tile) { return (store.visited[tile >> 3] & (1 << (tile & 7))) != 0; }
 void mark(int tile) { store.visited[tile >> 3] |= static_cast<uint8_t>(1 << (tile & 7)); }
 
+int take_slot() {
+  if (store.free_count == 0) return store.open_used++;
+  std::pop_heap(store.free_slots, store.free_slots + store.free_count, std::greater<int32_t>());
+  return store.free_slots[--store.free_count];
+}
+
+void free_slot(int slot) {
+  store.free_slots[store.free_count++] = slot;
+  std::push_heap(store.free_slots, store.free_slots + store.free_count, std::greater<int32_t>());
+}
+
+void push_open(int slot) {
+  const PathNode& n = store.open[slot];
+  store.heap[store.heap_size++] = {n.cost + n.estimate, slot};
+  std::push_heap(store.heap, store.heap + store.heap_size, After());
+}
+
+int pop_open() {
+  std::pop_heap(store.heap, store.heap + store.heap_size, After());
+  return store.heap[--store.heap_size].slot;
+}
+
+// A hex's list holds its objects by elevation, lowest first.
 bool avoided_scenery_at(int tile, int elevation) {
-  for (Object* o = obj_find_first_at_tile(elevation, tile); o != nullptr;
-       o = obj_find_next_at_tile()) {
-    if (proto_type(o->pid) != kObjTypeScenery) continue;
+  for (ObjectListNode* node = obj_tile_list(tile); node != nullptr; node = node->next) {
+    const Object* o = node->object;
+    if (o->elevation > elevation) break;
+    if (o->elevation != elevation || proto_type(o->pid) != kObjTypeScenery) continue;
     const int line = o->pid & 0xFFFFFF;
-    if (line >= kAvoidFirstLine && line <= kAvoidLastLine) return true;
+    if (line >= kAvoidFirstLine && line <= kAvoidLastLine &&
+        art_type_is_hidden(art_fid_type(o->fid)) == 0)
+      return true;
   }
   return false;
 }
@@ -207,10 +254,12 @@ int anim_make_path_ex(Object* object, int from, int to, uint8_t* directions, int
   const bool combat = isInCombat() != 0;
 
   memset(store.visited, 0, sizeof(store.visited));
-  store.open[0] = {from, -1, 0, anim_tile_heuristic(from, to), 0};
+  store.heap_size = 0;
+  store.free_count = 0;
+  store.open_used = 0;
+  store.open[take_slot()] = {from, -1, 0, anim_tile_heuristic(from, to), 0};
+  push_open(0);
   mark(from);
-  for (int i = 1; i < kAnimPathNodes; ++i) store.open[i].tile = -1;
-  store.open_used = 1;
   int open_count = 1;
   int closed_count = 0;
   int to_x = 0;
@@ -219,47 +268,43 @@ int anim_make_path_ex(Object* object, int from, int to, uint8_t* directions, int
 
   PathNode found{};
   bool reached = false;
+  int neighbours[kRotationCount];
   while (open_count > 0) {
-    int best = -1;
-    for (int i = 0; i < store.open_used; ++i) {
-      const PathNode& n = store.open[i];
-      if (n.tile == -1) continue;
-      if (best == -1 || n.cost + n.estimate < store.open[best].cost + store.open[best].estimate)
-        best = i;
-    }
+    const int best = pop_open();
     PathNode node = store.open[best];
-    store.open[best].tile = -1;
+    free_slot(best);
     --open_count;
     if (node.tile == to) {
       found = node;
       reached = true;
       break;
     }
+    const int parent = closed_count;
     store.closed[closed_count++] = node;
     if (closed_count == kAnimPathNodes) return 0;
 
+    tile_neighbours(node.tile, neighbours);
     for (int d = 0; d < kRotationCount; ++d) {
-      const int next = tile_in_direction(node.tile, d, 1);
+      const int next = neighbours[d];
       if (visited(next)) continue;
       if (next != to) {
         Object* b = blocking(object, next, elevation);
         if (b != nullptr && anim_can_pass_door(object, b) == 0) continue;
       }
-      int slot = 0;
-      while (store.open[slot].tile != -1) ++slot;
+      const int slot = take_slot();
       ++open_count;
       if (open_count == kAnimPathNodes) return 0;
-      store.open_used = std::max(store.open_used, slot + 1);
       PathNode& n = store.open[slot];
       mark(next);
       n.tile = next;
-      n.parent = node.tile;
+      n.parent = parent;
       n.direction = static_cast<uint8_t>(d);
       n.estimate = screen_distance_to(next, to_x, to_y);
       n.cost = node.cost + kStepCost;
       if (!combat && d != node.direction) n.cost += kTurnCost;
       if (critter && avoided_scenery_at(next, elevation))
         n.cost += kill_type == kKillTypeTolerant ? kAvoidCostTolerant : kAvoidCost;
+      push_open(slot);
     }
   }
   if (!reached) return 0;
@@ -267,20 +312,10 @@ int anim_make_path_ex(Object* object, int from, int to, uint8_t* directions, int
   // Back from the destination to the start. A path longer than the
   // callers' buffers counts as none: its first steps would be lost.
   int count = 0;
-  PathNode node = found;
-  while (node.tile != from) {
+  for (PathNode node = found; node.tile != from; node = store.closed[node.parent]) {
     if (count == kAnimPathMax) return 0;
     if (directions != nullptr) directions[count] = node.direction;
     ++count;
-    int parent = -1;
-    for (int i = 0; i < closed_count; ++i) {
-      if (store.closed[i].tile == node.parent) {
-        parent = i;
-        break;
-      }
-    }
-    if (parent == -1) return 0;
-    node = store.closed[parent];
   }
   if (directions != nullptr) std::reverse(directions, directions + count);
   return count;

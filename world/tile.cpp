@@ -422,6 +422,15 @@ int tile_in_direction(int tile, int rotation, int count) {
   return tile;
 }
 
+void tile_neighbours(int tile, int out[kRotationCount]) {
+  if (!tile_valid(tile) || tile_on_edge(tile)) {
+    for (int d = 0; d < kRotationCount; ++d) out[d] = tile;
+    return;
+  }
+  const int* offsets = g.offsets[(tile % g.hexes_across) & 1];
+  for (int d = 0; d < kRotationCount; ++d) out[d] = tile + offsets[d];
+}
+
 // A line that runs off the grid between edge hexes ends at the last hex on it.
 int tile_along_line(int a, int b, int count) {
   if (count <= 0 || a == b || !tile_valid(a) || !tile_valid(b)) return a;

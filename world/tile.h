@@ -82,6 +82,8 @@ void tile_from_screen_row(int x, int y, int step, int count, int* out);
 int tile_dist(int a, int b);
 int tile_direction(int a, int b);
 int tile_in_direction(int tile, int rotation, int count);
+// tile_in_direction(tile, d, 1) for the six directions d at once.
+void tile_neighbours(int tile, int out[kRotationCount]);
 int tile_along_line(int a, int b, int count);
 int tile_on_edge(int tile);
 int tile_above_column_line(int a, int b);
