@@ -7,8 +7,11 @@
 #include <string>
 
 #include "int/intrpret.h"
+#include "int/intrpret_internal.h"
 
 namespace {
+
+using namespace interp_detail;
 
 enum class Kind { Int, Float, String, Other };
 
@@ -61,8 +64,8 @@ struct Operands {
 
 Operands popTwo(Program* p) {
   Operands o;
-  o.r = programPopArg(p);
-  o.l = programPopArg(p);
+  o.r = popArg(p);
+  o.l = popArg(p);
   return o;
 }
 
@@ -116,7 +119,7 @@ void compare(Program* p, Cmp op) {
   } else {
     result = apply(op, asInt(o.l), asInt(o.r));
   }
-  programPushInt(p, result ? 1 : 0);
+  pushInt(p, result ? 1 : 0);
 }
 
 void op_equal(Program* p) { compare(p, Cmp::Eq); }
@@ -142,7 +145,7 @@ void op_add(Program* p) {
     if ((r > 0 && l > INT_MAX - r) || (r < 0 && l < -INT_MAX - r)) {
       programPushFloat(p, float(l) + float(r));
     } else {
-      programPushInt(p, l + r);
+      pushInt(p, l + r);
     }
     return;
   }
@@ -150,7 +153,7 @@ void op_add(Program* p) {
     programPushFloat(p, asFloat(o.l) + asFloat(o.r));
     return;
   }
-  programPushInt(p, 0);
+  pushInt(p, 0);
 }
 
 template <typename IntOp, typename FloatOp>
@@ -158,9 +161,9 @@ void arithmetic(Program* p, IntOp intOp, FloatOp floatOp) {
   Operands o = popTwo(p);
   Kind kl = kindOf(o.l), kr = numericKind(kindOf(o.r));
   if (!isNumber(kl) || !isNumber(kr)) {
-    programPushInt(p, 0);
+    pushInt(p, 0);
   } else if (kl == Kind::Int && kr == Kind::Int) {
-    programPushInt(p, int32_t(intOp(o.l.value, o.r.value)));
+    pushInt(p, int32_t(intOp(o.l.value, o.r.value)));
   } else {
     programPushFloat(
         p, floatOp(asFloat(o.l), asFloat(kr == Kind::Int ? ScriptValue{o.r.value, VT_INT} : o.r)));
@@ -181,7 +184,7 @@ void op_div(Program* p) {
   Operands o = popTwo(p);
   Kind kl = kindOf(o.l), kr = numericKind(kindOf(o.r));
   if (!isNumber(kl) || !isNumber(kr)) {
-    programPushInt(p, 0);
+    pushInt(p, 0);
     return;
   }
   ScriptValue r = kr == Kind::Int ? ScriptValue{o.r.value, VT_INT} : o.r;
@@ -194,7 +197,7 @@ void op_div(Program* p) {
   int32_t l = asInt(o.l), d = asInt(r);
   if (d == 0) interpFail("Division (DIV) by zero");
   if (l == INT_MIN && d == -1) interpFail("Division (DIV) overflow");
-  programPushInt(p, l / d);
+  pushInt(p, l / d);
 }
 
 void op_mod(Program* p) {
@@ -203,13 +206,13 @@ void op_mod(Program* p) {
   if (kl == Kind::Float) interpFail("Trying to MOD a float");
   if (kl == Kind::Int && kr == Kind::Float) interpFail("Trying to MOD with a float");
   if (kl != Kind::Int || kr != Kind::Int) {
-    programPushInt(p, 0);
+    pushInt(p, 0);
     return;
   }
   int32_t l = asInt(o.l), d = asInt(o.r);
   if (d == 0) interpFail("Division (MOD) by zero");
   // The remainder of INT_MIN by -1 is 0; computed directly it would trap.
-  programPushInt(p, d == -1 ? 0 : l % d);
+  pushInt(p, d == -1 ? 0 : l % d);
 }
 
 bool truth(ScriptValue v) {
@@ -227,12 +230,12 @@ void op_and(Program* p) {
   Operands o = popTwo(p);
   bool l = truth(o.l);
   if (kindOf(o.l) == Kind::Float && kindOf(o.r) == Kind::String) l = o.l.value != 0;
-  programPushInt(p, (l && truth(o.r)) ? 1 : 0);
+  pushInt(p, (l && truth(o.r)) ? 1 : 0);
 }
 
 void op_or(Program* p) {
   Operands o = popTwo(p);
-  programPushInt(p, (truth(o.l) || truth(o.r)) ? 1 : 0);
+  pushInt(p, (truth(o.l) || truth(o.r)) ? 1 : 0);
 }
 
 uint32_t bitsOf(ScriptValue v) {
@@ -243,10 +246,10 @@ template <typename Op>
 void bitwise(Program* p, Op op) {
   Operands o = popTwo(p);
   if (kindOf(o.l) == Kind::String) {
-    programPushInt(p, 0);
+    pushInt(p, 0);
     return;
   }
-  programPushInt(p, int32_t(op(bitsOf(o.l), bitsOf(o.r))));
+  pushInt(p, int32_t(op(bitsOf(o.l), bitsOf(o.r))));
 }
 
 void op_bwand(Program* p) {
@@ -259,25 +262,25 @@ void op_bwxor(Program* p) {
   bitwise(p, [](uint32_t a, uint32_t b) { return a ^ b; });
 }
 
-void op_bwnot(Program* p) { programPushInt(p, int32_t(~programPopArg(p).value)); }
+void op_bwnot(Program* p) { pushInt(p, int32_t(~popArg(p).value)); }
 
 void op_floor(Program* p) {
-  ScriptValue v = programPopArg(p);
+  ScriptValue v = popArg(p);
   switch (kindOf(v)) {
     case Kind::Float:
-      programPushInt(p, truncateFloat(asFloat(v)));
+      pushInt(p, truncateFloat(asFloat(v)));
       break;
     case Kind::String:
       interpFail("Invalid arg given to floor()");
     default:
-      programPushArg(p, v);
+      pushArg(p, v);
       break;
   }
 }
 
-void op_not(Program* p) { programPushInt(p, programPopArg(p).value == 0 ? 1 : 0); }
+void op_not(Program* p) { pushInt(p, popArg(p).value == 0 ? 1 : 0); }
 
-void op_negate(Program* p) { programPushInt(p, int32_t(0u - programPopArg(p).value)); }
+void op_negate(Program* p) { pushInt(p, int32_t(0u - popArg(p).value)); }
 
 }  // namespace
 

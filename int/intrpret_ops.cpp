@@ -8,26 +8,23 @@
 #include "int/export.h"
 #include "int/intlib.h"
 #include "int/intrpret.h"
+#include "int/intrpret_internal.h"
 
 namespace {
+
+using namespace interp_detail;
 
 // Pops an argument that must be an integer; the message may name the tag
 // with one %x.
 int32_t popInt(Program* p, const char* message) {
-  ScriptValue v = programPopArg(p);
+  ScriptValue v = popArg(p);
   if (valueKind(v.tag) != VT_INT) interpFail(message, unsigned(v.tag));
   return int32_t(v.value);
 }
 
-int32_t popReturnCell(Program* p) {
-  programReturnPopType(p);
-  return int32_t(programReturnPopValue(p));
-}
+int32_t popReturnCell(Program* p) { return int32_t(returnPopArg(p).value); }
 
-void pushReturnInt(Program* p, int32_t v) {
-  programReturnPushValue(p, uint32_t(v));
-  programReturnPushType(p, VT_INT);
-}
+void pushReturnInt(Program* p, int32_t v) { returnPushArg(p, {uint32_t(v), VT_INT}); }
 
 uint32_t checkedProc(Program* p, int32_t index) {
   if (index < 0 || uint32_t(index) >= p->procCount) interpFail("Invalid procedure index %d", index);
@@ -42,20 +39,16 @@ uint8_t* variableCell(Program* p, int32_t base, int32_t index, const char* kind)
   return p->dataStack + offset;
 }
 
-void fetchVariable(Program* p, uint8_t* cell) {
-  ScriptValue v{interpReadLong(cell, 0), interpReadShort(cell, 4)};
-  programPushArg(p, v);
-}
+void fetchVariable(Program* p, uint8_t* cell) { pushArg(p, loadCell(cell)); }
 
 void storeVariable(Program* p, int32_t base, const char* kind) {
-  int32_t index = int32_t(programPopArg(p).value);
-  ScriptValue v = programPopArg(p);
+  int32_t index = int32_t(popArg(p).value);
+  ScriptValue v = popArg(p);
   uint8_t* cell = variableCell(p, base, index, kind);
-  ScriptValue old{interpReadLong(cell, 0), interpReadShort(cell, 4)};
-  programReleaseString(p, old.tag, old.value);
-  interpWriteLong(cell, 0, v.value);
-  interpWriteShort(cell, 4, v.tag);
-  programAddRef(p, v.tag, v.value);
+  ScriptValue old = loadCell(cell);
+  if (old.tag == VT_HEAP_STRING) programReleaseString(p, old.tag, old.value);
+  storeCell(cell, v);
+  if (v.tag == VT_HEAP_STRING) programAddRef(p, v.tag, v.value);
 }
 
 // The text of a string argument, copied: later heap growth must not move it.
@@ -65,9 +58,9 @@ std::string argText(Program* p, ScriptValue v) {
 }
 
 void restoreState(Program* p) {
-  p->window = int32_t(programPopArg(p).value);
-  p->waitFunc = interpWaitFuncFromHandle(int32_t(programPopArg(p).value));
-  p->flags = uint16_t(programPopArg(p).value);
+  p->window = int32_t(popArg(p).value);
+  p->waitFunc = interpWaitFuncFromHandle(int32_t(popArg(p).value));
+  p->flags = uint16_t(popArg(p).value);
 }
 
 // Restores the caller named on the exporter's return stack; returns it.
@@ -88,9 +81,9 @@ void op_noop(Program*) {}
 
 void op_push(Program* p) {
   if (p->pc < 0 || uint32_t(p->pc) + 4 > p->imageSize) interpFail("Invalid address %d", p->pc);
-  uint32_t value = interpReadLong(p->image, size_t(p->pc));
+  uint32_t value = loadBig32(p->image + p->pc);
   p->pc += 4;
-  programPushArg(p, {value, p->opcode});
+  pushArg(p, {value, p->opcode});
 }
 
 void op_critical_start(Program* p) { p->flags |= kProgCritical; }
@@ -110,7 +103,7 @@ void op_call(Program* p) {
   int32_t body = 0, argc = 0;
   Program* exporter = exportFindProcedure(name, &body, &argc);
   if (exporter == nullptr) interpFail("External procedure %s not found", name);
-  ScriptValue given = programPopArg(p);
+  ScriptValue given = popArg(p);
   if (valueKind(given.tag) != VT_INT || int32_t(given.value) != argc) {
     interpFail("Wrong number of arguments to external procedure %s.Expecting %d, got %d.", name,
                argc, int32_t(given.value));
@@ -123,7 +116,7 @@ void op_call(Program* p) {
   std::vector<ScriptValue> args(size_t(argc > 0 ? argc : 0));
   std::vector<std::string> texts(args.size());
   for (size_t i = args.size(); i-- > 0;) {
-    args[i] = programPopArg(p);
+    args[i] = popArg(p);
     if (valueKind(args[i].tag) == VT_STRING) texts[i] = argText(p, args[i]);
   }
   bool critical = (flags & kProcCritical) || (p->flags & kProgCritical);
@@ -136,10 +129,10 @@ void op_call(Program* p) {
     if (valueKind(args[i].tag) == VT_STRING) {
       programPushString(exporter, texts[i].c_str());
     } else {
-      programPushArg(exporter, args[i]);
+      pushArg(exporter, args[i]);
     }
   }
-  programPushInt(exporter, argc);
+  pushInt(exporter, argc);
   if (critical) exporter->flags |= kProgCritical;
 }
 
@@ -163,7 +156,7 @@ void op_conditional_call(Program* p) {
 // ending within its first opcodes hands control back at once.
 void startChild(Program* p, bool spawn) {
   if (p->child != nullptr) interpFail("Error, already have a child process\n");
-  ScriptValue v = programPopArg(p);
+  ScriptValue v = popArg(p);
   if (valueKind(v.tag) != VT_STRING)
     interpFail(spawn ? "Invalid type given to spawn" : "Invalid type given to callstart");
   std::string name = argText(p, v);
@@ -185,7 +178,7 @@ void op_callstart(Program* p) { startChild(p, false); }
 void op_spawn(Program* p) { startChild(p, true); }
 
 Program* loadFork(Program* p) {
-  ScriptValue v = programPopArg(p);
+  ScriptValue v = popArg(p);
   if (valueKind(v.tag) != VT_STRING) interpFail("Invalid type given to fork");
   std::string name = argText(p, v);
   Program* fork = programLoad(interpMapFileName(name.c_str()));
@@ -214,17 +207,9 @@ void op_exec(Program* p) {
   programExecute(fork, 24);
 }
 
-void op_a_to_d(Program* p) {
-  ValueType tag = programReturnPopType(p);
-  uint32_t value = programReturnPopValue(p);
-  programPushArg(p, {value, tag});
-}
+void op_a_to_d(Program* p) { pushArg(p, returnPopArg(p)); }
 
-void op_d_to_a(Program* p) {
-  ScriptValue v = programPopArg(p);
-  programReturnPushValue(p, v.value);
-  programReturnPushType(p, v.tag);
-}
+void op_d_to_a(Program* p) { returnPushArg(p, popArg(p)); }
 
 void op_exit_prog(Program* p) {
   p->flags |= kProgExited;
@@ -240,42 +225,42 @@ void op_exit(Program* p) { p->flags |= kProgExited; }
 void op_stop(Program* p) { p->flags |= kProgStopped; }
 
 void op_fetch_global(Program* p) {
-  int32_t index = int32_t(programPopArg(p).value);
+  int32_t index = int32_t(popArg(p).value);
   fetchVariable(p, variableCell(p, p->globalsBase, index, "global"));
 }
 
 void op_store_global(Program* p) { storeVariable(p, p->globalsBase, "global"); }
 
 void op_fetch_external(Program* p) {
-  ScriptValue n = programPopArg(p);
+  ScriptValue n = popArg(p);
   std::string name = programGetIdentifier(p, n.value);
   ValueType tag = 0;
   uint32_t value = 0;
   if (exportGetVariable(p, name.c_str(), &tag, &value) != 0) {
     interpFail("External variable %s does not exist\n", name.c_str());
   }
-  programPushArg(p, {value, tag});
+  pushArg(p, {value, tag});
 }
 
 void op_store_external(Program* p) {
-  ScriptValue n = programPopArg(p);
+  ScriptValue n = popArg(p);
   std::string name = programGetIdentifier(p, n.value);
-  ScriptValue v = programPopArg(p);
+  ScriptValue v = popArg(p);
   if (exportSetVariable(p, name.c_str(), v.tag, v.value) != 0) {
     interpFail("External variable %s does not exist\n", name.c_str());
   }
 }
 
 void op_export_var(Program* p) {
-  ScriptValue n = programPopArg(p);
+  ScriptValue n = popArg(p);
   std::string name = programGetIdentifier(p, n.value);
   if (exportDeclareVariableOf(p, name.c_str()) != 0)
     interpFail("External variable %s already exists", name.c_str());
 }
 
 void op_export_proc(Program* p) {
-  uint32_t index = checkedProc(p, int32_t(programPopArg(p).value));
-  int32_t argc = int32_t(programPopArg(p).value);
+  uint32_t index = checkedProc(p, int32_t(popArg(p).value));
+  int32_t argc = int32_t(popArg(p).value);
   const char* name = programProcName(p, index);
   if (exportDeclareProcedure(p, name, int32_t(programProcField(p, index, kProcBody)), argc) != 0) {
     interpFail("Error exporting procedure %s", name);
@@ -283,29 +268,25 @@ void op_export_proc(Program* p) {
 }
 
 void op_swap(Program* p) {
-  ScriptValue a = programPopArg(p);
-  ScriptValue b = programPopArg(p);
-  programPushArg(p, a);
-  programPushArg(p, b);
+  ScriptValue a = popArg(p);
+  ScriptValue b = popArg(p);
+  pushArg(p, a);
+  pushArg(p, b);
 }
 
 void op_swapa(Program* p) {
-  ValueType ta = programReturnPopType(p);
-  uint32_t va = programReturnPopValue(p);
-  ValueType tb = programReturnPopType(p);
-  uint32_t vb = programReturnPopValue(p);
-  programReturnPushValue(p, va);
-  programReturnPushType(p, ta);
-  programReturnPushValue(p, vb);
-  programReturnPushType(p, tb);
+  ScriptValue a = returnPopArg(p);
+  ScriptValue b = returnPopArg(p);
+  returnPushArg(p, a);
+  returnPushArg(p, b);
 }
 
-void op_pop(Program* p) { programPopArg(p); }
+void op_pop(Program* p) { popArg(p); }
 
 void op_dup(Program* p) {
-  ScriptValue v = programPopArg(p);
-  programPushArg(p, v);
-  programPushArg(p, v);
+  ScriptValue v = popArg(p);
+  pushArg(p, v);
+  pushArg(p, v);
 }
 
 void op_pop_return(Program* p) { p->pc = popReturnCell(p); }
@@ -338,14 +319,14 @@ void op_pop_flags_exit_extern(Program* p) {
 }
 
 void op_pop_flags_return_val_extern(Program* p) {
-  ScriptValue result = programPopArg(p);
+  ScriptValue result = popArg(p);
   std::string text = valueKind(result.tag) == VT_STRING ? argText(p, result) : std::string();
   restoreState(p);
   Program* caller = restoreCaller(p);
   if (valueKind(result.tag) == VT_STRING) {
     programPushString(caller, text.c_str());
   } else {
-    programPushArg(caller, result);
+    pushArg(caller, result);
   }
   if (caller->flags & kProgCritical) p->flags &= ~kProgCritical;
   p->pc = popReturnCell(p);
@@ -354,32 +335,32 @@ void op_pop_flags_return_val_extern(Program* p) {
 
 // Ends a host call with arguments, leaving the result on this program's stack.
 void endFrameWithResult(Program* p, bool external) {
-  ScriptValue result = programPopArg(p);
+  ScriptValue result = popArg(p);
   restoreState(p);
   if (external) restoreCaller(p);
   p->pc = popReturnCell(p);
   p->flags |= kProgStopRun;
-  programPushArg(p, result);
+  pushArg(p, result);
 }
 
 void op_pop_flags_return_val_exit(Program* p) { endFrameWithResult(p, false); }
 void op_pop_flags_return_val_exit_extern(Program* p) { endFrameWithResult(p, true); }
 
 void op_check_arg_count(Program* p) {
-  int32_t argc = int32_t(programPopArg(p).value);
-  uint32_t index = checkedProc(p, int32_t(programPopArg(p).value));
+  int32_t argc = int32_t(popArg(p).value);
+  uint32_t index = checkedProc(p, int32_t(popArg(p).value));
   if (programProcField(p, index, kProcArgs) != uint32_t(argc)) {
     interpFail("Wrong number of args to procedure %s\n", programProcName(p, index));
   }
 }
 
 void op_lookup_string_proc(Program* p) {
-  ScriptValue v = programPopArg(p);
+  ScriptValue v = popArg(p);
   if (valueKind(v.tag) != VT_STRING) interpFail("Wrong type given to lookup_string_proc\n");
   std::string name = argText(p, v);
   for (uint32_t i = 1; i + 1 < p->procCount; ++i) {
     if (strcasecmp(programProcName(p, i), name.c_str()) == 0) {
-      programPushInt(p, int32_t(i));
+      pushInt(p, int32_t(i));
       return;
     }
   }
@@ -387,18 +368,17 @@ void op_lookup_string_proc(Program* p) {
 }
 
 void op_pop_base(Program* p) {
-  ValueType tag = programReturnPopType(p);
-  uint32_t value = programReturnPopValue(p);
-  if (valueKind(tag) != VT_INT) interpFail("Invalid type given to pop_base: %x", unsigned(tag));
-  p->frameBase = int32_t(value);
+  ScriptValue v = returnPopArg(p);
+  if (valueKind(v.tag) != VT_INT) interpFail("Invalid type given to pop_base: %x", unsigned(v.tag));
+  p->frameBase = int32_t(v.value);
 }
 
 void op_pop_to_base(Program* p) {
-  while (p->dataPos > p->frameBase) programPopArg(p);
+  while (p->dataPos > p->frameBase) popArg(p);
 }
 
 void op_push_base(Program* p) {
-  int32_t n = int32_t(programPopArg(p).value);
+  int32_t n = int32_t(popArg(p).value);
   int64_t base = int64_t(p->dataPos) - int64_t(n) * kCellSize;
   if (base < 0 || base > p->dataPos) interpFail("Invalid argument count %d", n);
   pushReturnInt(p, p->frameBase);
@@ -409,23 +389,23 @@ void op_set_global(Program* p) { p->globalsBase = p->dataPos; }
 
 void op_fetch_proc_address(Program* p) {
   uint32_t index = checkedProc(p, popInt(p, "Invalid type given to fetch_proc_address, %x"));
-  programPushInt(p, int32_t(programProcField(p, index, kProcBody)));
+  pushInt(p, int32_t(programProcField(p, index, kProcBody)));
 }
 
 void op_dump(Program* p) {
   int32_t count = popInt(p, "Invalid type given to dump, %x");
-  for (int32_t i = 0; i < count; ++i) programPopArg(p);
+  for (int32_t i = 0; i < count; ++i) popArg(p);
 }
 
 void op_if(Program* p) {
-  ScriptValue cond = programPopArg(p);
-  ScriptValue address = programPopArg(p);
+  ScriptValue cond = popArg(p);
+  ScriptValue address = popArg(p);
   if (cond.value == 0) p->pc = int32_t(address.value);
 }
 
 void op_while(Program* p) {
-  ScriptValue cond = programPopArg(p);
-  if (cond.value == 0) p->pc = int32_t(programPopArg(p).value);
+  ScriptValue cond = popArg(p);
+  if (cond.value == 0) p->pc = int32_t(popArg(p).value);
 }
 
 void op_store(Program* p) { storeVariable(p, p->frameBase, "local"); }

@@ -10,6 +10,7 @@
 #include "int/inthandle.h"
 #include "int/intlib.h"
 #include "int/intrpret.h"
+#include "int/intrpret_internal.h"
 #include "int/memdbg.h"
 #include "platform/debug.h"
 
@@ -18,6 +19,10 @@ namespace {
 const char kModule[] = "intrpret_run.cpp";
 
 OpcodeHandler g_opcodes[kOpcodeSlots];
+// The core handlers of the opcodes the run loop carries out itself, and
+// whether each slot still holds its core handler.
+OpcodeHandler g_coreHandlers[kOpcodeSlots];
+bool g_inlined[kOpcodeSlots];
 int g_enabled = 1;
 Program* g_current = nullptr;
 int g_sliceSize = 10;
@@ -83,6 +88,281 @@ bool asProgram(Program* p, F f) {
   }
 }
 
+// The opcodes the run loop carries out itself, in their common case: the
+// pushes, jumps, calls and returns within a program, variables, and
+// integer arithmetic and comparisons. Slots of the opcode words.
+enum InlinedSlot : uint16_t {
+  kSlotPush = 0x001,
+  kSlotJmp = 0x004,
+  kSlotCall = 0x005,
+  kSlotAToD = 0x00C,
+  kSlotDToA = 0x00D,
+  kSlotFetchGlobal = 0x012,
+  kSlotStoreGlobal = 0x013,
+  kSlotSwapA = 0x019,
+  kSlotPop = 0x01A,
+  kSlotDup = 0x01B,
+  kSlotPopReturn = 0x01C,
+  kSlotPopBase = 0x029,
+  kSlotPopToBase = 0x02A,
+  kSlotPushBase = 0x02B,
+  kSlotIf = 0x02F,
+  kSlotStore = 0x031,
+  kSlotFetch = 0x032,
+  kSlotEqual = 0x033,
+  kSlotNotEqual = 0x034,
+  kSlotLessEqual = 0x035,
+  kSlotGreaterEqual = 0x036,
+  kSlotLess = 0x037,
+  kSlotGreater = 0x038,
+  kSlotAdd = 0x039,
+  kSlotSub = 0x03A,
+  kSlotMul = 0x03B,
+  kSlotMod = 0x03D,
+};
+constexpr uint16_t kInlinedSlots[] = {
+    kSlotPush,         kSlotJmp,         kSlotCall,      kSlotAToD,     kSlotDToA,
+    kSlotFetchGlobal,  kSlotStoreGlobal, kSlotSwapA,     kSlotPop,      kSlotDup,
+    kSlotPopReturn,    kSlotPopBase,     kSlotPopToBase, kSlotPushBase, kSlotIf,
+    kSlotStore,        kSlotFetch,       kSlotEqual,     kSlotNotEqual, kSlotLessEqual,
+    kSlotGreaterEqual, kSlotLess,        kSlotGreater,   kSlotAdd,      kSlotSub,
+    kSlotMul,          kSlotMod,
+};
+
+using namespace interp_detail;
+
+// The tag of the cell ending at `position`.
+ValueType tagAt(const uint8_t* stack, int32_t position) { return loadBig16(stack + position - 2); }
+uint32_t valueAt(const uint8_t* stack, int32_t position) {
+  return loadBig32(stack + position - kCellSize);
+}
+
+// The variable cell of `index` from `base` once `top` bytes are in use, or
+// null where the handler raises its error.
+uint8_t* variableAt(Program* p, int32_t base, uint32_t index, int32_t top) {
+  int64_t offset = int64_t(base) + int64_t(int32_t(index)) * kCellSize;
+  if (base < 0 || offset < 0 || offset + kCellSize > top) return nullptr;
+  return p->dataStack + offset;
+}
+
+bool fetchInline(Program* p, int32_t base, bool typed) {
+  const int32_t pos = p->dataPos;
+  if (!cellPresent(pos)) return false;
+  const ValueType tag = tagAt(p->dataStack, pos);
+  if (typed ? tag != VT_INT : tag == VT_HEAP_STRING) return false;
+  const int32_t top = pos - kCellSize;
+  const uint8_t* cell = variableAt(p, base, valueAt(p->dataStack, pos), top);
+  if (cell == nullptr || !cellFits(top) || loadBig16(cell + 4) == VT_HEAP_STRING) return false;
+  std::memmove(p->dataStack + top, cell, kCellSize);
+  return true;
+}
+
+bool storeInline(Program* p, int32_t base) {
+  const int32_t pos = p->dataPos;
+  if (pos < 2 * kCellSize || pos > kStackSize) return false;
+  const uint8_t* stack = p->dataStack;
+  if (tagAt(stack, pos) == VT_HEAP_STRING || tagAt(stack, pos - kCellSize) == VT_HEAP_STRING)
+    return false;
+  const int32_t top = pos - 2 * kCellSize;
+  uint8_t* cell = variableAt(p, base, valueAt(stack, pos), top);
+  if (cell == nullptr || loadBig16(cell + 4) == VT_HEAP_STRING) return false;
+  std::memmove(cell, stack + top, kCellSize);
+  p->dataPos = top;
+  return true;
+}
+
+// Two integers on top, replaced by the result of `op` (false: the handler
+// decides).
+template <typename Op>
+bool integersInline(Program* p, Op op) {
+  const int32_t pos = p->dataPos;
+  if (pos < 2 * kCellSize || pos > kStackSize) return false;
+  uint8_t* stack = p->dataStack;
+  if (tagAt(stack, pos) != VT_INT || tagAt(stack, pos - kCellSize) != VT_INT) return false;
+  const int32_t r = int32_t(valueAt(stack, pos));
+  const int32_t l = int32_t(valueAt(stack, pos - kCellSize));
+  int32_t result = 0;
+  if (!op(l, r, &result)) return false;
+  storeBig32(stack + pos - 2 * kCellSize, uint32_t(result));
+  p->dataPos = pos - kCellSize;
+  return true;
+}
+
+template <typename Cmp>
+bool compareInline(Program* p, Cmp cmp) {
+  return integersInline(p, [cmp](int32_t l, int32_t r, int32_t* out) {
+    *out = cmp(l, r) ? 1 : 0;
+    return true;
+  });
+}
+
+bool popPlainCell(Program* p) {
+  if (!cellPresent(p->dataPos) || tagAt(p->dataStack, p->dataPos) == VT_HEAP_STRING) return false;
+  p->dataPos -= kCellSize;
+  return true;
+}
+
+// Carries out the opcode in `slot` when it is in its common case; false
+// leaves the program as it was for the handler.
+bool runInline(Program* p, unsigned slot) {
+  uint8_t* data = p->dataStack;
+  const int32_t pos = p->dataPos;
+  switch (slot) {
+    case kSlotPush: {
+      const ValueType tag = p->opcode;
+      if (tag == VT_HEAP_STRING || p->pc < 0 || uint32_t(p->pc) + 4 > p->imageSize ||
+          !cellFits(pos))
+        return false;
+      storeCell(data + pos, {loadBig32(p->image + p->pc), tag});
+      p->pc += 4;
+      p->dataPos = pos + kCellSize;
+      return true;
+    }
+    case kSlotJmp:
+      if (!cellPresent(pos) || tagAt(data, pos) != VT_INT) return false;
+      p->pc = int32_t(valueAt(data, pos));
+      p->dataPos = pos - kCellSize;
+      return true;
+    case kSlotCall: {
+      if (!cellPresent(pos) || tagAt(data, pos) != VT_INT) return false;
+      const int32_t index = int32_t(valueAt(data, pos));
+      if (index < 0 || uint32_t(index) >= p->procCount) return false;
+      const uint8_t* entry = programProcEntry(p, uint32_t(index));
+      const uint32_t flags = loadBig32(entry + kProcFlags);
+      if (flags & kProcImported) return false;
+      p->pc = int32_t(loadBig32(entry + kProcBody));
+      if (flags & kProcCritical) p->flags |= kProgCritical;
+      p->dataPos = pos - kCellSize;
+      return true;
+    }
+    case kSlotAToD: {
+      const int32_t rpos = p->returnPos;
+      if (!cellPresent(rpos) || tagAt(p->returnStack, rpos) == VT_HEAP_STRING || !cellFits(pos))
+        return false;
+      std::memcpy(data + pos, p->returnStack + rpos - kCellSize, kCellSize);
+      p->returnPos = rpos - kCellSize;
+      p->dataPos = pos + kCellSize;
+      return true;
+    }
+    case kSlotDToA: {
+      const int32_t rpos = p->returnPos;
+      if (!cellPresent(pos) || tagAt(data, pos) == VT_HEAP_STRING || !cellFits(rpos)) return false;
+      std::memcpy(p->returnStack + rpos, data + pos - kCellSize, kCellSize);
+      p->returnPos = rpos + kCellSize;
+      p->dataPos = pos - kCellSize;
+      return true;
+    }
+    case kSlotFetchGlobal:
+      return fetchInline(p, p->globalsBase, false);
+    case kSlotStoreGlobal:
+      return storeInline(p, p->globalsBase);
+    case kSlotFetch:
+      return fetchInline(p, p->frameBase, true);
+    case kSlotStore:
+      return storeInline(p, p->frameBase);
+    case kSlotSwapA: {
+      const int32_t rpos = p->returnPos;
+      uint8_t* ret = p->returnStack;
+      if (rpos < 2 * kCellSize || rpos > kStackSize || !cellFits(rpos - kCellSize) ||
+          tagAt(ret, rpos) == VT_HEAP_STRING || tagAt(ret, rpos - kCellSize) == VT_HEAP_STRING)
+        return false;
+      uint8_t a[kCellSize];
+      std::memcpy(a, ret + rpos - kCellSize, kCellSize);
+      std::memcpy(ret + rpos - kCellSize, ret + rpos - 2 * kCellSize, kCellSize);
+      std::memcpy(ret + rpos - 2 * kCellSize, a, kCellSize);
+      return true;
+    }
+    case kSlotPop:
+      return popPlainCell(p);
+    case kSlotDup:
+      if (!cellPresent(pos) || tagAt(data, pos) == VT_HEAP_STRING || !cellFits(pos)) return false;
+      std::memcpy(data + pos, data + pos - kCellSize, kCellSize);
+      p->dataPos = pos + kCellSize;
+      return true;
+    case kSlotPopReturn: {
+      const int32_t rpos = p->returnPos;
+      if (!cellPresent(rpos) || tagAt(p->returnStack, rpos) == VT_HEAP_STRING) return false;
+      p->pc = int32_t(valueAt(p->returnStack, rpos));
+      p->returnPos = rpos - kCellSize;
+      return true;
+    }
+    case kSlotPopBase: {
+      const int32_t rpos = p->returnPos;
+      if (!cellPresent(rpos) || tagAt(p->returnStack, rpos) != VT_INT) return false;
+      p->frameBase = int32_t(valueAt(p->returnStack, rpos));
+      p->returnPos = rpos - kCellSize;
+      return true;
+    }
+    case kSlotPopToBase:
+      // Cell by cell; the handler goes on from the first it must release.
+      while (p->dataPos > p->frameBase) {
+        if (!popPlainCell(p)) return false;
+      }
+      return true;
+    case kSlotPushBase: {
+      if (!cellPresent(pos) || tagAt(data, pos) == VT_HEAP_STRING || !cellFits(p->returnPos))
+        return false;
+      const int32_t top = pos - kCellSize;
+      const int64_t base = int64_t(top) - int64_t(int32_t(valueAt(data, pos))) * kCellSize;
+      if (base < 0 || base > top) return false;
+      storeCell(p->returnStack + p->returnPos, {uint32_t(p->frameBase), VT_INT});
+      p->returnPos += kCellSize;
+      p->frameBase = int32_t(base);
+      p->dataPos = top;
+      return true;
+    }
+    case kSlotIf: {
+      if (pos < 2 * kCellSize || pos > kStackSize || tagAt(data, pos) == VT_HEAP_STRING ||
+          tagAt(data, pos - kCellSize) == VT_HEAP_STRING)
+        return false;
+      const uint32_t condition = valueAt(data, pos);
+      const uint32_t address = valueAt(data, pos - kCellSize);
+      p->dataPos = pos - 2 * kCellSize;
+      if (condition == 0) p->pc = int32_t(address);
+      return true;
+    }
+    case kSlotEqual:
+      return compareInline(p, [](int32_t l, int32_t r) { return l == r; });
+    case kSlotNotEqual:
+      return compareInline(p, [](int32_t l, int32_t r) { return l != r; });
+    case kSlotLessEqual:
+      return compareInline(p, [](int32_t l, int32_t r) { return l <= r; });
+    case kSlotGreaterEqual:
+      return compareInline(p, [](int32_t l, int32_t r) { return l >= r; });
+    case kSlotLess:
+      return compareInline(p, [](int32_t l, int32_t r) { return l < r; });
+    case kSlotGreater:
+      return compareInline(p, [](int32_t l, int32_t r) { return l > r; });
+    case kSlotAdd:
+      // A sum past what the handler keeps as an integer becomes a float:
+      // the handler's case.
+      return integersInline(p, [](int32_t l, int32_t r, int32_t* out) {
+        const int64_t sum = int64_t(l) + int64_t(r);
+        if (sum > INT32_MAX || sum < -INT32_MAX) return false;
+        *out = int32_t(sum);
+        return true;
+      });
+    case kSlotSub:
+      return integersInline(p, [](int32_t l, int32_t r, int32_t* out) {
+        *out = int32_t(uint32_t(l) - uint32_t(r));
+        return true;
+      });
+    case kSlotMul:
+      return integersInline(p, [](int32_t l, int32_t r, int32_t* out) {
+        *out = int32_t(uint32_t(l) * uint32_t(r));
+        return true;
+      });
+    case kSlotMod:
+      return integersInline(p, [](int32_t l, int32_t r, int32_t* out) {
+        if (r == 0) return false;
+        *out = r == -1 ? 0 : l % r;
+        return true;
+      });
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 Program* interpCurrentProgram() { return g_current; }
@@ -94,6 +374,7 @@ void interpRegisterOpcode(uint16_t opcode, OpcodeHandler handler) {
     std::exit(1);
   }
   g_opcodes[slot] = handler;
+  g_inlined[slot] = handler != nullptr && handler == g_coreHandlers[slot];
 }
 
 OpcodeHandler interpGetOpcode(uint16_t opcode) {
@@ -105,6 +386,10 @@ void interpInit() {
   g_enabled = 1;
   interpRegisterCoreOpcodes();
   interpRegisterExpressionOpcodes();
+  for (uint16_t slot : kInlinedSlots) {
+    g_coreHandlers[slot] = g_opcodes[slot];
+    g_inlined[slot] = g_opcodes[slot] != nullptr;
+  }
   intlibInit();
   exportInit();
 }
@@ -277,14 +562,14 @@ bool runProgram(Program* p, int n) {
                      kRunawayOpcodeBudget, programProcedureNameAt(p));
         if (p->pc < 0 || uint32_t(p->pc) + 2 > p->imageSize)
           interpFail("Invalid address %d", p->pc);
-        uint16_t op = interpReadShort(p->image, size_t(p->pc));
+        uint16_t op = loadBig16(p->image + p->pc);
         p->pc += 2;
         p->opcode = op;
         if (!(op & 0x8000)) interpFail("Bad opcode %x %c %d.", op, op & 0xFF, op);
         unsigned slot = op & 0x3FF;
         if (slot >= unsigned(kOpcodeSlots) || g_opcodes[slot] == nullptr)
           interpFail("Undefined opcode %x.", op);
-        g_opcodes[slot](p);
+        if (!g_inlined[slot] || !runInline(p, slot)) g_opcodes[slot](p);
       }
     } catch (const ScriptRuntimeError&) {
       p->flags |= kProgExited | kProgError;
