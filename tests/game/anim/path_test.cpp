@@ -5,7 +5,9 @@
 // lowest), a hex fixed by the first node that reaches it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -30,6 +32,10 @@ Object blocker_record{};
 Object* test_blocking(Object* /*ignore*/, int tile, int /*elevation*/) {
   return blocked.count(tile) != 0 ? &blocker_record : nullptr;
 }
+
+// The search's costs: a step, and a turn outside combat.
+constexpr int kStepCostForTest = 50;
+constexpr int kTurnCostForTest = 10;
 
 // Start in the middle of the map; screen positions below are relative to it.
 constexpr int kStart = 20100;
@@ -269,6 +275,106 @@ TEST_F(PathTest, CrittersPlanThroughDoorsTheyCanOpen) {
   // A wall is no door.
   Object* wall = put(sample::kSampleWallEw, walk(kStart, {{2, 3}}));
   EXPECT_EQ(anim_can_pass_door(bot, wall), 0);
+}
+
+// The search as plainly written: every open node in a numbered entry, the
+// next one found by a scan for the least cost + estimate (ties to the
+// lowest entry), new nodes in the lowest free entry, the way back through
+// a scan of the closed list. Only what an item needs: no critter costs, no
+// combat.
+std::vector<uint8_t> grid_blocked;
+Object* grid_blocking(Object* /*ignore*/, int tile, int /*elevation*/) {
+  return grid_blocked[size_t(tile)] != 0 ? &blocker_record : nullptr;
+}
+
+std::vector<int> reference_path(Object* mover, int from, int to) {
+  struct Node {
+    int tile, parent, direction, estimate, cost;
+  };
+  std::vector<Node> open(kAnimPathNodes, Node{-1, -1, 0, 0, 0});
+  std::vector<Node> closed;
+  std::vector<bool> seen(kHexGridSize, false);
+  int to_x = 0;
+  int to_y = 0;
+  tile_to_screen(to, &to_x, &to_y, 0);
+  open[0] = {from, -1, 0, anim_tile_heuristic(from, to), 0};
+  seen[size_t(from)] = true;
+  int open_count = 1;
+  while (open_count > 0) {
+    int best = -1;
+    for (int i = 0; i < kAnimPathNodes; ++i) {
+      if (open[size_t(i)].tile == -1) continue;
+      const Node& n = open[size_t(i)];
+      if (best == -1 || n.cost + n.estimate < open[size_t(best)].cost + open[size_t(best)].estimate)
+        best = i;
+    }
+    const Node node = open[size_t(best)];
+    open[size_t(best)].tile = -1;
+    --open_count;
+    if (node.tile == to) {
+      std::vector<int> directions;
+      for (Node n = node; n.tile != from;) {
+        directions.push_back(n.direction);
+        auto parent = std::find_if(closed.begin(), closed.end(),
+                                   [&](const Node& c) { return c.tile == n.parent; });
+        n = *parent;
+      }
+      if (directions.size() > size_t(kAnimPathMax)) return {};
+      std::reverse(directions.begin(), directions.end());
+      return directions;
+    }
+    closed.push_back(node);
+    if (closed.size() == size_t(kAnimPathNodes)) return {};
+    for (int d = 0; d < kRotationCount; ++d) {
+      const int next = tile_in_direction(node.tile, d, 1);
+      if (seen[size_t(next)]) continue;
+      if (next != to) {
+        Object* b = grid_blocking(mover, next, 0);
+        if (b != nullptr && anim_can_pass_door(mover, b) == 0) continue;
+      }
+      int slot = 0;
+      while (open[size_t(slot)].tile != -1) ++slot;
+      if (++open_count == kAnimPathNodes) return {};
+      seen[size_t(next)] = true;
+      int x = 0;
+      int y = 0;
+      tile_to_screen(next, &x, &y, 0);
+      const int cost = node.cost + kStepCostForTest + (d != node.direction ? kTurnCostForTest : 0);
+      open[size_t(slot)] = {next, node.tile, d, anim_screen_distance(x, y, to_x, to_y), cost};
+    }
+  }
+  return {};
+}
+
+// Random maps, from open ground to mazes that wall the goal in: the search
+// takes the same steps as the plain one, or gives up where it does.
+TEST_F(PathTest, SameStepsAsThePlainSearchOnRandomMaps) {
+  std::mt19937 random(2026);
+  int found = 0;
+  for (int map = 0; map < 120; ++map) {
+    SCOPED_TRACE(map);
+    grid_blocked.assign(kHexGridSize, 0);
+    const int density = int(random() % 50);
+    const int row = kStart / kHexGridWidth;
+    const int column = kStart % kHexGridWidth;
+    for (int r = row - 30; r <= row + 30; ++r) {
+      for (int c = column - 30; c <= column + 30; ++c) {
+        if (int(random() % 100) < density) grid_blocked[size_t(r * kHexGridWidth + c)] = 1;
+      }
+    }
+    grid_blocked[size_t(kStart)] = 0;
+    int to = (row + int(random() % 51) - 25) * kHexGridWidth + column + int(random() % 51) - 25;
+    // Now and then the map's edge.
+    if (map % 10 == 9) to = int(random() % 200);
+    const std::vector<int> want = reference_path(&mover_, kStart, to);
+    uint8_t directions[kAnimPathMax];
+    const int n = anim_make_path_ex(&mover_, kStart, to, directions, 0, grid_blocking);
+    ASSERT_EQ(std::vector<int>(directions, directions + n), want) << "to " << to;
+    if (n > 0) ++found;
+  }
+  // The maps are not all open or all closed.
+  EXPECT_GT(found, 20);
+  EXPECT_LT(found, 110);
 }
 
 }  // namespace
