@@ -50,17 +50,13 @@ struct PathNode {
   int32_t cost;
 };
 
-// An open node in the heap: the next one taken is the one of least cost +
-// estimate, among equals the one in the lowest open-list entry.
-struct OpenKey {
-  int32_t total;
-  int32_t slot;
-};
-struct After {
-  bool operator()(const OpenKey& a, const OpenKey& b) const {
-    return a.total > b.total || (a.total == b.total && a.slot > b.slot);
-  }
-};
+// An open node in the heap: its cost + estimate above its open-list entry,
+// so that the least key is the node the search takes next, among equals
+// the one in the lowest entry. Both are never negative.
+using OpenKey = uint64_t;
+OpenKey open_key(int32_t total, int32_t slot) {
+  return (uint64_t(uint32_t(total)) << 32) | uint32_t(slot);
+}
 
 // The working storage of one search (the search is not re-entrant). Open
 // nodes live in numbered entries; a new node takes the lowest free entry.
@@ -68,6 +64,9 @@ struct PathStore {
   PathNode open[kAnimPathNodes];
   PathNode closed[kAnimPathNodes];
   uint8_t visited[kHexGridSize / 8];
+  // Hexes found blocked: the blocking test is a question about the map,
+  // which does not change while the search runs.
+  uint8_t blocked[kHexGridSize / 8];
   OpenKey heap[kAnimPathNodes];
   int heap_size;
   // Entries freed below `open_used`, lowest first; entries from `open_used`
@@ -78,8 +77,10 @@ struct PathStore {
 };
 PathStore store;
 
-bool visited(int tile) { return (store.visited[tile >> 3] & (1 << (tile & 7))) != 0; }
-void mark(int tile) { store.visited[tile >> 3] |= static_cast<uint8_t>(1 << (tile & 7)); }
+bool bit(const uint8_t* bits, int tile) { return (bits[tile >> 3] & (1 << (tile & 7))) != 0; }
+void set_bit(uint8_t* bits, int tile) { bits[tile >> 3] |= static_cast<uint8_t>(1 << (tile & 7)); }
+bool visited(int tile) { return bit(store.visited, tile); }
+void mark(int tile) { set_bit(store.visited, tile); }
 
 int take_slot() {
   if (store.free_count == 0) return store.open_used++;
@@ -94,13 +95,13 @@ void free_slot(int slot) {
 
 void push_open(int slot) {
   const PathNode& n = store.open[slot];
-  store.heap[store.heap_size++] = {n.cost + n.estimate, slot};
-  std::push_heap(store.heap, store.heap + store.heap_size, After());
+  store.heap[store.heap_size++] = open_key(n.cost + n.estimate, slot);
+  std::push_heap(store.heap, store.heap + store.heap_size, std::greater<OpenKey>());
 }
 
 int pop_open() {
-  std::pop_heap(store.heap, store.heap + store.heap_size, After());
-  return store.heap[--store.heap_size].slot;
+  std::pop_heap(store.heap, store.heap + store.heap_size, std::greater<OpenKey>());
+  return int(uint32_t(store.heap[--store.heap_size]));
 }
 
 // A hex's list holds its objects by elevation, lowest first.
@@ -254,6 +255,7 @@ int anim_make_path_ex(Object* object, int from, int to, uint8_t* directions, int
   const bool combat = isInCombat() != 0;
 
   memset(store.visited, 0, sizeof(store.visited));
+  memset(store.blocked, 0, sizeof(store.blocked));
   store.heap_size = 0;
   store.free_count = 0;
   store.open_used = 0;
@@ -286,10 +288,13 @@ int anim_make_path_ex(Object* object, int from, int to, uint8_t* directions, int
     tile_neighbours(node.tile, neighbours);
     for (int d = 0; d < kRotationCount; ++d) {
       const int next = neighbours[d];
-      if (visited(next)) continue;
+      if (visited(next) || bit(store.blocked, next)) continue;
       if (next != to) {
         Object* b = blocking(object, next, elevation);
-        if (b != nullptr && anim_can_pass_door(object, b) == 0) continue;
+        if (b != nullptr && anim_can_pass_door(object, b) == 0) {
+          set_bit(store.blocked, next);
+          continue;
+        }
       }
       const int slot = take_slot();
       ++open_count;
