@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "game/game.h"
@@ -33,10 +34,50 @@ bool critters_enabled = false;
 bool game_scripts_initialised = false;
 bool spatials_enabled = false;
 
-Script* find_record(int sid) {
-  if (sid == -1) return nullptr;
-  int type = sid_type(sid);
-  if (type >= kScriptTypeCount) return nullptr;
+namespace {
+
+// Where each sid's record stands in its list (block n x 16 + slot), with
+// the list's blocks in order. A position is only a hint: the record found
+// there must still carry the sid, and a sid not found (or changed in its
+// record since) is looked for along the list, so the first record of a sid
+// in list order is always the one found. With two records of one sid in the
+// list (a damaged map) every look goes along the list.
+struct RecordIndex {
+  std::unordered_map<int32_t, int32_t> position;
+  std::vector<ScriptBlock*> blocks;
+  int32_t count = 0;
+  bool valid = false;
+  bool duplicates = false;
+};
+RecordIndex record_index[kScriptTypeCount];
+
+void rebuild_index(int type) {
+  RecordIndex& ix = record_index[type];
+  ix.position.clear();
+  ix.blocks.clear();
+  ix.count = 0;
+  ix.duplicates = false;
+  for (ScriptBlock* block = script_lists[type].head; block != nullptr; block = block->next) {
+    ix.blocks.push_back(block);
+    for (int i = 0; i < block->count; ++i) {
+      if (!ix.position.emplace(block->records[i].sid, ix.count + i).second) ix.duplicates = true;
+    }
+    ix.count += block->count;
+  }
+  ix.valid = true;
+}
+
+RecordIndex& index_of_type(int type) {
+  if (!record_index[type].valid) rebuild_index(type);
+  return record_index[type];
+}
+
+Script* record_at(const RecordIndex& ix, int32_t position) {
+  if (position < 0 || position >= ix.count) return nullptr;
+  return &ix.blocks[size_t(position / kScriptBlockSize)]->records[position % kScriptBlockSize];
+}
+
+Script* search_list(int type, int sid) {
   for (ScriptBlock* block = script_lists[type].head; block != nullptr; block = block->next) {
     for (int i = 0; i < block->count; ++i) {
       if (block->records[i].sid == sid) return &block->records[i];
@@ -45,7 +86,35 @@ Script* find_record(int sid) {
   return nullptr;
 }
 
+// The indexed position of the record `script` of `sid`, -1 when unknown.
+int32_t indexed_position(const RecordIndex& ix, int sid, const Script* script) {
+  auto it = ix.position.find(sid);
+  if (it == ix.position.end() || record_at(ix, it->second) != script) return -1;
+  return it->second;
+}
+
+}  // namespace
+
+void forget_record_index(int type) { record_index[type].valid = false; }
+
+Script* find_record(int sid) {
+  if (sid == -1) return nullptr;
+  int type = sid_type(sid);
+  if (type >= kScriptTypeCount) return nullptr;
+  const RecordIndex& ix = index_of_type(type);
+  if (!ix.duplicates) {
+    auto it = ix.position.find(sid);
+    if (it != ix.position.end()) {
+      Script* script = record_at(ix, it->second);
+      if (script != nullptr && script->sid == sid) return script;
+    }
+  }
+  return search_list(type, sid);
+}
+
 void free_blocks(ScriptList* list) {
+  if (list >= script_lists && list < script_lists + kScriptTypeCount)
+    forget_record_index(int(list - script_lists));
   ScriptBlock* block = list->head;
   while (block != nullptr) {
     ScriptBlock* next = block->next;
@@ -282,6 +351,11 @@ int scr_new(int* sid, int type) {
   int new_sid = (type << 24) | number;
   Script* script = &list.tail->records[list.tail->count++];
   clear_record(script, new_sid);
+  RecordIndex& ix = record_index[type];
+  if (ix.valid) {
+    if (ix.blocks.empty() || ix.blocks.back() != list.tail) ix.blocks.push_back(list.tail);
+    ix.position[new_sid] = ix.count++;
+  }
   *sid = new_sid;
   return 0;
 }
@@ -307,9 +381,25 @@ int scr_remove(int sid) {
     debug_printf("\nERROR Removing Timed Events on scr_remove!!\n");
   }
 
-  ScriptList& list = script_lists[sid_type(sid)];
+  const int type = sid_type(sid);
+  ScriptList& list = script_lists[type];
   ScriptBlock* last = list.tail;
   Script* moved = &last->records[last->count - 1];
+  RecordIndex& ix = record_index[type];
+  if (ix.valid) {
+    // The last record fills the gap.
+    const int32_t gap = indexed_position(ix, sid, script);
+    const int32_t end = ix.count - 1;
+    if (gap == -1 || record_at(ix, end) != moved) {
+      forget_record_index(type);
+    } else {
+      ix.position.erase(sid);
+      if (moved != script && indexed_position(ix, moved->sid, moved) == end)
+        ix.position[moved->sid] = gap;
+      --ix.count;
+      if (last->count == 1 && list.head != last) ix.blocks.pop_back();
+    }
+  }
   if (moved != script) *script = *moved;
   --last->count;
   if (last->count == 0 && list.head != last) {

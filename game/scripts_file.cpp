@@ -119,6 +119,7 @@ int pack_saved(int type) {
       *scr_at(type, saved_end) = swap;
     }
   }
+  forget_record_index(type);
   int saved = 0;
   for (int i = 0; i < count; ++i) {
     if ((scr_at(type, i)->flags & kScriptNoSave) == 0) ++saved;
@@ -220,6 +221,7 @@ void install_list(int type, ScriptList* loaded) {
     if (scr_new(&sid, type) == -1) continue;
     *find_record(sid) = script;
   }
+  forget_record_index(type);
 }
 
 }  // namespace

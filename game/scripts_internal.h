@@ -21,6 +21,9 @@ extern bool game_scripts_initialised;
 extern bool spatials_enabled;
 
 Script* find_record(int sid);
+// After records of a type changed places other than by scr_new and
+// scr_remove.
+void forget_record_index(int type);
 void free_blocks(ScriptList* list);
 
 }  // namespace scripts_detail

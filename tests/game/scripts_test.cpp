@@ -699,6 +699,52 @@ TEST_F(Scripts, NextNumbersSkipTakenOnesAndRunOut) {
   EXPECT_EQ(scr_type_count_blocks(kScriptTime), 1);
 }
 
+// Records change places as others go (the last fills the gap) and blocks
+// are freed; every sid still finds its own record, a removed one none. A
+// map that holds one sid twice finds the first in list order, and the
+// second once the first has gone.
+TEST_F(Scripts, RecordsFoundBySidThroughRemovalsAndRepeatedSids) {
+  std::vector<int> live;
+  for (int i = 0; i < 70; ++i) live.push_back(make_script(kScriptItem, probe_index_));
+  std::vector<int> gone;
+  for (size_t step = 0; live.size() > 5; step += 7) {
+    const size_t at = step % live.size();
+    ASSERT_EQ(scr_remove(live[at]), 0);
+    gone.push_back(live[at]);
+    live.erase(live.begin() + long(at));
+    Script* script = nullptr;
+    for (int sid : live) {
+      ASSERT_EQ(scr_ptr(sid, &script), 0) << sid;
+      ASSERT_EQ(script->sid, sid);
+    }
+    for (int sid : gone) ASSERT_EQ(scr_ptr(sid, &script), -1) << sid;
+  }
+  EXPECT_EQ(scr_type_count(kScriptItem), 5);
+  EXPECT_EQ(scr_type_count_blocks(kScriptItem), 1);
+  // New records after the removals are found too.
+  const int added = make_script(kScriptItem, probe_index_);
+  Script* script = nullptr;
+  ASSERT_EQ(scr_ptr(added, &script), 0);
+  EXPECT_EQ(script->sid, added);
+
+  ASSERT_EQ(scr_clear_dude_script(), 0);
+  std::vector<sample::ScriptEntry> lists[5];
+  for (int i = 0; i < 20; ++i) {
+    sample::ScriptEntry guard = entry(kScriptCritter << 24 | (i % 18), index_of("vlguard"));
+    guard.word18 = i;
+    lists[kScriptCritter].push_back(guard);
+  }
+  sample::write_file(dir_.path() / "twice", sample::script_section(lists));
+  ASSERT_EQ(scr_load_file(dir_.path() / "twice"), 0) << debug_.text();
+  ASSERT_EQ(scr_ptr(kScriptCritter << 24 | 1, &script), 0);
+  EXPECT_EQ(script->word18, 1);
+  ASSERT_EQ(scr_remove(kScriptCritter << 24 | 1), 0);
+  ASSERT_EQ(scr_ptr(kScriptCritter << 24 | 1, &script), 0);
+  EXPECT_EQ(script->word18, 19);
+  ASSERT_EQ(scr_ptr(kScriptCritter << 24 | 17, &script), 0);
+  EXPECT_EQ(script->word18, 17);
+}
+
 TEST_F(Scripts, RemoveIgnoreTakesKeptRecordsToo) {
   const int kept = make_script(kScriptItem, probe_index_);
   Script* script = nullptr;
