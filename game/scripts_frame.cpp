@@ -2,8 +2,10 @@
 // scripts, programs and objects, the per-frame callback that drives the
 // interpreter and the game clock, script timers, and the requests that
 // scripts raise for the frame loop to carry out.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "files/db.h"
 #include "game/anim.h"
@@ -166,16 +168,16 @@ void handle_loot() {
 // Object ids and lookups --------------------------------------------------------------------------
 
 int new_obj_id() {
-  bool taken = true;
-  while (taken) {
-    ++last_object_id;
-    taken = false;
-    for (Object* object = obj_find_first(); object != nullptr; object = obj_find_next()) {
-      if (object->id == last_object_id) {
-        taken = true;
-        break;
-      }
-    }
+  // The first id past the last one given out that no object on the map
+  // holds: one look over the map for the ids from there on.
+  static std::vector<int> held;
+  held.clear();
+  obj_collect_ids(last_object_id + 1, &held);
+  std::sort(held.begin(), held.end());
+  ++last_object_id;
+  for (int id : held) {
+    if (id == last_object_id) ++last_object_id;
+    if (id > last_object_id) break;
   }
   if (last_object_id >= kObjectIdPlayer) {
     debug_printf("\n    ERROR: new_obj_id() !!!! Picked PLAYER ID!!!!");

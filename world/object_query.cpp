@@ -191,6 +191,17 @@ Object* obj_find_first_at_tile(int elevation, int tile) {
 
 Object* obj_find_next_at_tile() { return next(); }
 
+void obj_collect_ids(int minimum, std::vector<int>* ids) {
+  ObjectListNode* const* heads = obj_tile_lists();
+  for (int tile = 0; tile < kHexGridSize; ++tile) {
+    for (const ObjectListNode* node = heads[tile]; node != nullptr; node = node->next) {
+      const Object* o = node->object;
+      if (o->id >= minimum && visible_type(o)) ids->push_back(o->id);
+    }
+  }
+  cursor = Cursor{-1, kHexGridSize, -1, nullptr};
+}
+
 void obj_iteration_forget(const ObjectListNode* node) {
   if (node != nullptr && cursor.node == node) {
     cursor.node = nullptr;

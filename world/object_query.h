@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/rect.h"
 #include "world/object.h"
@@ -34,6 +35,9 @@ Object* obj_find_next_at_tile();
 // Ends the iteration when `node` is the node under the cursor (a node is
 // added or removed).
 void obj_iteration_forget(const ObjectListNode* node);
+// Appends the ids of `minimum` or more among the objects obj_find_first and
+// obj_find_next give, and leaves their cursor where such a walk ends.
+void obj_collect_ids(int minimum, std::vector<int>* ids);
 
 void obj_bound(Object* object, Rect* rect);
 int obj_dist(Object* a, Object* b);
