@@ -174,6 +174,8 @@ uint32_t programProcField(Program* program, uint32_t index, ProcedureField field
 }
 void programSetProcField(Program* program, uint32_t index, ProcedureField field, uint32_t value) {
   interpWriteLong(programProcEntry(program, index), field, value);
+  if (field == kProcFlags && (value & (kProcTimed | kProcConditional)) != 0)
+    program->mayHaveTimers = 1;
 }
 const char* programProcName(Program* program, uint32_t index) {
   // Names are checked by the loader.
@@ -281,6 +283,7 @@ Program* buildProgram(const char* name, uint8_t* image, size_t size) {
   p->frameBase = -1;
   p->globalsBase = -1;
   p->startTime = 0xFFFFFFFFu;
+  p->mayHaveTimers = 1;  // the image may hold timed procedures
   p->dataStack = static_cast<uint8_t*>(intmemCalloc(1, kStackSize, kModule, __LINE__));
   p->returnStack = static_cast<uint8_t*>(intmemCalloc(1, kStackSize, kModule, __LINE__));
   p->handle = intHandleAdd(kHandleProgram, p);

@@ -119,6 +119,9 @@ struct Program {
   uint32_t identLength;
   uint32_t staticLength;
   int32_t handle;  // this program's entry in the handle table
+  // 0 only while no procedure is timed or conditional: the timed check
+  // then passes over the program.
+  int32_t mayHaveTimers;
 };
 
 // A host-side argument or result of a procedure.

@@ -801,9 +801,12 @@ void interpCheckTimedProcedures() {
   uint32_t now = interpTime();
   for (RunListNode* node = g_runList; node != nullptr; node = node->next) {
     Program* p = node->program;
-    if (p->deleted) continue;
+    if (p->deleted || !p->mayHaveTimers) continue;
+    // Set again by any procedure found waiting, or set meanwhile.
+    p->mayHaveTimers = 0;
     for (uint32_t i = 0; i < p->procCount; ++i) {
       uint32_t flags = programProcField(p, i, kProcFlags);
+      if (flags & (kProcTimed | kProcConditional)) p->mayHaveTimers = 1;
       if (flags & kProcConditional) {
         // A condition can only be asked while programs may run.
         if (!g_enabled || g_inWaitCallback) continue;
