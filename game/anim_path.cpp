@@ -58,6 +58,8 @@ OpenKey open_key(int32_t total, int32_t slot) {
   return (uint64_t(uint32_t(total)) << 32) | uint32_t(slot);
 }
 
+constexpr int kFreeWords = (kAnimPathNodes + 63) / 64;
+
 // The working storage of one search (the search is not re-entrant). Open
 // nodes live in numbered entries; a new node takes the lowest free entry.
 struct PathStore {
@@ -69,11 +71,10 @@ struct PathStore {
   uint8_t blocked[kHexGridSize / 8];
   OpenKey heap[kAnimPathNodes];
   int heap_size;
-  // Entries freed below `open_used`, lowest first; entries from `open_used`
-  // on have never been used in this search.
-  int32_t free_slots[kAnimPathNodes];
-  int free_count;
-  int open_used;
+  // A set bit for each free entry; no free entry lies in the words below
+  // `lowest_free_word`.
+  uint64_t free_entries[kFreeWords];
+  int lowest_free_word;
 };
 PathStore store;
 
@@ -82,15 +83,29 @@ void set_bit(uint8_t* bits, int tile) { bits[tile >> 3] |= static_cast<uint8_t>(
 bool visited(int tile) { return bit(store.visited, tile); }
 void mark(int tile) { set_bit(store.visited, tile); }
 
+void reset_slots() {
+  for (int w = 0; w < kFreeWords; ++w) {
+    const int first = w * 64;
+    const int bits = std::min(64, kAnimPathNodes - first);
+    store.free_entries[w] = bits == 64 ? ~uint64_t(0) : (uint64_t(1) << bits) - 1;
+  }
+  store.lowest_free_word = 0;
+}
+
+// The lowest free entry, taken. The open list never holds more nodes than
+// it has entries, so one is always free.
 int take_slot() {
-  if (store.free_count == 0) return store.open_used++;
-  std::pop_heap(store.free_slots, store.free_slots + store.free_count, std::greater<int32_t>());
-  return store.free_slots[--store.free_count];
+  int w = store.lowest_free_word;
+  while (store.free_entries[w] == 0) ++w;
+  store.lowest_free_word = w;
+  const int bit = __builtin_ctzll(store.free_entries[w]);
+  store.free_entries[w] &= store.free_entries[w] - 1;
+  return w * 64 + bit;
 }
 
 void free_slot(int slot) {
-  store.free_slots[store.free_count++] = slot;
-  std::push_heap(store.free_slots, store.free_slots + store.free_count, std::greater<int32_t>());
+  store.free_entries[slot / 64] |= uint64_t(1) << (slot % 64);
+  store.lowest_free_word = std::min(store.lowest_free_word, slot / 64);
 }
 
 void push_open(int slot) {
@@ -257,8 +272,7 @@ int anim_make_path_ex(Object* object, int from, int to, uint8_t* directions, int
   memset(store.visited, 0, sizeof(store.visited));
   memset(store.blocked, 0, sizeof(store.blocked));
   store.heap_size = 0;
-  store.free_count = 0;
-  store.open_used = 0;
+  reset_slots();
   store.open[take_slot()] = {from, -1, 0, anim_tile_heuristic(from, to), 0};
   push_open(0);
   mark(from);

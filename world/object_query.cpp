@@ -131,10 +131,13 @@ bool blocks_shot(const Object* o, bool neighbour) {
 template <typename Found>
 Object* scan_blocking(Object* ignore, int tile, int elevation, BlockRule rule, Found found) {
   if (!tile_valid(tile)) return nullptr;
+  ObjectListNode* const* heads = obj_tile_lists();
+  int neighbours[kRotationCount];
+  tile_neighbor_all(tile, neighbours);
   for (int d = -1; d < kRotationCount; ++d) {
-    const int hex = d < 0 ? tile : tile_neighbor(tile, d);
+    const int hex = d < 0 ? tile : neighbours[d];
     if (hex == -1) continue;
-    for (ObjectListNode* node = obj_tile_list(hex); node != nullptr; node = node->next) {
+    for (ObjectListNode* node = heads[hex]; node != nullptr; node = node->next) {
       Object* o = node->object;
       if (o->elevation > elevation) break;
       if (o->elevation != elevation || o == ignore || (o->flags & kObjectHidden) != 0) continue;

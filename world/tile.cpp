@@ -387,6 +387,18 @@ int tile_neighbor(int tile, int rotation) {
   return tile_valid(next) ? next : -1;
 }
 
+void tile_neighbor_all(int tile, int out[kRotationCount]) {
+  if (!tile_valid(tile)) {
+    for (int d = 0; d < kRotationCount; ++d) out[d] = -1;
+    return;
+  }
+  const int* offsets = g.offsets[(tile % g.hexes_across) & 1];
+  for (int d = 0; d < kRotationCount; ++d) {
+    const int next = tile + offsets[d];
+    out[d] = tile_valid(next) ? next : -1;
+  }
+}
+
 int tile_direction(int a, int b) {
   if (!tile_valid(a) || !tile_valid(b)) return 0;
   int xa, ya, xb, yb;

@@ -90,6 +90,8 @@ int tile_above_column_line(int a, int b);
 int tile_below_row_line(int a, int b);
 // The hex one step away in a direction (no edge test), or -1 off the grid.
 int tile_neighbor(int tile, int rotation);
+// tile_neighbor(tile, d) for the six directions d at once.
+void tile_neighbor_all(int tile, int out[kRotationCount]);
 
 int square_to_screen(int square, int* x, int* y, int elevation);
 int roof_to_screen(int square, int* x, int* y, int elevation);
