@@ -25,7 +25,6 @@ constexpr int kMsgMemberOverloaded = 8001;
 // The perk that lets the player run while sneaking.
 constexpr int kPerkSilentRunning = 15;
 // The player flag of sneaking.
-constexpr int kPlayerFlagSneak = 0;
 // Crippled-leg results of CombatData.
 constexpr int32_t kCombatResultCrippledLegs = 0x04 | 0x08;
 // A climb from a ladder's own elevation goes this far up the grid, and one

@@ -45,7 +45,6 @@ constexpr int kStrideObject = 32;
 constexpr int kStrideFall = 16;
 // The perk that lets the player run while sneaking, and the sneak flag.
 constexpr int kPerkSilentRunning = 15;
-constexpr int kPlayerFlagSneak = 0;
 // Scan indexes of the Ctrl keys.
 constexpr int kScanLeftCtrl = 0x1D;
 constexpr int kScanRightCtrl = 0x9D;

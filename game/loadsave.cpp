@@ -120,7 +120,7 @@ const HandlerRow kRows[kSaveHandlerCount] = {
     {scr_save_global_vars, scr_skip_global_vars},
     {obj_save_dude, obj_load_dude},
     {critter_save, critter_load},
-    {critter_kill_count_save, critter_kill_count_load},
+    {critter_save_kill_counts, critter_load_kill_counts},
     {skill_save_tags, skill_load_tags},
     {SaveRandomReset, SaveRandomReset},
     {perk_save, perk_load},

@@ -52,19 +52,19 @@ void release_data(int type, void* data);
 const QueueType kQueueTypes[kQueueTypeCount] = {
     {drug_effect_event, internal_free, drug_effect_read, drug_effect_write, true,
      drug_effect_filter},
-    {critter_wake_up_event, nullptr, nullptr, nullptr, true, critter_wake_up_filter},
+    {critter_knockout_wake, nullptr, nullptr, nullptr, true, critter_knockout_map_change},
     {drug_withdrawal_event, internal_free, drug_withdrawal_read, drug_withdrawal_write, true,
      drug_withdrawal_filter},
     {scr_timer_event_process, internal_free, scr_timer_event_read, scr_timer_event_write, true,
      nullptr},
     {game_time_midnight_event, nullptr, nullptr, nullptr, true, nullptr},
     {critter_poison_event, nullptr, nullptr, nullptr, false, nullptr},
-    {critter_radiation_event, internal_free, critter_radiation_read, critter_radiation_write, false,
-     nullptr},
+    {critter_radiation_event, internal_free, critter_radiation_event_read,
+     critter_radiation_event_write, false, nullptr},
     {queue_destroy_event, nullptr, nullptr, nullptr, true, queue_destroy_event},
     {queue_explosion_event, nullptr, nullptr, nullptr, true, queue_explosion_filter},
     {item_charge_drain_event, nullptr, nullptr, nullptr, true, item_charge_drain_filter},
-    {critter_sneak_event, nullptr, nullptr, nullptr, true, critter_sneak_filter},
+    {critter_sneak_check, nullptr, nullptr, nullptr, true, critter_sneak_map_change},
     {queue_premature_explosion_event, nullptr, nullptr, nullptr, true, queue_explosion_filter},
     {scr_map_update_event, nullptr, nullptr, nullptr, true, nullptr},
     {gsound_ambient_sfx_event, internal_free, nullptr, nullptr, true, nullptr},
@@ -362,6 +362,8 @@ int queue_load(XFile* stream) {
       failed = true;
       break;
     }
+    // A record its reader could not take (out of range) drops the event.
+    if (read != nullptr && data == nullptr) continue;
     auto* event = static_cast<QueueEvent*>(internal_malloc(sizeof(QueueEvent)));
     if (event == nullptr) {
       release_data(type, data);

@@ -92,7 +92,8 @@ int queue_is_empty();
 // Number of queued events.
 int queue_count();
 // 0, or -1. A load that fails leaves only the events queued meanwhile; an
-// event type outside 0..13 refuses the load.
+// event type outside 0..13 refuses the load. A type's reader that gives no
+// data for a record it cannot take drops that event.
 int queue_save(XFile* stream);
 int queue_load(XFile* stream);
 

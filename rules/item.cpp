@@ -126,6 +126,8 @@ const char* item_description(Object* item) { return proto_get_description(item->
 
 // interim: inventories stay with their owner until items are built.
 int item_drop_all(Object* /*critter*/, int /*tile*/) { return 0; }
+// interim: hidden items are not told apart until inventories are built.
+void item_destroy_hidden(Object* /*critter*/) {}
 
 // interim: nobody carries weight until weights are built.
 int item_total_weight(Object* /*object*/) { return 0; }

@@ -47,6 +47,8 @@ const char* item_name(Object* item);
 const char* item_description(Object* item);
 // interim: drops a critter's whole inventory on a tile. 0.
 int item_drop_all(Object* critter, int tile);
+// interim: destroys the hidden items a critter carries (on its death).
+void item_destroy_hidden(Object* critter);
 // interim: the weight an object carries; 0 until weights are built.
 int item_total_weight(Object* object);
 // interim: the size of an item (its prototype's), 0 for none.

@@ -168,6 +168,10 @@ void partyMemberIncLevels() {}
 int partyMemberAdd(Object* critter) { return critter != nullptr ? 0 : -1; }
 // interim: there is no party yet beyond the player.
 void partyMemberRemoveAll() {}
+// interim: there is no party yet beyond the player, so nobody leaves it.
+int partyMemberRemove(Object* critter) { return critter != nullptr ? 0 : -1; }
+// interim: reactions are not kept until the party and reaction rules are built.
+void reaction_set(Object* /*critter*/, int /*value*/) {}
 
 // interim: only the player until the party is built.
 int partyMemberIsInParty(Object* object) { return object != nullptr && object == obj_dude ? 1 : 0; }

@@ -63,6 +63,10 @@ void partyMemberIncLevels();
 int partyMemberAdd(Object* critter);
 // interim: removes every party member but the player.
 void partyMemberRemoveAll();
+// interim: takes a critter out of the party (on its death). 0, or -1.
+int partyMemberRemove(Object* critter);
+// interim: sets a critter's reaction to the player (a hit sets -3).
+void reaction_set(Object* critter, int value);
 // interim: 1 when the object is a member of the party; only the player until the party is built.
 int partyMemberIsInParty(Object* object);
 // interim: saved-game row: the party block; writes and reads nothing until the module is built. 0.

@@ -63,9 +63,7 @@ constexpr int kPerkHealer = 19;
 constexpr int kPerkFourthTag = 51;
 constexpr int kPerkLightFingers = 37;
 
-constexpr int kBodyTypeRobotic = 2;
 constexpr int kStealSneakBonus = 30;
-constexpr int kPlayerFlagSneak = 0;
 constexpr int kStealChanceMax = 95;
 constexpr int kTaggedBonus = 20;
 constexpr int32_t kCombatStatusFleeing = 0x04;

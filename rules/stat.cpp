@@ -47,7 +47,6 @@ constexpr int kPerkPrimaryFirst = 84;  // 84..90: +1 to a primary stat each
 constexpr int kCharismaItemPid = 433;
 constexpr int kUnarmedSkill = 3;
 constexpr int kWeaponItemType = 3;
-constexpr int kPlayerFlagLevelUp = 3;
 constexpr int32_t kCombatResultBlinded = 0x40;
 constexpr int64_t kTicksPerYear = 315360000;
 constexpr int kCarryExcessStep = 40;
@@ -113,11 +112,11 @@ int clamp_int(int64_t value) { return int(std::clamp<int64_t>(value, INT32_MIN, 
 int current_value(Object* critter, int stat) {
   switch (stat) {
     case kStatCurrentHitPoints:
-      return critter_get_hits(critter);
+      return critter_get_hit_points(critter);
     case kStatPoisonLevel:
       return critter_get_poison(critter);
     case kStatRadiationLevel:
-      return critter_get_rads(critter);
+      return critter_get_radiation(critter);
     default:
       return 0;
   }
@@ -155,7 +154,7 @@ int64_t player_perk_modifier(Object* critter, int stat) {
     case kStatStrength:
       if (has(kPerkPrimaryFirst)) modifier += 1;
       if (has(kPerkDesperateStrength) &&
-          critter_get_hits(critter) < stat_get_value(critter, kStatMaxHitPoints) / 2)
+          critter_get_hit_points(critter) < stat_get_value(critter, kStatMaxHitPoints) / 2)
         modifier += 1;
       break;
     case kStatCharisma:

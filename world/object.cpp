@@ -63,6 +63,10 @@ ObjectListNode** head_of(int tile) {
   return &tile_heads[tile];
 }
 
+constexpr int kDestroyListenersMax = 8;
+ObjDestroyListener destroy_listeners[kDestroyListenersMax] = {};
+int destroy_listener_count = 0;
+
 bool tile_valid(int tile) { return tile >= 0 && tile < kHexGridSize; }
 bool elevation_valid(int elevation) { return elevation >= 0 && elevation < kElevationCount; }
 
@@ -432,8 +436,27 @@ int obj_free_node(ObjectListNode* node, ObjectListNode* previous) {
     obj_iteration_forget(node);
     internal_free(node);
   }
+  for (int i = 0; i < destroy_listener_count; ++i) destroy_listeners[i](object);
   record_free(object);
   return 0;
+}
+
+int obj_add_destroy_listener(ObjDestroyListener listener) {
+  if (listener == nullptr) return -1;
+  for (int i = 0; i < destroy_listener_count; ++i) {
+    if (destroy_listeners[i] == listener) return 0;
+  }
+  if (destroy_listener_count == kDestroyListenersMax) return -1;
+  destroy_listeners[destroy_listener_count++] = listener;
+  return 0;
+}
+
+void obj_for_each(void (*fn)(Object* object, void* context), void* context) {
+  if (fn == nullptr) return;
+  for (int tile = -1; tile < kHexGridSize; ++tile) {
+    for (ObjectListNode* node = *head_of(tile); node != nullptr; node = node->next)
+      fn(node->object, context);
+  }
 }
 
 void obj_inventory_free(Object* object) {

@@ -154,6 +154,15 @@ void obj_remove_all();
 // previous: the node before `node` in its list, null for the head, or
 // `node` itself for a temporary node in no list.
 int obj_free_node(ObjectListNode* node, ObjectListNode* previous);
+// Listeners told of every object obj_free_node frees (obj_destroy and map
+// unloads pass there), before its record goes, so holders can forget it.
+// Registration order is call order. 0, or -1 when the list is full.
+using ObjDestroyListener = void (*)(Object* object);
+int obj_add_destroy_listener(ObjDestroyListener listener);
+// Calls `fn` for every object in the map's lists (carried objects are in
+// none), leaving the iteration of obj_find_first alone. `fn` must not add
+// or remove objects.
+void obj_for_each(void (*fn)(Object* object, void* context), void* context);
 void obj_inventory_free(Object* object);
 
 int obj_place_node(ObjectListNode* node, int tile, int elevation, Rect* rect);

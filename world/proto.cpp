@@ -74,19 +74,17 @@ int write_char(XFile* stream, char value) {
 constexpr int kItemDataWords[kItemTypeCount] = {18, 2, 17, 16, 6, 3, 1};
 constexpr int kSceneryDataWords[kSceneryTypeCount] = {2, 2, 2, 1, 1, 1};
 
-// One run of a .pro file: `count` big-endian words, or one byte. A run
-// marked short_ok may lack its last word in the file (it reads as 0).
+// One run of a .pro file: `count` big-endian words, or one byte.
 struct ProSpan {
   int32_t* words;
   int count;
   char* byte;
-  bool short_ok;
 };
 
 constexpr int kSpansMax = 4;
 
-ProSpan words_span(int32_t* words, int count) { return ProSpan{words, count, nullptr, false}; }
-ProSpan byte_span(char* byte) { return ProSpan{nullptr, 0, byte, false}; }
+ProSpan words_span(int32_t* words, int count) { return ProSpan{words, count, nullptr}; }
+ProSpan byte_span(char* byte) { return ProSpan{nullptr, 0, byte}; }
 
 // The runs after the first three words up to the subtype's data, in file
 // order. The count, or -1 for a type without a record.
@@ -121,8 +119,7 @@ int fixed_spans(Proto* p, ProSpan* spans) {
 }
 
 // The runs of the data laid out by the subtype word (read by then): the
-// item and scenery subtype data, the critter data block. The count, or -1
-// for an unknown subtype.
+// item and scenery subtype data. The count, or -1 for an unknown subtype.
 int subtype_spans(Proto* p, ProSpan* spans) {
   switch (proto_type(p->any.pid)) {
     case kObjTypeItem: {
@@ -145,12 +142,6 @@ int subtype_spans(Proto* p, ProSpan* spans) {
       spans[0] = words_span(&p->scenery.data.first, kSceneryDataWords[type]);
       return 1;
     }
-    case kObjTypeCritter:
-      // A block without its damage type reads that word as 0.
-      spans[0] =
-          ProSpan{reinterpret_cast<int32_t*>(&p->critter.data),
-                  static_cast<int>(sizeof(CritterProtoData) / sizeof(int32_t)), nullptr, true};
-      return 1;
     default:
       return 0;
   }
@@ -160,10 +151,7 @@ int transfer_span(const ProSpan& span, XFile* stream, bool write) {
   if (span.byte != nullptr)
     return write ? write_char(stream, *span.byte) : read_char(stream, span.byte);
   if (write) return write_words(stream, span.words, span.count);
-  if (!span.short_ok) return read_words(stream, span.words, span.count);
-  if (read_words(stream, span.words, span.count - 1) == -1) return -1;
-  if (db_fread_int(stream, &span.words[span.count - 1]) == -1) span.words[span.count - 1] = 0;
-  return 0;
+  return read_words(stream, span.words, span.count);
 }
 
 // Reads or writes a whole record after its first three words.
@@ -173,6 +161,12 @@ int transfer_rest(Proto* proto, XFile* stream, bool write) {
   if (count == -1) return -1;
   for (int i = 0; i < count; ++i) {
     if (transfer_span(spans[i], stream, write) == -1) return -1;
+  }
+  // The critter block has its own reader (a block without its damage type
+  // reads that word as 0).
+  if (proto_type(proto->any.pid) == kObjTypeCritter) {
+    return write ? critter_write_data(stream, &proto->critter.data)
+                 : critter_read_data(stream, &proto->critter.data);
   }
   count = subtype_spans(proto, spans);
   if (count == -1) return -1;

@@ -37,6 +37,8 @@ int wmWorldMapMode1() { return 0; }
 
 // interim: the world map's state; nothing is written until the module is built.
 int wmWorldMap_save(XFile* /*stream*/) { return 0; }
+// interim: every elevation allows resting until the map table is built.
+int wmMapCanRestHere(int /*elevation*/) { return 1; }
 
 // interim: the world map's state; nothing is read until the module is built.
 int wmWorldMap_load(XFile* /*stream*/) { return 0; }

@@ -30,6 +30,8 @@ int wmWorldMapMode1();
 // built. 0.
 int wmWorldMap_save(XFile* stream);
 int wmWorldMap_load(XFile* stream);
+// interim: 1 when the current map allows resting on the elevation; always yes.
+int wmMapCanRestHere(int elevation);
 
 // interim: the map index of a map file name (without regard to case or
 // extension), -1 when no map has it.

@@ -281,7 +281,8 @@ TEST_F(GameCoreTest, QueueReaderRefusesBadFiles) {
       // not read on as if they had none.
       {"a drug effect", sample::queue_section({{302400, kQueueDrug, 18000, {1, 2, 3, 4, 5}}})},
       {"a withdrawal", sample::queue_section({{302400, kQueueWithdrawal, 18000, {1, 2, 3}}})},
-      {"a radiation event", sample::queue_section({{302400, kQueueRadiation, 18000, {3, 0}}})},
+      {"a radiation event cut short",
+       sample::queue_section({{302400, kQueueRadiation, 18000, {3}}})},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -300,7 +301,7 @@ TEST_F(GameCoreTest, QueueReaderRefusesBadFiles) {
   }
   EXPECT_NE(debug_.text().find("saved event of unknown type 14"), std::string::npos);
   EXPECT_NE(debug_.text().find("saved event of unknown type -1"), std::string::npos);
-  for (int type : {kQueueDrug, kQueueWithdrawal, kQueueRadiation}) {
+  for (int type : {kQueueDrug, kQueueWithdrawal}) {
     EXPECT_NE(debug_.text().find("cannot read a saved event of type " + std::to_string(type)),
               std::string::npos)
         << type;
@@ -311,7 +312,7 @@ TEST_F(GameCoreTest, QueueReaderRefusesBadFiles) {
 // Nor are they written without their data: the save fails.
 TEST_F(GameCoreTest, EventsOfTheRulesRowsAreNotSavedWithoutTheirData) {
   place_player();
-  for (int type : {kQueueDrug, kQueueWithdrawal, kQueueRadiation}) {
+  for (int type : {kQueueDrug, kQueueWithdrawal}) {
     queue_reset();
     void* data = internal_malloc(8);
     memset(data, 0, 8);

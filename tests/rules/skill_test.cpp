@@ -290,7 +290,7 @@ TEST_F(SkillTest, HealingRobotsAndTheUnhurt) {
   const GameTime before = game_time_ticks();
   debug_.clear();
   ASSERT_EQ(skill_perform(obj_dude, bot, kSkillLightHealing, 0), 0);
-  EXPECT_NE(monitor().find("None is already in full health."), std::string::npos) << monitor();
+  EXPECT_NE(monitor().find("Field bot is already in full health."), std::string::npos) << monitor();
   ASSERT_EQ(skill_perform(obj_dude, obj_dude, kSkillLightHealing, 0), 0);
   EXPECT_NE(monitor().find("You are already in full health."), std::string::npos) << monitor();
   EXPECT_EQ(game_time_ticks() - before, 2 * 18000u);

@@ -237,10 +237,11 @@ TEST_F(StatTest, CurrentValuesGoThroughTheCritter) {
   // Never above the maximum.
   EXPECT_EQ(stat_set_base(obj_dude, kStatCurrentHitPoints, 500), 0);
   EXPECT_EQ(stat_get_value(obj_dude, kStatCurrentHitPoints), 30);
+  // The player's poison resistance (25) takes a quarter of the 40.
   EXPECT_EQ(stat_set_bonus(obj_dude, kStatPoisonLevel, 40), 0);
-  EXPECT_EQ(stat_get_value(obj_dude, kStatPoisonLevel), 40);
+  EXPECT_EQ(stat_get_value(obj_dude, kStatPoisonLevel), 30);
   // The base of 35..37 is the current value; other ids outside 0..34 give 0.
-  EXPECT_EQ(stat_get_base(obj_dude, kStatPoisonLevel), 40);
+  EXPECT_EQ(stat_get_base(obj_dude, kStatPoisonLevel), 30);
   EXPECT_EQ(stat_get_base(obj_dude, 38), 0);
   EXPECT_EQ(stat_get_bonus(obj_dude, kStatPoisonLevel), 0);
   // Setters refuse objects that are not critters.

@@ -293,5 +293,13 @@ SAMPLE_WRITER(game_scripts, sample::kRankLoose) {
   if (!write_file(seeds / "events", events)) return false;
   std::vector<uint8_t> cut(events.begin(), events.begin() + 20);
   if (!write_file(seeds / "cut", cut)) return false;
+  // The critter rows: knock-out, radiation apply and undo, a sneak check,
+  // and a radiation record out of range.
+  if (!write_file(seeds / "critter_rows", queue_section({{302400, 1, 18000, {}},
+                                                         {302410, 6, 18000, {2, 0}},
+                                                         {302420, 6, 18000, {5, 1}},
+                                                         {302430, 10, 18000, {}},
+                                                         {302440, 6, 18000, {9, 0}}})))
+    return false;
   return write_file(seeds / "empty", queue_section({}));
 }
