@@ -541,7 +541,7 @@ void critter_kill(Object* critter, int death_animation, int redraw) {
   obj_bound(critter, &area);
   const int fid = critter->fid;
   const int index = art_fid_index(fid);
-  const int rotation = art_fid_rotation(fid);
+  const int rotation = critter->rotation;
   const int anim = art_fid_anim(fid);
   int new_fid = -1;
   if (critter_is_prone(critter) != 0) {

@@ -35,6 +35,8 @@ const Row kRows[] = {
     {"stats", stat_save, stat_load, 20},
     {"traits", trait_save, trait_load, 8},
     {"use times", skill_save_use_times, skill_load_use_times, 216},
+    {"critter", critter_save, critter_load, 4 + 372},
+    {"kill counts", critter_save_kill_counts, critter_load_kill_counts, 19 * 4},
 };
 
 std::string bytes_of(const fs::path& path) {
@@ -73,6 +75,12 @@ class SaveRowsTest : public RulesTest {
     if (with_member) perk_add_force(make(kFieldBotPid), 30);
     game_time_set(kGameTimeStart + 500);
     skill_use_slot_record(kSkillRobotRepair);
+    critter_set_sneak_succeeded(1);
+    player().flags = 0x19;
+    player().damage_type = 4;
+    critter_kill_count_add(2);
+    critter_kill_count_add(18);
+    critter_kill_count_add(18);
   }
 };
 
@@ -84,6 +92,8 @@ TEST_F(SaveRowsTest, RowsKeepTheirBytesThroughALoad) {
     EXPECT_EQ(first.back().size(), row.bytes) << row.name;
   }
   reset_player();
+  critter_reset();
+  player().damage_type = 0;
   skill_use_times_reset();
   for (size_t i = 0; i < std::size(kRows); ++i) {
     ASSERT_EQ(load(kRows[i].load, first[i]), 0) << kRows[i].name;
@@ -97,6 +107,9 @@ TEST_F(SaveRowsTest, RowsKeepTheirBytesThroughALoad) {
   EXPECT_EQ(skill_is_tagged(17), 1);
   EXPECT_EQ(perk_level(obj_dude, 60), 1);
   EXPECT_EQ(skill_use_slot_available(kSkillRobotRepair), 1);
+  EXPECT_EQ(critter_kill_count(18), 2);
+  EXPECT_EQ(player().damage_type, 4);
+  EXPECT_EQ(player().flags, 0x19);
   // The stats row is big-endian: level 3 in the second word.
   const std::string stats = save(stat_save);
   EXPECT_EQ(stats.substr(4, 4), std::string("\0\0\0\3", 4));

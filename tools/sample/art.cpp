@@ -833,6 +833,18 @@ std::vector<CritterFile> critter_files() {
          });
        }},
   };
+  // Lying dead: on the back (animation 48), and the two plain deaths (62,
+  // 63). There is no face-down corpse (49): a critter falling forward ends
+  // on its back.
+  for (const char* suffix : {"ra.frm", "ro.frm", "rp.frm"}) {
+    files.push_back({suffix, [] {
+                       return critter_anim(1, 10, 0, false, [](int) {
+                         Pose p;
+                         p.fall = 1;
+                         return p;
+                       });
+                     }});
+  }
   // Falling over, one file per direction.
   static const char* kFall[6] = {"ba.fr0", "ba.fr1", "ba.fr2", "ba.fr3", "ba.fr4", "ba.fr5"};
   for (int d = 0; d < 6; d++) {
