@@ -11,6 +11,10 @@
 
 namespace {
 
+// Entries loaded or freed in every cache, for callers that keep what they
+// drew from cached data.
+uint32_t entry_changes = 0;
+
 // The share of the bytes in use that an eviction frees beyond the request.
 constexpr double kEvictShare = 0.2;
 // Each failed attempt of a fetch raises the room target by this share of
@@ -55,6 +59,7 @@ int cache_resize(Cache* cache, int capacity) {
 }
 
 void cache_entry_free(Cache* cache, CacheEntry* e) {
+  ++entry_changes;
   forget_recent(cache, e);
   if (e->handle >= 0) heap_free(&cache->heap, e->handle);
   internal_free(e);
@@ -164,6 +169,7 @@ CacheEntry* cache_fetch(Cache* cache, int key, int index) {
   if (e == nullptr) return nullptr;
   static uint32_t loads = 0;
   *e = CacheEntry{key, 0, nullptr, 0, 0, 0, -1, 0, 0, ++loads};
+  ++entry_changes;
   int size = 0;
   // A cache whose entries are all locked cannot make room by eviction; the
   // block then comes from system memory. Only a key larger than the whole
@@ -214,6 +220,8 @@ void cache_unlock_all(Cache* cache) {
 }
 
 }  // namespace
+
+uint32_t cache_entry_changes() { return entry_changes; }
 
 int cache_init(Cache* cache, CacheSizeFunc size_fn, CacheReadFunc read_fn, CacheFreeFunc free_fn,
                uint32_t budget) {

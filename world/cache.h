@@ -48,6 +48,10 @@ struct CacheEntry {
   uint32_t serial;  // of the load, unique for the program's run
 };
 
+// Counts the entries loaded and freed in all caches: unchanged, every entry
+// that was in a cache is still there with the same data.
+uint32_t cache_entry_changes();
+
 inline uint32_t cache_lock_count(const CacheEntry* e) { return e->locks - e->unlocks; }
 
 struct Cache {

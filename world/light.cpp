@@ -20,6 +20,7 @@ constexpr int32_t kWallLitSouthCorner = 0x20000000;
 
 int ambient = kLightMax;
 int grid[kElevationCount][kHexGridSize];
+uint32_t grid_version = 0;  // bumped at every write to the grid
 int offsets[kParities][kRotationCount][kLightWedgePositions];
 int rings[kLightWedgePositions];
 bool blocked[kRotationCount][kLightWedgePositions];
@@ -173,6 +174,7 @@ int light_init() {
 }
 
 void light_reset_tiles() {
+  ++grid_version;
   for (auto& elevation : grid) {
     for (int& value : elevation) value = kLightBase;
   }
@@ -184,6 +186,8 @@ int light_get_tile(int elevation, int tile) {
   return value > kLightMax ? kLightMax : value;
 }
 
+uint32_t light_grid_version() { return grid_version; }
+
 const int* light_grid(int elevation) {
   return elevation >= 0 && elevation < kElevationCount ? grid[elevation] : nullptr;
 }
@@ -194,15 +198,21 @@ int light_get_tile_true(int elevation, int tile) {
 }
 
 void light_set_tile(int elevation, int tile, int value) {
-  if (args_valid(elevation, tile)) grid[elevation][tile] = value;
+  if (!args_valid(elevation, tile)) return;
+  ++grid_version;
+  grid[elevation][tile] = value;
 }
 
 void light_add_to_tile(int elevation, int tile, int amount) {
-  if (args_valid(elevation, tile)) grid[elevation][tile] += amount;
+  if (!args_valid(elevation, tile)) return;
+  ++grid_version;
+  grid[elevation][tile] += amount;
 }
 
 void light_subtract_from_tile(int elevation, int tile, int amount) {
-  if (args_valid(elevation, tile)) grid[elevation][tile] -= amount;
+  if (!args_valid(elevation, tile)) return;
+  ++grid_version;
+  grid[elevation][tile] -= amount;
 }
 
 void light_build_offsets(int reference) {

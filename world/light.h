@@ -5,6 +5,8 @@
 // sum at kLightMax. The ambient level stays within kLightAmbientMin..kLightMax.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/rect.h"
 
 struct Object;
@@ -31,6 +33,8 @@ int light_get_tile(int elevation, int tile);
 // The light grid of an elevation (kHexGridSize values, not capped), or null
 // for no elevation; for drawing, which reads many hexes a frame.
 const int* light_grid(int elevation);
+// Counts the writes to the grid: unchanged, no hex's light has changed.
+uint32_t light_grid_version();
 int light_get_tile_true(int elevation, int tile);
 void light_set_tile(int elevation, int tile, int value);
 void light_add_to_tile(int elevation, int tile, int amount);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/color.h"
 #include "platform/grbuf.h"
 #include "world/art.h"
+#include "world/cache.h"
 #include "world/light.h"
 #include "world/map.h"
 #include "world/object.h"
@@ -44,24 +46,40 @@ constexpr int kDownWidth[kTriangleRows] = {32, 32, 30, 26, 24, 22, 18, 16, 14, 1
 
 int light_map[kLightMapHeight][kSquareArtWidth];
 int grid_visible = 0;
+// Where floors are drawn: the view's buffer, or the floor layer's while it
+// is made (same pitch).
+uint8_t* floor_target = nullptr;
+
+uint8_t* floor_buffer() { return floor_target != nullptr ? floor_target : tile_view_buffer(); }
 
 bool tile_on_grid(int tile) { return tile >= 0 && tile < kHexGridSize; }
 
 // Walks the squares under a rectangle, row by row.
-template <typename Visit>
-void for_squares_in_rect(const Rect* rect, int elevation, bool roofs, Visit visit) {
+struct SquareRange {
+  int first_column;
+  int last_column;
+  int first_row;
+  int last_row;
+
+  bool operator==(const SquareRange&) const = default;
+};
+
+SquareRange squares_under(const Rect* rect, int elevation, bool roofs) {
   auto coords = roofs ? screen_to_roof_coords : screen_to_square_coords;
   int c[4], r[4];
   coords(rect->ulx, rect->uly, elevation, &c[0], &r[0]);  // top-left
   coords(rect->lrx, rect->uly, elevation, &c[1], &r[1]);  // top-right
   coords(rect->ulx, rect->lry, elevation, &c[2], &r[2]);  // bottom-left
   coords(rect->lrx, rect->lry, elevation, &c[3], &r[3]);  // bottom-right
-  const int first_column = std::clamp(c[1], 0, kSquareGridWidth - 1);
-  const int last_column = std::clamp(c[2], 0, kSquareGridWidth - 1);
-  const int first_row = std::clamp(r[0], 0, kSquareGridHeight - 1);
-  const int last_row = std::clamp(r[3], 0, kSquareGridHeight - 1);
-  for (int row = first_row; row <= last_row; ++row) {
-    for (int column = first_column; column <= last_column; ++column) {
+  return {std::clamp(c[1], 0, kSquareGridWidth - 1), std::clamp(c[2], 0, kSquareGridWidth - 1),
+          std::clamp(r[0], 0, kSquareGridHeight - 1), std::clamp(r[3], 0, kSquareGridHeight - 1)};
+}
+
+template <typename Visit>
+void for_squares_in_rect(const Rect* rect, int elevation, bool roofs, Visit visit) {
+  const SquareRange s = squares_under(rect, elevation, roofs);
+  for (int row = s.first_row; row <= s.last_row; ++row) {
+    for (int column = s.first_column; column <= s.last_column; ++column) {
       visit(row * kSquareGridWidth + column);
     }
   }
@@ -200,7 +218,7 @@ const LitSquare* lit_square(const ClippedFrame& f, const CacheEntry* art, int fi
 
 // A clipped square frame lit evenly.
 void draw_lit_square(const ClippedFrame& f, const CacheEntry* art, int fid, int light) {
-  uint8_t* dst = tile_view_buffer() + f.clip.uly * tile_view_pitch() + f.clip.ulx;
+  uint8_t* dst = floor_buffer() + f.clip.uly * tile_view_pitch() + f.clip.ulx;
   const int sx = f.clip.ulx - f.frame.ulx;
   const int sy = f.clip.uly - f.frame.uly;
   const int w = f.clip.lrx - f.clip.ulx + 1;
@@ -221,12 +239,7 @@ namespace {
 
 void draw_floor_square(int fid, int x, int y, const Rect& area);
 
-}  // namespace
-
-void tile_draw_floors(const Rect* rect, int elevation) {
-  const int32_t* squares = tile_squares(elevation);
-  Rect area;
-  if (squares == nullptr || !view_area(rect, &area)) return;
+void draw_floors(const Rect* rect, int elevation, const int32_t* squares, const Rect& area) {
   const bool hidden = art_type_is_hidden(kArtTiles);
   for_squares_in_rect(rect, elevation, false, [&](int square) {
     if ((squares[square] & kSquareFloorNotDrawn) != 0 || hidden) return;
@@ -235,6 +248,177 @@ void tile_draw_floors(const Rect* rect, int elevation) {
     if (square_to_screen(square, &x, &y, elevation) == -1 || x > area.lrx || y > area.lry) return;
     draw_floor_square(art_id(kArtTiles, square_floor_index(squares[square]), 0, 0, 0), x, y, area);
   });
+}
+
+// The floors of the whole view, kept between redraws: the pixels the floor
+// pass wrote, as spans of each row, and everything the pass read. A redraw
+// of the whole view with all of it unchanged copies the spans. The layer is
+// made on the second redraw that finds the inputs unchanged, so that a view
+// whose light or squares change every frame draws its floors once a frame.
+struct FloorInputs {
+  int elevation = -1;
+  int drawing_elevation = -1;
+  const int32_t* squares = nullptr;
+  const int* light = nullptr;
+  uint8_t* buffer = nullptr;
+  int pitch = 0;
+  int view[4] = {};  // the view's corners
+  int center = -1;
+  int origin_x = 0;  // the screen position of square 0
+  int origin_y = 0;
+  int hex_at_origin = -1;
+  bool hidden = false;
+  int ambient = 0;
+  uint32_t colors = 0;
+  uint32_t light_version = 0;
+  uint32_t cache_changes = 0;
+  int vector_level = 0;
+  SquareRange range{};
+
+  bool operator==(const FloorInputs&) const = default;
+};
+
+struct FloorSpan {
+  int offset;  // in the buffer
+  int count;
+};
+
+struct FloorLayer {
+  FloorInputs inputs;
+  std::vector<int32_t> words;  // the squares' words in the range
+  bool made = false;
+  std::vector<uint8_t> pixels;  // pitch x (view bottom + 1)
+  std::vector<uint8_t> probe;
+  std::vector<FloorSpan> spans;
+};
+FloorLayer floor_layer;
+
+FloorInputs floor_inputs(int elevation, const int32_t* squares) {
+  FloorInputs in;
+  in.elevation = elevation;
+  in.drawing_elevation = map_elevation;
+  in.squares = squares;
+  in.light = light_grid(map_elevation);
+  in.buffer = tile_view_buffer();
+  in.pitch = tile_view_pitch();
+  const Rect& view = tile_view_rect();
+  in.view[0] = view.ulx;
+  in.view[1] = view.uly;
+  in.view[2] = view.lrx;
+  in.view[3] = view.lry;
+  in.center = tile_center();
+  square_to_screen(0, &in.origin_x, &in.origin_y, elevation);
+  in.hex_at_origin = tile_from_screen(0, 0, map_elevation);
+  in.hidden = art_type_is_hidden(kArtTiles);
+  in.ambient = light_get_ambient();
+  in.colors = color_tables_version();
+  in.light_version = light_grid_version();
+  in.cache_changes = cache_entry_changes();
+  in.vector_level = grbuf_vector_level();
+  in.range = squares_under(&view, elevation, false);
+  return in;
+}
+
+void floor_words(const FloorInputs& in, std::vector<int32_t>* out) {
+  out->clear();
+  const SquareRange& s = in.range;
+  for (int row = s.first_row; row <= s.last_row; ++row) {
+    const int32_t* first = in.squares + row * kSquareGridWidth + s.first_column;
+    out->insert(out->end(), first, first + (s.last_column - s.first_column + 1));
+  }
+}
+
+bool same_words(const FloorInputs& in, const std::vector<int32_t>& words) {
+  const SquareRange& s = in.range;
+  const size_t across = size_t(s.last_column - s.first_column + 1);
+  const int32_t* kept = words.data();
+  for (int row = s.first_row; row <= s.last_row; ++row, kept += across) {
+    const int32_t* first = in.squares + row * kSquareGridWidth + s.first_column;
+    if (std::memcmp(first, kept, across * sizeof(int32_t)) != 0) return false;
+  }
+  return true;
+}
+
+void fill_view(uint8_t* buffer, const FloorInputs& in, uint8_t value) {
+  const Rect& v = tile_view_rect();
+  for (int y = v.uly; y <= v.lry; ++y) {
+    std::memset(buffer + y * in.pitch + v.ulx, value, size_t(v.lrx - v.ulx + 1));
+  }
+}
+
+// Draws the floors twice, over a view of zeros and over one of 255s: a
+// pixel the pass writes comes out the same in both.
+void make_floor_layer(const FloorInputs& in) {
+  FloorLayer& l = floor_layer;
+  const Rect& view = tile_view_rect();
+  const size_t size = size_t(in.pitch) * size_t(view.lry + 1);
+  l.pixels.resize(size);
+  l.probe.resize(size);
+  fill_view(l.pixels.data(), in, 0);
+  fill_view(l.probe.data(), in, 0xFF);
+  floor_target = l.pixels.data();
+  draw_floors(&view, in.elevation, in.squares, view);
+  floor_target = l.probe.data();
+  draw_floors(&view, in.elevation, in.squares, view);
+  floor_target = nullptr;
+  l.spans.clear();
+  for (int y = view.uly; y <= view.lry; ++y) {
+    const int row = y * in.pitch;
+    int x = view.ulx;
+    while (x <= view.lrx) {
+      while (x <= view.lrx && l.pixels[size_t(row + x)] != l.probe[size_t(row + x)]) ++x;
+      const int first = x;
+      while (x <= view.lrx && l.pixels[size_t(row + x)] == l.probe[size_t(row + x)]) ++x;
+      if (x > first) l.spans.push_back({row + first, x - first});
+    }
+  }
+}
+
+void copy_floor_layer() {
+  const FloorLayer& l = floor_layer;
+  uint8_t* dst = tile_view_buffer();
+  for (const FloorSpan& s : l.spans) {
+    std::memcpy(dst + s.offset, l.pixels.data() + s.offset, size_t(s.count));
+  }
+}
+
+void draw_floor_layer(int elevation, const int32_t* squares) {
+  FloorLayer& l = floor_layer;
+  const FloorInputs in = floor_inputs(elevation, squares);
+  const bool unchanged = in == l.inputs && same_words(in, l.words);
+  if (unchanged && l.made) {
+    copy_floor_layer();
+    return;
+  }
+  if (unchanged) {
+    make_floor_layer(in);
+    copy_floor_layer();
+  } else {
+    l.made = false;
+    draw_floors(&tile_view_rect(), elevation, squares, tile_view_rect());
+  }
+  // Art loaded while drawing changes the cache's count: the inputs are
+  // taken again after the pass.
+  const FloorInputs after = floor_inputs(elevation, squares);
+  l.made = unchanged && after == in;
+  l.inputs = after;
+  floor_words(after, &l.words);
+}
+
+}  // namespace
+
+void tile_draw_floors(const Rect* rect, int elevation) {
+  const int32_t* squares = tile_squares(elevation);
+  Rect area;
+  if (squares == nullptr || !view_area(rect, &area)) return;
+  const Rect& view = tile_view_rect();
+  const bool whole =
+      area.ulx == view.ulx && area.uly == view.uly && area.lrx == view.lrx && area.lry == view.lry;
+  if (whole && grbuf_vector_level() != kVectorPlain) {
+    draw_floor_layer(elevation, squares);
+  } else {
+    draw_floors(rect, elevation, squares, area);
+  }
 }
 
 void tile_draw_floor_square(int fid, int x, int y, const Rect* rect) {
@@ -268,7 +452,7 @@ void draw_floor_square(int fid, int x, int y, const Rect& area) {
                    : ambient;
     if (light[i] != light[0]) uniform = false;
   }
-  uint8_t* dst = tile_view_buffer();
+  uint8_t* dst = floor_buffer();
   const int pitch = tile_view_pitch();
   const int sx = f.clip.ulx - f.frame.ulx;
   const int sy = f.clip.uly - f.frame.uly;
