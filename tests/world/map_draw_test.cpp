@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "map_fixture.h"
@@ -281,6 +282,64 @@ TEST_F(MapDrawTest, EveryVectorLevelDrawsTheSampleMapsAsThePlainLoopDoes) {
       }
     }
   }
+}
+
+TEST_F(MapDrawTest, TheFloorsKeptBetweenRedrawsAreDrawnAnewWhenWhatTheyShowChanges) {
+  struct LevelGuard {
+    ~LevelGuard() { grbuf_set_vector_level(grbuf_best_vector_level()); }
+  } guard;
+  ASSERT_EQ(map_load("vltemple.map"), 0);
+  tile_disable_refresh();
+  light_set_ambient(kLightAmbientMin, 0);
+  const int best = grbuf_best_vector_level();
+  ASSERT_NE(best, kVectorPlain);
+  // The plain loop draws every floor each time: a fresh draw.
+  auto fresh = [&] {
+    grbuf_set_vector_level(kVectorPlain);
+    auto view = redraw(buffer_);
+    grbuf_set_vector_level(best);
+    return view;
+  };
+  auto middle_square = [] {
+    int column, row;
+    screen_to_square_coords(kViewWidth / 2, kViewHeight / 2, map_elevation, &column, &row);
+    return row * kSquareGridWidth + column;
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"a square's floor",
+       [&] {
+         int32_t& word = tile_squares(map_elevation)[middle_square()];
+         word = (word & ~0xFFF) | ((word & 0xFFF) == 4 ? 5 : 4);
+       }},
+      {"a hex's light", [&] { light_add_to_tile(map_elevation, tile_center(), 0x8000); }},
+      {"the ambient light", [&] { light_set_ambient(kLightAmbientMin + 0x3000, 0); }},
+      {"the colour tables",
+       [&] {
+         uint8_t palette[kPaletteSize];
+         for (int i = 0; i < kPaletteSize; ++i) {
+           palette[i] = static_cast<uint8_t>(color_palette[i - i % 3 + (i + 1) % 3] * 4);
+         }
+         ASSERT_EQ(color_build_table(palette, nullptr), 0);
+       }},
+      {"the view's centre", [&] { tile_set_center(tile_center() + 2, kTileCenterIgnoreLimits); }},
+      {"the elevation", [&] { ASSERT_EQ(map_set_elevation(map_elevation == 0 ? 1 : 0), 0); }},
+  };
+  for (const Change& change : changes) {
+    // Drawn often enough for the floors to be kept.
+    for (int i = 0; i < 3; ++i) redraw(buffer_);
+    const auto before = redraw(buffer_);
+    EXPECT_EQ(differing(before, fresh()), 0) << change.what;
+    change.make();
+    const auto after = redraw(buffer_);
+    const auto expected = fresh();
+    EXPECT_GT(differing(before, expected), 0) << change.what << " leaves the view as it was";
+    EXPECT_EQ(differing(after, expected), 0) << change.what;
+  }
+  tile_enable_refresh();
 }
 
 TEST_F(MapDrawTest, AScrollMovesTheViewAndDrawsOnlyTheStripThatCameIn) {
