@@ -369,7 +369,13 @@ void make_floor_layer(const FloorInputs& in) {
       while (x <= view.lrx && l.pixels[size_t(row + x)] != l.probe[size_t(row + x)]) ++x;
       const int first = x;
       while (x <= view.lrx && l.pixels[size_t(row + x)] == l.probe[size_t(row + x)]) ++x;
-      if (x > first) l.spans.push_back({row + first, x - first});
+      if (x == first) continue;
+      // Spans that meet (whole rows of a view as wide as its pitch) are one.
+      if (!l.spans.empty() && l.spans.back().offset + l.spans.back().count == row + first) {
+        l.spans.back().count += x - first;
+      } else {
+        l.spans.push_back({row + first, x - first});
+      }
     }
   }
 }
@@ -484,12 +490,14 @@ void tile_draw_roofs(const Rect* rect, int elevation) {
   const int32_t* squares = tile_squares(elevation);
   if (squares == nullptr) return;
   const int light = light_get_ambient();
+  const int empty = art_id(kArtTiles, kEmptyTileIndex, 0, 0, 0);
   for_squares_in_rect(rect, elevation, true, [&](int square) {
     const int32_t word = squares[square];
-    if ((word & kSquareRoofHidden) != 0 || same_as_empty(square_roof_index(word))) return;
+    if ((word & kSquareRoofHidden) != 0) return;
+    const int fid = art_id(kArtTiles, square_roof_index(word), 0, 0, 0);
     int x, y;
-    if (roof_to_screen(square, &x, &y, elevation) == -1) return;
-    tile_draw_roof_square(art_id(kArtTiles, square_roof_index(word), 0, 0, 0), x, y, rect, light);
+    if (fid == empty || roof_to_screen(square, &x, &y, elevation) == -1) return;
+    tile_draw_roof_square(fid, x, y, rect, light);
   });
 }
 
