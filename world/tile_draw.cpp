@@ -418,8 +418,10 @@ void tile_draw_floors(const Rect* rect, int elevation) {
   Rect area;
   if (squares == nullptr || !view_area(rect, &area)) return;
   const Rect& view = tile_view_rect();
-  const bool whole =
-      area.ulx == view.ulx && area.uly == view.uly && area.lrx == view.lrx && area.lry == view.lry;
+  // The squares walked are those under the rect: the kept layer stands for
+  // the whole view's.
+  const bool whole = rect->ulx == view.ulx && rect->uly == view.uly && rect->lrx == view.lrx &&
+                     rect->lry == view.lry;
   if (whole && grbuf_vector_level() != kVectorPlain) {
     draw_floor_layer(elevation, squares);
   } else {
