@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "files/config.h"
 #include "files/db.h"
 #include "game/anim_driver.h"
 #include "game/anim_path.h"
+#include "game/game.h"
 #include "platform/host/host.h"
+#include "rules/perk.h"
+#include "rules/stat.h"
 #include "sample_folder.h"
 #include "tools/sample/sample.h"
 #include "world/art.h"
@@ -37,11 +41,19 @@ struct World {
   std::vector<Object*> walkers;
   int goal = 0;
   World() {
-    const fs::path root = bench_sample_folder("anim", {"art"});
-    db_init(root.c_str(), nullptr, nullptr, 0);
+    const fs::path root = bench_sample_folder("anim", {"art", "protos", "messages", "rules_texts"});
+    fs::current_path(root);
+    config_init(&game_config);
+    config_set_string(&game_config, "system", "master_patches", "data");
+    config_set_string(&game_config, "system", "language", "english");
+    db_init(".", nullptr, nullptr, 0);
     art_init();
     tile_init(nullptr, 100, 100, 200, 200, view.data(), 640, 380, 640, nullptr);
     obj_init(view.data(), 640, 380, 640);
+    // The walkers' prototype, as the search and its door rule read it.
+    stat_init();
+    perk_init();
+    proto_init();
     host_set_tick_func(fake_clock);
     anim_init();
     // A tree on every seventh hex, and a ring of rocks round the goal.
