@@ -24,7 +24,7 @@ bash scripts/layers.sh
 # The output of a run goes to <program>.whole.log beside it.
 whole_runs() {
   local programs
-  programs=$(find "$1/tests" -maxdepth 1 -type f -name 'test_*' -perm -u+x | sort)
+  programs=$(cat "$1/tests/test_programs.txt")
   # shellcheck disable=SC2016
   echo "$programs" | xargs -P "$jobs" -I{} bash -c \
     'if ! "{}" >"{}.whole.log" 2>&1; then echo "FAILED whole run of {}:"; tail -n 40 "{}.whole.log"; exit 1; fi'
