@@ -161,10 +161,14 @@ int update_playback() {
 uint32_t vcr_step_time(const VcrEvent* last, const VcrEvent* next, uint32_t step) {
   // The product is taken in 64 bits: a gap of a few minutes over some
   // thousand steps would overflow 32.
+  // A step outside the two events' counters (a damaged recording can start
+  // with a counter ahead of the steps) is at one of their times, never
+  // beyond them.
+  if (next->counter <= last->counter || step >= next->counter) return next->time;
+  if (step <= last->counter) return last->time;
   uint64_t gap = next->time - last->time;
   uint64_t steps = next->counter - last->counter;
   uint64_t done = step - last->counter;
-  if (steps == 0) return next->time;
   return last->time + static_cast<uint32_t>(gap * done / steps);
 }
 

@@ -376,6 +376,15 @@ TEST(VcrTiming, StepTimesSpreadTheGapWithoutOverflow) {
   next.counter = 3000;
   EXPECT_EQ(vcr_step_time(&last, &next, 2999), 2999000u);
   EXPECT_EQ(vcr_step_time(&last, &next, 1500), 1500000u);
+  // Steps outside the counters stay within the two times: a recording whose
+  // first event has a counter ahead of the steps waits for nothing beyond
+  // them (as written, the step before it asked for a wait of weeks).
+  last.time = 0;
+  last.counter = 205;
+  next.time = 400;
+  next.counter = 300;
+  EXPECT_EQ(vcr_step_time(&last, &next, 30), 0u);
+  EXPECT_EQ(vcr_step_time(&last, &next, 301), 400u);
 }
 
 TEST_F(Vcr, ADisabledMouseHeldDownDoesNotHoldUpTheStart) {
