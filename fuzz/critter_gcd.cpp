@@ -9,9 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "files/db.h"
 #include "rules/critter.h"
+#include "scratch.h"
 #include "world/proto.h"
 #include "world/proto_cache.h"
 
@@ -19,19 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& root() {
-  static const fs::path path =
-      fs::temp_directory_path() / ("fuzz_critter_gcd_" + std::to_string(getpid()));
-  return path;
-}
+// The data folder inside the target's scratch folder.
+fs::path data_folder() { return fs::path(fuzzscratch::folder()) / "data"; }
 
 bool set_up() {
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(root(), ec);
-  });
-  fs::create_directories(root() / "data");
-  return db_init((root() / "data").c_str(), nullptr, nullptr, 0) == 0;
+  fs::create_directories(data_folder());
+  return db_init(data_folder().c_str(), nullptr, nullptr, 0) == 0;
 }
 
 }  // namespace
@@ -39,10 +34,10 @@ bool set_up() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = set_up();
   if (!ready) return 0;
-  FILE* f = std::fopen((root() / "data" / "fuzz.gcd").c_str(), "wb");
-  if (f == nullptr) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  if (!fuzzscratch::put("data/fuzz.gcd",
+                        std::string_view(reinterpret_cast<const char*>(data), size))) {
+    return 0;
+  }
 
   Proto* player = nullptr;
   if (proto_ptr(kDudePid, &player) == -1 || player == nullptr) return 0;
@@ -63,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (out == nullptr) return 0;
     critter_write_data(out, &block);
     db_fclose(out);
-    FILE* back = std::fopen((root() / "data" / "out.dat").c_str(), "rb");
+    FILE* back = std::fopen((data_folder() / "out.dat").c_str(), "rb");
     if (back == nullptr) return 0;
     uint8_t bytes[kCritterDataBytes];
     const size_t got = std::fread(bytes, 1, sizeof(bytes), back);

@@ -8,27 +8,22 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "files/db.h"
+#include "scratch.h"
 #include "world/proto.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& root() {
-  static const fs::path path =
-      fs::temp_directory_path() / ("fuzz_proto_read_" + std::to_string(getpid()));
-  return path;
-}
+// The data folder inside the target's scratch folder.
+fs::path data_folder() { return fs::path(fuzzscratch::folder()) / "data"; }
 
 bool set_up() {
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(root(), ec);
-  });
-  fs::create_directories(root() / "data");
-  return db_init((root() / "data").c_str(), nullptr, nullptr, 0) == 0;
+  fs::create_directories(data_folder());
+  return db_init(data_folder().c_str(), nullptr, nullptr, 0) == 0;
 }
 
 }  // namespace
@@ -36,10 +31,10 @@ bool set_up() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = set_up();
   if (!ready) return 0;
-  FILE* f = std::fopen((root() / "data" / "fuzz.pro").c_str(), "wb");
-  if (f == nullptr) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  if (!fuzzscratch::put("data/fuzz.pro",
+                        std::string_view(reinterpret_cast<const char*>(data), size))) {
+    return 0;
+  }
   XFile* in = db_fopen("fuzz.pro", "rb");
   if (in == nullptr) return 0;
   Proto proto;

@@ -126,17 +126,6 @@ MessageList names;
 bool names_made = false;
 bool names_loaded = false;
 
-bool is_critter(const Object* object) {
-  return object != nullptr && proto_type(object->pid) == kObjTypeCritter;
-}
-
-CritterProtoData* data_of(Object* critter) {
-  if (!is_critter(critter)) return nullptr;
-  Proto* proto = nullptr;
-  if (proto_ptr(critter->pid, &proto) == -1 || proto == nullptr) return nullptr;
-  return &proto->critter.data;
-}
-
 CritterProtoData* data_of_pid(int pid) {
   if (pid == -1 || proto_type(pid) != kObjTypeCritter) return nullptr;
   Proto* proto = nullptr;
@@ -201,12 +190,12 @@ void queue_radiation(GameTime delay, Object* critter, int level, int undo) {
 
 // A critter that dies clears every who_hit_me naming it.
 void forget_attacker(Object* object, void* gone) {
-  if (is_critter(object) && object->data.critter.combat.who_hit_me == gone)
+  if (critter_is_critter(object) && object->data.critter.combat.who_hit_me == gone)
     object->data.critter.combat.who_hit_me = nullptr;
 }
 
 void on_destroy(Object* object) {
-  if (!is_critter(object)) return;
+  if (!critter_is_critter(object)) return;
   obj_for_each(forget_attacker, object);
 }
 
@@ -424,17 +413,17 @@ void critter_reset_player_name() { std::snprintf(player_name, sizeof(player_name
 // Hit points, poison, radiation -------------------------------------------------------
 
 int critter_get_hit_points(Object* critter) {
-  return is_critter(critter) ? critter->data.critter.hp : 0;
+  return critter_is_critter(critter) ? critter->data.critter.hp : 0;
 }
 int critter_get_poison(Object* critter) {
-  return is_critter(critter) ? critter->data.critter.poison : 0;
+  return critter_is_critter(critter) ? critter->data.critter.poison : 0;
 }
 int critter_get_radiation(Object* critter) {
-  return is_critter(critter) ? critter->data.critter.radiation : 0;
+  return critter_is_critter(critter) ? critter->data.critter.radiation : 0;
 }
 
 int critter_adjust_hit_points(Object* critter, int delta) {
-  if (!is_critter(critter)) return 0;
+  if (!critter_is_critter(critter)) return 0;
   const int maximum = stat_get_value(critter, kStatMaxHitPoints);
   int64_t hp = int64_t(critter->data.critter.hp) + delta;
   hp = std::min<int64_t>(hp, maximum);
@@ -504,7 +493,7 @@ int critter_daily_radiation_check(Object* critter) {
 }
 
 void critter_apply_radiation_effect(Object* critter, int level, int undo) {
-  if (!is_critter(critter) || level <= 0 || level > 6) return;
+  if (!critter_is_critter(critter) || level <= 0 || level > 6) return;
   if (critter == obj_dude) show_misc(kMsgRadiationLevel + level);
   const int* row = kRadiationEffects[level - 1];
   const int sign = undo != 0 ? -1 : 1;
@@ -532,7 +521,7 @@ void critter_apply_radiation_effect(Object* critter, int level, int undo) {
 // Kills ------------------------------------------------------------------------------
 
 void critter_kill(Object* critter, int death_animation, int redraw) {
-  if (!is_critter(critter)) return;
+  if (!critter_is_critter(critter)) return;
   const int elevation = critter->elevation;
   partyMemberRemove(critter);
 
@@ -609,9 +598,9 @@ int critter_kill_count(int kill_type) {
 void critter_kill_counts_clear() { std::fill(std::begin(kill_counts), std::end(kill_counts), 0); }
 
 int critter_kill_type(Object* critter) {
-  if (!is_critter(critter)) return -1;
+  if (!critter_is_critter(critter)) return -1;
   if (critter == obj_dude) return stat_get_value(critter, kStatGender) == 1 ? 1 : 0;
-  CritterProtoData* data = data_of(critter);
+  CritterProtoData* data = critter_proto_data(critter);
   return data != nullptr ? data->kill_type : -1;
 }
 
@@ -633,12 +622,12 @@ const char* critter_kill_type_description(int kill_type) {
 }
 
 int critter_experience_value(Object* critter) {
-  CritterProtoData* data = data_of(critter);
+  CritterProtoData* data = critter_proto_data(critter);
   return data != nullptr ? data->experience : 0;
 }
 
 int critter_damage_type(Object* critter) {
-  CritterProtoData* data = data_of(critter);
+  CritterProtoData* data = critter_proto_data(critter);
   return data != nullptr ? data->damage_type : 0;
 }
 
@@ -647,14 +636,14 @@ int critter_body_type(Object* critter) {
     debug_printf("\nError: critter_body_type: pobj was NULL!");
     return 0;
   }
-  CritterProtoData* data = data_of(critter);
+  CritterProtoData* data = critter_proto_data(critter);
   return data != nullptr ? data->body_type : 0;
 }
 
 // State tests --------------------------------------------------------------------------
 
 int critter_is_active(Object* critter) {
-  if (!is_critter(critter)) return 0;
+  if (!critter_is_critter(critter)) return 0;
   return (critter->data.critter.combat.results &
           (kCombatResultKnockedOut | kCombatResultDead | kResultLosesTurn)) == 0
              ? 1
@@ -662,18 +651,18 @@ int critter_is_active(Object* critter) {
 }
 
 int critter_is_dead(Object* critter) {
-  if (!is_critter(critter)) return 0;
+  if (!critter_is_critter(critter)) return 0;
   if (critter->data.critter.hp <= 0) return 1;
   return (critter->data.critter.combat.results & kCombatResultDead) != 0 ? 1 : 0;
 }
 
 int critter_is_crippled(Object* critter) {
-  if (!is_critter(critter)) return 0;
+  if (!critter_is_critter(critter)) return 0;
   return (critter->data.critter.combat.results & kResultCrippled) != 0 ? 1 : 0;
 }
 
 int critter_is_prone(Object* critter) {
-  if (!is_critter(critter)) return 0;
+  if (!critter_is_critter(critter)) return 0;
   if ((critter->data.critter.combat.results &
        (kCombatResultKnockedOut | kCombatResultKnockedDown)) != 0)
     return 1;
@@ -682,17 +671,17 @@ int critter_is_prone(Object* critter) {
 }
 
 int critter_combat_status_04(Object* critter) {
-  if (!is_critter(critter)) return 0;
+  if (!critter_is_critter(critter)) return 0;
   return (critter->data.critter.combat.combat_state & kCombatStatusBit04) != 0 ? 1 : 0;
 }
 
 int critter_is_overloaded(Object* critter) {
-  if (!is_critter(critter)) return 0;
+  if (!critter_is_critter(critter)) return 0;
   return item_total_weight(critter) > stat_get_value(critter, kStatCarryWeight) ? 1 : 0;
 }
 
 int critter_movement_cost(Object* critter, int hexes) {
-  if (!is_critter(critter)) return 0;
+  if (!critter_is_critter(critter)) return 0;
   const int32_t results = critter->data.critter.combat.results;
   const bool left = (results & kResultLeftLeg) != 0;
   const bool right = (results & kResultRightLeg) != 0;
@@ -709,7 +698,7 @@ struct SafetyWalk {
 
 void check_safety(Object* object, void* context) {
   auto* walk = static_cast<SafetyWalk*>(context);
-  if (!walk->safe || object == obj_dude || !is_critter(object)) return;
+  if (!walk->safe || object == obj_dude || !critter_is_critter(object)) return;
   if (object->elevation != walk->elevation || critter_is_dead(object) != 0) return;
   if (object->data.critter.combat.who_hit_me == obj_dude) walk->safe = false;
   if (!walk->rest_allowed && object->data.critter.combat.team != obj_dude->data.critter.combat.team)
@@ -810,7 +799,7 @@ int critter_sneak_map_change(Object* /*critter*/, void* /*data*/) {
 int critter_set_who_hit_me(Object* critter, Object* attacker) {
   if (critter == nullptr) return -1;
   if (attacker != nullptr && art_fid_type(attacker->fid) != kArtCritters) return -1;
-  if (!is_critter(critter)) return 0;
+  if (!critter_is_critter(critter)) return 0;
   if (attacker == nullptr) {
     critter->data.critter.combat.who_hit_me = nullptr;
     return 0;
@@ -825,7 +814,7 @@ int critter_set_who_hit_me(Object* critter, Object* attacker) {
 }
 
 int critter_rest_heal(Object* critter, int hours) {
-  if (!is_critter(critter)) return -1;
+  if (!critter_is_critter(critter)) return -1;
   if (critter->data.critter.hp < stat_get_value(critter, kStatMaxHitPoints) && hours > 0)
     critter_adjust_hit_points(critter, clamp_int(int64_t(kRestHealPerThreeHours) * (hours / 3)));
   critter->data.critter.combat.combat_state &= ~kCombatStatusBit04;
@@ -835,7 +824,7 @@ int critter_rest_heal(Object* critter, int hours) {
 // Timed events -----------------------------------------------------------------------------
 
 int critter_knockout_wake(Object* critter, void* /*data*/) {
-  if (!is_critter(critter) || critter_is_dead(critter) != 0) return 0;
+  if (!critter_is_critter(critter) || critter_is_dead(critter) != 0) return 0;
   CombatData& combat = critter->data.critter.combat;
   combat.results &= ~(kCombatResultKnockedOut | kCombatResultKnockedDown);
   combat.results |= kCombatResultKnockedDown;
@@ -848,7 +837,7 @@ int critter_knockout_wake(Object* critter, void* /*data*/) {
 }
 
 int critter_knockout_map_change(Object* critter, void* /*data*/) {
-  if (!is_critter(critter)) return 1;
+  if (!critter_is_critter(critter)) return 1;
   critter->data.critter.combat.results &= ~(kCombatResultKnockedOut | kCombatResultKnockedDown);
   const int fid = critter->fid;
   obj_change_fid(critter,
@@ -908,4 +897,15 @@ int critter_radiation_event_write(XFile* stream, void* data) {
   if (event == nullptr) return -1;
   const int32_t words[2] = {event->level, event->undo};
   return write_words(stream, words, 2) ? 0 : -1;
+}
+
+bool critter_is_critter(const Object* object) {
+  return object != nullptr && proto_type(object->pid) == kObjTypeCritter;
+}
+
+CritterProtoData* critter_proto_data(Object* critter) {
+  if (!critter_is_critter(critter)) return nullptr;
+  Proto* proto = nullptr;
+  if (proto_ptr(critter->pid, &proto) == -1 || proto == nullptr) return nullptr;
+  return &proto->critter.data;
 }

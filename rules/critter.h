@@ -61,6 +61,13 @@ int critter_load(XFile* stream);
 int critter_save_kill_counts(XFile* stream);
 int critter_load_kill_counts(XFile* stream);
 
+// 1 for an object whose prototype is a critter's; 0 for none.
+bool critter_is_critter(const Object* object);
+// The prototype data that holds a critter's stats 0..34 (shared by every
+// critter of its prototype); null for other objects and when the prototype
+// cannot be had.
+CritterProtoData* critter_proto_data(Object* critter);
+
 // The 372-byte block (prototype files use it too). A block that ends before
 // its last word (the damage type) reads it as 0. 0, or -1 on a failed
 // mandatory word (the block then is unchanged).

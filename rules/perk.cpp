@@ -8,6 +8,7 @@
 #include "files/message.h"
 #include "game/game_input.h"
 #include "platform/debug.h"
+#include "rules/critter.h"
 #include "rules/party_member.h"
 #include "rules/skill.h"
 #include "rules/stat.h"
@@ -174,10 +175,6 @@ int level_experience_given = 0;
 
 bool valid(int perk) { return perk >= 0 && perk < kPerkTotal; }
 
-bool is_critter(const Object* object) {
-  return object != nullptr && proto_type(object->pid) == kObjTypeCritter;
-}
-
 int clamp_int(int64_t value) { return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 const char* text_of(int number) {
@@ -189,7 +186,7 @@ const char* text_of(int number) {
 // The critter's rank row: the player's for the player, else the row of the
 // party-member type of its prototype; null when it has none.
 int32_t* row_of(Object* critter) {
-  if (!is_critter(critter) || rows.empty()) return nullptr;
+  if (!critter_is_critter(critter) || rows.empty()) return nullptr;
   if (critter == obj_dude) return rows[0].data();
   for (int type = 1; type < int(rows.size()); ++type) {
     if (partyMemberTypePid(type) == critter->pid) return rows[size_t(type)].data();
@@ -341,7 +338,7 @@ int perk_sub(Object* critter, int perk) {
 
 void perk_add_effect(Object* critter, int perk) {
   if (!valid(perk)) return;
-  if (!is_critter(critter)) {
+  if (!critter_is_critter(critter)) {
     debug_printf("\nERROR: perk_add_effect: Was called on non-critter!");
     return;
   }
@@ -368,7 +365,7 @@ void perk_add_effect(Object* critter, int perk) {
 
 void perk_remove_effect(Object* critter, int perk) {
   if (!valid(perk)) return;
-  if (!is_critter(critter)) {
+  if (!critter_is_critter(critter)) {
     debug_printf("\nERROR: perk_remove_effect: Was called on non-critter!");
     return;
   }

@@ -113,17 +113,6 @@ uint32_t use_times[kSkillTotal][kSkillUseSlots];
 
 bool valid(int skill) { return skill >= 0 && skill < kSkillTotal; }
 
-bool is_critter(const Object* object) {
-  return object != nullptr && proto_type(object->pid) == kObjTypeCritter;
-}
-
-CritterProtoData* data_of(Object* critter) {
-  if (!is_critter(critter)) return nullptr;
-  Proto* proto = nullptr;
-  if (proto_ptr(critter->pid, &proto) == -1 || proto == nullptr) return nullptr;
-  return &proto->critter.data;
-}
-
 int clamp_int(int64_t value) { return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 // The message text, or null when the list lacks it.
@@ -258,7 +247,7 @@ void skill_clear_points(CritterProtoData* data) {
 
 int skill_level(Object* critter, int skill) {
   if (!valid(skill)) return kSkillErrorBadId;
-  CritterProtoData* data = data_of(critter);
+  CritterProtoData* data = critter_proto_data(critter);
   if (data == nullptr) return 0;
   return level_with_points(critter, skill, data->skills[skill]);
 }
@@ -267,7 +256,7 @@ int skill_base(int skill) { return valid(skill) ? kSkills[skill].base : kSkillEr
 
 int skill_points(Object* critter, int skill) {
   if (!valid(skill)) return kSkillErrorBadId;
-  CritterProtoData* data = data_of(critter);
+  CritterProtoData* data = critter_proto_data(critter);
   return data != nullptr ? data->skills[skill] : 0;
 }
 
@@ -286,7 +275,8 @@ int skill_point_cost(int level) {
 }
 
 int skill_inc_point(Object* critter, int skill) {
-  CritterProtoData* data = critter == obj_dude && valid(skill) ? data_of(critter) : nullptr;
+  CritterProtoData* data =
+      critter == obj_dude && valid(skill) ? critter_proto_data(critter) : nullptr;
   if (data == nullptr) return kSkillErrorBadId;
   const int unspent = stat_pc_get(kPcStatUnspentSkillPoints);
   const int level = skill_level(critter, skill);
@@ -299,7 +289,8 @@ int skill_inc_point(Object* critter, int skill) {
 }
 
 int skill_inc_point_free(Object* critter, int skill) {
-  CritterProtoData* data = critter == obj_dude && valid(skill) ? data_of(critter) : nullptr;
+  CritterProtoData* data =
+      critter == obj_dude && valid(skill) ? critter_proto_data(critter) : nullptr;
   if (data == nullptr) return kSkillErrorBadId;
   if (skill_level(critter, skill) > kSkillLevelCap - 1 || data->skills[skill] == INT32_MAX)
     return kSkillErrorAtCap;
@@ -308,7 +299,8 @@ int skill_inc_point_free(Object* critter, int skill) {
 }
 
 int skill_dec_point(Object* critter, int skill) {
-  CritterProtoData* data = critter == obj_dude && valid(skill) ? data_of(critter) : nullptr;
+  CritterProtoData* data =
+      critter == obj_dude && valid(skill) ? critter_proto_data(critter) : nullptr;
   if (data == nullptr) return kSkillErrorBadId;
   const int points = data->skills[skill];
   if (points < 1) return kSkillErrorNothingToTake;
@@ -326,7 +318,8 @@ int skill_dec_point(Object* critter, int skill) {
 }
 
 int skill_dec_point_free(Object* critter, int skill) {
-  CritterProtoData* data = critter == obj_dude && valid(skill) ? data_of(critter) : nullptr;
+  CritterProtoData* data =
+      critter == obj_dude && valid(skill) ? critter_proto_data(critter) : nullptr;
   if (data == nullptr) return kSkillErrorBadId;
   if (data->skills[skill] <= 0) return kSkillErrorNothingToTake;
   data->skills[skill] -= 1;
@@ -530,7 +523,7 @@ int mend(Use& use) {
 }  // namespace
 
 int skill_perform(Object* user, Object* target, int skill, int modifier) {
-  if (!is_critter(user) || target == nullptr) return -1;
+  if (!critter_is_critter(user) || target == nullptr) return -1;
   Use use{user, target, skill, modifier, 0, 0, 0};
   use.critical = clamp_int(int64_t(stat_get_value(user, kStatCriticalChance)) + modifier);
   if (user == obj_dude && (skill == kSkillLightHealing || skill == kSkillFullHealing)) {
@@ -546,7 +539,7 @@ int skill_perform(Object* user, Object* target, int skill, int modifier) {
   switch (skill) {
     case kSkillLightHealing:
     case kSkillFullHealing: {
-      if (!is_critter(target)) return -1;
+      if (!critter_is_critter(target)) return -1;
       if (skill_use_slot_available(skill) == -1) {
         show(kMsgUsedUp + random_between(0, 2));
         return -1;
@@ -563,7 +556,7 @@ int skill_perform(Object* user, Object* target, int skill, int modifier) {
       break;
     }
     case kSkillRobotRepair: {
-      if (!is_critter(target) || !robotic(target)) {
+      if (!critter_is_critter(target) || !robotic(target)) {
         show(kMsgNotARobot);
         return -1;
       }
@@ -597,7 +590,7 @@ int skill_perform(Object* user, Object* target, int skill, int modifier) {
 }
 
 int skill_check_stealing(Object* thief, Object* victim, Object* item, int planting) {
-  if (!is_critter(thief) || victim == nullptr) return -1;
+  if (!critter_is_critter(thief) || victim == nullptr) return -1;
   const int k = planting != 0 ? 1 : 0;
   int64_t m = 1 - int64_t(inven_loot_taken_count());
   if (thief != obj_dude || perk_level(thief, kPerkLightFingers) == 0) {
@@ -607,8 +600,8 @@ int skill_check_stealing(Object* thief, Object* victim, Object* item, int planti
       if (turn >= 2 && turn <= 4) m -= 25;
     }
   }
-  if (is_critter(victim) && (victim->data.critter.combat.results &
-                             (kCombatResultKnockedOut | kCombatResultKnockedDown)) != 0)
+  if (critter_is_critter(victim) && (victim->data.critter.combat.results &
+                                     (kCombatResultKnockedOut | kCombatResultKnockedDown)) != 0)
     m += 20;
   const int chance =
       clamp_int(std::min<int64_t>(skill_level(thief, kSkillStealing) + m, kStealChanceMax));
@@ -625,7 +618,7 @@ int skill_check_stealing(Object* thief, Object* victim, Object* item, int planti
     victim_succeeds = true;
   } else {
     const int64_t against =
-        is_critter(victim) ? int64_t(skill_level(victim, kSkillStealing)) - m : 30 - m;
+        critter_is_critter(victim) ? int64_t(skill_level(victim, kSkillStealing)) - m : 30 - m;
     victim_succeeds = random_roll_check(clamp_int(against), 0, nullptr) >= ROLL_SUCCESS;
   }
   const int number = (victim_succeeds ? kMsgStealNoticed : kMsgStealUnnoticed) + 2 * k;

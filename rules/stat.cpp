@@ -94,19 +94,6 @@ const char* text_of(int number) {
   return getmsg(&messages, &item, number);
 }
 
-bool is_critter(const Object* object) {
-  return object != nullptr && proto_type(object->pid) == kObjTypeCritter;
-}
-
-// The prototype data that holds stats 0..34 of a critter; null for other
-// objects and when the prototype cannot be had.
-CritterProtoData* data_of(Object* critter) {
-  if (!is_critter(critter)) return nullptr;
-  Proto* proto = nullptr;
-  if (proto_ptr(critter->pid, &proto) == -1 || proto == nullptr) return nullptr;
-  return &proto->critter.data;
-}
-
 int clamp_int(int64_t value) { return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 int current_value(Object* critter, int stat) {
@@ -268,9 +255,9 @@ int stat_load(XFile* stream) {
 // Critter stats -------------------------------------------------------------------
 
 int stat_get_value(Object* critter, int stat) {
-  if (stat < 0 || stat >= kStatCount || !is_critter(critter)) return 0;
+  if (stat < 0 || stat >= kStatCount || !critter_is_critter(critter)) return 0;
   if (stat >= kSavedStatCount) return current_value(critter, stat);
-  CritterProtoData* data = data_of(critter);
+  CritterProtoData* data = critter_proto_data(critter);
   if (data == nullptr) return 0;
   const bool player = critter == obj_dude;
 
@@ -302,7 +289,8 @@ int stat_get_value(Object* critter, int stat) {
 
 int stat_get_base(Object* critter, int stat) {
   if (stat >= kSavedStatCount && stat < kStatCount) return stat_get_value(critter, stat);
-  CritterProtoData* data = stat >= 0 && stat < kSavedStatCount ? data_of(critter) : nullptr;
+  CritterProtoData* data =
+      stat >= 0 && stat < kSavedStatCount ? critter_proto_data(critter) : nullptr;
   if (data == nullptr) return 0;
   int64_t value = data->base_stats[stat];
   if (critter == obj_dude) value += trait_stat_modifier(stat);
@@ -310,22 +298,24 @@ int stat_get_base(Object* critter, int stat) {
 }
 
 int stat_get_base_direct(Object* critter, int stat) {
-  CritterProtoData* data = stat >= 0 && stat < kSavedStatCount ? data_of(critter) : nullptr;
+  CritterProtoData* data =
+      stat >= 0 && stat < kSavedStatCount ? critter_proto_data(critter) : nullptr;
   return data != nullptr ? data->base_stats[stat] : 0;
 }
 
 int stat_get_bonus(Object* critter, int stat) {
-  CritterProtoData* data = stat >= 0 && stat < kSavedStatCount ? data_of(critter) : nullptr;
+  CritterProtoData* data =
+      stat >= 0 && stat < kSavedStatCount ? critter_proto_data(critter) : nullptr;
   return data != nullptr ? data->bonus_stats[stat] : 0;
 }
 
 int stat_set_base(Object* critter, int stat, int value) {
-  if (stat < 0 || stat >= kStatCount || !is_critter(critter)) return kStatErrorBadId;
+  if (stat < 0 || stat >= kStatCount || !critter_is_critter(critter)) return kStatErrorBadId;
   if (stat >= kSavedStatCount) {
     return adjust_current(critter, stat, clamp_int(int64_t(value) - current_value(critter, stat)));
   }
   if (stat >= kStatMaxHitPoints && stat <= kStatPoisonResistance) return kStatErrorNotStored;
-  CritterProtoData* data = data_of(critter);
+  CritterProtoData* data = critter_proto_data(critter);
   if (data == nullptr) return kStatErrorBadId;
   int64_t stored = value;
   if (critter == obj_dude) stored -= trait_stat_modifier(stat);
@@ -345,9 +335,9 @@ int stat_dec_base(Object* critter, int stat) {
 }
 
 int stat_set_bonus(Object* critter, int stat, int value) {
-  if (stat < 0 || stat >= kStatCount || !is_critter(critter)) return kStatErrorBadId;
+  if (stat < 0 || stat >= kStatCount || !critter_is_critter(critter)) return kStatErrorBadId;
   if (stat >= kSavedStatCount) return adjust_current(critter, stat, value);
-  CritterProtoData* data = data_of(critter);
+  CritterProtoData* data = critter_proto_data(critter);
   if (data == nullptr) return kStatErrorBadId;
   data->bonus_stats[stat] = value;
   if (stat < kStatPrimaryCount) stat_recalc_derived(critter);
@@ -363,7 +353,7 @@ void stat_fill_defaults(CritterProtoData* data) {
 }
 
 void stat_recalc_derived(Object* critter) {
-  CritterProtoData* data = data_of(critter);
+  CritterProtoData* data = critter_proto_data(critter);
   if (data == nullptr) return;
   const int64_t st = stat_get_value(critter, kStatStrength);
   const int64_t pe = stat_get_value(critter, kStatPerception);
