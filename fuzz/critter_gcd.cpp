@@ -34,8 +34,7 @@ bool set_up() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = set_up();
   if (!ready) return 0;
-  if (!fuzzscratch::put("data/fuzz.gcd",
-                        std::string_view(reinterpret_cast<const char*>(data), size))) {
+  if (!fuzzscratch::put("data/fuzz.gcd", data, size)) {
     return 0;
   }
 

@@ -24,7 +24,7 @@ bool is_gzip(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = set_up();
   if (!ready) return 0;
-  if (!fuzzscratch::put("fuzz.dat", std::string_view(reinterpret_cast<const char*>(data), size))) {
+  if (!fuzzscratch::put("fuzz.dat", data, size)) {
     return 0;
   }
   size_t read = 0;

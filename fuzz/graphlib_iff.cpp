@@ -23,8 +23,7 @@ bool set_up() { return db_init(fuzzscratch::folder().c_str(), nullptr, nullptr, 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = set_up();
   if (!ready) return 0;
-  if (!fuzzscratch::put("splash.rix",
-                        std::string_view(reinterpret_cast<const char*>(data), size))) {
+  if (!fuzzscratch::put("splash.rix", data, size)) {
     return 0;
   }
   for (const Window& w : kWindows) {

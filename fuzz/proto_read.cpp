@@ -31,8 +31,7 @@ bool set_up() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = set_up();
   if (!ready) return 0;
-  if (!fuzzscratch::put("data/fuzz.pro",
-                        std::string_view(reinterpret_cast<const char*>(data), size))) {
+  if (!fuzzscratch::put("data/fuzz.pro", data, size)) {
     return 0;
   }
   XFile* in = db_fopen("fuzz.pro", "rb");

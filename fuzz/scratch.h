@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/db.h"
+
 namespace fuzzscratch {
 
 // Never destroyed, so that the exit handler that removes it can read it.
@@ -44,6 +46,18 @@ inline bool put(const std::string& name, std::string_view bytes) {
   if (f == nullptr) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && written;
+}
+
+// The input's bytes as a file under the scratch folder.
+inline bool put(const std::string& name, const uint8_t* data, size_t size) {
+  return put(name, std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
+// The file layer over the scratch folder, set up at the first call: true
+// when it stands.
+inline bool files_ready() {
+  static const bool ready = db_init(folder().c_str(), nullptr, nullptr, 0) == 0;
+  return ready;
 }
 
 // The byte between the parts of an input that stands for several files

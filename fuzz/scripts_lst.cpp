@@ -11,17 +11,9 @@
 #include "game/scripts_internal.h"
 #include "scratch.h"
 
-namespace {
-
-bool set_up() { return db_init(fuzzscratch::folder().c_str(), nullptr, nullptr, 0) == 0; }
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = set_up();
-  if (!ready) return 0;
-  if (!fuzzscratch::put("scripts/scripts.lst",
-                        std::string_view(reinterpret_cast<const char*>(data), size))) {
+  if (!fuzzscratch::files_ready()) return 0;
+  if (!fuzzscratch::put("scripts/scripts.lst", data, size)) {
     return 0;
   }
   scr_list_count();

@@ -31,7 +31,7 @@ bool set_up() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = set_up();
   if (!ready) return 0;
-  if (!fuzzscratch::put("play.vcr", std::string_view(reinterpret_cast<const char*>(data), size))) {
+  if (!fuzzscratch::put("play.vcr", data, size)) {
     return 0;
   }
   if (vcr_play("play.vcr", VCR_STOP_ON_KEY | VCR_STOP_ON_MOUSE_BUTTON, nullptr) == 0) return 0;
