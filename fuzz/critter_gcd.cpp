@@ -17,24 +17,9 @@
 #include "world/proto.h"
 #include "world/proto_cache.h"
 
-namespace {
-
-namespace fs = std::filesystem;
-
-// The data folder inside the target's scratch folder.
-fs::path data_folder() { return fs::path(fuzzscratch::folder()) / "data"; }
-
-bool set_up() {
-  fs::create_directories(data_folder());
-  return db_init(data_folder().c_str(), nullptr, nullptr, 0) == 0;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = set_up();
-  if (!ready) return 0;
-  if (!fuzzscratch::put("data/fuzz.gcd", data, size)) {
+  if (!fuzzscratch::files_ready()) return 0;
+  if (!fuzzscratch::put("fuzz.gcd", data, size)) {
     return 0;
   }
 
@@ -57,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (out == nullptr) return 0;
     critter_write_data(out, &block);
     db_fclose(out);
-    FILE* back = std::fopen((data_folder() / "out.dat").c_str(), "rb");
+    FILE* back = std::fopen(fuzzscratch::file("out.dat").c_str(), "rb");
     if (back == nullptr) return 0;
     uint8_t bytes[kCritterDataBytes];
     const size_t got = std::fread(bytes, 1, sizeof(bytes), back);

@@ -14,24 +14,9 @@
 #include "scratch.h"
 #include "world/proto.h"
 
-namespace {
-
-namespace fs = std::filesystem;
-
-// The data folder inside the target's scratch folder.
-fs::path data_folder() { return fs::path(fuzzscratch::folder()) / "data"; }
-
-bool set_up() {
-  fs::create_directories(data_folder());
-  return db_init(data_folder().c_str(), nullptr, nullptr, 0) == 0;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = set_up();
-  if (!ready) return 0;
-  if (!fuzzscratch::put("data/fuzz.pro", data, size)) {
+  if (!fuzzscratch::files_ready()) return 0;
+  if (!fuzzscratch::put("fuzz.pro", data, size)) {
     return 0;
   }
   XFile* in = db_fopen("fuzz.pro", "rb");
