@@ -135,8 +135,6 @@ CritterProtoData* data_of_pid(int pid) {
 
 CritterProtoData* player_data() { return data_of_pid(kDudePid); }
 
-int clamp_int(int64_t value) { return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
-
 // Shows a "misc.msg" text in the monitor when the list has it.
 void show_misc(int number) {
   MessageListItem item;
@@ -427,7 +425,7 @@ int critter_adjust_hit_points(Object* critter, int delta) {
   const int maximum = stat_get_value(critter, kStatMaxHitPoints);
   int64_t hp = int64_t(critter->data.critter.hp) + delta;
   hp = std::min<int64_t>(hp, maximum);
-  critter->data.critter.hp = clamp_int(hp);
+  critter->data.critter.hp = stat_clamp_int(hp);
   if (critter->data.critter.hp <= 0 &&
       (critter->data.critter.combat.results & kCombatResultDead) == 0)
     critter_kill(critter, -1, 1);
@@ -501,12 +499,13 @@ void critter_apply_radiation_effect(Object* critter, int level, int undo) {
     if (row[i] == 0) continue;
     const int stat = kPrimaryForRadiation[i];
     stat_set_bonus(critter, stat,
-                   clamp_int(int64_t(stat_get_bonus(critter, stat)) + sign * row[i]));
+                   stat_clamp_int(int64_t(stat_get_bonus(critter, stat)) + sign * row[i]));
   }
   if (row[6] != 0) critter_adjust_hit_points(critter, sign * row[6]);
   if (row[7] != 0)
-    stat_set_bonus(critter, kStatHealingRate,
-                   clamp_int(int64_t(stat_get_bonus(critter, kStatHealingRate)) + sign * row[7]));
+    stat_set_bonus(
+        critter, kStatHealingRate,
+        stat_clamp_int(int64_t(stat_get_bonus(critter, kStatHealingRate)) + sign * row[7]));
   if (critter_is_dead(critter) == 0) {
     for (int stat : kPrimaryForRadiation) {
       if (int64_t(stat_get_base(critter, stat)) + stat_get_bonus(critter, stat) <= 0) {
@@ -686,7 +685,7 @@ int critter_movement_cost(Object* critter, int hexes) {
   const bool left = (results & kResultLeftLeg) != 0;
   const bool right = (results & kResultRightLeg) != 0;
   const int64_t factor = left && right ? 8 : (left || right ? 4 : 1);
-  return clamp_int(int64_t(hexes) * factor);
+  return stat_clamp_int(int64_t(hexes) * factor);
 }
 
 namespace {
@@ -816,7 +815,8 @@ int critter_set_who_hit_me(Object* critter, Object* attacker) {
 int critter_rest_heal(Object* critter, int hours) {
   if (!critter_is_critter(critter)) return -1;
   if (critter->data.critter.hp < stat_get_value(critter, kStatMaxHitPoints) && hours > 0)
-    critter_adjust_hit_points(critter, clamp_int(int64_t(kRestHealPerThreeHours) * (hours / 3)));
+    critter_adjust_hit_points(critter,
+                              stat_clamp_int(int64_t(kRestHealPerThreeHours) * (hours / 3)));
   critter->data.critter.combat.combat_state &= ~kCombatStatusBit04;
   return 0;
 }

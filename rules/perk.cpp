@@ -175,8 +175,6 @@ int level_experience_given = 0;
 
 bool valid(int perk) { return perk >= 0 && perk < kPerkTotal; }
 
-int clamp_int(int64_t value) { return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
-
 const char* text_of(int number) {
   MessageListItem item;
   item.num = number;
@@ -206,7 +204,7 @@ bool requirement_holds(int requirement, int value) {
 }
 
 void add_bonus(Object* critter, int stat, int64_t delta) {
-  stat_set_bonus(critter, stat, clamp_int(stat_get_bonus(critter, stat) + delta));
+  stat_set_bonus(critter, stat, stat_clamp_int(stat_get_bonus(critter, stat) + delta));
 }
 
 int has(const int32_t* row, int perk) { return row != nullptr && row[perk] != 0 ? 1 : 0; }
@@ -352,7 +350,7 @@ void perk_add_effect(Object* critter, int perk) {
     level_experience_given =
         next == -1
             ? 0
-            : clamp_int(std::max<int64_t>(int64_t(next) - stat_pc_get(kPcStatExperience), 0));
+            : stat_clamp_int(std::max<int64_t>(int64_t(next) - stat_pc_get(kPcStatExperience), 0));
     stat_pc_add_experience_levels(level_experience_given, 0);
     if (row != nullptr) row[perk] += 1;
   }
@@ -373,7 +371,7 @@ void perk_remove_effect(Object* critter, int perk) {
   if (info.stat != -1) add_bonus(critter, info.stat, -int64_t(info.stat_change));
   if (perk == kPerkLevelExperience) {
     stat_pc_set(kPcStatExperience,
-                clamp_int(int64_t(stat_pc_get(kPcStatExperience)) - level_experience_given));
+                stat_clamp_int(int64_t(stat_pc_get(kPcStatExperience)) - level_experience_given));
   }
   if (info.max_ranks == -1) {
     for (int stat = 0; stat < kStatPrimaryCount; ++stat) {

@@ -113,8 +113,6 @@ uint32_t use_times[kSkillTotal][kSkillUseSlots];
 
 bool valid(int skill) { return skill >= 0 && skill < kSkillTotal; }
 
-int clamp_int(int64_t value) { return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
-
 // The message text, or null when the list lacks it.
 const char* message(int number) {
   MessageListItem item;
@@ -156,7 +154,7 @@ int level_with_points(Object* critter, int skill, int64_t points) {
     level += perk_skill_bonus(critter, skill);
     level += skill_difficulty_modifier(skill);
   }
-  return clamp_int(std::min<int64_t>(level, kSkillLevelCap));
+  return stat_clamp_int(std::min<int64_t>(level, kSkillLevelCap));
 }
 
 }  // namespace
@@ -348,7 +346,8 @@ int skill_roll(Object* critter, int skill, int modifier, int* margin) {
   if (roller == obj_dude && skill == kSkillStealing &&
       critter_player_flag_test(kPlayerFlagSneak) != 0 && critter_sneak_succeeded() != 0)
     chance += kStealSneakBonus;
-  return random_roll_check(clamp_int(chance), stat_get_value(roller, kStatCriticalChance), margin);
+  return random_roll_check(stat_clamp_int(chance), stat_get_value(roller, kStatCriticalChance),
+                           margin);
 }
 
 int skill_opposed_roll(Object* a, Object* b, int skill, int modifier_a, int modifier_b,
@@ -358,7 +357,7 @@ int skill_opposed_roll(Object* a, Object* b, int skill, int modifier_a, int modi
   if (result >= ROLL_SUCCESS) {
     int margin_b = 0;
     if (skill_roll(b, skill, modifier_b, &margin_b) >= ROLL_SUCCESS) {
-      margin_a = clamp_int(int64_t(margin_a) - margin_b);
+      margin_a = stat_clamp_int(int64_t(margin_a) - margin_b);
       result = random_roll_classify(margin_a, 0);
     }
   }
@@ -406,7 +405,7 @@ void skill_give_experience(Object* user, int skill, Object* /*target*/, int succ
   int64_t each = info.experience;
   if (info.experience_modifier != 0 && modifier < 0) each += -int64_t(modifier);
   const int before = stat_pc_get(kPcStatExperience);
-  if (stat_pc_add_experience(clamp_int(each * successes)) != 0) return;
+  if (stat_pc_add_experience(stat_clamp_int(each * successes)) != 0) return;
   show(kMsgExperience, {text_arg(int64_t(stat_pc_get(kPcStatExperience)) - before)});
 }
 
@@ -432,8 +431,8 @@ struct Use {
 bool heal(Use& use, int minimum, int maximum) {
   const int hits = stat_get_value(use.target, kStatCurrentHitPoints);
   const int most = stat_get_value(use.target, kStatMaxHitPoints);
-  const int amount = random_between(clamp_int(int64_t(minimum) + use.min_bonus),
-                                    clamp_int(int64_t(maximum) + use.max_bonus));
+  const int amount = random_between(stat_clamp_int(int64_t(minimum) + use.min_bonus),
+                                    stat_clamp_int(int64_t(maximum) + use.max_bonus));
   critter_adjust_hit_points(use.target, amount);
   if (use.user == obj_dude &&
       !show(kMsgHealed, {text_arg(std::min<int64_t>(amount, int64_t(most) - hits))}))
@@ -525,11 +524,11 @@ int mend(Use& use) {
 int skill_perform(Object* user, Object* target, int skill, int modifier) {
   if (!critter_is_critter(user) || target == nullptr) return -1;
   Use use{user, target, skill, modifier, 0, 0, 0};
-  use.critical = clamp_int(int64_t(stat_get_value(user, kStatCriticalChance)) + modifier);
+  use.critical = stat_clamp_int(int64_t(stat_get_value(user, kStatCriticalChance)) + modifier);
   if (user == obj_dude && (skill == kSkillLightHealing || skill == kSkillFullHealing)) {
     const int ranks = perk_level(user, kPerkHealer);
-    use.min_bonus = clamp_int(4 * int64_t(ranks));
-    use.max_bonus = clamp_int(10 * int64_t(ranks));
+    use.min_bonus = stat_clamp_int(4 * int64_t(ranks));
+    use.max_bonus = stat_clamp_int(10 * int64_t(ranks));
   }
   if (skill < kSkillLightHealing || skill > kSkillRobotRepair) {
     debug_printf("%s", text_of(kMsgCannotUse));
@@ -604,7 +603,7 @@ int skill_check_stealing(Object* thief, Object* victim, Object* item, int planti
                                      (kCombatResultKnockedOut | kCombatResultKnockedDown)) != 0)
     m += 20;
   const int chance =
-      clamp_int(std::min<int64_t>(skill_level(thief, kSkillStealing) + m, kStealChanceMax));
+      stat_clamp_int(std::min<int64_t>(skill_level(thief, kSkillStealing) + m, kStealChanceMax));
   int thief_roll;
   if (thief == obj_dude && partyMemberIsInParty(victim) != 0) {
     thief_roll = ROLL_CRITICAL_SUCCESS;
@@ -619,7 +618,7 @@ int skill_check_stealing(Object* thief, Object* victim, Object* item, int planti
   } else {
     const int64_t against =
         critter_is_critter(victim) ? int64_t(skill_level(victim, kSkillStealing)) - m : 30 - m;
-    victim_succeeds = random_roll_check(clamp_int(against), 0, nullptr) >= ROLL_SUCCESS;
+    victim_succeeds = random_roll_check(stat_clamp_int(against), 0, nullptr) >= ROLL_SUCCESS;
   }
   const int number = (victim_succeeds ? kMsgStealNoticed : kMsgStealUnnoticed) + 2 * k;
   if (!show(number, {text_arg(item != nullptr ? item_name(item) : "")})) return -1;

@@ -94,8 +94,6 @@ const char* text_of(int number) {
   return getmsg(&messages, &item, number);
 }
 
-int clamp_int(int64_t value) { return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
-
 int current_value(Object* critter, int stat) {
   switch (stat) {
     case kStatCurrentHitPoints:
@@ -196,7 +194,7 @@ int64_t hit_points_per_level() {
 
 void add_max_hit_point_bonus(int64_t delta) {
   stat_set_bonus(obj_dude, kStatMaxHitPoints,
-                 clamp_int(stat_get_bonus(obj_dude, kStatMaxHitPoints) + delta));
+                 stat_clamp_int(stat_get_bonus(obj_dude, kStatMaxHitPoints) + delta));
 }
 
 }  // namespace
@@ -294,7 +292,7 @@ int stat_get_base(Object* critter, int stat) {
   if (data == nullptr) return 0;
   int64_t value = data->base_stats[stat];
   if (critter == obj_dude) value += trait_stat_modifier(stat);
-  return clamp_int(value);
+  return stat_clamp_int(value);
 }
 
 int stat_get_base_direct(Object* critter, int stat) {
@@ -312,7 +310,8 @@ int stat_get_bonus(Object* critter, int stat) {
 int stat_set_base(Object* critter, int stat, int value) {
   if (stat < 0 || stat >= kStatCount || !critter_is_critter(critter)) return kStatErrorBadId;
   if (stat >= kSavedStatCount) {
-    return adjust_current(critter, stat, clamp_int(int64_t(value) - current_value(critter, stat)));
+    return adjust_current(critter, stat,
+                          stat_clamp_int(int64_t(value) - current_value(critter, stat)));
   }
   if (stat >= kStatMaxHitPoints && stat <= kStatPoisonResistance) return kStatErrorNotStored;
   CritterProtoData* data = critter_proto_data(critter);
@@ -327,11 +326,11 @@ int stat_set_base(Object* critter, int stat, int value) {
 }
 
 int stat_inc_base(Object* critter, int stat) {
-  return stat_set_base(critter, stat, clamp_int(int64_t(stat_get_base(critter, stat)) + 1));
+  return stat_set_base(critter, stat, stat_clamp_int(int64_t(stat_get_base(critter, stat)) + 1));
 }
 
 int stat_dec_base(Object* critter, int stat) {
-  return stat_set_base(critter, stat, clamp_int(int64_t(stat_get_base(critter, stat)) - 1));
+  return stat_set_base(critter, stat, stat_clamp_int(int64_t(stat_get_base(critter, stat)) - 1));
 }
 
 int stat_set_bonus(Object* critter, int stat, int value) {
@@ -361,18 +360,18 @@ void stat_recalc_derived(Object* critter) {
   const int64_t ag = stat_get_value(critter, kStatAgility);
   const int64_t lk = stat_get_value(critter, kStatLuck);
   int32_t* base = data->base_stats;
-  base[kStatMaxHitPoints] = clamp_int(15 + int64_t(stat_get_base(critter, kStatStrength)) +
-                                      2 * int64_t(stat_get_base(critter, kStatEndurance)));
-  base[kStatMaxActionPoints] = clamp_int(5 + ag / 2);
-  base[kStatArmorClass] = clamp_int(ag);
-  base[kStatMeleeDamage] = clamp_int(std::max<int64_t>(st - 5, 1));
-  base[kStatCarryWeight] = clamp_int(25 + 25 * st);
-  base[kStatSequence] = clamp_int(2 * pe);
-  base[kStatHealingRate] = clamp_int(std::max<int64_t>(en / 3, 1));
-  base[kStatCriticalChance] = clamp_int(lk);
+  base[kStatMaxHitPoints] = stat_clamp_int(15 + int64_t(stat_get_base(critter, kStatStrength)) +
+                                           2 * int64_t(stat_get_base(critter, kStatEndurance)));
+  base[kStatMaxActionPoints] = stat_clamp_int(5 + ag / 2);
+  base[kStatArmorClass] = stat_clamp_int(ag);
+  base[kStatMeleeDamage] = stat_clamp_int(std::max<int64_t>(st - 5, 1));
+  base[kStatCarryWeight] = stat_clamp_int(25 + 25 * st);
+  base[kStatSequence] = stat_clamp_int(2 * pe);
+  base[kStatHealingRate] = stat_clamp_int(std::max<int64_t>(en / 3, 1));
+  base[kStatCriticalChance] = stat_clamp_int(lk);
   base[kStatBetterCriticals] = 0;
-  base[kStatRadiationResistance] = clamp_int(2 * en);
-  base[kStatPoisonResistance] = clamp_int(5 * en);
+  base[kStatRadiationResistance] = stat_clamp_int(2 * en);
+  base[kStatPoisonResistance] = stat_clamp_int(5 * en);
 }
 
 const char* stat_name(int stat) { return stat >= 0 && stat < kStatCount ? names[stat] : nullptr; }
@@ -392,7 +391,7 @@ int stat_default(int stat) { return stat >= 0 && stat < kStatCount ? kStats[stat
 int stat_roll(Object* critter, int stat, int modifier, int* margin) {
   const int roll = random_between(1, 10);
   const int64_t total = int64_t(stat_get_value(critter, stat)) + modifier;
-  if (margin != nullptr) *margin = clamp_int(total - roll);
+  if (margin != nullptr) *margin = stat_clamp_int(total - roll);
   return total >= roll ? ROLL_SUCCESS : ROLL_FAILURE;
 }
 
@@ -424,7 +423,7 @@ int stat_pc_exp_for_level(int level) {
   if (level >= kPcLevelMax) return -1;
   if (level < 1) return 0;
   const int64_t l = level;
-  return clamp_int(1000 * l * (l - 1) / 2);
+  return stat_clamp_int(1000 * l * (l - 1) / 2);
 }
 
 int stat_pc_next_level_exp() {
@@ -468,7 +467,7 @@ int stat_pc_lower_experience(int experience) {
   stat_pc_set(kPcStatLevel, level);
   critter_player_flag_clear(kPlayerFlagLevelUp);
   const int64_t loss = hit_points_per_level() * (int64_t(old_level) - level);
-  critter_adjust_hit_points(obj_dude, clamp_int(-loss));
+  critter_adjust_hit_points(obj_dude, stat_clamp_int(-loss));
   add_max_hit_point_bonus(-loss);
   intface_update_hit_points(0);
   return 0;

@@ -5,6 +5,7 @@
 // critter object. The effective value is computed on every read.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "world/proto.h"
@@ -47,6 +48,12 @@ constexpr int kPcStatReputation = 3;
 constexpr int kPcStatKarma = 4;
 constexpr int kPcStatCount = 5;
 constexpr int kPcLevelMax = 99;
+
+// A sum or product of values from scripts and files, taken wide, held to
+// the range of a stored 32-bit value.
+inline int stat_clamp_int(int64_t value) {
+  return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 // Results of the stat setters.
 constexpr int kStatErrorBadId = -5;

@@ -156,7 +156,7 @@ int trait_stat_modifier(int stat) {
     default:
       break;
   }
-  return int(std::clamp<int64_t>(modifier, INT32_MIN, INT32_MAX));
+  return stat_clamp_int(modifier);
 }
 
 int trait_skill_modifier(int skill) {
