@@ -267,6 +267,75 @@ int host_timer_start(uint32_t period_ms, HostTimerFunc func, void* data);
 void host_timer_stop(int id);
 
 // ---------------------------------------------------------------------------
+// Sound: one output device at one mix format, fed by the host's own mixer,
+// and secondary buffers that the mixer reads. host_audio_init opens the
+// device. On the wall clock a device thread mixes as the device asks; on the
+// virtual clock no thread mixes: the mixer advances on the program thread by
+// the frames each move of the clock covers, so the mix depends on the event
+// script alone. VL_HOST_AUDIO_CAPTURE=<file> writes the mix from the device's
+// opening to exit as a WAV file (PCM, the mix format).
+
+// The mix format: 22050 frames a second, 2 channels, signed 16-bit samples.
+// A 22050 Hz buffer at full volume mixes unchanged.
+inline constexpr int kHostMixRate = 22050;
+inline constexpr int kHostMixChannels = 2;
+
+// True when an output device is open (without one the program is silent and
+// buffers cannot be made).
+bool host_audio_device_open();
+
+// The sample format of a buffer: 8-bit unsigned or 16-bit signed PCM,
+// 1 or 2 channels (interleaved), frames per second.
+struct HostSoundFormat {
+  int rate = kHostMixRate;
+  int channels = 1;
+  int bits = 16;
+};
+
+// host_sound_status bits.
+inline constexpr uint32_t kHostSoundPlaying = 0x1;
+inline constexpr uint32_t kHostSoundLooping = 0x4;
+
+// Attenuation in hundredths of a decibel: 0 full, -10000 silent; a gain of
+// 10^(attenuation / 2000). Pan -10000 (left only) .. 10000 (right only): the
+// other side is attenuated by |pan|.
+inline constexpr int32_t kHostSoundSilent = -10000;
+
+// Makes a stopped buffer of `bytes` bytes (4 or more) of silence. Returns a
+// handle > 0, or 0 (no device, a bad format or size, no memory).
+int host_sound_create(const HostSoundFormat& format, uint32_t bytes);
+// Stops and frees a buffer; 0 and unknown handles are ignored.
+void host_sound_release(int buffer);
+// Locks `bytes` bytes from `offset` for writing: the first region runs to the
+// buffer's end at most, the second (null, 0 when not needed) wraps to its
+// start. False for 0 bytes, an offset at or past the size, or more bytes
+// than the size. Unlock with the same pointers and the lengths written.
+bool host_sound_lock(int buffer, uint32_t offset, uint32_t bytes, void** first,
+                     uint32_t* first_bytes, void** second, uint32_t* second_bytes);
+bool host_sound_unlock(int buffer, void* first, uint32_t first_bytes, void* second,
+                       uint32_t second_bytes);
+// Plays from the play cursor: once (the buffer stops by itself at its end,
+// the cursor staying there) or looping.
+bool host_sound_play(int buffer, bool looping);
+bool host_sound_stop(int buffer);
+// kHostSoundPlaying, with kHostSoundLooping when looping; 0 when stopped or
+// unknown.
+uint32_t host_sound_status(int buffer);
+// The play cursor, and the write cursor (where writing is safe: ahead of the
+// play cursor by the mixer's read-ahead while playing), in bytes.
+bool host_sound_get_position(int buffer, uint32_t* play, uint32_t* write);
+bool host_sound_set_position(int buffer, uint32_t play);
+bool host_sound_set_attenuation(int buffer, int32_t attenuation);
+bool host_sound_get_attenuation(int buffer, int32_t* attenuation);
+bool host_sound_set_pan(int buffer, int32_t pan);
+bool host_sound_set_frequency(int buffer, uint32_t frames_per_second);
+
+// Tests: mixes `frames` frames of every playing buffer on the calling thread
+// into out (interleaved stereo, kHostMixChannels x frames samples), moving
+// their cursors as the device would. Returns the frames written.
+size_t host_audio_step(int16_t* out, size_t frames);
+
+// ---------------------------------------------------------------------------
 // The rest of the system.
 
 // A single-instance guard named `name`: a lock file "vorlane2-<name>.lock"
