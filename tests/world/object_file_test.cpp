@@ -266,7 +266,7 @@ TEST_F(ObjectFileTest, HostileRecordsFailTheLoadWithoutEndingIt) {
   put_record(rotation7, sample::kSampleTree, 0x2000000, kCentre, 7, {0, 0, 0, 0});
   put_record(tile_off, sample::kSampleTree, 0x2000000, 40000, 0, {0, 0, 0, 0});
   put_record(tile_below, sample::kSampleTree, 0x2000000, -2, 0, {0, 0, 0, 0});
-  put_record(no_proto, 0x63, 0x0000001, kCentre, 0, {0, 0, 0, 0});
+  put_record(no_proto, 0x1F4, 0x0000001, kCentre, 0, {0, 0, 0, 0});
   put_record(huge_inventory, sample::kSampleCrate, 0x0000000, kCentre, 0,
              {0x7FFFFFFF, 0x7FFFFFFF, 0, 0});
   // Crates in crates, deeper than any map holds.

@@ -160,9 +160,9 @@ TEST_F(ProtoTest, ShortAndMismatchedFilesAreRefused) {
 
 TEST_F(ProtoTest, PidsOutsideTheListsFindNothing) {
   Proto* p;
-  EXPECT_EQ(proto_max_entries(kObjTypeItem), 9);  // 8 lines
+  EXPECT_EQ(proto_max_entries(kObjTypeItem), 408);  // 407 lines
   EXPECT_EQ(proto_max_entries(kObjTypeMisc), 24);
-  const int32_t bad[] = {-1,        0,          9,          0x1000002,
+  const int32_t bad[] = {-1,        0,          408,        0x1000002,
                          0x6000001, 0x7F000001, 0x0A000001, static_cast<int32_t>(0xFF000001u)};
   for (int32_t pid : bad) {
     p = &proto_player;
@@ -200,10 +200,10 @@ TEST_F(ProtoTest, NewPrototypesTakeTheirDefaults) {
   int pid;
   Proto* p;
   ASSERT_EQ(proto_new(&pid, kObjTypeItem), 0);
-  EXPECT_EQ(pid, 9);
-  EXPECT_EQ(proto_max_entries(kObjTypeItem), 10);
+  EXPECT_EQ(pid, 408);
+  EXPECT_EQ(proto_max_entries(kObjTypeItem), 409);
   ASSERT_EQ(proto_ptr(pid, &p), 0);
-  EXPECT_EQ(p->item.message_id, 900);
+  EXPECT_EQ(p->item.message_id, 40800);
   EXPECT_EQ(p->item.flags, static_cast<int32_t>(0xA0000008u));
   EXPECT_EQ(p->item.extended_flags, 0xA000);
   EXPECT_EQ(p->item.type, kItemTypeMisc);
@@ -384,13 +384,19 @@ TEST_F(ProtoTest, FindArtMatchReturnsTheFirstAndReportsDuplicates) {
   // Walls 1..3 hold three different fids.
   EXPECT_EQ(proto_find_art_match(0x3000001), sample::kSampleWallNs);
   EXPECT_EQ(log.text(), "");
-  // The items' fids: spanner, pistol and key share index 2.
+  // The items' fids: spanner, pistol, key and more share index 2; each
+  // after the first is reported.
   EXPECT_EQ(proto_find_art_match(0x0000002), sample::kSampleSpanner);
+  size_t sharing = 0;
+  for (const sample::SampleProto& s : sample::sample_protos()) {
+    if (s.type == kObjTypeItem && s.fields[2].value == 0x0000002) ++sharing;
+  }
+  ASSERT_GT(sharing, 2u);
   size_t count = 0;
   for (size_t at = 0; (at = log.text().find("duplicate fid", at)) != std::string::npos; ++at) {
     ++count;
   }
-  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(count, sharing - 1);
   EXPECT_EQ(proto_find_art_match(-1), -1);
 }
 

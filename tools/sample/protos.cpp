@@ -1,5 +1,6 @@
-// The sample prototypes: a critter, two weapons, ammo, armour, a drug, a
-// container, a key and a misc item; a door, stairs, a lift, two ladders and
+// The sample prototypes: items of every kind (weapons, ammunition, armour,
+// drugs, containers, keys, money and charged devices at the pids the rules
+// single out, trinkets between them); a critter; a door, stairs, a lift, two ladders and
 // generic scenery; three walls; a floor tile; markers, a scroll blocker and
 // exit grids. Fuzz seeds of the .pro reader are the same files.
 #include "tools/sample/protos.h"
@@ -17,6 +18,25 @@ constexpr const char* kFolders[6] = {"items", "critters", "scenery", "walls", "t
 constexpr int kMiscLines = 23;
 constexpr int kScrollBlockerLine = 12;
 constexpr int kFirstExitGridLine = 16;
+constexpr int kItemLines = 407;
+constexpr int kMoneyLine = 41;
+constexpr int kRayCounterLine = 52;
+constexpr int kRayCounterOnLine = 207;
+constexpr int kVeilLine = 54;
+constexpr int kVeilOnLine = 210;
+constexpr int kScannerLine = 59;
+constexpr int kSunRifleLine = 390;
+constexpr const char* kTrinketName = "Trinket";
+
+// Attack kinds of the extended flags' low nibbles, and the weapon flags.
+constexpr int32_t kSwing = 3;
+constexpr int32_t kThrust = 4;
+constexpr int32_t kThrow = 5;
+constexpr int32_t kSingle = 6;
+constexpr int32_t kBurst = 7;
+constexpr int32_t kFlame = 8;
+constexpr int32_t kHeavy = 0x100;
+constexpr int32_t kTwoHanded = 0x200;
 
 int32_t fid(int type, int index) { return (type << 24) | index; }
 int32_t pid_of(int type, int line) { return (type << 24) | line; }
@@ -37,29 +57,99 @@ Fields head(int type, int line, int32_t art, int radius, int intensity, int32_t 
 }
 
 SampleProto item(int line, int subtype, const char* name, const char* desc, int art,
-                 const Fields& data, int weight, int cost) {
-  Fields f = head(0, line, fid(0, art), 0, 0, static_cast<int32_t>(0xA0000008u), 0xA000);
+                 const Fields& data, int weight, int cost, int32_t ext = 0xA000) {
+  Fields f = head(0, line, fid(0, art), 0, 0, static_cast<int32_t>(0xA0000008u), ext);
   words(f, {-1, subtype, 1 /*material*/, 1 /*size*/, weight, cost, fid(7, art)});
   byte(f, '0');
   f.insert(f.end(), data.begin(), data.end());
   return SampleProto{0, line, subtype, name, desc, f};
 }
 
-Fields armour_data() {
-  Fields f;
-  words(f, {5, 0, 10, 5, 5, 0, 0, 20, 1, 2, 0, 0, 0, 0, 2, -1, fid(1, 0), fid(1, 1)});
-  return f;
-}
-
 // Weapon: animation code, damage, damage type, ranges, projectile, minimum
 // strength, action point costs, critical failure table, perk, burst,
 // caliber, ammo pid, magazine, then the sound code byte.
+struct Weapon {
+  int anim;
+  int min_damage;
+  int max_damage;
+  int damage_type;
+  int range1;
+  int range2;
+  int min_strength;
+  int ap1;
+  int ap2;
+  int perk;
+  int burst;
+  int caliber;
+  int32_t ammo;
+  int magazine;
+  char sound;
+};
+
+Fields weapon_data(const Weapon& w) {
+  Fields f;
+  words(f, {w.anim, w.min_damage, w.max_damage, w.damage_type, w.range1, w.range2, -1,
+            w.min_strength, w.ap1, w.ap2, 0, w.perk, w.burst, w.caliber, w.ammo, w.magazine});
+  byte(f, w.sound);
+  return f;
+}
+
 Fields weapon_data(int anim, int min_damage, int max_damage, int range, int caliber, int32_t ammo,
                    int magazine, char sound) {
+  return weapon_data(
+      {anim, min_damage, max_damage, 0, range, 0, 3, 3, 4, -1, 1, caliber, ammo, magazine, sound});
+}
+
+// Ammunition: caliber, box quantity, AC and DR modifiers, damage multiplier
+// and divisor.
+Fields ammo_data(int caliber, int quantity, int ac_mod, int dr_mod, int mult, int div) {
   Fields f;
-  words(f, {anim, min_damage, max_damage, 0, range, 0, -1, 3, 3, 4, 0, -1, 1, caliber, ammo,
-            magazine});
-  byte(f, sound);
+  words(f, {caliber, quantity, ac_mod, dr_mod, mult, div});
+  return f;
+}
+
+// Armour: class, resistance and threshold per damage type, perk, the male
+// and female art.
+Fields armour_data(int ac, std::initializer_list<int32_t> dr, std::initializer_list<int32_t> dt,
+                   int perk, int male_art, int female_art) {
+  Fields f;
+  words(f, {ac});
+  words(f, dr);
+  words(f, dt);
+  words(f, {perk, fid(1, male_art), fid(1, female_art)});
+  return f;
+}
+
+// A drug: three stats, their amounts now, after the first delay and after
+// the second, the addiction chance, withdrawal perk and onset (minutes).
+struct Drug {
+  int32_t stat[3];
+  int32_t now[3];
+  int delay1;
+  int32_t later1[3];
+  int delay2;
+  int32_t later2[3];
+  int addiction;
+  int perk;
+  int onset;
+};
+
+Fields drug_data(const Drug& d) {
+  Fields f;
+  for (int32_t v : d.stat) words(f, {v});
+  for (int32_t v : d.now) words(f, {v});
+  words(f, {d.delay1});
+  for (int32_t v : d.later1) words(f, {v});
+  words(f, {d.delay2});
+  for (int32_t v : d.later2) words(f, {v});
+  words(f, {d.addiction, d.perk, d.onset});
+  return f;
+}
+
+// Misc items: power-source pid, power type, maximum charges.
+Fields misc_data(int32_t power_pid, int power_type, int charges) {
+  Fields f;
+  words(f, {power_pid, power_type, charges});
   return f;
 }
 
@@ -105,37 +195,167 @@ SampleProto misc(int line, const char* name, const char* desc, int art, int32_t 
 
 std::vector<SampleProto> build() {
   std::vector<SampleProto> all;
-  // Items.
-  all.push_back(item(1, 3, "Spanner", "A heavy tool that also serves as a club.", 2,
-                     weapon_data(4, 1, 5, 1, 0, -1, 0, 'S'), 4, 12));
-  all.push_back(item(2, 3, "Dart pistol", "It throws small darts with compressed air.", 2,
-                     weapon_data(5, 3, 8, 12, 1, pid_of(0, 3), 6, 'D'), 3, 150));
-  {
-    Fields ammo;
-    words(ammo, {1, 24, 0, 0, 1, 1});
-    all.push_back(item(3, 4, "Darts", "A box of darts for the dart pistol.", 1, ammo, 1, 20));
-  }
-  all.push_back(
-      item(4, 0, "Padded coat", "Thick cloth with pads sewn in.", 0, armour_data(), 8, 90));
-  {
-    Fields drug;
-    words(drug, {2, -1, -1, 1, 0, 0, 60, -1, 0, 0, 120, 0, 0, 0, 10, -1, 0});
-    all.push_back(item(5, 2, "Tonic", "A bitter drink that clears the head.", 1, drug, 1, 30));
-  }
+  // Items: the first lines, then the named pids the rules single out, with
+  // plain trinkets on the lines between.
+  std::vector<SampleProto> items;
+  items.push_back(item(1, 3, "Spanner", "A heavy tool that also serves as a club.", 2,
+                       weapon_data(4, 1, 5, 1, 0, -1, 0, 'S'), 4, 12, 0xA000 | kSwing));
+  items.push_back(item(2, 3, "Dart pistol", "It throws small darts with compressed air.", 2,
+                       weapon_data(5, 3, 8, 12, 1, pid_of(0, 3), 6, 'D'), 3, 150,
+                       0xA000 | kSingle));
+  items.push_back(item(3, 4, "Darts", "A box of darts for the dart pistol.", 1,
+                       ammo_data(1, 24, 0, 0, 1, 1), 1, 20));
+  items.push_back(item(4, 0, "Padded coat", "Thick cloth with pads sewn in.", 0,
+                       armour_data(5, {0, 10, 5, 5, 0, 0, 20}, {1, 2, 0, 0, 0, 0, 2}, -1, 0, 1), 8,
+                       90));
+  items.push_back(
+      item(5, 2, "Tonic", "A bitter drink that clears the head.", 1,
+           drug_data({{2, -1, -1}, {1, 0, 0}, 60, {-1, 0, 0}, 120, {0, 0, 0}, 10, -1, 0}), 1, 30));
   {
     Fields box;
     words(box, {100, 0});
-    all.push_back(item(6, 1, "Crate", "A wooden crate.", 0, box, 20, 5));
+    items.push_back(item(6, 1, "Crate", "A wooden crate.", 0, box, 20, 5));
   }
   {
     Fields key;
     words(key, {3});
-    all.push_back(item(7, 6, "Brass key", "A small brass key.", 2, key, 0, 1));
+    items.push_back(item(7, 6, "Brass key", "A small brass key.", 2, key, 0, 1));
+  }
+  items.push_back(
+      item(8, 5, "Lamp cell", "It holds charge for a hand lamp.", 1, misc_data(-1, 20, 5), 1, 40));
+  {
+    Fields bag;
+    words(bag, {30, 0});
+    items.push_back(item(9, 1, "Satchel", "A canvas bag with a strap.", 0, bag, 2, 15));
+  }
+  items.push_back(
+      item(10, 4, "Slugs", "A box of heavy slugs.", 1, ammo_data(2, 20, -5, 10, 1, 2), 2, 40));
+  items.push_back(item(11, 4, "Power pack", "A sealed pack of stored charge.", 1,
+                       ammo_data(3, 30, 0, -10, 2, 1), 1, 60));
+  items.push_back(item(12, 3, "Blast charge", "A round charge with a short fuse.", 1,
+                       weapon_data({0, 10, 25, 6, 20, 20, 2, 4, 4, -1, 1, 0, -1, 0, 'B'}), 1, 50,
+                       0xA000 | kThrow | (kThrow << 4)));
+  items.push_back(item(13, 3, "Long pole", "A long staff shod with iron.", 2,
+                       weapon_data({4, 3, 9, 0, 2, 2, 5, 4, 5, -1, 1, 0, -1, 0, 'P'}), 6, 40,
+                       0xA000 | kTwoHanded | kThrust | (kSwing << 4)));
+  items.push_back(
+      item(14, 3, "Drum gun", "A heavy gun fed from a drum.", 2,
+           weapon_data({8, 5, 12, 0, 25, 20, 6, 5, 6, -1, 8, 2, pid_of(0, 10), 40, 'G'}), 18, 900,
+           0xA000 | kHeavy | kTwoHanded | kSingle | (kBurst << 4)));
+  items.push_back(item(15, 3, "Arc lance", "It throws a crackling arc.", 2,
+                       weapon_data({7, 8, 18, 4, 15, 0, 4, 5, 5, -1, 1, 3, pid_of(0, 11), 20, 'A'}),
+                       9, 700, 0xA000 | kTwoHanded | kSingle));
+  items.push_back(item(16, 3, "Flame tube", "A tube that spits burning oil.", 2,
+                       weapon_data({9, 10, 20, 2, 5, 0, 6, 6, 6, -1, 1, 3, pid_of(0, 11), 10, 'F'}),
+                       15, 800, 0xA000 | kHeavy | kTwoHanded | kFlame));
+  items.push_back(item(17, 3, "Quick loader", "A light pistol made to reload fast.", 2,
+                       weapon_data({5, 2, 6, 0, 10, 0, 2, 4, 4, 65, 1, 1, pid_of(0, 3), 8, 'Q'}), 2,
+                       200, 0xA000 | kSingle));
+  items.push_back(
+      item(kMoneyLine, 5, "Coins", "Small coins of common metal.", 1, misc_data(-1, 0, 0), 0, 1));
+  // Drugs: the stats, their amounts now, after delay 1, after delay 2, the
+  // addiction chance, withdrawal perk and onset.
+  const struct {
+    int line;
+    const char* name;
+    const char* desc;
+    Drug drug;
+  } drugs[] = {
+      {48,
+       "Bright dust",
+       "A pinch of it mends a little or a lot.",
+       {{-2, 35, -1}, {5, 15, 0}, 0, {0, 0, 0}, 0, {0, 0, 0}, 0, -1, 0}},
+      {53,
+       "Iron tonic",
+       "It makes the limbs strong for a while.",
+       {{0, 2, -1}, {2, 2, 0}, 240, {-2, -2, 0}, 480, {0, 0, 0}, 20, 56, 1440}},
+      {87,
+       "Focus tea",
+       "A strong tea that sharpens the mind.",
+       {{4, 1, -1}, {2, 1, 0}, 60, {-2, -1, 0}, 120, {0, 0, 0}, 10, 55, 1440}},
+      {106,
+       "Mending salve",
+       "A salve that closes small wounds.",
+       {{35, -1, -1}, {8, 0, 0}, 0, {0, 0, 0}, 0, {0, 0, 0}, 0, -1, 0}},
+      {110,
+       "Quickstep",
+       "Small pills that hurry the feet.",
+       {{5, 8, -1}, {1, 2, 0}, 120, {-1, -2, 0}, 0, {0, 0, 0}, 15, 57, 720}},
+      {124,
+       "Glow ward",
+       "It guards against rays for a time.",
+       {{31, -1, -1}, {30, 0, 0}, 1440, {-30, 0, 0}, 0, {0, 0, 0}, 0, -1, 0}},
+      {125,
+       "Glow flush",
+       "It flushes ray sickness from the blood.",
+       {{37, -1, -1}, {-25, 0, 0}, 0, {0, 0, 0}, 0, {0, 0, 0}, 5, 59, 2880}},
+      {259,
+       "Spark gum",
+       "A gum that keeps one awake and eager.",
+       {{0, 5, -1}, {1, 1, 0}, 300, {-1, -1, 0}, 0, {0, 0, 0}, 50, 70, 600}},
+      {260,
+       "Clean draught",
+       "It takes the craving for spark gum away.",
+       {{-1, -1, -1}, {0, 0, 0}, 0, {0, 0, 0}, 0, {0, 0, 0}, 0, -1, 0}},
+      {304,
+       "Night cap",
+       "A sleepy brew that dulls the senses.",
+       {{1, 14, -1}, {-1, 2, 0}, 60, {1, -2, 0}, 0, {0, 0, 0}, 5, 58, 1440}},
+  };
+  for (const auto& d : drugs) {
+    items.push_back(item(d.line, 2, d.name, d.desc, 1, drug_data(d.drug), 0, 25));
+  }
+  // Charged devices, off and on, and the scanner; a cell powers them.
+  const struct {
+    int line;
+    const char* name;
+    const char* desc;
+    int charges;
+  } devices[] = {
+      {kRayCounterLine, "Ray counter", "It clicks when rays are near.", 20},
+      {kRayCounterOnLine, "Ray counter", "It clicks when rays are near. It is on.", 20},
+      {kVeilLine, "Veil", "A belt that bends light around its wearer.", 10},
+      {kVeilOnLine, "Veil", "A belt that bends light around its wearer. It is on.", 10},
+      {kScannerLine, "Field scanner", "It maps the ground around.", 4},
+  };
+  for (const auto& d : devices) {
+    items.push_back(
+        item(d.line, 5, d.name, d.desc, 1, misc_data(pid_of(0, 8), 0, d.charges), 2, 300, 0xA800));
+  }
+  // Armour that counts half its weight.
+  for (int line : {232, 348, 349}) {
+    items.push_back(item(
+        line, 0, "Mesh suit", "Fine metal mesh over soft cloth.", 0,
+        armour_data(15, {10, 20, 20, 20, 10, 10, 25}, {2, 4, 2, 2, 2, 0, 4}, -1, 2, 3), 10, 600));
   }
   {
-    Fields cell;
-    words(cell, {-1, 20, 5});
-    all.push_back(item(8, 5, "Lamp cell", "It holds charge for a hand lamp.", 1, cell, 1, 40));
+    Fields key;
+    words(key, {9});
+    items.push_back(item(383, 6, "Odd token", "A token of a kind nobody uses.", 2, key, 0, 1));
+  }
+  items.push_back(item(kSunRifleLine, 3, "Sun rifle", "It fires stored sunlight.", 2,
+                       weapon_data({7, 10, 20, 1, 30, 0, 5, 5, 6, -1, 1, 0, -1, 12, 'R'}), 7, 1200,
+                       0xA000 | kTwoHanded | kSingle));
+  items.push_back(
+      item(399, 3, "Twin repeater", "It fires two slugs for every pull.", 2,
+           weapon_data({8, 6, 14, 0, 20, 15, 6, 5, 6, -1, 6, 2, pid_of(0, 10), 30, 'T'}), 16, 1500,
+           0xA000 | kHeavy | kTwoHanded | kSingle | (kBurst << 4)));
+  items.push_back(
+      item(kItemLines, 3, "Twin caster", "It spends two packs' worth of charge a shot.", 2,
+           weapon_data({7, 15, 30, 3, 25, 0, 6, 6, 6, -1, 1, 3, pid_of(0, 11), 20, 'C'}), 12, 2000,
+           0xA000 | kTwoHanded | kSingle));
+  std::sort(items.begin(), items.end(),
+            [](const SampleProto& x, const SampleProto& y) { return x.line < y.line; });
+  int line = 1;
+  for (SampleProto& p : items) {
+    for (; line < p.line; ++line) {
+      SampleProto filler =
+          item(line, 5, kTrinketName, "A small thing of no use.", 1, misc_data(-1, 0, 0), 1, 2);
+      filler.placeholder = true;
+      all.push_back(filler);
+    }
+    all.push_back(std::move(p));
+    line = all.back().line + 1;
   }
   all.push_back(critter(1, "Field bot", "A squat machine that tends the fields."));
   // Scenery.
@@ -266,7 +486,7 @@ SAMPLE_WRITER(protos, sample::kRankLoose) {
   }
   fs::path seeds = seed_dir(root, "proto_read");
   for (const SampleProto& p : sample_protos()) {
-    if (p.type == 5 && p.line > 1) continue;
+    if ((p.type == 5 && p.line > 1) || p.placeholder) continue;
     std::string name = std::string(kFolders[p.type]) + "_" + std::to_string(p.line);
     if (!write_file(seeds / name, pro_bytes(p))) return false;
   }

@@ -25,6 +25,7 @@ struct SampleProto {
   std::string name;
   std::string description;
   std::vector<ProField> fields;
+  bool placeholder = false;  // a trinket filling the list up to a named pid
 };
 
 // Every sample prototype, by type and line.
@@ -46,6 +47,37 @@ constexpr int32_t kSampleTonic = 0x00000005;
 constexpr int32_t kSampleCrate = 0x00000006;
 constexpr int32_t kSampleKey = 0x00000007;
 constexpr int32_t kSampleCell = 0x00000008;
+constexpr int32_t kSampleSatchel = 0x00000009;
+constexpr int32_t kSampleSlugs = 0x0000000A;        // caliber 2, 20 a box
+constexpr int32_t kSamplePowerPack = 0x0000000B;    // caliber 3, 30 a box
+constexpr int32_t kSampleBlastCharge = 0x0000000C;  // thrown, explosive, range 20
+constexpr int32_t kSampleLongPole = 0x0000000D;     // two-handed melee
+constexpr int32_t kSampleDrumGun = 0x0000000E;      // heavy, two-handed, burst
+constexpr int32_t kSampleArcLance = 0x0000000F;     // electrical gun
+constexpr int32_t kSampleFlameTube = 0x00000010;    // heavy flamer
+constexpr int32_t kSampleQuickLoader = 0x00000011;  // perk 65: fast reload
+constexpr int32_t kSampleTrinket = 0x00000012;      // the first placeholder
+constexpr int32_t kSampleMoney = 41;
+constexpr int32_t kSampleBrightDust = 48;  // drugs
+constexpr int32_t kSampleIronTonic = 53;
+constexpr int32_t kSampleFocusTea = 87;
+constexpr int32_t kSampleMendingSalve = 106;
+constexpr int32_t kSampleQuickstep = 110;
+constexpr int32_t kSampleGlowWard = 124;
+constexpr int32_t kSampleGlowFlush = 125;
+constexpr int32_t kSampleSparkGum = 259;
+constexpr int32_t kSampleCleanDraught = 260;  // the cure of spark gum
+constexpr int32_t kSampleNightCap = 304;
+constexpr int32_t kSampleRayCounter = 52;  // off; 207 on
+constexpr int32_t kSampleRayCounterOn = 207;
+constexpr int32_t kSampleVeil = 54;  // off; 210 on
+constexpr int32_t kSampleVeilOn = 210;
+constexpr int32_t kSampleScanner = 59;
+constexpr int32_t kSampleMeshSuit = 232;  // armour counted at half its weight
+constexpr int32_t kSampleOddToken = 383;
+constexpr int32_t kSampleSunRifle = 390;
+constexpr int32_t kSampleTwinRepeater = 399;  // two rounds a shot
+constexpr int32_t kSampleTwinCaster = 407;    // two rounds a shot
 constexpr int32_t kSampleBot = 0x01000001;
 constexpr int32_t kSampleDoor = 0x02000001;
 constexpr int32_t kSampleStairs = 0x02000002;
