@@ -1,20 +1,55 @@
 #include "rules/item.h"
 
+#include "files/message.h"
 #include "game/queue.h"
 #include "platform/debug.h"
 #include "platform/mem.h"
+#include "ui/intface.h"
 #include "world/object.h"
 #include "world/proto.h"
 #include "world/proto_cache.h"
 
-// interim: the module has no tables yet, so there is nothing to load.
-int item_init() { return 0; }
+namespace {
 
-// interim: the module keeps no game state yet.
+constexpr char kItemMessageFile[] = "game\\item.msg";
+
+MessageList item_messages;
+bool item_messages_made = false;
+
+}  // namespace
+
+int item_init() {
+  if (!item_messages_made) {
+    if (message_init(&item_messages) != 1) return -1;
+    item_messages_made = true;
+  }
+  if (message_load(&item_messages, kItemMessageFile) != 1) {
+    debug_printf("\nError: item_init: could not load %s\n", kItemMessageFile);
+    return -1;
+  }
+  return 0;
+}
+
 void item_reset() {}
 
-// interim: the module holds nothing to free yet.
-void item_exit() {}
+void item_exit() {
+  if (item_messages_made) message_exit(&item_messages);
+  item_messages_made = false;
+}
+
+const char* item_message(int number) {
+  MessageListItem entry;
+  entry.num = number;
+  if (!item_messages_made || message_search(&item_messages, &entry) != 1) return nullptr;
+  return entry.text;
+}
+
+bool item_show_message(int number, std::initializer_list<TextArg> args) {
+  const char* text = item_message(number);
+  if (text == nullptr) return false;
+  monitor_print(text_format(text, args).c_str());
+  return true;
+}
 
 // interim: the entry is appended without stacking, weight or space rules until items are built.
 int item_add(Object* owner, Object* item, int quantity) {

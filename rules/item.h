@@ -1,19 +1,24 @@
 // Items: item kinds, inventories, weights and money.
 #pragma once
 
+#include <initializer_list>
+
+#include "files/textfmt.h"
 #include "files/xfile.h"
 
 struct Object;
 
-// Start-up step: loads the module's messages and tables. 0 on success.
-// interim: the module has no tables yet, so there is nothing to load.
+// Start-up step: loads the item messages ("item.msg"). 0, or -1.
 int item_init();
-// New-game step: back to a fresh game.
-// interim: the module keeps no game state yet.
+// New-game step: nothing to reset.
 void item_reset();
-// Shutdown step: frees the module's messages and tables.
-// interim: the module holds nothing to free yet.
+// Shutdown step: frees the item messages.
 void item_exit();
+// The "item.msg" text of a number, or null when the list lacks it.
+const char* item_message(int number);
+// Shows an "item.msg" text in the monitor, formatted with the arguments
+// through the checked formatter; false when the list lacks it.
+bool item_show_message(int number, std::initializer_list<TextArg> args = {});
 
 // interim: adds a quantity of an item to an owner's inventory. 0, or -1.
 int item_add(Object* owner, Object* item, int quantity);
