@@ -251,7 +251,8 @@ void host_delay(uint32_t ms);
 // event pump, by the length of each host_delay, by one display refresh at
 // each palette change, and by a microsecond at each read of host_ticks (so
 // that a loop that only watches the clock ends). The event script's times
-// are on this clock. The timer threads keep the wall clock.
+// are on this clock, and so are the sound mixer and the periodic timers
+// (see host_timer_start).
 bool host_clock_virtual();
 // Chooses the clock in place of the environment (tests).
 void host_set_clock_virtual(bool on);
@@ -261,7 +262,12 @@ void host_set_clock_virtual(bool on);
 // start-up and at every new game.
 bool host_fixed_random_seed(uint32_t* seed);
 
-// A periodic timer on its own thread. Returns an id > 0, or 0 on failure.
+// A periodic timer: on the wall clock it runs on a thread of its own. On
+// the virtual clock it has no thread: it fires on the program thread when a
+// pass of the event pump, a delay or a display refresh moves the clock past
+// its due time, once for every period passed (never inside a read of
+// host_ticks, nor inside a timer's own callback). Returns an id > 0, or 0 on
+// failure.
 using HostTimerFunc = void (*)(void* data);
 int host_timer_start(uint32_t period_ms, HostTimerFunc func, void* data);
 void host_timer_stop(int id);

@@ -56,6 +56,16 @@ void clock_pass();
 // Waits `us` microseconds of the program's clock (the virtual clock moves
 // on at once).
 void clock_wait_us(uint64_t us);
+// The virtual clock now, without moving it.
+uint64_t virtual_clock_now_us();
+// Ends the host (host_shutdown) at the program's exit; installed once.
+void install_exit_hook();
+
+// The sound: the virtual clock moved to `clock_us`; the mixer mixes the
+// frames up to there (nothing when a device thread mixes).
+void audio_clock_moved(uint64_t clock_us);
+// Closes the output and its capture, and frees every buffer.
+void audio_shutdown();
 
 // Presents when the surface changed and the last present is at least one
 // refresh old. Called by the event pump.

@@ -43,13 +43,19 @@ void at_exit_host() {
   host_shutdown();
 }
 
+}  // namespace
+
+namespace hostimpl {
+
 void install_exit_hook() {
   if (exit_hook_installed) return;
   exit_hook_installed = true;
   std::atexit(at_exit_host);
 }
 
-}  // namespace
+}  // namespace hostimpl
+
+using hostimpl::install_exit_hook;
 
 namespace {
 
@@ -105,17 +111,10 @@ bool host_video_init() {
   return true;
 }
 
-bool host_audio_init() {
-  install_exit_hook();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
-  // A machine without a sound device still plays, silently: SDL's dummy
-  // driver takes the sound. Only a library that cannot start at all fails.
-  std::fprintf(stderr, "host: no sound device (%s); sound is off\n", SDL_GetError());
-  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-}
-
 void host_shutdown() {
+  // The sound first: the capture then holds the mix up to this moment.
+  if (host_clock_virtual()) hostimpl::audio_clock_moved(hostimpl::virtual_clock_now_us());
+  hostimpl::audio_shutdown();
   hostimpl::Video& v = hostimpl::video();
   if (hostimpl::display_lost()) {
     // Every call into the window or SDL would wait on the dead connection.
@@ -163,18 +162,43 @@ bool clock_is_virtual() {
   return clock_kind == ClockKind::kVirtual;
 }
 
+// Runs the callback of the virtual clock's timer that is due first by
+// `until`, moving the clock (and the mix) to its due time first. False when
+// none is due.
+bool fire_next_virtual_timer(uint64_t until);
+
+// Moves the virtual clock on by `us`. The mixer follows every move; the
+// timers that fall due fire on the way, in the order of their due times,
+// each with the mix up to its moment, except on a read of the clock and
+// inside a timer's own callback (a callback that waits does not run timers
+// inside itself).
+void virtual_advance(uint64_t us, bool fire_timers) {
+  static bool firing = false;
+  uint64_t target = virtual_us + us;
+  if (fire_timers && !firing) {
+    firing = true;
+    while (fire_next_virtual_timer(target)) {
+    }
+    firing = false;
+  }
+  virtual_us = std::max(virtual_us, target);
+  hostimpl::audio_clock_moved(virtual_us);
+}
+
 }  // namespace
 
 namespace hostimpl {
 
 uint64_t clock_us() {
   if (!clock_is_virtual()) return now_us();
-  virtual_us += kVirtualReadUs;
+  virtual_advance(kVirtualReadUs, false);
   return virtual_us;
 }
 
+uint64_t virtual_clock_now_us() { return virtual_us; }
+
 void clock_pass() {
-  if (clock_is_virtual()) virtual_us += kVirtualPassUs;
+  if (clock_is_virtual()) virtual_advance(kVirtualPassUs, true);
 }
 
 void clock_wait_us(uint64_t us) {
@@ -182,7 +206,7 @@ void clock_wait_us(uint64_t us) {
   // change's refresh), as at every pass of the pump.
   end_if_stopped();
   if (clock_is_virtual()) {
-    virtual_us += us;
+    virtual_advance(us, true);
   } else {
     std::this_thread::sleep_for(std::chrono::microseconds(us));
   }
@@ -237,10 +261,18 @@ bool host_fixed_random_seed(uint32_t* seed) {
 namespace {
 
 struct Timer {
+  // A timer of the wall clock runs on a thread of its own; one of the
+  // virtual clock has none and fires on the program thread (see
+  // virtual_advance).
   std::thread thread;
   std::mutex lock;
   std::condition_variable wake;
   bool stop = false;
+  bool on_virtual_clock = false;
+  uint64_t due_us = 0;
+  uint64_t period_us = 0;
+  HostTimerFunc func = nullptr;
+  void* data = nullptr;
 };
 
 std::mutex timers_lock;
@@ -262,7 +294,36 @@ void timer_loop(Timer* t, uint32_t period_ms, HostTimerFunc func, void* data) {
   }
 }
 
+bool fire_next_virtual_timer(uint64_t until) {
+  HostTimerFunc func = nullptr;
+  void* data = nullptr;
+  uint64_t due = 0;
+  {
+    std::lock_guard<std::mutex> hold(timers_lock);
+    Timer* first = nullptr;
+    for (auto& [id, t] : *timers) {
+      if (t->on_virtual_clock && t->due_us <= until &&
+          (first == nullptr || t->due_us < first->due_us)) {
+        first = t.get();
+      }
+    }
+    if (first == nullptr) return false;
+    func = first->func;
+    data = first->data;
+    due = first->due_us;
+    // Every period the clock passes is a call, as a timer thread makes them.
+    first->due_us += first->period_us;
+  }
+  if (due > virtual_us) {
+    virtual_us = due;
+    hostimpl::audio_clock_moved(virtual_us);
+  }
+  func(data);  // it may stop its own timer, or start others
+  return true;
+}
+
 void stop_timer(std::unique_ptr<Timer> t) {
+  if (t->on_virtual_clock) return;
   {
     std::lock_guard<std::mutex> hold(t->lock);
     t->stop = true;
@@ -292,10 +353,18 @@ int host_timer_start(uint32_t period_ms, HostTimerFunc func, void* data) {
   install_exit_hook();
   auto t = std::make_unique<Timer>();
   Timer* raw = t.get();
-  try {
-    raw->thread = std::thread(timer_loop, raw, period_ms, func, data);
-  } catch (...) {
-    return 0;
+  raw->func = func;
+  raw->data = data;
+  raw->period_us = uint64_t(period_ms) * 1000;
+  if (clock_is_virtual()) {
+    raw->on_virtual_clock = true;
+    raw->due_us = virtual_us + raw->period_us;
+  } else {
+    try {
+      raw->thread = std::thread(timer_loop, raw, period_ms, func, data);
+    } catch (...) {
+      return 0;
+    }
   }
   std::lock_guard<std::mutex> hold(timers_lock);
   int id = next_timer_id++;
