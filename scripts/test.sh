@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds and runs every test: once with the
 # default compiler, then once with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer, with the fuzz targets run briefly.
+# UndefinedBehaviorSanitizer, with the fuzz targets run briefly, and the
+# test programs of the code that works across threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,3 +49,25 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 ctest --test-dir build-asan -j "$jobs" --output-on-failure
 echo "== test programs run whole under sanitizers"
 whole_runs build-asan
+
+# The test programs of the code that threads share (the sound device's thread
+# and the program's), by their folders under tests/; a folder not there yet
+# is skipped.
+VL_TSAN_TESTS=(host sound)
+tsan_targets=()
+for name in "${VL_TSAN_TESTS[@]}"; do
+  [ -d "tests/$name" ] && tsan_targets+=("test_$name")
+done
+echo "== build (clang, thread sanitizer: ${tsan_targets[*]})"
+CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DVL_TSAN=ON -DVL_BENCH=OFF -DVL_WERROR=ON >/dev/null
+cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
+echo "== tests under the thread sanitizer"
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+for target in "${tsan_targets[@]}"; do
+  if ! "build-tsan/tests/$target" >"build-tsan/tests/$target.whole.log" 2>&1; then
+    echo "FAILED $target under the thread sanitizer:"
+    tail -n 60 "build-tsan/tests/$target.whole.log"
+    exit 1
+  fi
+done

@@ -21,9 +21,14 @@ namespace fs = std::filesystem;
 constexpr int kDumpEvery = 250;
 constexpr int kDumps = 20;
 
+// The sound a run tagged `tag` captured (VL_HOST_AUDIO_CAPTURE).
+fs::path capture_of(const testsupport::GameRun& game, const std::string& tag) {
+  return game.dir() / (tag + ".wav");
+}
+
 // Runs the program with an event script that dumps the screen every
-// kDumpEvery ms and presses the menu's exit key once at `key_at`. Returns
-// the dumps made, in order.
+// kDumpEvery ms and presses the menu's exit key once at `key_at`, capturing
+// its sound. Returns the dumps made, in order.
 std::vector<std::string> run_and_dump(const testsupport::GameRun& game, int key_at,
                                       const std::string& tag = "run") {
   std::string events;
@@ -33,7 +38,8 @@ std::vector<std::string> run_and_dump(const testsupport::GameRun& game, int key_
     events +=
         std::to_string(at) + " dump " + (game.dir() / (tag + std::to_string(i))).string() + "\n";
   }
-  auto result = game.run("", events, "", tag);
+  auto result =
+      game.run("", events, "VL_HOST_AUDIO_CAPTURE='" + capture_of(game, tag).string() + "'", tag);
   EXPECT_EQ(result.code, 0) << result.err;
   std::vector<std::string> dumps;
   for (int i = 1; i <= kDumps; ++i) {
@@ -73,6 +79,31 @@ TEST(Screens, RecordedRunRepeatsExactlyOnALoadedMachine) {
   ASSERT_EQ(quiet.size(), size_t(4000 / kDumpEvery));
   ASSERT_EQ(busy.size(), quiet.size());
   for (size_t i = 0; i < quiet.size(); ++i) EXPECT_TRUE(busy[i] == quiet[i]) << "screen " << i;
+  // And the same sound (silence, while nothing starts the sound library).
+  std::string quiet_sound = testsupport::read_file(capture_of(game, "quiet"));
+  EXPECT_GT(quiet_sound.size(), 44u);
+  EXPECT_TRUE(testsupport::read_file(capture_of(game, "busy")) == quiet_sound);
+}
+
+// The capture holds the sound of the whole run: from the device's opening,
+// before the window, to the exit a little after the exit key.
+TEST(Screens, TheSoundCaptureIsAsLongAsTheRun) {
+  testsupport::GameRun game;
+  auto dumps = run_and_dump(game, 3000, "sound");
+  ASSERT_EQ(dumps.size(), size_t(3000 / kDumpEvery));
+  std::string wav = testsupport::read_file(capture_of(game, "sound"));
+  ASSERT_GE(wav.size(), 44u);
+  auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8 |
+           uint32_t(uint8_t(wav[at + 2])) << 16 | uint32_t(uint8_t(wav[at + 3])) << 24;
+  };
+  const uint32_t data = u32(40);
+  EXPECT_EQ(wav.size(), 44u + data);  // the sizes were completed at the exit
+  EXPECT_EQ(u32(4), 36u + data);
+  const double ms = data / 4.0 / 22.05;
+  EXPECT_GE(ms, 3000);
+  EXPECT_LT(ms, 3000 + kDumpEvery);                               // the next dump never came
+  EXPECT_EQ(wav.find_first_not_of('\0', 44), std::string::npos);  // silence
 }
 
 // The first map of a new game, the temple from outside under its roof, then
