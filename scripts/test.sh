@@ -63,7 +63,7 @@ CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug 
   -DVL_TSAN=ON -DVL_BENCH=OFF -DVL_WERROR=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
 echo "== tests under the thread sanitizer"
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan_suppressions.txt"
 for target in "${tsan_targets[@]}"; do
   if ! "build-tsan/tests/$target" >"build-tsan/tests/$target.whole.log" 2>&1; then
     echo "FAILED $target under the thread sanitizer:"
