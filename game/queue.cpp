@@ -9,6 +9,7 @@
 #include "platform/mem.h"
 #include "rules/actions.h"
 #include "rules/critter.h"
+#include "rules/drug.h"
 #include "rules/item.h"
 #include "rules/perk.h"
 #include "rules/protinst.h"
@@ -50,11 +51,11 @@ EventRef find_cursor = {nullptr, 0};
 void release_data(int type, void* data);
 
 const QueueType kQueueTypes[kQueueTypeCount] = {
-    {drug_effect_event, internal_free, drug_effect_read, drug_effect_write, true,
-     drug_effect_filter},
+    {drug_effect_event, internal_free, drug_effect_event_read, drug_effect_event_write, true,
+     drug_effect_map_change},
     {critter_knockout_wake, nullptr, nullptr, nullptr, true, critter_knockout_map_change},
-    {drug_withdrawal_event, internal_free, drug_withdrawal_read, drug_withdrawal_write, true,
-     drug_withdrawal_filter},
+    {drug_withdrawal_event, internal_free, drug_withdrawal_event_read, drug_withdrawal_event_write,
+     true, drug_withdrawal_map_change},
     {scr_timer_event_process, internal_free, scr_timer_event_read, scr_timer_event_write, true,
      nullptr},
     {game_time_midnight_event, nullptr, nullptr, nullptr, true, nullptr},

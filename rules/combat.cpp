@@ -1,5 +1,8 @@
 #include "rules/combat.h"
 
+#include "game/scripts.h"
+#include "rules/critter.h"
+#include "ui/intface.h"
 #include "world/object.h"
 
 // interim: no combat state exists yet, so start-up always succeeds.
@@ -37,6 +40,14 @@ int combat_find_combat_id(int start, int cid, Object** objects, int count) {
   return count;
 }
 int combat_state = 0;
+
+// interim: the three steps of the kill, without combat's own bookkeeping until combat is built.
+void combat_kill_with_message(Object* critter, const char* text) {
+  if (critter == nullptr || critter == obj_dude) return;
+  if (text != nullptr) monitor_print(text);
+  if (critter->sid != -1) exec_script_proc(critter->sid, kScriptProcDestroy);
+  critter_kill(critter, -1, 1);
+}
 
 // interim: combat is not built yet; it ends at once.
 void combat_run(CombatStartInfo* /*attack*/) {}

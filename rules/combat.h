@@ -42,6 +42,10 @@ struct CombatStartInfo {
   int32_t defender_results;
 };
 
+// interim: kills a critter other than the player with a text in the monitor: the text, its
+// destroy procedure, then death without a death animation.
+void combat_kill_with_message(Object* critter, const char* text);
+
 // interim: the combat state word; kCombatRunning while combat runs.
 constexpr int kCombatRunning = 0x1;
 extern int combat_state;

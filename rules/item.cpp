@@ -65,45 +65,6 @@ int item_add(Object* owner, Object* item, int quantity) {
   item->owner = owner;
   return 0;
 }
-namespace {
-
-// interim: what the stand-ins below give for a saved event of the rules'
-// rows: its data words are not known here, so the event is refused, never
-// read or written as if it had none. -1.
-int refuse_saved_event(const char* what, int type) {
-  debug_printf("\nQUEUE: cannot %s a saved event of type %d: its data is not handled yet\n", what,
-               type);
-  return -1;
-}
-
-}  // namespace
-
-// interim: drugs have no effects yet.
-int drug_effect_event(Object* /*object*/, void* /*data*/) { return 0; }
-// interim: refused until drugs are built.
-int drug_effect_read(XFile* /*stream*/, void** data) {
-  *data = nullptr;
-  return refuse_saved_event("read", kQueueDrug);
-}
-// interim: refused as on reading.
-int drug_effect_write(XFile* /*stream*/, void* /*data*/) {
-  return refuse_saved_event("write", kQueueDrug);
-}
-// interim: every drug event goes with the map.
-int drug_effect_filter(Object* /*object*/, void* /*data*/) { return 1; }
-// interim: drugs have no withdrawal yet.
-int drug_withdrawal_event(Object* /*object*/, void* /*data*/) { return 0; }
-// interim: refused until withdrawal is built.
-int drug_withdrawal_read(XFile* /*stream*/, void** data) {
-  *data = nullptr;
-  return refuse_saved_event("read", kQueueWithdrawal);
-}
-// interim: refused as on reading.
-int drug_withdrawal_write(XFile* /*stream*/, void* /*data*/) {
-  return refuse_saved_event("write", kQueueWithdrawal);
-}
-// interim: every withdrawal event goes with the map.
-int drug_withdrawal_filter(Object* /*object*/, void* /*data*/) { return 1; }
 // interim: items have no charges yet.
 int item_charge_drain_event(Object* /*object*/, void* /*data*/) { return 0; }
 // interim: every charge event goes with the map.

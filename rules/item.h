@@ -22,16 +22,8 @@ bool item_show_message(int number, std::initializer_list<TextArg> args = {});
 
 // interim: adds a quantity of an item to an owner's inventory. 0, or -1.
 int item_add(Object* owner, Object* item, int quantity);
-// interim: drug effects, withdrawal and charge drain as timed events (queue
-// types 0, 2 and 9): process, read, write and the filter on map change.
-int drug_effect_event(Object* object, void* data);
-int drug_effect_read(XFile* stream, void** data);
-int drug_effect_write(XFile* stream, void* data);
-int drug_effect_filter(Object* object, void* data);
-int drug_withdrawal_event(Object* object, void* data);
-int drug_withdrawal_read(XFile* stream, void** data);
-int drug_withdrawal_write(XFile* stream, void* data);
-int drug_withdrawal_filter(Object* object, void* data);
+// interim: charge drain as a timed event (queue type 9): process and the
+// filter on map change.
 int item_charge_drain_event(Object* object, void* data);
 int item_charge_drain_filter(Object* object, void* data);
 // interim: the action points of an attack of the critter's active item in a hit mode.

@@ -139,8 +139,9 @@ TEST_F(GameCoreTest, LeavingTheMapKeepsOnlyPoisonAndRadiation) {
     objects.push_back(object_at(20100 + type, 0, 100 + type));
   }
   for (int type = 0; type < kQueueTypeCount; ++type) {
-    void* data = queue_type(type).free != nullptr ? internal_malloc(8) : nullptr;
-    if (data != nullptr) memset(data, 0, 8);
+    // Zeros enough for the largest record of a row.
+    void* data = queue_type(type).free != nullptr ? internal_malloc(32) : nullptr;
+    if (data != nullptr) memset(data, 0, 32);
     ASSERT_EQ(queue_add(100, &objects[size_t(type)], data, type), 0);
   }
   queue_leave_map();
@@ -277,10 +278,12 @@ TEST_F(GameCoreTest, QueueReaderRefusesBadFiles) {
       {"cut in the timer data", cut},
       {"negative count", sample::queue_section({})},
       {"count above the events", sample::queue_section({{302400, 4, -2, {}}})},
-      // Events of the rules' rows, whose data no reader takes yet: refused,
-      // not read on as if they had none.
-      {"a drug effect", sample::queue_section({{302400, kQueueDrug, 18000, {1, 2, 3, 4, 5}}})},
-      {"a withdrawal", sample::queue_section({{302400, kQueueWithdrawal, 18000, {1, 2, 3}}})},
+      // Records of the rules' rows cut short: refused, not read on into the
+      // next event.
+      {"a drug effect cut short",
+       sample::queue_section({{302400, kQueueDrug, 18000, {1, 2, 3, 4, 5}}})},
+      {"a withdrawal cut short",
+       sample::queue_section({{302400, kQueueWithdrawal, 18000, {1, 2}}})},
       {"a radiation event cut short",
        sample::queue_section({{302400, kQueueRadiation, 18000, {3}}})},
   };
@@ -301,28 +304,6 @@ TEST_F(GameCoreTest, QueueReaderRefusesBadFiles) {
   }
   EXPECT_NE(debug_.text().find("saved event of unknown type 14"), std::string::npos);
   EXPECT_NE(debug_.text().find("saved event of unknown type -1"), std::string::npos);
-  for (int type : {kQueueDrug, kQueueWithdrawal}) {
-    EXPECT_NE(debug_.text().find("cannot read a saved event of type " + std::to_string(type)),
-              std::string::npos)
-        << type;
-  }
-  queue_reset();
-}
-
-// Nor are they written without their data: the save fails.
-TEST_F(GameCoreTest, EventsOfTheRulesRowsAreNotSavedWithoutTheirData) {
-  place_player();
-  for (int type : {kQueueDrug, kQueueWithdrawal}) {
-    queue_reset();
-    void* data = internal_malloc(8);
-    memset(data, 0, 8);
-    ASSERT_EQ(queue_add(10, obj_dude, data, type), 0);
-    const std::string path = (dir_.path() / "rules_row").string();
-    XFile* out = db_fopen_trusted(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    EXPECT_EQ(queue_save(out), -1) << type;
-    db_fclose(out);
-  }
   queue_reset();
 }
 

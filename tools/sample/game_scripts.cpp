@@ -301,5 +301,15 @@ SAMPLE_WRITER(game_scripts, sample::kRankLoose) {
                                                          {302430, 10, 18000, {}},
                                                          {302440, 6, 18000, {9, 0}}})))
     return false;
+  // The drug rows: effects (stats then amounts, a range and a stat that is
+  // none), withdrawal start and end, and withdrawals out of range (a flag
+  // of 2, a perk past the table).
+  if (!write_file(seeds / "drug_rows", queue_section({{302400, 0, 18000, {4, 1, -1, -2, -1, 0}},
+                                                      {302410, 0, 18000, {-2, 35, -1, 5, 15, 0}},
+                                                      {302420, 2, 18000, {1, 87, 55}},
+                                                      {302430, 2, 18000, {0, 259, 70}},
+                                                      {302440, 2, 18000, {2, 87, 55}},
+                                                      {302450, 2, 18000, {0, 87, 119}}})))
+    return false;
   return write_file(seeds / "empty", queue_section({}));
 }
