@@ -47,6 +47,10 @@ constexpr int kDoorPassFlag = 0x4;
 
 ObjectListNode* tile_heads[kHexGridSize];
 ObjectListNode* offmap_head = nullptr;
+// A bit a hex, set while its list holds a node, and a count of the changes
+// of those bits.
+uint64_t occupied[(kHexGridSize + 63) / 64];
+uint32_t occupied_changes = 0;
 bool initialised = false;
 bool wall_translucency = false;
 
@@ -61,6 +65,18 @@ RoofSquare dude_roof{-1, -1, -1, 1};
 ObjectListNode** head_of(int tile) {
   if (tile == -1) return &offmap_head;
   return &tile_heads[tile];
+}
+
+// Called after a hex's list head may have changed.
+void note_head(int tile) {
+  if (tile < 0 || tile >= kHexGridSize) return;
+  const uint64_t bit = uint64_t(1) << (tile & 63);
+  uint64_t& word = occupied[tile >> 6];
+  const uint64_t now = tile_heads[tile] != nullptr ? (word | bit) : (word & ~bit);
+  if (now != word) {
+    word = now;
+    ++occupied_changes;
+  }
 }
 
 constexpr int kDestroyListenersMax = 8;
@@ -114,6 +130,7 @@ void unlink_node(ObjectListNode* node) {
   while (*link != nullptr && *link != node) link = &(*link)->next;
   if (*link == node) *link = node->next;
   node->next = nullptr;
+  note_head(node->object->tile);
   obj_iteration_forget(node);
 }
 
@@ -194,6 +211,10 @@ ObjectListNode* obj_tile_list(int tile) {
 
 ObjectListNode* const* obj_tile_lists() { return tile_heads; }
 
+const uint64_t* obj_occupied_hexes() { return occupied; }
+
+uint32_t obj_occupied_changes() { return occupied_changes; }
+
 ObjectListNode* obj_offmap_list() { return offmap_head; }
 
 void obj_clear_record(Object* object) {
@@ -222,6 +243,8 @@ int obj_init(uint8_t* buffer, int width, int height, int pitch) {
   (void)pitch;
   obj_clear_seen_tiles();
   memset(tile_heads, 0, sizeof(tile_heads));
+  memset(occupied, 0, sizeof(occupied));
+  ++occupied_changes;
   offmap_head = nullptr;
   light_init();
   if (text_object_init(buffer, width, height) == -1) return -1;
@@ -432,6 +455,7 @@ int obj_free_node(ObjectListNode* node, ObjectListNode* previous) {
     } else {
       ObjectListNode** head = head_of(object->tile);
       if (*head == node) *head = node->next;
+      note_head(object->tile);
     }
     obj_iteration_forget(node);
     internal_free(node);
@@ -521,6 +545,7 @@ void obj_insert_node(ObjectListNode* node) {
   }
   node->next = *link;
   *link = node;
+  note_head(object->tile);
 }
 
 int obj_find_node(Object* object, ObjectListNode** node, ObjectListNode** previous) {

@@ -132,6 +132,10 @@ extern Object* obj_see_through;
 ObjectListNode* obj_tile_list(int tile);
 // The list heads of every hex (kHexGridSize), for passes over many hexes.
 ObjectListNode* const* obj_tile_lists();
+// A bit a hex (bit tile % 64 of word tile / 64), set while the hex's list
+// holds an object, and a count that moves whenever one of the bits changes.
+const uint64_t* obj_occupied_hexes();
+uint32_t obj_occupied_changes();
 ObjectListNode* obj_offmap_list();
 
 // Start-up: the tile lists, the light grid and its offsets, the player and

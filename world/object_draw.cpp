@@ -24,6 +24,8 @@
 namespace {
 
 constexpr int kMargin[2] = {320, 240};
+// Hex rows lie this far apart on screen.
+constexpr int kHexRowHeight = 12;
 constexpr int kBlendRow = 256;
 constexpr int kMaskFull = 128;
 constexpr int kDefaultViolence = 3;
@@ -40,12 +42,13 @@ struct DrawState {
   uint8_t weight_b[256] = {};
   int blend_colors[kTintCount] = {};
   uint8_t* blends[kTintCount] = {};
-  // The drawing window of the last redraw: hexes in depth order.
+  // The drawing window of the last redraw: the hexes holding objects, in
+  // depth order, and what it was made from.
   int window_center = -1;
   Rect window_rect{0, 0, -1, -1};
+  Rect window_view{0, 0, -1, -1};
+  uint32_t window_changes = 0;
   std::vector<int> window;
-  std::vector<uint64_t> window_marks = std::vector<uint64_t>((kHexGridSize + 63) / 64);
-  std::vector<int> window_row;
   // The first upright object of each hex that has one, with the hex's light.
   struct Upright {
     ObjectListNode* node;
@@ -108,45 +111,69 @@ bool place(Object* o, Art* art, int frame, int rotation, Rect* out) {
   return true;
 }
 
-// The drawing window of a rect: every hex of the area grown by the margins,
-// sorted by number, which is depth order (top row first, right to left).
+bool same_rect(const Rect& a, const Rect& b) {
+  return a.ulx == b.ulx && a.uly == b.uly && a.lrx == b.lrx && a.lry == b.lry;
+}
+
+// The drawing window of a rect: every hex whose centre lies on the lattice
+// of hex centres over the area grown by the margins, starting at the centre
+// of the cell at its top-left corner. Only the hexes holding objects are
+// kept, sorted by number, which is depth order (top row first, right to
+// left). Made again when the rect, the view's centre or size, or the set of
+// hexes holding objects changes.
 void build_window(const Rect& rect) {
-  if (d.window_center == tile_center() && d.window_rect.ulx == rect.ulx &&
-      d.window_rect.uly == rect.uly && d.window_rect.lrx == rect.lrx &&
-      d.window_rect.lry == rect.lry) {
+  const Rect& view = tile_view_rect();
+  const uint32_t changes = obj_occupied_changes();
+  if (d.window_center == tile_center() && same_rect(d.window_rect, rect) &&
+      same_rect(d.window_view, view) && d.window_changes == changes) {
     return;
   }
   d.window_center = tile_center();
   d.window_rect = rect;
+  d.window_view = view;
+  d.window_changes = changes;
   d.window.clear();
-  const int corner = tile_from_screen(rect.ulx - kMargin[0], rect.uly - kMargin[1], 0);
-  if (corner == -1) return;
   int cx, cy;
-  tile_to_screen(corner, &cx, &cy, 0);
+  tile_cell_at_screen(rect.ulx - kMargin[0], rect.uly - kMargin[1], &cx, &cy);
   cx += kHexCellWidth / 2;
   cy += kHexCellHeight / 2;
   const int columns = (rect.lrx - rect.ulx + 2 * kMargin[0] + 1) / kHexCellWidth + 1;
-  const int rows = (rect.lry - rect.uly + 2 * kMargin[1] + 1) / 12 + 1;
-  const int shift = rect.ulx - kMargin[0] < cx ? -16 : 16;
-  // The hexes hit, marked in a bit set of the grid (all clear between
-  // builds): read in order, they come sorted and each once.
-  int lowest = kHexGridSize, highest = -1;
-  d.window_row.resize(size_t(columns));
-  for (int j = 0; j < rows; ++j) {
-    tile_from_screen_row(cx + ((j & 1) != 0 ? shift : 0), cy + 12 * j, kHexCellWidth, columns,
-                         d.window_row.data());
-    for (const int t : d.window_row) {
-      if (t < 0 || t >= kHexGridSize) continue;
-      d.window_marks[size_t(t) >> 6] |= uint64_t(1) << (t & 63);
-      lowest = std::min(lowest, t);
-      highest = std::max(highest, t);
+  const int rows = (rect.lry - rect.uly + 2 * kMargin[1] + 1) / kHexRowHeight + 1;
+  // Odd rows of the lattice lie half a cell to one side.
+  const int shift = rect.ulx - kMargin[0] < cx ? -kHexCellWidth / 2 : kHexCellWidth / 2;
+  const int width = kHexCellWidth * (columns - 1);
+  const int height = kHexRowHeight * (rows - 1);
+  // x + 4y grows by 64 a hex row (and by 0 or 32 a column): the rows that
+  // can reach the lattice, one more each way.
+  const int center = tile_center();
+  int center_x, center_y;
+  if (tile_to_screen(center, &center_x, &center_y, 0) == -1) return;
+  center_x += kHexCellWidth / 2;
+  center_y += kHexCellHeight / 2;
+  const int across = kHexGridWidth;
+  auto row_of = [&](int x, int y) {
+    const int q = x + 4 * y - (center_x + 4 * center_y);
+    return center / across + (q >= 0 ? q / 64 : -((63 - q) / 64));
+  };
+  const int first_row = std::max(0, row_of(cx + std::min(0, shift), cy) - 1);
+  const int last_row =
+      std::min(kHexGridHeight - 1, row_of(cx + width + std::max(0, shift), cy + height) + 1);
+  if (first_row > last_row) return;
+  const int first = first_row * across;
+  const int end = (last_row + 1) * across;
+  const uint64_t* occupied = obj_occupied_hexes();
+  for (int word = first >> 6; word <= (end - 1) >> 6; ++word) {
+    for (uint64_t bits = occupied[size_t(word)]; bits != 0; bits &= bits - 1) {
+      const int t = word * 64 + std::countr_zero(bits);
+      if (t < first || t >= end) continue;
+      int x, y;
+      tile_to_screen(t, &x, &y, 0);
+      const int dy = y + kHexCellHeight / 2 - cy;
+      if (dy < 0 || dy > height) continue;
+      const int dx = x + kHexCellWidth / 2 - cx - ((dy / kHexRowHeight) & 1 ? shift : 0);
+      if (dx < 0 || dx > width) continue;
+      d.window.push_back(t);
     }
-  }
-  for (int word = lowest >> 6; word <= (highest >> 6); ++word) {
-    for (uint64_t bits = d.window_marks[size_t(word)]; bits != 0; bits &= bits - 1) {
-      d.window.push_back(word * 64 + std::countr_zero(bits));
-    }
-    d.window_marks[size_t(word)] = 0;
   }
 }
 
@@ -314,6 +341,17 @@ void obj_draw_lit_part(const uint8_t* pixels, int pitch, const Rect& frame, cons
                light);
 }
 
+bool obj_see_through_area(Rect* area) {
+  if (obj_see_through == nullptr) return false;
+  CacheEntry* handle;
+  Art* art = art_lock(obj_see_through->fid, &handle);
+  if (art == nullptr) return false;
+  const bool placed =
+      art_frame_data(art, 0, 0) != nullptr && place(obj_see_through, art, 0, 0, area);
+  art_unlock(handle);
+  return placed;
+}
+
 bool obj_draw_see_through(const uint8_t* pixels, int pitch, const Rect& frame, const Rect& clip,
                           int light) {
   if (obj_see_through == nullptr) return false;
@@ -357,7 +395,7 @@ void obj_render_objects(const Rect* rect, int elevation) {
   d.upright.clear();
   ObjectListNode* const* lists = obj_tile_lists();
   for (const int tile : d.window) {
-    ObjectListNode* node = tile < kHexGridSize ? lists[tile] : nullptr;
+    ObjectListNode* node = lists[tile];
     if (node == nullptr) continue;
     const int light = hex_light(grid, tile, ambient);
     for (; node != nullptr; node = node->next) {

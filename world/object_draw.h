@@ -60,6 +60,8 @@ void obj_blit_checker(const uint8_t* src, int width, int height, int src_pitch, 
 // clipped part of it.
 void obj_draw_lit_part(const uint8_t* pixels, int pitch, const Rect& frame, const Rect& clip,
                        int light);
+// The screen area of the see-through mask, false when none can be drawn.
+bool obj_see_through_area(Rect* area);
 // The same with the part under the see-through object drawn through its
 // mask; false (nothing drawn) when they do not overlap or the mask cannot
 // be locked.

@@ -131,9 +131,8 @@ void build_hex_images() {
 }
 
 // The screen position of a hex's cell, for any tile number in range.
-void cell_position(int tile, int* x, int* y) {
-  const int c = g.hexes_across - 1 - tile % g.hexes_across;
-  const int r = tile / g.hexes_across;
+// The screen position of the cell at a column and row, on the grid or off.
+void cell_position_at(int c, int r, int* x, int* y) {
   const int d = (c - g.ref_column) / 2;
   int sx = g.ref_x + 48 * d;
   int sy = g.ref_y - 12 * d;
@@ -149,6 +148,10 @@ void cell_position(int tile, int* x, int* y) {
   sy += 12 * (r - g.ref_row);
   *x = sx;
   *y = sy;
+}
+
+void cell_position(int tile, int* x, int* y) {
+  cell_position_at(g.hexes_across - 1 - tile % g.hexes_across, tile / g.hexes_across, x, y);
 }
 
 int direction_between(int xa, int ya, int xb, int yb) {
@@ -316,7 +319,7 @@ namespace {
 
 // The hex under a point whose row offset from the reference is rr, with
 // dx and dy already taken relative to that row.
-inline int hex_at(int dx, int dy, int rr) {
+inline void cell_at(int dx, int dy, int rr, int* out_row, int* out_column) {
   const int p = floor_div(dx, 64);
   dx -= 64 * p;
   int row = g.ref_row + rr + p;
@@ -336,6 +339,13 @@ inline int hex_at(int dx, int dy, int rr) {
     default:
       break;
   }
+  *out_row = row;
+  *out_column = column;
+}
+
+inline int hex_at(int dx, int dy, int rr) {
+  int row, column;
+  cell_at(dx, dy, rr, &row, &column);
   const int tile_column = g.hexes_across - 1 - column;
   if (tile_column < 0 || tile_column >= g.hexes_across || row < 0 || row >= g.hexes_down) return -1;
   return row * g.hexes_across + tile_column;
@@ -349,6 +359,15 @@ int tile_from_screen(int x, int y, int elevation) {
   int dy = y - g.ref_y;
   const int rr = floor_div(dy, 12);
   return hex_at(dx - 16 * rr, dy - 12 * rr, rr);
+}
+
+void tile_cell_at_screen(int x, int y, int* cell_x, int* cell_y) {
+  const int dx = x - g.ref_x;
+  const int dy = y - g.ref_y;
+  const int rr = floor_div(dy, 12);
+  int row, column;
+  cell_at(dx - 16 * rr, dy - 12 * rr, rr, &row, &column);
+  cell_position_at(column, row, cell_x, cell_y);
 }
 
 void tile_from_screen_row(int x, int y, int step, int count, int* out) {

@@ -77,6 +77,8 @@ int tile_center();
 int tile_to_screen(int tile, int* x, int* y, int elevation);
 // The hex under a point, or -1.
 int tile_from_screen(int x, int y, int elevation);
+// Top-left corner of the cell under a point, on the grid or off it.
+void tile_cell_at_screen(int x, int y, int* cell_x, int* cell_y);
 // tile_from_screen of count points along a row, (x + i * step, y), into out.
 void tile_from_screen_row(int x, int y, int step, int count, int* out);
 int tile_dist(int a, int b);

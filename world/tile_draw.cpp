@@ -46,11 +46,11 @@ constexpr int kDownWidth[kTriangleRows] = {32, 32, 30, 26, 24, 22, 18, 16, 14, 1
 
 int light_map[kLightMapHeight][kSquareArtWidth];
 int grid_visible = 0;
-// Where floors are drawn: the view's buffer, or the floor layer's while it
-// is made (same pitch).
-uint8_t* floor_target = nullptr;
+// Where floors and roofs are drawn: the view's buffer, or a kept layer's
+// while it is made (same pitch).
+uint8_t* draw_target = nullptr;
 
-uint8_t* floor_buffer() { return floor_target != nullptr ? floor_target : tile_view_buffer(); }
+uint8_t* target_buffer() { return draw_target != nullptr ? draw_target : tile_view_buffer(); }
 
 bool tile_on_grid(int tile) { return tile >= 0 && tile < kHexGridSize; }
 
@@ -218,7 +218,7 @@ const LitSquare* lit_square(const ClippedFrame& f, const CacheEntry* art, int fi
 
 // A clipped square frame lit evenly.
 void draw_lit_square(const ClippedFrame& f, const CacheEntry* art, int fid, int light) {
-  uint8_t* dst = floor_buffer() + f.clip.uly * tile_view_pitch() + f.clip.ulx;
+  uint8_t* dst = target_buffer() + f.clip.uly * tile_view_pitch() + f.clip.ulx;
   const int sx = f.clip.ulx - f.frame.ulx;
   const int sy = f.clip.uly - f.frame.uly;
   const int w = f.clip.lrx - f.clip.ulx + 1;
@@ -250,16 +250,17 @@ void draw_floors(const Rect* rect, int elevation, const int32_t* squares, const 
   });
 }
 
-// The floors of the whole view, kept between redraws: the pixels the floor
-// pass wrote, as spans of each row, and everything the pass read. A redraw
-// of the whole view with all of it unchanged copies the spans. The layer is
-// made on the second redraw that finds the inputs unchanged, so that a view
-// whose light or squares change every frame draws its floors once a frame.
-struct FloorInputs {
+// The floors, and the roofs, of the whole view kept between redraws: the
+// pixels the pass wrote, as spans of each row, and everything the pass read.
+// A redraw of the whole view with all of it unchanged copies the spans. A
+// layer is made on the second redraw that finds the inputs unchanged, so
+// that a view whose light or squares change every frame draws its floors
+// once a frame.
+struct LayerInputs {
   int elevation = -1;
   int drawing_elevation = -1;
   const int32_t* squares = nullptr;
-  const int* light = nullptr;
+  const int* light = nullptr;  // floors only
   uint8_t* buffer = nullptr;
   int pitch = 0;
   int view[4] = {};  // the view's corners
@@ -268,37 +269,45 @@ struct FloorInputs {
   int origin_y = 0;
   int hex_at_origin = -1;
   bool hidden = false;
+  bool roofs_visible = false;  // roofs only
   int ambient = 0;
   uint32_t colors = 0;
-  uint32_t light_version = 0;
+  uint32_t light_version = 0;  // floors only
   uint32_t cache_changes = 0;
   int vector_level = 0;
   SquareRange range{};
 
-  bool operator==(const FloorInputs&) const = default;
+  bool operator==(const LayerInputs&) const = default;
 };
 
-struct FloorSpan {
+struct LayerSpan {
   int offset;  // in the buffer
   int count;
 };
 
-struct FloorLayer {
-  FloorInputs inputs;
+struct Layer {
+  explicit Layer(bool of_roofs) : roofs(of_roofs) {}
+  bool roofs;
+  LayerInputs inputs;
   std::vector<int32_t> words;  // the squares' words in the range
   bool made = false;
   std::vector<uint8_t> pixels;  // pitch x (view bottom + 1)
   std::vector<uint8_t> probe;
-  std::vector<FloorSpan> spans;
+  std::vector<LayerSpan> spans;
+  // Roofs: the clipped area of each square drawn, which the see-through
+  // mask must not meet for the layer to stand.
+  std::vector<Rect> drawn;
 };
-FloorLayer floor_layer;
+Layer floor_layer(false);
+Layer roof_layer(true);
+// The roof squares drawn by a roof pass are noted here while not null.
+std::vector<Rect>* roof_squares_drawn = nullptr;
 
-FloorInputs floor_inputs(int elevation, const int32_t* squares) {
-  FloorInputs in;
+LayerInputs layer_inputs(const Layer& l, int elevation, const int32_t* squares) {
+  LayerInputs in;
   in.elevation = elevation;
   in.drawing_elevation = map_elevation;
   in.squares = squares;
-  in.light = light_grid(map_elevation);
   in.buffer = tile_view_buffer();
   in.pitch = tile_view_pitch();
   const Rect& view = tile_view_rect();
@@ -307,19 +316,25 @@ FloorInputs floor_inputs(int elevation, const int32_t* squares) {
   in.view[2] = view.lrx;
   in.view[3] = view.lry;
   in.center = tile_center();
-  square_to_screen(0, &in.origin_x, &in.origin_y, elevation);
+  if (l.roofs) {
+    roof_to_screen(0, &in.origin_x, &in.origin_y, elevation);
+    in.roofs_visible = tile_roofs_visible() != 0;
+  } else {
+    square_to_screen(0, &in.origin_x, &in.origin_y, elevation);
+    in.light = light_grid(map_elevation);
+    in.light_version = light_grid_version();
+  }
   in.hex_at_origin = tile_from_screen(0, 0, map_elevation);
   in.hidden = art_type_is_hidden(kArtTiles);
   in.ambient = light_get_ambient();
   in.colors = color_tables_version();
-  in.light_version = light_grid_version();
   in.cache_changes = cache_entry_changes();
   in.vector_level = grbuf_vector_level();
-  in.range = squares_under(&view, elevation, false);
+  in.range = squares_under(&view, elevation, l.roofs);
   return in;
 }
 
-void floor_words(const FloorInputs& in, std::vector<int32_t>* out) {
+void layer_words(const LayerInputs& in, std::vector<int32_t>* out) {
   out->clear();
   const SquareRange& s = in.range;
   for (int row = s.first_row; row <= s.last_row; ++row) {
@@ -328,9 +343,10 @@ void floor_words(const FloorInputs& in, std::vector<int32_t>* out) {
   }
 }
 
-bool same_words(const FloorInputs& in, const std::vector<int32_t>& words) {
+bool same_words(const LayerInputs& in, const std::vector<int32_t>& words) {
   const SquareRange& s = in.range;
   const size_t across = size_t(s.last_column - s.first_column + 1);
+  if (words.size() != across * size_t(s.last_row - s.first_row + 1)) return false;
   const int32_t* kept = words.data();
   for (int row = s.first_row; row <= s.last_row; ++row, kept += across) {
     const int32_t* first = in.squares + row * kSquareGridWidth + s.first_column;
@@ -339,28 +355,56 @@ bool same_words(const FloorInputs& in, const std::vector<int32_t>& words) {
   return true;
 }
 
-void fill_view(uint8_t* buffer, const FloorInputs& in, uint8_t value) {
+void fill_view(uint8_t* buffer, const LayerInputs& in, uint8_t value) {
   const Rect& v = tile_view_rect();
   for (int y = v.uly; y <= v.lry; ++y) {
     std::memset(buffer + y * in.pitch + v.ulx, value, size_t(v.lrx - v.ulx + 1));
   }
 }
 
-// Draws the floors twice, over a view of zeros and over one of 255s: a
-// pixel the pass writes comes out the same in both.
-void make_floor_layer(const FloorInputs& in) {
-  FloorLayer& l = floor_layer;
+void draw_roofs(const Rect* rect, int elevation, const int32_t* squares);
+
+void draw_pass(const Layer& l, const Rect* rect, int elevation, const int32_t* squares) {
+  if (l.roofs) {
+    draw_roofs(rect, elevation, squares);
+  } else {
+    draw_floors(rect, elevation, squares, *rect);
+  }
+}
+
+// Whether the see-through mask meets none of the roof squares drawn: the
+// kept roofs then stand for the pass, which would draw none see-through.
+bool mask_misses(const std::vector<Rect>& drawn) {
+  Rect mask;
+  if (!obj_see_through_area(&mask)) return true;
+  for (const Rect& r : drawn) {
+    if (mask.ulx <= r.lrx && r.ulx <= mask.lrx && mask.uly <= r.lry && r.uly <= mask.lry) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Draws the pass twice, over a view of zeros and over one of 255s: a pixel
+// the pass writes comes out the same in both. Roofs are drawn into it as if
+// the see-through mask met none of them.
+void make_layer(Layer& l, const LayerInputs& in) {
   const Rect& view = tile_view_rect();
   const size_t size = size_t(in.pitch) * size_t(view.lry + 1);
   l.pixels.resize(size);
   l.probe.resize(size);
   fill_view(l.pixels.data(), in, 0);
   fill_view(l.probe.data(), in, 0xFF);
-  floor_target = l.pixels.data();
-  draw_floors(&view, in.elevation, in.squares, view);
-  floor_target = l.probe.data();
-  draw_floors(&view, in.elevation, in.squares, view);
-  floor_target = nullptr;
+  l.drawn.clear();
+  std::vector<Rect> again;
+  roof_squares_drawn = &l.drawn;
+  draw_target = l.pixels.data();
+  draw_pass(l, &view, in.elevation, in.squares);
+  roof_squares_drawn = &again;
+  draw_target = l.probe.data();
+  draw_pass(l, &view, in.elevation, in.squares);
+  draw_target = nullptr;
+  roof_squares_drawn = nullptr;
   l.spans.clear();
   for (int y = view.uly; y <= view.lry; ++y) {
     const int row = y * in.pitch;
@@ -380,35 +424,38 @@ void make_floor_layer(const FloorInputs& in) {
   }
 }
 
-void copy_floor_layer() {
-  const FloorLayer& l = floor_layer;
+void copy_layer(const Layer& l) {
   uint8_t* dst = tile_view_buffer();
-  for (const FloorSpan& s : l.spans) {
+  for (const LayerSpan& s : l.spans) {
     std::memcpy(dst + s.offset, l.pixels.data() + s.offset, size_t(s.count));
   }
 }
 
-void draw_floor_layer(int elevation, const int32_t* squares) {
-  FloorLayer& l = floor_layer;
-  const FloorInputs in = floor_inputs(elevation, squares);
+void draw_layer(Layer& l, int elevation, const int32_t* squares) {
+  const LayerInputs in = layer_inputs(l, elevation, squares);
   const bool unchanged = in == l.inputs && same_words(in, l.words);
-  if (unchanged && l.made) {
-    copy_floor_layer();
-    return;
-  }
-  if (unchanged) {
-    make_floor_layer(in);
-    copy_floor_layer();
+  const bool made_now = unchanged && !l.made;
+  if (made_now) make_layer(l, in);
+  if (unchanged && (!l.roofs || mask_misses(l.drawn))) {
+    copy_layer(l);
+    if (!made_now) return;
   } else {
-    l.made = false;
-    draw_floors(&tile_view_rect(), elevation, squares, tile_view_rect());
+    draw_pass(l, &tile_view_rect(), elevation, squares);
+    if (unchanged && !made_now) return;
   }
   // Art loaded while drawing changes the cache's count: the inputs are
   // taken again after the pass.
-  const FloorInputs after = floor_inputs(elevation, squares);
+  const LayerInputs after = layer_inputs(l, elevation, squares);
   l.made = unchanged && after == in;
   l.inputs = after;
-  floor_words(after, &l.words);
+  layer_words(after, &l.words);
+}
+
+// Whether a floor or roof pass over the rect may use its kept layer.
+bool whole_view(const Rect* rect) {
+  const Rect& view = tile_view_rect();
+  return rect->ulx == view.ulx && rect->uly == view.uly && rect->lrx == view.lrx &&
+         rect->lry == view.lry && grbuf_vector_level() != kVectorPlain;
 }
 
 }  // namespace
@@ -417,13 +464,10 @@ void tile_draw_floors(const Rect* rect, int elevation) {
   const int32_t* squares = tile_squares(elevation);
   Rect area;
   if (squares == nullptr || !view_area(rect, &area)) return;
-  const Rect& view = tile_view_rect();
   // The squares walked are those under the rect: the kept layer stands for
   // the whole view's.
-  const bool whole = rect->ulx == view.ulx && rect->uly == view.uly && rect->lrx == view.lrx &&
-                     rect->lry == view.lry;
-  if (whole && grbuf_vector_level() != kVectorPlain) {
-    draw_floor_layer(elevation, squares);
+  if (whole_view(rect)) {
+    draw_layer(floor_layer, elevation, squares);
   } else {
     draw_floors(rect, elevation, squares, area);
   }
@@ -460,7 +504,7 @@ void draw_floor_square(int fid, int x, int y, const Rect& area) {
                    : ambient;
     if (light[i] != light[0]) uniform = false;
   }
-  uint8_t* dst = floor_buffer();
+  uint8_t* dst = target_buffer();
   const int pitch = tile_view_pitch();
   const int sx = f.clip.ulx - f.frame.ulx;
   const int sy = f.clip.uly - f.frame.uly;
@@ -491,6 +535,16 @@ void tile_draw_roofs(const Rect* rect, int elevation) {
   if (!tile_roofs_visible()) return;
   const int32_t* squares = tile_squares(elevation);
   if (squares == nullptr) return;
+  if (whole_view(rect)) {
+    draw_layer(roof_layer, elevation, squares);
+  } else {
+    draw_roofs(rect, elevation, squares);
+  }
+}
+
+namespace {
+
+void draw_roofs(const Rect* rect, int elevation, const int32_t* squares) {
   const int light = light_get_ambient();
   const int empty = art_id(kArtTiles, kEmptyTileIndex, 0, 0, 0);
   for_squares_in_rect(rect, elevation, true, [&](int square) {
@@ -503,15 +557,22 @@ void tile_draw_roofs(const Rect* rect, int elevation) {
   });
 }
 
+}  // namespace
+
 void tile_draw_roof_square(int fid, int x, int y, const Rect* rect, int light) {
   if (art_type_is_hidden(art_fid_type(fid))) return;
   CacheEntry* handle;
   Art* art = art_lock(fid, &handle);
   if (art == nullptr) return;
   ClippedFrame f;
-  if (clip_frame(art, x, y, rect, &f) &&
-      !obj_draw_see_through(f.pixels, f.width, f.frame, f.clip, light)) {
-    draw_lit_square(f, handle, fid, light);
+  if (clip_frame(art, x, y, rect, &f)) {
+    if (roof_squares_drawn != nullptr) {
+      // Making the kept roofs: nothing is drawn see-through into them.
+      roof_squares_drawn->push_back(f.clip);
+      draw_lit_square(f, handle, fid, light);
+    } else if (!obj_draw_see_through(f.pixels, f.width, f.frame, f.clip, light)) {
+      draw_lit_square(f, handle, fid, light);
+    }
   }
   art_unlock(handle);
 }

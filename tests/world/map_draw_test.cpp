@@ -284,7 +284,7 @@ TEST_F(MapDrawTest, EveryVectorLevelDrawsTheSampleMapsAsThePlainLoopDoes) {
   }
 }
 
-TEST_F(MapDrawTest, TheFloorsKeptBetweenRedrawsAreDrawnAnewWhenWhatTheyShowChanges) {
+TEST_F(MapDrawTest, TheFloorsRoofsAndObjectsKeptBetweenRedrawsAreDrawnAnewWhenWhatTheyShowChanges) {
   struct LevelGuard {
     ~LevelGuard() { grbuf_set_vector_level(grbuf_best_vector_level()); }
   } guard;
@@ -305,11 +305,39 @@ TEST_F(MapDrawTest, TheFloorsKeptBetweenRedrawsAreDrawnAnewWhenWhatTheyShowChang
     screen_to_square_coords(kViewWidth / 2, kViewHeight / 2, map_elevation, &column, &row);
     return row * kSquareGridWidth + column;
   };
+  // A point of the view where a roof is drawn, and an empty hex in the
+  // middle of the view.
+  int roof_x = -1, roof_y = -1;
+  for (int y = 0; y < kViewHeight && roof_x < 0; y += 4) {
+    for (int x = 0; x < kViewWidth && roof_x < 0; x += 4) {
+      if (tile_roof_hit(x, y, map_elevation) != 0) roof_x = x, roof_y = y;
+    }
+  }
+  ASSERT_GE(roof_x, 0) << "no roof in view";
+  int empty_hex = tile_center();
+  while (obj_tile_list(empty_hex) != nullptr) empty_hex += 2;
+  Object* added = nullptr;
   struct Change {
     const char* what;
     std::function<void()> make;
   };
   const Change changes[] = {
+      {"the see-through mask under a roof",
+       [&] {
+         const int under = tile_from_screen(roof_x, roof_y + 8, map_elevation);
+         ASSERT_EQ(obj_move_to_tile(obj_see_through, under, map_elevation, nullptr), 0);
+       }},
+      {"the see-through mask away again",
+       [&] { ASSERT_EQ(obj_move_to_tile(obj_see_through, empty_hex, map_elevation, nullptr), 0); }},
+      {"a square's roof",
+       [&] {
+         const int square = roof_square_from_screen(roof_x, roof_y, map_elevation);
+         ASSERT_GE(square, 0);
+         tile_squares(map_elevation)[square] |= kSquareRoofHidden;
+       }},
+      {"an object on an empty hex", [&] { added = put(sample::kSampleTree, empty_hex); }},
+      {"that object taken away", [&] { ASSERT_EQ(obj_destroy(added, nullptr), 0); }},
+      {"the roofs hidden", [&] { tile_toggle_roofs(0); }},
       {"a square's floor",
        [&] {
          int32_t& word = tile_squares(map_elevation)[middle_square()];
@@ -339,6 +367,7 @@ TEST_F(MapDrawTest, TheFloorsKeptBetweenRedrawsAreDrawnAnewWhenWhatTheyShowChang
     EXPECT_GT(differing(before, expected), 0) << change.what << " leaves the view as it was";
     EXPECT_EQ(differing(after, expected), 0) << change.what;
   }
+  tile_toggle_roofs(0);
   tile_enable_refresh();
 }
 
