@@ -88,6 +88,9 @@ BENCHMARK(BM_MemcpyMapView);
 
 static void BM_MapScrollOneHex(benchmark::State& state) {
   view();
+  // The map on screen as the game shows it: drawn whole more than once.
+  Rect all = tile_view_rect();
+  for (int i = 0; i < 3; ++i) map_redraw_game(&all);
   int dx = 1;
   for (auto _ : state) {
     map_scroll_step(dx, 0);

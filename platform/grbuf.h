@@ -5,7 +5,9 @@
 // Palette index 0 is the transparent colour of every "trans" operation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // A rectangle copier: source, width, height, source pitch, destination,
 // destination pitch. buf_to_buf and trans_buf_to_buf have this shape.
@@ -23,6 +25,33 @@ void draw_shaded_box(uint8_t* buf, int pitch, int ulx, int uly, int lrx, int lry
                      int color2);
 // Circle outline centred on (x, y).
 void draw_circle(uint8_t* buf, int pitch, int x, int y, int radius, int color);
+
+// A copy of n bytes between buffers that do not overlap, inlined: the short
+// rows of strips and spans cost less than a call a row.
+inline void copy_row(uint8_t* dst, const uint8_t* src, size_t n) {
+  if (n > 64) {
+    std::memcpy(dst, src, n);
+  } else if (n >= 16) {
+    // Whole blocks of 16, the last one ending with the row.
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(dst + i, src + i, 16);
+    std::memcpy(dst + n - 16, src + n - 16, 16);
+  } else if (n >= 8) {
+    // Two blocks that meet or overlap.
+    uint64_t a, b;
+    std::memcpy(&a, src, 8);
+    std::memcpy(&b, src + n - 8, 8);
+    std::memcpy(dst, &a, 8);
+    std::memcpy(dst + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, src, 4);
+    std::memcpy(&b, src + n - 4, 4);
+    std::memcpy(dst, &a, 4);
+    std::memcpy(dst + n - 4, &b, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+  }
+}
 
 // Rectangle copies.
 void buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,

@@ -49,8 +49,10 @@ int grid_visible = 0;
 // Where floors and roofs are drawn: the view's buffer, or a kept layer's
 // while it is made (same pitch).
 uint8_t* draw_target = nullptr;
+int draw_target_pitch = 0;
 
 uint8_t* target_buffer() { return draw_target != nullptr ? draw_target : tile_view_buffer(); }
+int target_pitch() { return draw_target != nullptr ? draw_target_pitch : tile_view_pitch(); }
 
 bool tile_on_grid(int tile) { return tile >= 0 && tile < kHexGridSize; }
 
@@ -218,7 +220,8 @@ const LitSquare* lit_square(const ClippedFrame& f, const CacheEntry* art, int fi
 
 // A clipped square frame lit evenly.
 void draw_lit_square(const ClippedFrame& f, const CacheEntry* art, int fid, int light) {
-  uint8_t* dst = target_buffer() + f.clip.uly * tile_view_pitch() + f.clip.ulx;
+  const int pitch = target_pitch();
+  uint8_t* dst = target_buffer() + f.clip.uly * pitch + f.clip.ulx;
   const int sx = f.clip.ulx - f.frame.ulx;
   const int sy = f.clip.uly - f.frame.uly;
   const int w = f.clip.lrx - f.clip.ulx + 1;
@@ -226,10 +229,10 @@ void draw_lit_square(const ClippedFrame& f, const CacheEntry* art, int fid, int 
   const LitSquare* lit =
       grbuf_vector_level() != kVectorPlain ? lit_square(f, art, fid, light) : nullptr;
   if (lit != nullptr) {
-    span_buf_to_buf(lit->pixels.data() + sy * f.width + sx, h, f.width, dst, tile_view_pitch(),
+    span_buf_to_buf(lit->pixels.data() + sy * f.width + sx, h, f.width, dst, pitch,
                     lit->first.data() + sy, lit->count.data() + sy, sx, sx + w - 1);
   } else {
-    obj_blit_lit(f.pixels + sy * f.width + sx, w, h, f.width, dst, tile_view_pitch(), light);
+    obj_blit_lit(f.pixels + sy * f.width + sx, w, h, f.width, dst, pitch, light);
   }
 }
 
@@ -255,7 +258,20 @@ void draw_floors(const Rect* rect, int elevation, const int32_t* squares, const 
 // A redraw of the whole view with all of it unchanged copies the spans. A
 // layer is made on the second redraw that finds the inputs unchanged, so
 // that a view whose light or squares change every frame draws its floors
-// once a frame.
+// once a frame. The floors are kept over the view grown by a margin, so that
+// after the view scrolls by up to the margin the strips that come in, and
+// any other part of the view, are copied too.
+struct LayerPlace {
+  int center = -1;
+  int origin_x = 0;  // the screen position of square 0
+  int origin_y = 0;
+  int hex_x = 0;  // and of hex 0
+  int hex_y = 0;
+  SquareRange range{};  // the squares under the grown area
+
+  bool operator==(const LayerPlace&) const = default;
+};
+
 struct LayerInputs {
   int elevation = -1;
   int drawing_elevation = -1;
@@ -264,10 +280,6 @@ struct LayerInputs {
   uint8_t* buffer = nullptr;
   int pitch = 0;
   int view[4] = {};  // the view's corners
-  int center = -1;
-  int origin_x = 0;  // the screen position of square 0
-  int origin_y = 0;
-  int hex_at_origin = -1;
   bool hidden = false;
   bool roofs_visible = false;  // roofs only
   int ambient = 0;
@@ -275,9 +287,14 @@ struct LayerInputs {
   uint32_t light_version = 0;  // floors only
   uint32_t cache_changes = 0;
   int vector_level = 0;
-  SquareRange range{};
+  LayerPlace place;
 
   bool operator==(const LayerInputs&) const = default;
+  bool same_but_place(const LayerInputs& other) const {
+    LayerInputs a = *this;
+    a.place = other.place;
+    return a == other;
+  }
 };
 
 struct LayerSpan {
@@ -286,22 +303,38 @@ struct LayerSpan {
 };
 
 struct Layer {
-  explicit Layer(bool of_roofs) : roofs(of_roofs) {}
+  Layer(bool of_roofs, int across, int down) : roofs(of_roofs), margin_x(across), margin_y(down) {}
   bool roofs;
+  int margin_x;
+  int margin_y;
   LayerInputs inputs;
   std::vector<int32_t> words;  // the squares' words in the range
   bool made = false;
-  std::vector<uint8_t> pixels;  // pitch x (view bottom + 1)
-  std::vector<uint8_t> probe;
+  // The view's part: pitch x (view bottom + 1), its spans merged.
+  std::vector<uint8_t> pixels;
   std::vector<LayerSpan> spans;
+  // The grown area, from (view.ulx - margin_x, view.uly - margin_y): its
+  // pixels, and the spans (offsets in the row) of each row.
+  Rect grown{};
+  int grown_pitch = 0;
+  std::vector<uint8_t> grown_pixels;
+  std::vector<LayerSpan> grown_spans;
+  std::vector<int> grown_rows;  // the first span of each row, and the end
   // Roofs: the clipped area of each square drawn, which the see-through
   // mask must not meet for the layer to stand.
   std::vector<Rect> drawn;
 };
-Layer floor_layer(false);
-Layer roof_layer(true);
+// One hex scroll each way (two cells across, two rows down).
+Layer floor_layer(false, 2 * kHexCellWidth, 48);
+Layer roof_layer(true, 0, 0);
 // The roof squares drawn by a roof pass are noted here while not null.
 std::vector<Rect>* roof_squares_drawn = nullptr;
+
+Rect grown_area(const Layer& l) {
+  const Rect& view = tile_view_rect();
+  return Rect{view.ulx - l.margin_x, view.uly - l.margin_y, view.lrx + l.margin_x,
+              view.lry + l.margin_y};
+}
 
 LayerInputs layer_inputs(const Layer& l, int elevation, const int32_t* squares) {
   LayerInputs in;
@@ -315,51 +348,47 @@ LayerInputs layer_inputs(const Layer& l, int elevation, const int32_t* squares) 
   in.view[1] = view.uly;
   in.view[2] = view.lrx;
   in.view[3] = view.lry;
-  in.center = tile_center();
+  in.place.center = tile_center();
   if (l.roofs) {
-    roof_to_screen(0, &in.origin_x, &in.origin_y, elevation);
+    roof_to_screen(0, &in.place.origin_x, &in.place.origin_y, elevation);
     in.roofs_visible = tile_roofs_visible() != 0;
   } else {
-    square_to_screen(0, &in.origin_x, &in.origin_y, elevation);
+    square_to_screen(0, &in.place.origin_x, &in.place.origin_y, elevation);
     in.light = light_grid(map_elevation);
     in.light_version = light_grid_version();
   }
-  in.hex_at_origin = tile_from_screen(0, 0, map_elevation);
+  tile_to_screen(0, &in.place.hex_x, &in.place.hex_y, map_elevation);
   in.hidden = art_type_is_hidden(kArtTiles);
   in.ambient = light_get_ambient();
   in.colors = color_tables_version();
   in.cache_changes = cache_entry_changes();
   in.vector_level = grbuf_vector_level();
-  in.range = squares_under(&view, elevation, l.roofs);
+  const Rect grown = grown_area(l);
+  in.place.range = squares_under(&grown, elevation, l.roofs);
   return in;
 }
 
 void layer_words(const LayerInputs& in, std::vector<int32_t>* out) {
   out->clear();
-  const SquareRange& s = in.range;
+  const SquareRange& s = in.place.range;
   for (int row = s.first_row; row <= s.last_row; ++row) {
     const int32_t* first = in.squares + row * kSquareGridWidth + s.first_column;
     out->insert(out->end(), first, first + (s.last_column - s.first_column + 1));
   }
 }
 
-bool same_words(const LayerInputs& in, const std::vector<int32_t>& words) {
-  const SquareRange& s = in.range;
+// The words of the squares in the range kept are those kept.
+bool same_words(const LayerInputs& kept, const int32_t* squares,
+                const std::vector<int32_t>& words) {
+  const SquareRange& s = kept.place.range;
   const size_t across = size_t(s.last_column - s.first_column + 1);
   if (words.size() != across * size_t(s.last_row - s.first_row + 1)) return false;
-  const int32_t* kept = words.data();
-  for (int row = s.first_row; row <= s.last_row; ++row, kept += across) {
-    const int32_t* first = in.squares + row * kSquareGridWidth + s.first_column;
-    if (std::memcmp(first, kept, across * sizeof(int32_t)) != 0) return false;
+  const int32_t* in = words.data();
+  for (int row = s.first_row; row <= s.last_row; ++row, in += across) {
+    const int32_t* first = squares + row * kSquareGridWidth + s.first_column;
+    if (std::memcmp(first, in, across * sizeof(int32_t)) != 0) return false;
   }
   return true;
-}
-
-void fill_view(uint8_t* buffer, const LayerInputs& in, uint8_t value) {
-  const Rect& v = tile_view_rect();
-  for (int y = v.uly; y <= v.lry; ++y) {
-    std::memset(buffer + y * in.pitch + v.ulx, value, size_t(v.lrx - v.ulx + 1));
-  }
 }
 
 void draw_roofs(const Rect* rect, int elevation, const int32_t* squares);
@@ -385,42 +414,76 @@ bool mask_misses(const std::vector<Rect>& drawn) {
   return true;
 }
 
-// Draws the pass twice, over a view of zeros and over one of 255s: a pixel
-// the pass writes comes out the same in both. Roofs are drawn into it as if
-// the see-through mask met none of them.
+// Draws the pass over the grown area twice, over zeros and over 255s: a
+// pixel the pass writes comes out the same in both. Roofs are drawn into it
+// as if the see-through mask met none of them.
 void make_layer(Layer& l, const LayerInputs& in) {
   const Rect& view = tile_view_rect();
-  const size_t size = size_t(in.pitch) * size_t(view.lry + 1);
-  l.pixels.resize(size);
-  l.probe.resize(size);
-  fill_view(l.pixels.data(), in, 0);
-  fill_view(l.probe.data(), in, 0xFF);
+  const Rect grown = grown_area(l);
+  const int gw = grown.lrx - grown.ulx + 1;
+  const int gh = grown.lry - grown.uly + 1;
+  l.grown = grown;
+  l.grown_pitch = gw;
+  l.grown_pixels.assign(size_t(gw) * size_t(gh), 0);
+  std::vector<uint8_t> probe(size_t(gw) * size_t(gh), 0xFF);
+  // The pass draws in view coordinates: point the target at the view's
+  // origin inside the grown area.
+  const size_t origin = size_t(-grown.uly) * size_t(gw) + size_t(-grown.ulx);
   l.drawn.clear();
   std::vector<Rect> again;
+  draw_target_pitch = gw;
   roof_squares_drawn = &l.drawn;
-  draw_target = l.pixels.data();
-  draw_pass(l, &view, in.elevation, in.squares);
+  draw_target = l.grown_pixels.data() + origin;
+  draw_pass(l, &grown, in.elevation, in.squares);
   roof_squares_drawn = &again;
-  draw_target = l.probe.data();
-  draw_pass(l, &view, in.elevation, in.squares);
+  draw_target = probe.data() + origin;
+  draw_pass(l, &grown, in.elevation, in.squares);
   draw_target = nullptr;
   roof_squares_drawn = nullptr;
+  l.grown_spans.clear();
+  l.grown_rows.assign(size_t(gh) + 1, 0);
+  for (int y = 0; y < gh; ++y) {
+    l.grown_rows[size_t(y)] = int(l.grown_spans.size());
+    const uint8_t* a = l.grown_pixels.data() + size_t(y) * size_t(gw);
+    const uint8_t* b = probe.data() + size_t(y) * size_t(gw);
+    int x = 0;
+    while (x < gw) {
+      while (x < gw && a[x] != b[x]) ++x;
+      const int first = x;
+      while (x < gw && a[x] == b[x]) ++x;
+      if (x > first) l.grown_spans.push_back({first, x - first});
+    }
+  }
+  l.grown_rows[size_t(gh)] = int(l.grown_spans.size());
+  // The view's part on its own, with the view's pitch.
+  const size_t size = size_t(in.pitch) * size_t(view.lry + 1);
+  l.pixels.assign(size, 0);
   l.spans.clear();
   for (int y = view.uly; y <= view.lry; ++y) {
-    const int row = y * in.pitch;
-    int x = view.ulx;
-    while (x <= view.lrx) {
-      while (x <= view.lrx && l.pixels[size_t(row + x)] != l.probe[size_t(row + x)]) ++x;
-      const int first = x;
-      while (x <= view.lrx && l.pixels[size_t(row + x)] == l.probe[size_t(row + x)]) ++x;
-      if (x == first) continue;
+    const int gy = y - grown.uly;
+    const uint8_t* from = l.grown_pixels.data() + size_t(gy) * size_t(gw);
+    for (int i = l.grown_rows[size_t(gy)]; i < l.grown_rows[size_t(gy) + 1]; ++i) {
+      const int first = std::max(l.grown_spans[size_t(i)].offset + grown.ulx, view.ulx);
+      const int last =
+          std::min(l.grown_spans[size_t(i)].offset + l.grown_spans[size_t(i)].count - 1 + grown.ulx,
+                   view.lrx);
+      if (first > last) continue;
+      const int offset = y * in.pitch + first;
+      std::memcpy(l.pixels.data() + offset, from + (first - grown.ulx), size_t(last - first + 1));
       // Spans that meet (whole rows of a view as wide as its pitch) are one.
-      if (!l.spans.empty() && l.spans.back().offset + l.spans.back().count == row + first) {
-        l.spans.back().count += x - first;
+      if (!l.spans.empty() && l.spans.back().offset + l.spans.back().count == offset) {
+        l.spans.back().count += last - first + 1;
       } else {
-        l.spans.push_back({row + first, x - first});
+        l.spans.push_back({offset, last - first + 1});
       }
     }
+  }
+  // Without margins the view's part is all there is to copy.
+  if (l.margin_x == 0 && l.margin_y == 0) {
+    l.grown_pixels = {};
+    l.grown_spans = {};
+    l.grown_rows = {};
+    l.grown = Rect{0, 0, -1, -1};
   }
 }
 
@@ -431,9 +494,35 @@ void copy_layer(const Layer& l) {
   }
 }
 
+// A part of the view copied from the grown area of a layer made while the
+// view stood (dx, dy) elsewhere; false when the area does not hold it.
+bool copy_layer_part(const Layer& l, const Rect& rect, int dx, int dy) {
+  const Rect from{rect.ulx - dx, rect.uly - dy, rect.lrx - dx, rect.lry - dy};
+  if (from.ulx < l.grown.ulx || from.uly < l.grown.uly || from.lrx > l.grown.lrx ||
+      from.lry > l.grown.lry) {
+    return false;
+  }
+  uint8_t* view = tile_view_buffer();
+  const int pitch = tile_view_pitch();
+  const int left = from.ulx - l.grown.ulx;
+  const int right = from.lrx - l.grown.ulx;
+  for (int y = from.uly; y <= from.lry; ++y) {
+    const int gy = y - l.grown.uly;
+    const uint8_t* src = l.grown_pixels.data() + size_t(gy) * size_t(l.grown_pitch);
+    uint8_t* dst = view + (y + dy) * pitch + (l.grown.ulx + dx);
+    for (int i = l.grown_rows[size_t(gy)]; i < l.grown_rows[size_t(gy) + 1]; ++i) {
+      const LayerSpan& s = l.grown_spans[size_t(i)];
+      const int first = std::max(s.offset, left);
+      const int last = std::min(s.offset + s.count - 1, right);
+      if (first <= last) copy_row(dst + first, src + first, size_t(last - first + 1));
+    }
+  }
+  return true;
+}
+
 void draw_layer(Layer& l, int elevation, const int32_t* squares) {
   const LayerInputs in = layer_inputs(l, elevation, squares);
-  const bool unchanged = in == l.inputs && same_words(in, l.words);
+  const bool unchanged = in == l.inputs && same_words(in, squares, l.words);
   const bool made_now = unchanged && !l.made;
   if (made_now) make_layer(l, in);
   if (unchanged && (!l.roofs || mask_misses(l.drawn))) {
@@ -449,6 +538,23 @@ void draw_layer(Layer& l, int elevation, const int32_t* squares) {
   l.made = unchanged && after == in;
   l.inputs = after;
   layer_words(after, &l.words);
+}
+
+// A part of the view drawn from the kept floors when everything they were
+// drawn from is unchanged but for where the view stands, which moved the
+// squares and the hexes alike; false when it cannot be.
+bool draw_floor_part(const Rect& rect, int elevation, const int32_t* squares) {
+  const Layer& l = floor_layer;
+  if (!l.made || grbuf_vector_level() == kVectorPlain) return false;
+  const LayerInputs in = layer_inputs(l, elevation, squares);
+  if (!in.same_but_place(l.inputs)) return false;
+  const int dx = in.place.origin_x - l.inputs.place.origin_x;
+  const int dy = in.place.origin_y - l.inputs.place.origin_y;
+  if (in.place.hex_x - l.inputs.place.hex_x != dx || in.place.hex_y - l.inputs.place.hex_y != dy ||
+      !same_words(l.inputs, squares, l.words)) {
+    return false;
+  }
+  return copy_layer_part(l, rect, dx, dy);
 }
 
 // Whether a floor or roof pass over the rect may use its kept layer.
@@ -468,7 +574,7 @@ void tile_draw_floors(const Rect* rect, int elevation) {
   // the whole view's.
   if (whole_view(rect)) {
     draw_layer(floor_layer, elevation, squares);
-  } else {
+  } else if (!draw_floor_part(area, elevation, squares)) {
     draw_floors(rect, elevation, squares, area);
   }
 }
@@ -505,7 +611,7 @@ void draw_floor_square(int fid, int x, int y, const Rect& area) {
     if (light[i] != light[0]) uniform = false;
   }
   uint8_t* dst = target_buffer();
-  const int pitch = tile_view_pitch();
+  const int pitch = target_pitch();
   const int sx = f.clip.ulx - f.frame.ulx;
   const int sy = f.clip.uly - f.frame.uly;
   const int w = f.clip.lrx - f.clip.ulx + 1;

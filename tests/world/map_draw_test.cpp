@@ -400,4 +400,68 @@ TEST_F(MapDrawTest, AScrollMovesTheViewAndDrawsOnlyTheStripThatCameIn) {
   tile_enable_refresh();
 }
 
+TEST_F(MapDrawTest, ScrollsOverKeptFloorsDrawWhatAWholeRedrawDraws) {
+  struct LevelGuard {
+    ~LevelGuard() { grbuf_set_vector_level(grbuf_best_vector_level()); }
+  } guard;
+  ASSERT_EQ(map_load("vltemple.map"), 0);
+  tile_disable_refresh();
+  light_set_ambient(kLightAmbientMin, 0);
+  const int best = grbuf_best_vector_level();
+  // The view scrolled, against the plain loop's whole redraw at the new
+  // centre; the view is left as the scroll made it.
+  auto scroll_matches = [&](int dx, int dy) {
+    if (map_scroll_step(dx, dy) != 0) return testing::AssertionFailure() << "no scroll";
+    const auto scrolled = buffer_;
+    grbuf_set_vector_level(kVectorPlain);
+    const int wrong = differing(scrolled, redraw(buffer_));
+    grbuf_set_vector_level(best);
+    buffer_ = scrolled;
+    if (wrong != 0) return testing::AssertionFailure() << wrong << " pixels differ";
+    return testing::AssertionSuccess();
+  };
+  auto keep = [&] {
+    for (int i = 0; i < 3; ++i) redraw(buffer_);
+  };
+  keep();
+  // Within the kept margin each way, and past it.
+  const int steps[][2] = {{1, 0}, {-1, 0}, {-1, 0}, {1, 0}, {0, 1}, {0, -1}, {0, -1},
+                          {1, 1}, {1, 0},  {1, 0},  {1, 0}, {0, 1}, {0, 1}};
+  for (const auto& step : steps)
+    EXPECT_TRUE(scroll_matches(step[0], step[1])) << step[0] << step[1];
+  // What the kept floors were drawn from changes: the view drawn in two
+  // halves (drawn from the kept floors while they stand) shows it.
+  auto halves_match = [&] {
+    Rect left{0, 0, kViewWidth / 2 - 1, kViewHeight - 1};
+    Rect right{kViewWidth / 2, 0, kViewWidth - 1, kViewHeight - 1};
+    std::fill(buffer_.begin(), buffer_.end(), 0);
+    map_redraw_game(&left);
+    map_redraw_game(&right);
+    const auto halves = buffer_;
+    grbuf_set_vector_level(kVectorPlain);
+    const int wrong = differing(halves, redraw(buffer_));
+    grbuf_set_vector_level(best);
+    return wrong;
+  };
+  keep();
+  EXPECT_EQ(halves_match(), 0) << "nothing changed";
+  const std::function<void()> changes[] = {
+      [] {
+        int column, row;
+        screen_to_square_coords(kViewWidth / 4, kViewHeight / 2, map_elevation, &column, &row);
+        int32_t& word = tile_squares(map_elevation)[row * kSquareGridWidth + column];
+        word = (word & ~0xFFF) | ((word & 0xFFF) == 4 ? 5 : 4);
+      },
+      [] { light_add_to_tile(map_elevation, tile_center(), 0x8000); },
+      [] { light_set_ambient(kLightAmbientMin + 0x3000, 0); },
+      [] { tile_set_center(tile_center() + 2, kTileCenterIgnoreLimits); },
+  };
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    keep();
+    changes[i]();
+    EXPECT_EQ(halves_match(), 0) << "change " << i;
+  }
+  tile_enable_refresh();
+}
+
 }  // namespace
