@@ -24,7 +24,8 @@ AudioFileEntry* entry_of(AudioModule* m, int handle) {
 }
 
 const char* stream_mode(int flags) {
-  if (flags & kAudioOpenWrite) return (flags & kAudioOpenText) ? "wt" : (flags & kAudioOpenBinary) ? "wb" : "w";
+  if (flags & kAudioOpenWrite)
+    return (flags & kAudioOpenText) ? "wt" : (flags & kAudioOpenBinary) ? "wb" : "w";
   if (flags & kAudioOpenReadWrite) {
     return (flags & kAudioOpenText) ? "w+t" : (flags & kAudioOpenBinary) ? "w+b" : "w+";
   }
@@ -33,7 +34,8 @@ const char* stream_mode(int flags) {
 
 bool open_decoder(AudioModule* m, AudioFileEntry* e, int handle) {
   int total = 0;
-  e->decoder = soundDecoderOpen(m->layer->decoder_read, handle, &e->channels, &e->sample_rate, &total);
+  e->decoder =
+      soundDecoderOpen(m->layer->decoder_read, handle, &e->channels, &e->sample_rate, &total);
   e->size = total * 2;
   return e->decoder != nullptr;
 }
@@ -70,8 +72,7 @@ int audio_default_query(char* name, size_t size) {
   return 0;
 }
 
-void audio_module_init(AudioModule* m, const AudioFileLayer* layer,
-                       AudioQueryCompressedFunc hook) {
+void audio_module_init(AudioModule* m, const AudioFileLayer* layer, AudioQueryCompressedFunc hook) {
   audio_module_exit(m);
   m->layer = layer;
   m->hook = hook;
@@ -91,8 +92,7 @@ int audio_module_open(AudioModule* m, const char* name, int flags) {
   // The hook rewrites a copy; the copy holds the whole name however long.
   std::vector<char> copy(std::strlen(name) + 1 + kNameSpare, '\0');
   std::memcpy(copy.data(), name, std::strlen(name));
-  const bool compressed =
-      m->hook != nullptr && m->hook(copy.data(), copy.size()) != 0;
+  const bool compressed = m->hook != nullptr && m->hook(copy.data(), copy.size()) != 0;
   copy.back() = '\0';
 
   void* file = m->layer->open(copy.data(), stream_mode(flags));
@@ -161,10 +161,17 @@ long audio_module_seek(AudioModule* m, int handle, long offset, int origin) {
   }
   long long target = 0;
   switch (origin) {
-    case 0: target = offset; break;
-    case 1: target = (long long)e->position + offset; break;
-    case 2: target = (long long)e->size + offset; break;
-    default: return -1;
+    case 0:
+      target = offset;
+      break;
+    case 1:
+      target = (long long)e->position + offset;
+      break;
+    case 2:
+      target = (long long)e->size + offset;
+      break;
+    default:
+      return -1;
   }
   if (target < 0) return -1;
   if (target > e->size) target = e->size;
@@ -215,11 +222,13 @@ int db_seek(void* file, long offset, int origin) {
 long db_tell(void* file) { return db_ftell(static_cast<XFile*>(file)); }
 long db_length(void* file) { return db_filelength(static_cast<XFile*>(file)); }
 
-void db_open_failed(const char* name) { debug_printf("AudioOpen: Couldn't open %s for read\n", name); }
+void db_open_failed(const char* name) {
+  debug_printf("AudioOpen: Couldn't open %s for read\n", name);
+}
 
 const AudioFileLayer kDataFiles = {
-    db_open, db_close, db_read, db_seek, db_tell, db_length, AudioDecoderRead, db_open_failed,
-    "..\\int\\audio",
+    db_open,   db_close,         db_read,        db_seek,          db_tell,
+    db_length, AudioDecoderRead, db_open_failed, "..\\int\\audio",
 };
 
 AudioModule g_audio = {&kDataFiles, AudioDefaultQueryCompressed, nullptr, 0};

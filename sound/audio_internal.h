@@ -31,7 +31,7 @@ struct AudioFileLayer {
   long (*length)(void* file);
   SoundDecoderReadFunc decoder_read;
   void (*open_failed)(const char* name);  // its log line, or null for none
-  const char* source;        // the module's name for the allocation wrappers
+  const char* source;                     // the module's name for the allocation wrappers
 };
 
 struct AudioModule {

@@ -38,15 +38,17 @@ long plain_length(void* file) {
 }
 
 const AudioFileLayer kPlainFiles = {
-    plain_open, plain_close,       plain_read, plain_seek, plain_tell,
-    plain_length, AudiofDecoderRead, nullptr,  "..\\int\\audiof",
+    plain_open,   plain_close,       plain_read, plain_seek,        plain_tell,
+    plain_length, AudiofDecoderRead, nullptr,    "..\\int\\audiof",
 };
 
 AudioModule g_audiof = {&kPlainFiles, AudiofDefaultQueryCompressed, nullptr, 0};
 
 }  // namespace
 
-int AudiofDefaultQueryCompressed(char* name, size_t size) { return audio_default_query(name, size); }
+int AudiofDefaultQueryCompressed(char* name, size_t size) {
+  return audio_default_query(name, size);
+}
 
 void AudiofInit(AudioQueryCompressedFunc hook) {
   audio_module_init(&g_audiof, &kPlainFiles, hook != nullptr ? hook : AudiofDefaultQueryCompressed);

@@ -251,8 +251,8 @@ bool fill_27(SoundDecoderStream* s, Column& col, int) {
 
 // Packed groups: a value past the table decodes as all digits 0.
 template <size_t Digits, size_t Count>
-void put_packed(Column& col, const std::array<std::array<int8_t, Digits>, Count>& table,
-                uint32_t v, int offset) {
+void put_packed(Column& col, const std::array<std::array<int8_t, Digits>, Count>& table, uint32_t v,
+                int offset) {
   static const std::array<int8_t, Digits> kZeros{};
   const std::array<int8_t, Digits>& digits = v < Count ? table[v] : kZeros;
   for (size_t d = 0; d < Digits && !col.done(); d++) col.put(g_amp[digits[d] - offset]);
@@ -274,12 +274,11 @@ bool fill_29(SoundDecoderStream* s, Column& col, int) {
 }
 
 constexpr Filler kFillers[32] = {
-    fill_zero,    fill_invalid, fill_invalid, fill_linear,  fill_linear,  fill_linear,
-    fill_linear,  fill_linear,  fill_linear,  fill_linear,  fill_linear,  fill_linear,
-    fill_linear,  fill_linear,  fill_linear,  fill_linear,  fill_linear,  fill_17,
-    fill_18,      fill_19,      fill_20,      fill_21,      fill_22,      fill_23,
-    fill_24,      fill_invalid, fill_26,      fill_27,      fill_invalid, fill_29,
-    fill_invalid, fill_invalid,
+    fill_zero,    fill_invalid, fill_invalid, fill_linear,  fill_linear,  fill_linear, fill_linear,
+    fill_linear,  fill_linear,  fill_linear,  fill_linear,  fill_linear,  fill_linear, fill_linear,
+    fill_linear,  fill_linear,  fill_linear,  fill_17,      fill_18,      fill_19,     fill_20,
+    fill_21,      fill_22,      fill_23,      fill_24,      fill_invalid, fill_26,     fill_27,
+    fill_invalid, fill_29,      fill_invalid, fill_invalid,
 };
 
 // Unpacks the next block into the block buffer: false on an invalid mode.

@@ -1,8 +1,6 @@
 // The compressed-audio decoder: hand-worked answers for each packing mode
 // and the filter, the header's limits, damaged and short streams, two
 // streams sharing the amplitude area, and the sample writer's files.
-#include "sound/sounddecoder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/sounddecoder.h"
 #include "tools/sample/acm.h"
 
 namespace {
@@ -54,10 +53,17 @@ class Bits {
     return *this;
   }
   Bits& header(int levels, int rows, uint32_t total, int channels = 1, int rate = 22050) {
-    return f(0x032897, 24).f(1, 8).f(total, 32).f(uint32_t(channels), 16).f(uint32_t(rate), 16)
-        .f(uint32_t(levels), 4).f(uint32_t(rows), 12);
+    return f(0x032897, 24)
+        .f(1, 8)
+        .f(total, 32)
+        .f(uint32_t(channels), 16)
+        .f(uint32_t(rate), 16)
+        .f(uint32_t(levels), 4)
+        .f(uint32_t(rows), 12);
   }
-  Bits& block(int exponent, int step) { return f(uint32_t(exponent), 4).f(uint32_t(step) & 0xffff, 16); }
+  Bits& block(int exponent, int step) {
+    return f(uint32_t(exponent), 4).f(uint32_t(step) & 0xffff, 16);
+  }
   Bits& mode(int m) { return f(uint32_t(m), 5); }
   std::vector<uint8_t> bytes() const { return bytes_; }
 
@@ -73,7 +79,8 @@ std::vector<uint8_t> hex(std::initializer_list<int> values) {
 // Every sample of a stream, read in one request for more than it holds.
 std::vector<int16_t> decode_all(const std::vector<uint8_t>& bytes, int* total = nullptr) {
   int channels = 0, rate = 0, samples = 0;
-  SoundDecoderStream* s = soundDecoderOpen(read_source, add_source(bytes), &channels, &rate, &samples);
+  SoundDecoderStream* s =
+      soundDecoderOpen(read_source, add_source(bytes), &channels, &rate, &samples);
   if (s == nullptr) return {-12345};
   if (total != nullptr) *total = samples;
   std::vector<int16_t> out(size_t(samples) + 64);
@@ -104,76 +111,146 @@ TEST(SoundDecoder, KnownAnswers) {
             0x52, 0x00, 0x30, 0x0E, 0x02}),
        {15, -20, 0}},
       {"one level, values 3 1 -2 -4",
-       hex({0x97, 0x28, 0x03, 0x01, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x22, 0x56, 0x21, 0x00,
-            0x12, 0x00, 0x30, 0xAE, 0x51, 0x00}),
+       hex({0x97, 0x28, 0x03, 0x01, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00,
+            0x22, 0x56, 0x21, 0x00, 0x12, 0x00, 0x30, 0xAE, 0x51, 0x00}),
        {2, 3, 2, 0}},
       {"the same values split over two blocks: the filter state carries",
-       Bits().header(1, 1, 4).block(2, 1).mode(3).f(7, 3).mode(3).f(5, 3)
-           .block(2, 1).mode(3).f(2, 3).mode(3).f(0, 3).bytes(),
+       Bits()
+           .header(1, 1, 4)
+           .block(2, 1)
+           .mode(3)
+           .f(7, 3)
+           .mode(3)
+           .f(5, 3)
+           .block(2, 1)
+           .mode(3)
+           .f(2, 3)
+           .mode(3)
+           .f(0, 3)
+           .bytes(),
        {2, 3, 2, 0}},
       {"mode 0", Bits().header(0, 3, 3).block(0, 7).mode(0).bytes(), {0, 0, 0}},
       {"mode 17: -1, two zeros, +1",
        Bits().header(0, 4, 4).block(1, 3).mode(17).b({1, 1, 0}).b({0}).b({1, 1, 1}).bytes(),
        {-3, 0, 0, 3}},
       {"mode 17: code 0 on the last row writes one zero, the next block follows",
-       Bits().header(0, 3, 4).block(1, 3).mode(17).b({1, 1, 1}).b({1, 0}).b({0})
-           .block(2, 1).mode(3).f(5, 3).f(4, 3).f(4, 3).bytes(),
+       Bits()
+           .header(0, 3, 4)
+           .block(1, 3)
+           .mode(17)
+           .b({1, 1, 1})
+           .b({1, 0})
+           .b({0})
+           .block(2, 1)
+           .mode(3)
+           .f(5, 3)
+           .f(4, 3)
+           .f(4, 3)
+           .bytes(),
        {3, 0, 0, 1}},
-      {"mode 18", Bits().header(0, 3, 3).block(1, -2).mode(18).b({1, 1}).b({0}).b({1, 0}).bytes(),
+      {"mode 18",
+       Bits().header(0, 3, 3).block(1, -2).mode(18).b({1, 1}).b({0}).b({1, 0}).bytes(),
        {-2, 0, 2}},
-      {"mode 19: digits 2 0 1", Bits().header(0, 3, 3).block(1, 4).mode(19).f(11, 5).bytes(),
+      {"mode 19: digits 2 0 1",
+       Bits().header(0, 3, 3).block(1, 4).mode(19).f(11, 5).bytes(),
        {4, -4, 0}},
       {"mode 19: 30 is past the table",
-       Bits().header(0, 3, 3).block(1, 4).mode(19).f(30, 5).bytes(), {-4, -4, -4}},
+       Bits().header(0, 3, 3).block(1, 4).mode(19).f(30, 5).bytes(),
+       {-4, -4, -4}},
       {"mode 19: a group cut by the column's end",
-       Bits().header(0, 4, 4).block(1, 4).mode(19).f(11, 5).f(2, 5).bytes(), {4, -4, 0, 4}},
+       Bits().header(0, 4, 4).block(1, 4).mode(19).f(11, 5).f(2, 5).bytes(),
+       {4, -4, 0, 4}},
       {"mode 20",
-       Bits().header(0, 5, 5).block(2, 1).mode(20).b({0}).b({1, 1}).f(3, 2).b({1, 0})
-           .b({1, 1}).f(1, 2).bytes(),
-       {0, 0, 2, 0, -1}},
-      {"mode 21", Bits().header(0, 3, 3).block(2, 2).mode(21).b({0}).b({1}).f(0, 2).b({1}).f(2, 2)
+       Bits()
+           .header(0, 5, 5)
+           .block(2, 1)
+           .mode(20)
+           .b({0})
+           .b({1, 1})
+           .f(3, 2)
+           .b({1, 0})
+           .b({1, 1})
+           .f(1, 2)
            .bytes(),
+       {0, 0, 2, 0, -1}},
+      {"mode 21",
+       Bits().header(0, 3, 3).block(2, 2).mode(21).b({0}).b({1}).f(0, 2).b({1}).f(2, 2).bytes(),
        {0, -4, 2}},
-      {"mode 22: digits 4 0 2", Bits().header(0, 3, 3).block(2, 3).mode(22).f(54, 7).bytes(),
+      {"mode 22: digits 4 0 2",
+       Bits().header(0, 3, 3).block(2, 3).mode(22).f(54, 7).bytes(),
        {6, -6, 0}},
       {"mode 22: 126 is past the table",
-       Bits().header(0, 3, 3).block(2, 3).mode(22).f(126, 7).bytes(), {-6, -6, -6}},
+       Bits().header(0, 3, 3).block(2, 3).mode(22).f(126, 7).bytes(),
+       {-6, -6, -6}},
       {"mode 23",
-       Bits().header(0, 6, 6).block(2, 1).mode(23).b({1, 1, 0, 1}).b({1, 1, 1}).f(0, 2)
-           .b({1, 1, 1}).f(3, 2).b({1, 0}).b({0}).bytes(),
-       {1, -3, 3, 0, 0, 0}},
-      {"mode 24", Bits().header(0, 3, 3).block(2, 1).mode(24).b({1, 0, 0}).b({1, 1}).f(1, 2).b({0})
+       Bits()
+           .header(0, 6, 6)
+           .block(2, 1)
+           .mode(23)
+           .b({1, 1, 0, 1})
+           .b({1, 1, 1})
+           .f(0, 2)
+           .b({1, 1, 1})
+           .f(3, 2)
+           .b({1, 0})
+           .b({0})
            .bytes(),
+       {1, -3, 3, 0, 0, 0}},
+      {"mode 24",
+       Bits().header(0, 3, 3).block(2, 1).mode(24).b({1, 0, 0}).b({1, 1}).f(1, 2).b({0}).bytes(),
        {-1, -2, 0}},
-      {"mode 26", Bits().header(0, 3, 3).block(3, 1).mode(26).b({1, 1}).f(7, 3).b({1, 1}).f(0, 3)
-           .b({1, 0}).bytes(),
+      {"mode 26",
+       Bits()
+           .header(0, 3, 3)
+           .block(3, 1)
+           .mode(26)
+           .b({1, 1})
+           .f(7, 3)
+           .b({1, 1})
+           .f(0, 3)
+           .b({1, 0})
+           .bytes(),
        {4, -4, 0}},
-      {"mode 27", Bits().header(0, 2, 2).block(3, -1).mode(27).b({1}).f(3, 3).b({0}).bytes(),
+      {"mode 27",
+       Bits().header(0, 2, 2).block(3, -1).mode(27).b({1}).f(3, 3).b({0}).bytes(),
        {1, 0}},
-      {"mode 29: digits 10 0", Bits().header(0, 2, 2).block(3, 2).mode(29).f(10, 7).bytes(),
+      {"mode 29: digits 10 0",
+       Bits().header(0, 2, 2).block(3, 2).mode(29).f(10, 7).bytes(),
        {10, -10}},
       {"mode 29: 121 is past the table",
-       Bits().header(0, 2, 2).block(3, 2).mode(29).f(121, 7).bytes(), {-10, -10}},
+       Bits().header(0, 2, 2).block(3, 2).mode(29).f(121, 7).bytes(),
+       {-10, -10}},
       {"exponent 15, mode 16: the extremes",
        Bits().header(0, 2, 2).block(15, 1).mode(16).f(0, 16).f(65535, 16).bytes(),
        {-32768, 32767}},
       {"entries wrap to 16 bits",
        Bits().header(0, 3, 3).block(2, 20000).mode(4).f(9, 4).f(10, 4).f(6, 4).bytes(),
        {20000, -25536, 25536}},
-      {"exponent 0 fills -1 and 0", Bits().header(0, 2, 2).block(0, 5).mode(3).f(3, 3).f(4, 3)
-           .bytes(),
+      {"exponent 0 fills -1 and 0",
+       Bits().header(0, 2, 2).block(0, 5).mode(3).f(3, 3).f(4, 3).bytes(),
        {-5, 0}},
       {"an entry outside the block's exponent keeps its older value",
        Bits().header(0, 1, 2).block(1, 7).mode(3).f(5, 3).block(0, 5).mode(3).f(5, 3).bytes(),
        {7, 7}},
       {"the amplitude area starts zeroed",
-       Bits().header(0, 1, 1).block(0, 5).mode(3).f(5, 3).bytes(), {0}},
+       Bits().header(0, 1, 1).block(0, 5).mode(3).f(5, 3).bytes(),
+       {0}},
       {"two levels, one row: both stages and the rounding step",
-       Bits().header(2, 1, 4).block(3, 10).mode(4).f(9, 4).mode(4).f(10, 4).mode(4).f(11, 4)
-           .mode(4).f(12, 4).bytes(),
+       Bits()
+           .header(2, 1, 4)
+           .block(3, 10)
+           .mode(4)
+           .f(9, 4)
+           .mode(4)
+           .f(10, 4)
+           .mode(4)
+           .f(11, 4)
+           .mode(4)
+           .f(12, 4)
+           .bytes(),
        {2, 0, 10, -10}},
-      {"fewer samples than one block", Bits().header(0, 4, 2).block(2, 1).mode(3).f(5, 3).f(6, 3)
-           .f(7, 3).f(0, 3).bytes(),
+      {"fewer samples than one block",
+       Bits().header(0, 4, 2).block(2, 1).mode(3).f(5, 3).f(6, 3).f(7, 3).f(0, 3).bytes(),
        {1, 2}},
       {"a stream cut after its header reads zero bits", Bits().header(0, 3, 3).bytes(), {0, 0, 0}},
       {"no samples and no rows", Bits().header(3, 0, 0).bytes(), {}},
@@ -189,10 +266,10 @@ TEST(SoundDecoder, RefusesBadHeaders) {
     std::vector<uint8_t> bytes;
   };
   const std::vector<Case> cases = {
-      {"wrong magic", Bits().f(0x032896, 24).f(1, 8).f(3, 32).f(1, 16).f(22050, 16).f(0x30, 16)
-           .bytes()},
-      {"version 2", Bits().f(0x032897, 24).f(2, 8).f(3, 32).f(1, 16).f(22050, 16).f(0x30, 16)
-           .bytes()},
+      {"wrong magic",
+       Bits().f(0x032896, 24).f(1, 8).f(3, 32).f(1, 16).f(22050, 16).f(0x30, 16).bytes()},
+      {"version 2",
+       Bits().f(0x032897, 24).f(2, 8).f(3, 32).f(1, 16).f(22050, 16).f(0x30, 16).bytes()},
       {"no rows with samples to deliver", Bits().header(0, 0, 1).bytes()},
       {"decoded size past the int range", Bits().header(0, 16, 0x40000000u).bytes()},
       {"a block past the limit", Bits().header(15, 33, 100).bytes()},
@@ -222,7 +299,8 @@ TEST(SoundDecoder, AnInvalidModeEndsOnlyTheCurrentRead) {
     // The damaged block takes 4 + 16 + 5 bits; the next block starts there.
     const std::vector<uint8_t> bytes =
         Bits().header(0, 1, 2).block(0, 0).mode(mode).block(2, 1).mode(3).f(6, 3).bytes();
-    SoundDecoderStream* s = soundDecoderOpen(read_source, add_source(bytes), nullptr, nullptr, nullptr);
+    SoundDecoderStream* s =
+        soundDecoderOpen(read_source, add_source(bytes), nullptr, nullptr, nullptr);
     ASSERT_NE(s, nullptr);
     int16_t out[4] = {};
     EXPECT_EQ(soundDecoderRead(s, out, sizeof(out)), 0) << mode;
@@ -242,8 +320,12 @@ TEST(SoundDecoder, MatchesTheWriterAtEveryLevel) {
   };
   // Many rows at two levels and ten (more rows than one filter pass), and
   // more columns than a pass's values at eleven.
-  for (const Case& c : std::vector<Case>{{1, 4, 20, 7},   {2, 513, 2, 8}, {3, 1, 40, 9},
-                                         {4, 11, 3, 10}, {5, 70, 2, 11}, {10, 3, 2, 12},
+  for (const Case& c : std::vector<Case>{{1, 4, 20, 7},
+                                         {2, 513, 2, 8},
+                                         {3, 1, 40, 9},
+                                         {4, 11, 3, 10},
+                                         {5, 70, 2, 11},
+                                         {10, 3, 2, 12},
                                          {11, 2, 2, 13}}) {
     sample::acm::Stream st = sample::acm::patterned(c.levels, c.rows, c.blocks, c.seed);
     st.total_samples -= 1;

@@ -214,8 +214,8 @@ void recur(std::vector<int64_t>& seq, Keep& older, Keep& old) {
 }  // namespace
 
 const std::vector<int>& valid_modes() {
-  static const std::vector<int> modes = {0,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-                                         16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 27, 29};
+  static const std::vector<int> modes = {0,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                         15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 27, 29};
   return modes;
 }
 

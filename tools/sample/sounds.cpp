@@ -123,7 +123,8 @@ SAMPLE_WRITER(sounds, sample::kRankLoose) {
   if (!write_acm(music / "07DESERT.ACM", menu_track(), 2)) return false;
   if (!write_acm(music / "WIND2.ACM", loading_track(), 2)) return false;
   for (const Effect& e : kEffects) {
-    if (!write_acm(sfx / (std::string(e.name) + ".ACM"), tone(e.hz, e.seconds, 9000, e.square), 1)) {
+    if (!write_acm(sfx / (std::string(e.name) + ".ACM"), tone(e.hz, e.seconds, 9000, e.square),
+                   1)) {
       return false;
     }
   }
@@ -148,8 +149,7 @@ SAMPLE_WRITER(sounds, sample::kRankLoose) {
     }
   }
   // A short effect as a seed too, and a file cut inside its first block.
-  std::vector<uint8_t> click =
-      acm::encode(acm::from_pcm(tone(1400, 0.01, 9000), 1, kRate, 32));
+  std::vector<uint8_t> click = acm::encode(acm::from_pcm(tone(1400, 0.01, 9000), 1, kRate, 32));
   if (!write_file(seed_dir(root, "sound_decoder") / "click.acm", click)) return false;
   click.resize(20);
   return write_file(seed_dir(root, "sound_stream") / "cut.acm", click);
