@@ -144,7 +144,7 @@ SAMPLE_WRITER(sounds, sample::kRankLoose) {
       return false;
     }
     if (!write_file(seed_dir(root, "sound_decoder") / (name + ".ACM"), bytes) ||
-        !write_file(seed_dir(root, "sound_stream") / (name + ".ACM"), bytes)) {
+        !write_file(seed_dir(root, "audio_stream") / (name + ".ACM"), bytes)) {
       return false;
     }
   }
@@ -152,5 +152,5 @@ SAMPLE_WRITER(sounds, sample::kRankLoose) {
   std::vector<uint8_t> click = acm::encode(acm::from_pcm(tone(1400, 0.01, 9000), 1, kRate, 32));
   if (!write_file(seed_dir(root, "sound_decoder") / "click.acm", click)) return false;
   click.resize(20);
-  return write_file(seed_dir(root, "sound_stream") / "cut.acm", click);
+  return write_file(seed_dir(root, "audio_stream") / "cut.acm", click);
 }
