@@ -22,7 +22,7 @@ Input g_input;
 
 int read_input(int, void* buffer, unsigned int bytes) {
   const size_t n = std::min(size_t(bytes), g_input.bytes.size() - g_input.at);
-  std::memcpy(buffer, g_input.bytes.data() + g_input.at, n);
+  if (n > 0) std::memcpy(buffer, g_input.bytes.data() + g_input.at, n);
   g_input.at += n;
   return int(n);
 }

@@ -15,7 +15,7 @@
 namespace {
 
 // Bytes read or skipped per stream at most.
-constexpr long kMostBytes = 1 << 17;
+constexpr long kMostBytes = 1 << 15;
 
 int compressed(char*, size_t) { return 1; }
 

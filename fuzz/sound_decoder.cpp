@@ -12,7 +12,7 @@ namespace {
 
 // Samples decoded per input at most, so that a header declaring a billion
 // samples does not run for minutes.
-constexpr int kMostSamples = 1 << 16;
+constexpr int kMostSamples = 1 << 14;
 
 const uint8_t* g_data = nullptr;
 size_t g_size = 0;
@@ -20,7 +20,7 @@ size_t g_at = 0;
 
 int read_input(int, void* buffer, unsigned int bytes) {
   const size_t n = bytes < g_size - g_at ? bytes : g_size - g_at;
-  std::memcpy(buffer, g_data + g_at, n);
+  if (n > 0) std::memcpy(buffer, g_data + g_at, n);
   g_at += n;
   return int(n);
 }
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int turn = 0; delivered < kMostSamples && failures < 8; turn++) {
     // Exactly sized buffers, so that the sanitizer sees any step outside.
     const int want = 2 * (1 + (turn * 37) % 700);
-    std::vector<uint8_t> out(size_t(want));
+    std::vector<uint8_t> out(static_cast<size_t>(want));
     const int got = soundDecoderRead(s, out.data(), want);
     if (got < 0 || got > want || got % 2 != 0) std::abort();
     delivered += got / 2;

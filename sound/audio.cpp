@@ -116,7 +116,7 @@ int audio_module_open(AudioModule* m, const char* name, int flags) {
     // A file that does not decode is refused: a handle over it would read
     // as an empty sound.
     if (!open_decoder(m, e, handle)) {
-      debug_printf("%s: %s does not decode\n", m->layer->source, copy.data());
+      debug_printf("%s: %s is not a sound file that decodes\n", m->layer->label, copy.data());
       clear_entry(m, e);
       return -1;
     }
@@ -228,7 +228,7 @@ void db_open_failed(const char* name) {
 
 const AudioFileLayer kDataFiles = {
     db_open,   db_close,         db_read,        db_seek,          db_tell,
-    db_length, AudioDecoderRead, db_open_failed, "..\\int\\audio",
+    db_length, AudioDecoderRead, db_open_failed, "..\\int\\audio", "AudioOpen",
 };
 
 AudioModule g_audio = {&kDataFiles, AudioDefaultQueryCompressed, nullptr, 0};

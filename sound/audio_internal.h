@@ -32,6 +32,7 @@ struct AudioFileLayer {
   SoundDecoderReadFunc decoder_read;
   void (*open_failed)(const char* name);  // its log line, or null for none
   const char* source;                     // the module's name for the allocation wrappers
+  const char* label;                      // the module's name in log lines
 };
 
 struct AudioModule {

@@ -39,7 +39,7 @@ long plain_length(void* file) {
 
 const AudioFileLayer kPlainFiles = {
     plain_open,   plain_close,       plain_read, plain_seek,        plain_tell,
-    plain_length, AudiofDecoderRead, nullptr,    "..\\int\\audiof",
+    plain_length, AudiofDecoderRead, nullptr,    "..\\int\\audiof", "AudiofOpen",
 };
 
 AudioModule g_audiof = {&kPlainFiles, AudiofDefaultQueryCompressed, nullptr, 0};

@@ -26,7 +26,7 @@ std::vector<Source> g_sources;
 int read_source(int handle, void* buffer, unsigned int bytes) {
   Source& s = g_sources.at(size_t(handle));
   const size_t n = std::min(size_t(bytes), s.bytes.size() - s.at);
-  std::memcpy(buffer, s.bytes.data() + s.at, n);
+  if (n > 0) std::memcpy(buffer, s.bytes.data() + s.at, n);
   s.at += n;
   return int(n);
 }
