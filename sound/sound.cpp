@@ -103,6 +103,7 @@ struct SoundFade {
   int start;
   int current;
   bool pause_at_zero;
+  bool at_once;  // a fade of no length: its target at the first tick
   // The fade reached silence; its stop, pause or delete waits for the next
   // soundContinueAll on the program thread.
   bool reached;
@@ -367,10 +368,11 @@ int preload_data(Sound* sound, int64_t at) {
   long load = 0;
   if (is_streamed(sound)) {
     if ((sound->type & kSoundLooping) == 0) sound->type |= kSoundLooping | kSoundNotRealLoop;
-    long ring = long(sound->chunk_count) * sound->chunk_size;
-    load = length > ring
-               ? ring
-               : (length + sound->chunk_size - 1) / sound->chunk_size * long(sound->chunk_size);
+    // Whole chunks, and two at least: a ring of one chunk could never be
+    // refilled behind the play cursor.
+    const long size = sound->chunk_size;
+    const long ring = sound->chunk_count * size;
+    load = length > ring ? ring : std::max((length + size - 1) / size, 2L) * size;
   } else {
     sound->mode = (sound->mode | kSoundInMemory) & ~kSoundStreamed;
     if (length > kSoundMaxInMemoryBytes) return SOUND_NO_MEMORY;
@@ -570,6 +572,7 @@ void fade_tick_locked() {
     if (!fade->reached) {
       int64_t after = int64_t(fade->current) + fade->step;
       bool reached = fade->current <= fade->target ? after >= fade->target : after <= fade->target;
+      if (reached && fade->at_once) set_volume(fade->sound, fade->target & 0xFFFF);
       if (!reached) {
         fade->current = int(after);
         set_volume(fade->sound, fade->current & 0xFFFF);
@@ -662,6 +665,7 @@ int fade(Sound* sound, int length, int volume, bool pause_at_zero) {
   record->current = record->start;
   record->pause_at_zero = pause_at_zero;
   record->reached = false;
+  record->at_once = length <= 0;
   int64_t change = int64_t(volume) - record->start;
   record->step = length > 0 ? int(change * kFadeTicksPerLength / (int64_t(length) * kFadePeriodMs))
                             : int(change);
@@ -889,7 +893,7 @@ void continue_all() {
 }
 
 bool valid_chunks(int count, int size) {
-  return count > 0 && size >= kChunkAlign && size % kChunkAlign == 0 &&
+  return count >= 2 && size >= kChunkAlign && size % kChunkAlign == 0 &&
          int64_t(count) * size <= kSoundMaxRingBytes;
 }
 

@@ -124,8 +124,9 @@ using SoundFreeFunc = void (*)(void* block);
 void soundSetMemoryProcs(SoundMallocFunc allocate, SoundReallocFunc reallocate,
                          SoundFreeFunc free_block);
 // Sets the library up over the host's audio device: 0; 8 without a device
-// (the program then runs silent); 32 for a chunk count, chunk size or rate
-// the library cannot use. The first and third arguments are ignored.
+// (the program then runs silent); 32 for a chunk count (2 or more), a chunk
+// size (a multiple of 4) or a rate the library cannot use. The first and
+// third arguments are ignored.
 int soundInit(int unused1, int chunk_count, int unused2, int chunk_size, int rate);
 // Deletes every sound, stops the fade timer and turns the library off.
 void soundClose();
