@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,7 +32,7 @@ constexpr int kRate = 22050;
 constexpr int kServiceFrames = 256;
 
 std::vector<int16_t> ramp(int frames, int seed = 0) {
-  std::vector<int16_t> samples(size_t(frames));
+  std::vector<int16_t> samples(static_cast<size_t>(frames));
   for (int i = 0; i < frames; ++i) samples[size_t(i)] = int16_t((i * 37 + seed) % 20000 - 10000);
   return samples;
 }
@@ -565,7 +566,9 @@ TEST_F(SoundTest, FailedAllocationsGiveNoMemoryNeverACrash) {
         error = soundFade(sound, 100, 0);
         played = error == SOUND_OK;
       }
-      if (!played) EXPECT_EQ(error, SOUND_NO_MEMORY) << mode << " " << n;
+      if (!played) {
+        EXPECT_EQ(error, SOUND_NO_MEMORY) << mode << " " << n;
+      }
       Mix got;
       play_serviced(got, 2048);
       soundDeleteHandle(sound);
