@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <thread>
 
 #include "platform/debug.h"
 #include "platform/host/host.h"
@@ -220,14 +221,14 @@ struct Library {
 
 Library lib;
 // Held by every operation and by the fade tick.
-std::recursive_timed_mutex lib_lock;
+std::recursive_mutex lib_lock;
 // The running fade timer's number: a tick of any other timer does nothing.
 // Changed before a timer is stopped, so that a tick waiting for the lock
 // gives up and the stop never waits on a tick that waits on the lock.
 std::atomic<uint32_t> fade_timer_number{0};
 uint32_t fade_timer_count = 0;
 
-using Hold = std::lock_guard<std::recursive_timed_mutex>;
+using Hold = std::lock_guard<std::recursive_mutex>;
 
 int result(int error) {
   lib.last_error = error;
@@ -597,10 +598,11 @@ void fade_tick_locked() {
 void fade_timer_func(void* data) {
   const auto number = uint32_t(reinterpret_cast<uintptr_t>(data));
   // Waits for the lock while this timer is still the running one.
-  while (!lib_lock.try_lock_for(std::chrono::milliseconds(1))) {
+  while (!lib_lock.try_lock()) {
     if (fade_timer_number.load() != number) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  std::lock_guard<std::recursive_timed_mutex> hold(lib_lock, std::adopt_lock);
+  std::lock_guard<std::recursive_mutex> hold(lib_lock, std::adopt_lock);
   if (fade_timer_number.load() != number) return;
   fade_tick_locked();
 }

@@ -25,7 +25,6 @@ namespace {
 // A small ring, so that short files stream through it many times over.
 constexpr int kChunk = 1024;
 constexpr int kChunks = 4;
-constexpr int kRing = kChunk * kChunks;
 constexpr int kRate = 22050;
 // The frames the program mixes between two services in these tests: less
 // than a chunk, as the game's loops run far more often than a chunk plays.
