@@ -299,6 +299,45 @@ TEST_F(SoundTest, PositionsInMemoryAndStreamed) {
   }
 }
 
+// End callbacks that delete their own sound, at a loop's wrap or at the
+// end: the record goes once the library is done with it.
+Sound* deleting_sound = nullptr;
+void delete_on_event(void* /*data*/, int event) {
+  events.push_back(event);
+  if (deleting_sound != nullptr) soundDeleteHandle(deleting_sound);
+  deleting_sound = nullptr;
+}
+
+TEST_F(SoundTest, CallbacksMayDeleteTheirSound) {
+  auto samples = ramp(700);
+  std::string path = write_pcm(dir_, "self.raw", samples);
+  struct Case {
+    const char* what;
+    int mode;
+    int first_event;
+  } cases[] = {
+      {"at a wrap", kSoundStreamed | kSoundLoopForever, kSoundEventLooped},
+      {"at the end of a stream", kSoundStreamed, kSoundEventFreed},
+      {"at the end in memory", kSoundInMemory | kSoundAutoDelete, kSoundEventFreed},
+  };
+  for (const Case& c : cases) {
+    events.clear();
+    deletes = 0;
+    Sound* sound = soundAllocate(c.mode, kSound16Bit);
+    soundSetDeleteCallback(sound, note_delete, nullptr);
+    ASSERT_EQ(soundLoad(sound, path.c_str()), SOUND_OK);
+    ASSERT_EQ(soundPlayHandle(sound), SOUND_OK);
+    deleting_sound = sound;
+    soundSetCallback(sound, delete_on_event, nullptr);
+    Mix got;
+    play_serviced(got, 4096);
+    ASSERT_FALSE(events.empty()) << c.what;
+    EXPECT_EQ(events[0], c.first_event) << c.what;
+    EXPECT_EQ(deletes, 1) << c.what;
+    EXPECT_EQ(soundPlayingCount(), 0) << c.what;
+  }
+}
+
 // The fade tick on the virtual clock: each 40 ms of the clock is one tick.
 struct FadeRun {
   std::vector<int> volumes;  // after each tick
