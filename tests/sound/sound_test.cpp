@@ -536,7 +536,7 @@ int fake_read(int, void* buffer, unsigned int bytes) {
   if (fake.read_says == -1) return -1;
   long n = std::min<long>(bytes, long(fake.data.size()) - fake.at);
   if (n < 0) n = 0;
-  std::memcpy(buffer, fake.data.data() + fake.at, size_t(n));
+  if (n > 0) std::memcpy(buffer, fake.data.data() + fake.at, size_t(n));
   fake.at += n;
   return fake.read_says == 2 ? int(bytes) * 2 : int(n);
 }
