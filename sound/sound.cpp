@@ -210,6 +210,10 @@ struct Library {
   SoundFade* fades = nullptr;
   SoundFade* free_fades = nullptr;
   int fade_timer = -1;
+  uint32_t fade_timer_number = 0;
+  // The tick found no fade to step: the program thread stops the timer at
+  // its next service, or a new fade takes it up again.
+  bool fade_timer_idle = false;
   uint32_t service_pass = 0;
   SoundFileIO file_io = kDefaultFileIO;
   SoundNameHook name_hook = default_name_hook;
@@ -222,10 +226,11 @@ struct Library {
 Library lib;
 // Held by every operation and by the fade tick.
 std::recursive_mutex lib_lock;
-// The running fade timer's number: a tick of any other timer does nothing.
-// Changed before a timer is stopped, so that a tick waiting for the lock
-// gives up and the stop never waits on a tick that waits on the lock.
-std::atomic<uint32_t> fade_timer_number{0};
+// The number of the fade timer whose ticks step the fades (0 while none
+// should): a tick of any other timer does nothing. Changed before a timer
+// is stopped, so that a tick waiting for the lock gives up and the stop
+// never waits on a tick that waits on the lock.
+std::atomic<uint32_t> armed_fade_timer{0};
 uint32_t fade_timer_count = 0;
 
 using Hold = std::lock_guard<std::recursive_mutex>;
@@ -558,13 +563,18 @@ int get_volume(Sound* sound) {
 
 // --- Fades --------------------------------------------------------------
 
+// Stops the fade timer; never called from its own tick (the program thread
+// stops it).
 void kill_fade_timer() {
   if (lib.fade_timer < 0) return;
   int id = lib.fade_timer;
   lib.fade_timer = -1;
-  fade_timer_number.store(0);
+  lib.fade_timer_idle = false;
+  armed_fade_timer.store(0);
   host_timer_stop(id);
 }
+
+void unlink_fade(SoundFade* fade);
 
 void fade_tick_locked() {
   bool active = false;
@@ -581,44 +591,48 @@ void fade_tick_locked() {
       } else if (fade->target == 0) {
         fade->reached = true;
       } else {
-        if (fade->prev != nullptr) fade->prev->next = fade->next;
-        if (fade->next != nullptr) fade->next->prev = fade->prev;
-        if (lib.fades == fade) lib.fades = fade->next;
         fade->sound->state &= ~kSoundStateFading;
-        fade->prev = nullptr;
-        fade->next = lib.free_fades;
-        lib.free_fades = fade;
+        unlink_fade(fade);
       }
     }
     fade = next;
   }
-  if (!active) kill_fade_timer();
+  if (!active) {
+    armed_fade_timer.store(0);
+    lib.fade_timer_idle = true;
+  }
 }
 
 void fade_timer_func(void* data) {
   const auto number = uint32_t(reinterpret_cast<uintptr_t>(data));
   // Waits for the lock while this timer is still the running one.
   while (!lib_lock.try_lock()) {
-    if (fade_timer_number.load() != number) return;
+    if (armed_fade_timer.load() != number) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   std::lock_guard<std::recursive_mutex> hold(lib_lock, std::adopt_lock);
-  if (fade_timer_number.load() != number) return;
+  if (armed_fade_timer.load() != number) return;
   fade_tick_locked();
 }
 
 int start_fade_timer() {
-  if (lib.fade_timer >= 0) return SOUND_OK;
+  if (lib.fade_timer >= 0) {
+    lib.fade_timer_idle = false;
+    armed_fade_timer.store(lib.fade_timer_number);
+    return SOUND_OK;
+  }
   uint32_t number = ++fade_timer_count;
   if (number == 0) number = ++fade_timer_count;
-  fade_timer_number.store(number);
+  armed_fade_timer.store(number);
   int id =
       host_timer_start(kFadePeriodMs, fade_timer_func, reinterpret_cast<void*>(uintptr_t(number)));
   if (id <= 0) {
-    fade_timer_number.store(0);
+    armed_fade_timer.store(0);
     return SOUND_ERROR;
   }
   lib.fade_timer = id;
+  lib.fade_timer_number = number;
+  lib.fade_timer_idle = false;
   return SOUND_OK;
 }
 
@@ -883,6 +897,7 @@ int service(Sound* sound) {
 
 void continue_all() {
   finish_fades();
+  if (lib.fade_timer_idle) kill_fade_timer();
   // Each live sound once, whatever its callbacks delete on the way.
   uint32_t pass = ++lib.service_pass;
   for (;;) {
