@@ -1053,9 +1053,12 @@ int soundResumeAll() {
 
 int soundPauseFadeAll(int length, int volume) {
   Hold hold(lib_lock);
-  for (Sound* sound = lib.head; sound != nullptr; sound = sound->next) {
+  for (Sound* sound = lib.head; sound != nullptr;) {
+    Sound* next = sound->next;
     int error = result(fade(sound, length, volume, true));
     if (error != SOUND_OK) debug_printf("soundPauseFadeAll: %s\n", kErrorTexts[error]);
+    free_if_pending(sound);
+    sound = next;
   }
   return result(SOUND_OK);
 }
