@@ -64,7 +64,7 @@ const QueueType kQueueTypes[kQueueTypeCount] = {
      critter_radiation_event_write, false, nullptr},
     {queue_destroy_event, nullptr, nullptr, nullptr, true, queue_destroy_event},
     {queue_explosion_event, nullptr, nullptr, nullptr, true, queue_explosion_filter},
-    {item_charge_drain_event, nullptr, nullptr, nullptr, true, item_charge_drain_filter},
+    {item_charge_drain_event, nullptr, nullptr, nullptr, true, item_charge_drain_map_change},
     {critter_sneak_check, nullptr, nullptr, nullptr, true, critter_sneak_map_change},
     {queue_premature_explosion_event, nullptr, nullptr, nullptr, true, queue_explosion_filter},
     {scr_map_update_event, nullptr, nullptr, nullptr, true, nullptr},

@@ -1,13 +1,27 @@
 #include "rules/item.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "files/message.h"
 #include "game/queue.h"
+#include "game/roll.h"
 #include "platform/debug.h"
 #include "platform/mem.h"
+#include "rules/critter.h"
+#include "rules/perk.h"
+#include "rules/skill.h"
+#include "rules/stat.h"
+#include "rules/trait.h"
+#include "screens/worldmap/automap.h"
 #include "ui/intface.h"
+#include "ui/inven.h"
+#include "world/light.h"
 #include "world/object.h"
+#include "world/object_query.h"
 #include "world/proto.h"
 #include "world/proto_cache.h"
+#include "world/tile.h"
 
 namespace {
 
@@ -65,13 +79,7 @@ int item_add(Object* owner, Object* item, int quantity) {
   item->owner = owner;
   return 0;
 }
-// interim: items have no charges yet.
-int item_charge_drain_event(Object* /*object*/, void* /*data*/) { return 0; }
-// interim: every charge event goes with the map.
-int item_charge_drain_filter(Object* /*object*/, void* /*data*/) { return 1; }
 
-// interim: every attack costs nothing until items are built.
-int item_hit_mode_ap_cost(Object* /*critter*/, int /*hit_mode*/, int /*aimed*/) { return 0; }
 // interim: the item module keeps nothing in saved games.
 int item_save_load(XFile* /*stream*/) { return 0; }
 
@@ -145,10 +153,722 @@ int item_size(Object* item) {
   return proto != nullptr ? proto->item.size : 0;
 }
 
-// interim: the prototype's animation code until item properties are built.
-int item_w_anim_code(Object* item) {
+// Item properties -------------------------------------------------------------
+
+namespace {
+
+constexpr int kAttackNibbles = 9;
+// By the attack-kind nibble: class, animation and skill (-2: the gun rule).
+constexpr int kNibbleClass[kAttackNibbles] = {
+    kAttackClassNone,  kAttackClassUnarmed, kAttackClassUnarmed,
+    kAttackClassMelee, kAttackClassMelee,   kAttackClassThrown,
+    kAttackClassGun,   kAttackClassGun,     kAttackClassGun};
+constexpr int kNibbleAnim[kAttackNibbles] = {0,           kAnimPunch, kAnimKick,       kAnimSwing,
+                                             kAnimThrust, kAnimThrow, kAnimSingleShot, kAnimBurst,
+                                             kAnimFlame};
+constexpr int kGunRule = -2;
+constexpr int kNibbleSkill[kAttackNibbles] = {-1,          kSkillUnarmed, kSkillUnarmed,
+                                              kSkillMelee, kSkillMelee,   kSkillThrowing,
+                                              kGunRule,    kGunRule,      kGunRule};
+
+// Perks and traits the attack rules read.
+constexpr int kPerkBonusHthAttacks = 1;
+constexpr int kPerkBonusRateOfFire = 5;
+constexpr int kPerkHeaveHo = 35;
+constexpr int kPerkWeaponFastReload = 65;
+constexpr int kTraitFastShot = 7;
+
+// Unarmed damage bonus of each hit mode.
+constexpr int kUnarmedBonus[kHitModeCount] = {0, 0, 0, 0,  0, 0, 0, 0, 3, 5,
+                                              7, 3, 7, 10, 5, 7, 9, 7, 9, 12};
+// Action points of the special unarmed attacks (0: by the general rule).
+constexpr int kSpecialApCost[kHitModeCount] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                               0, 3, 6, 8, 4, 4, 4, 7, 7, 9};
+constexpr int kUnarmedApCost = 3;
+constexpr int kReloadApCost = 2;
+constexpr int kNonWeaponApCost = 2;
+
+// Weapons that spend two rounds for every one an attack counts.
+constexpr int32_t kDoubleRoundPids[] = {399, 407};
+
+// Ambient light above which the solar weapon charges (of kLightMax).
+constexpr int kSolarLightMin = 62259;
+
+// Charge drain intervals in ticks, and the messages of devices.
+constexpr int kConcealmentDrainTicks = 600;
+constexpr int kDrainTicks = 3000;
+constexpr int kMsgNoCharges = 5;
+constexpr int kMsgSwitchedOn = 6;
+constexpr int kMsgSwitchedOff = 7;
+constexpr int kMsgCounterReads = 8;
+constexpr int kMsgNoHolder = 9;
+constexpr int kMsgTooDark = 500;
+
+// Result flags of the player's arms.
+constexpr int32_t kCrippledLeftArm = 0x10;
+constexpr int32_t kCrippledRightArm = 0x20;
+
+// The prototype of an item of a kind, or null.
+ProtoItem* proto_of_kind(Object* item, int kind) {
   Proto* proto = item_proto(item);
-  return proto != nullptr && proto->item.type == kItemTypeWeapon
-             ? proto->item.data.weapon.animation_code
+  return proto != nullptr && proto->item.type == kind ? &proto->item : nullptr;
+}
+
+ProtoWeaponData* weapon_data(Object* item) {
+  ProtoItem* p = proto_of_kind(item, kItemTypeWeapon);
+  return p != nullptr ? &p->data.weapon : nullptr;
+}
+
+ProtoAmmoData* ammo_data_of_pid(int32_t pid) {
+  Proto* proto = nullptr;
+  if (proto_type(pid) != kObjTypeItem || proto_ptr(pid, &proto) == -1) return nullptr;
+  return proto->item.type == kItemTypeAmmo ? &proto->item.data.ammo : nullptr;
+}
+
+ProtoAmmoData* ammo_data(Object* item) {
+  ProtoItem* p = proto_of_kind(item, kItemTypeAmmo);
+  return p != nullptr ? &p->data.ammo : nullptr;
+}
+
+// The ammunition loaded in a weapon, or null.
+ProtoAmmoData* loaded_ammo_data(Object* weapon) {
+  return weapon_data(weapon) != nullptr ? ammo_data_of_pid(weapon->data.item.second) : nullptr;
+}
+
+ProtoArmorData* armour_data(Object* item) {
+  ProtoItem* p = proto_of_kind(item, kItemTypeArmor);
+  return p != nullptr ? &p->data.armor : nullptr;
+}
+
+ProtoMiscItemData* misc_data(Object* item) {
+  ProtoItem* p = proto_of_kind(item, kItemTypeMisc);
+  return p != nullptr ? &p->data.misc : nullptr;
+}
+
+// The attack-kind nibble a hit mode reads; kinds past the tables count as
+// none.
+int attack_nibble(Object* weapon, int hit_mode) {
+  Proto* proto = item_proto(weapon);
+  if (proto == nullptr) return 0;
+  const int32_t flags = proto->item.extended_flags;
+  const bool primary = hit_mode == kHitModeLeftPrimary || hit_mode == kHitModeRightPrimary;
+  const int nibble = primary ? flags & 0xF : (flags >> 4) & 0xF;
+  return nibble < kAttackNibbles ? nibble : 0;
+}
+
+bool is_kick(int hit_mode) {
+  return hit_mode == kHitModeKick ||
+         (hit_mode >= kHitModeFirstSpecialKick && hit_mode < kHitModeCount);
+}
+
+bool is_reload(int hit_mode) {
+  return hit_mode == kHitModeLeftReload || hit_mode == kHitModeRightReload;
+}
+
+bool uses_no_weapon(int hit_mode) {
+  return hit_mode == kHitModePunch || hit_mode == kHitModeKick ||
+         (hit_mode >= kHitModeFirstSpecial && hit_mode < kHitModeCount);
+}
+
+bool is_primary(int hit_mode) {
+  return hit_mode == kHitModeLeftPrimary || hit_mode == kHitModeRightPrimary;
+}
+
+bool is_concealment(int32_t pid) { return pid == kPidConcealment || pid == kPidConcealmentOn; }
+
+// The box quantity of ammunition; below 1 counts as 1, so that nothing
+// divides by it or hands out empty boxes.
+int box_quantity(const ProtoAmmoData* ammo) { return std::max(1, ammo->quantity); }
+
+int damage_index(int damage_type) {
+  return damage_type >= 0 && damage_type < kDamageTypeCount ? damage_type : -1;
+}
+
+void redraw(Object* object) {
+  Rect rect;
+  obj_bound(object, &rect);
+  tile_refresh_rect(&rect, object->elevation);
+}
+
+bool show_named(int number, Object* item) {
+  return item_show_message(number, {text_arg(item_name(item))});
+}
+
+}  // namespace
+
+int item_material(Object* item) {
+  Proto* proto = item_proto(item);
+  return proto != nullptr ? proto->item.material : -1;
+}
+
+int item_inventory_fid(Object* item) {
+  Proto* proto = item_proto(item);
+  return proto != nullptr ? proto->item.inventory_fid : -1;
+}
+
+Object* item_in_hand_for_hit_mode(Object* critter, int hit_mode) {
+  if (critter == nullptr) return nullptr;
+  switch (hit_mode) {
+    case kHitModeLeftPrimary:
+    case kHitModeLeftSecondary:
+    case kHitModeLeftReload:
+      return inven_item_in_left_hand(critter);
+    case kHitModeRightPrimary:
+    case kHitModeRightSecondary:
+    case kHitModeRightReload:
+      return inven_item_in_right_hand(critter);
+    default:
+      return nullptr;
+  }
+}
+
+int item_attack_class(Object* weapon, int hit_mode) {
+  if (weapon == nullptr) return kAttackClassUnarmed;
+  return kNibbleClass[attack_nibble(weapon, hit_mode)];
+}
+
+int item_attack_skill(Object* weapon, int hit_mode) {
+  if (weapon == nullptr) return kSkillUnarmed;
+  const int skill = kNibbleSkill[attack_nibble(weapon, hit_mode)];
+  if (skill != kGunRule) return skill;
+  switch (item_weapon_damage_type(nullptr, weapon)) {
+    case kDamageLaser:
+    case kDamagePlasma:
+    case kDamageElectrical:
+      return kSkillEnergyWeapons;
+    default:
+      break;
+  }
+  Proto* proto = item_proto(weapon);
+  return (proto->item.extended_flags & kItemFlagHeavyWeapon) != 0 ? kSkillHeavyFirearms
+                                                                  : kSkillFirearms;
+}
+
+int item_attack_skill_level(Object* critter, int hit_mode) {
+  const int skill = item_attack_skill(item_in_hand_for_hit_mode(critter, hit_mode), hit_mode);
+  // An item that makes no attack has no skill to ask for.
+  return skill >= 0 ? skill_level(critter, skill) : 0;
+}
+
+int item_attack_anim(Object* weapon, int hit_mode) {
+  if (is_kick(hit_mode)) return kAnimKick;
+  if (weapon == nullptr) return kAnimPunch;
+  return kNibbleAnim[attack_nibble(weapon, hit_mode)];
+}
+
+int item_attack_anim_for_mode(Object* critter, int hit_mode) {
+  return item_attack_anim(item_in_hand_for_hit_mode(critter, hit_mode), hit_mode);
+}
+
+int item_weapon_damage_range(Object* weapon, int* min_damage, int* max_damage) {
+  ProtoWeaponData* w = weapon_data(weapon);
+  if (w == nullptr) return -1;
+  if (min_damage != nullptr) *min_damage = w->min_damage;
+  if (max_damage != nullptr) *max_damage = w->max_damage;
+  return 0;
+}
+
+int item_weapon_damage_type(Object* attacker, Object* weapon) {
+  if (weapon != nullptr) {
+    ProtoWeaponData* w = weapon_data(weapon);
+    return w != nullptr ? w->damage_type : kDamageNormal;
+  }
+  return attacker != nullptr ? critter_damage_type(attacker) : kDamageNormal;
+}
+
+int item_weapon_roll_damage(Object* critter, int hit_mode) {
+  Object* weapon = item_in_hand_for_hit_mode(critter, hit_mode);
+  const int64_t melee = critter != nullptr ? stat_get_value(critter, kStatMeleeDamage) : 0;
+  ProtoWeaponData* w = weapon_data(weapon);
+  if (w != nullptr) {
+    int64_t most = w->max_damage;
+    const int attack_class = item_attack_class(weapon, hit_mode);
+    if (attack_class == kAttackClassUnarmed || attack_class == kAttackClassMelee) most += melee;
+    return random_between(w->min_damage, stat_clamp_int(most));
+  }
+  const int bonus = hit_mode >= 0 && hit_mode < kHitModeCount ? kUnarmedBonus[hit_mode] : 0;
+  return random_between(1 + bonus, stat_clamp_int(melee + 2 + bonus));
+}
+
+int item_attack_range(Object* critter, int hit_mode) {
+  Object* weapon = item_in_hand_for_hit_mode(critter, hit_mode);
+  ProtoWeaponData* w = weapon_data(weapon);
+  if (w == nullptr || uses_no_weapon(hit_mode)) {
+    CritterProtoData* data = critter_proto_data(critter);
+    return data != nullptr && (data->flags & kCritterFlagLongReach) != 0 ? 2 : 1;
+  }
+  int64_t range = is_primary(hit_mode) ? w->max_range1 : w->max_range2;
+  if (item_attack_class(weapon, hit_mode) == kAttackClassThrown) {
+    int64_t strength = stat_get_value(critter, kStatStrength);
+    if (critter == obj_dude) strength += 2 * int64_t(perk_level(obj_dude, kPerkHeaveHo));
+    range = std::min(range, 3 * strength);
+  }
+  return stat_clamp_int(range);
+}
+
+int item_attack_ap_cost(Object* critter, int hit_mode, int aimed) {
+  Object* weapon = item_in_hand_for_hit_mode(critter, hit_mode);
+  if (is_reload(hit_mode)) {
+    if (weapon != nullptr && item_weapon_perk(weapon) == kPerkWeaponFastReload) return 1;
+    if (weapon != nullptr && weapon->pid == kPidSolarWeapon) return 0;
+    return kReloadApCost;
+  }
+  ProtoWeaponData* w = weapon_data(weapon);
+  int64_t cost;
+  if (hit_mode >= 0 && hit_mode < kHitModeCount && kSpecialApCost[hit_mode] != 0) {
+    cost = kSpecialApCost[hit_mode];
+  } else if (w == nullptr || uses_no_weapon(hit_mode)) {
+    cost = kUnarmedApCost;
+  } else {
+    cost = is_primary(hit_mode) ? w->action_point_cost1 : w->action_point_cost2;
+    if (critter == obj_dude && trait_is_selected(kTraitFastShot) == 1 &&
+        item_attack_range(critter, hit_mode) > 2) {
+      cost -= 1;
+    }
+  }
+  if (critter == obj_dude) {
+    const int attack_class = item_attack_class(w != nullptr ? weapon : nullptr, hit_mode);
+    if ((attack_class == kAttackClassUnarmed || attack_class == kAttackClassMelee) &&
+        perk_level(obj_dude, kPerkBonusHthAttacks) > 0) {
+      cost -= 1;
+    }
+    if (attack_class == kAttackClassGun && perk_level(obj_dude, kPerkBonusRateOfFire) > 0) {
+      cost -= 1;
+    }
+  }
+  if (aimed != 0) cost += 1;
+  return stat_clamp_int(std::max<int64_t>(cost, 1));
+}
+
+int item_hit_mode_ap_cost(Object* critter, int hit_mode, int aimed) {
+  Object* item = item_in_hand_for_hit_mode(critter, hit_mode);
+  if (item != nullptr && item_get_type(item) != kItemTypeWeapon) return kNonWeaponApCost;
+  return item_attack_ap_cost(critter, hit_mode, aimed);
+}
+
+int item_aimed_shot_allowed(Object* critter, int hit_mode) {
+  if (critter == obj_dude && trait_is_selected(kTraitFastShot) == 1) return 0;
+  const int anim = item_attack_anim_for_mode(critter, hit_mode);
+  if (anim == kAnimBurst || anim == kAnimFlame) return 0;
+  const int damage_type =
+      item_weapon_damage_type(critter, item_in_hand_for_hit_mode(critter, hit_mode));
+  if (damage_type == kDamageFire || damage_type == kDamagePulse || damage_type == kDamageExplosion)
+    return 0;
+  if (damage_type == kDamagePlasma && anim == kAnimThrow) return 0;
+  return 1;
+}
+
+int item_weapon_area_radius(Object* weapon, int hit_mode) {
+  if (weapon_data(weapon) == nullptr) return 0;
+  const int attack_class = item_attack_class(weapon, hit_mode);
+  const int damage_type = item_weapon_damage_type(nullptr, weapon);
+  if (attack_class == kAttackClassGun && item_attack_anim(weapon, hit_mode) == kAnimSingleShot &&
+      damage_type == kDamageExplosion) {
+    return item_rocket_radius();
+  }
+  if (attack_class == kAttackClassThrown &&
+      (damage_type == kDamagePlasma || damage_type == kDamagePulse ||
+       damage_type == kDamageExplosion)) {
+    return item_grenade_radius();
+  }
+  return 0;
+}
+
+int item_grenade_radius() { return 2; }
+
+int item_rocket_radius() { return 3; }
+
+int item_weapon_area_damage(Object* weapon) {
+  if (weapon_data(weapon) == nullptr) return 0;
+  const int damage_type = item_weapon_damage_type(nullptr, weapon);
+  return damage_type == kDamagePlasma || damage_type == kDamagePulse ||
+                 damage_type == kDamageExplosion
+             ? 1
              : 0;
+}
+
+int item_weapon_adjust_rounds(Object* weapon, int* rounds) {
+  if (weapon == nullptr || rounds == nullptr) return -1;
+  if (std::find(std::begin(kDoubleRoundPids), std::end(kDoubleRoundPids), weapon->pid) !=
+      std::end(kDoubleRoundPids)) {
+    *rounds = stat_clamp_int(2 * int64_t(*rounds));
+  }
+  return 0;
+}
+
+int item_weapon_art_code(Object* weapon) {
+  if (weapon == nullptr) return -1;
+  ProtoWeaponData* w = weapon_data(weapon);
+  return w != nullptr ? w->animation_code : 0;
+}
+
+int item_weapon_min_strength(Object* weapon) {
+  ProtoWeaponData* w = weapon_data(weapon);
+  return w != nullptr ? w->min_strength : -1;
+}
+
+int item_weapon_crit_fail_row(Object* weapon) {
+  ProtoWeaponData* w = weapon_data(weapon);
+  return w != nullptr ? w->critical_failure_type : -1;
+}
+
+int item_weapon_perk(Object* weapon) {
+  ProtoWeaponData* w = weapon_data(weapon);
+  return w != nullptr ? w->perk : -1;
+}
+
+int item_weapon_burst_rounds(Object* weapon) {
+  ProtoWeaponData* w = weapon_data(weapon);
+  return w != nullptr ? w->rounds : -1;
+}
+
+int item_weapon_projectile_pid(Object* weapon) {
+  ProtoWeaponData* w = weapon_data(weapon);
+  return w != nullptr ? w->projectile_pid : -1;
+}
+
+int item_weapon_ap_primary(Object* weapon) {
+  ProtoWeaponData* w = weapon_data(weapon);
+  return w != nullptr ? w->action_point_cost1 : -1;
+}
+
+int item_weapon_ap_secondary(Object* weapon) {
+  ProtoWeaponData* w = weapon_data(weapon);
+  return w != nullptr ? w->action_point_cost2 : -1;
+}
+
+int item_weapon_sound_code(Object* weapon) {
+  ProtoWeaponData* w = weapon_data(weapon);
+  return w != nullptr ? static_cast<unsigned char>(w->sound_code) : -1;
+}
+
+int item_weapon_is_two_handed(Object* weapon) {
+  Proto* proto = item_proto(weapon);
+  return proto != nullptr && (proto->item.extended_flags & kItemFlagTwoHanded) != 0 ? 1 : 0;
+}
+
+int item_weapon_ammo_pid(Object* weapon) {
+  return weapon_data(weapon) != nullptr ? weapon->data.item.second : -1;
+}
+
+int item_weapon_blocked_by_arms(Object* weapon) {
+  if (weapon_data(weapon) == nullptr || obj_dude == nullptr) return 0;
+  const int32_t results = obj_dude->data.critter.combat.results;
+  const bool left = (results & kCrippledLeftArm) != 0;
+  const bool right = (results & kCrippledRightArm) != 0;
+  if (left && right) return 1;
+  return (left || right) && item_weapon_is_two_handed(weapon) == 1 ? 1 : 0;
+}
+
+int item_ammo_capacity(Object* item) {
+  if (ProtoAmmoData* a = ammo_data(item)) return box_quantity(a);
+  ProtoWeaponData* w = weapon_data(item);
+  return w != nullptr ? std::max(0, w->max_ammo) : 0;
+}
+
+int item_ammo_count(Object* item) { return item != nullptr ? item->data.item.first : 0; }
+
+int item_set_ammo_count(Object* item, int rounds) {
+  if (item == nullptr) return -1;
+  item->data.item.first = std::clamp(rounds, 0, item_ammo_capacity(item));
+  return 0;
+}
+
+int item_ammo_caliber(Object* item) {
+  if (ProtoAmmoData* a = ammo_data(item)) return a->caliber;
+  ProtoAmmoData* loaded = loaded_ammo_data(item);
+  return loaded != nullptr ? loaded->caliber : 0;
+}
+
+int item_ammo_ac_mod(Object* weapon) {
+  ProtoAmmoData* a = loaded_ammo_data(weapon);
+  return a != nullptr ? a->armor_class_modifier : 0;
+}
+
+int item_ammo_dr_mod(Object* weapon) {
+  ProtoAmmoData* a = loaded_ammo_data(weapon);
+  return a != nullptr ? a->damage_resistance_modifier : 0;
+}
+
+int item_ammo_damage_mult(Object* weapon) {
+  ProtoAmmoData* a = loaded_ammo_data(weapon);
+  return a != nullptr ? a->damage_multiplier : 1;
+}
+
+int item_ammo_damage_div(Object* weapon) {
+  ProtoAmmoData* a = loaded_ammo_data(weapon);
+  return a != nullptr ? a->damage_divisor : 1;
+}
+
+int item_ammo_proto_ac_mod(Object* ammo) {
+  ProtoAmmoData* a = ammo_data(ammo);
+  return a != nullptr ? a->armor_class_modifier : 0;
+}
+
+int item_ammo_proto_dr_mod(Object* ammo) {
+  ProtoAmmoData* a = ammo_data(ammo);
+  return a != nullptr ? a->damage_resistance_modifier : 0;
+}
+
+int item_ammo_proto_damage_mult(Object* ammo) {
+  ProtoAmmoData* a = ammo_data(ammo);
+  return a != nullptr ? a->damage_multiplier : 1;
+}
+
+int item_ammo_proto_damage_div(Object* ammo) {
+  ProtoAmmoData* a = ammo_data(ammo);
+  return a != nullptr ? a->damage_divisor : 1;
+}
+
+int item_weapon_can_load(Object* weapon, Object* ammo) {
+  if (weapon != nullptr && weapon->pid == kPidSolarWeapon) {
+    if (light_get_ambient() > kSolarLightMin) return 1;
+    item_show_message(kMsgTooDark);
+    return 0;
+  }
+  ProtoWeaponData* w = weapon_data(weapon);
+  ProtoAmmoData* a = ammo_data(ammo);
+  if (w == nullptr || a == nullptr || a->caliber != w->caliber) return 0;
+  return item_ammo_count(weapon) == 0 || weapon->data.item.second == ammo->pid ? 1 : 0;
+}
+
+int item_weapon_load(Object* weapon, Object* ammo) {
+  if (item_weapon_can_load(weapon, ammo) != 1) return -1;
+  const int magazine = item_ammo_capacity(weapon);
+  if (weapon->pid == kPidSolarWeapon) {
+    item_set_ammo_count(weapon, magazine);
+    return 0;
+  }
+  const int loaded = item_ammo_count(weapon);
+  const int rounds = item_ammo_count(ammo);
+  if (loaded >= magazine) return rounds;
+  const int moved = std::min(magazine - loaded, std::max(0, rounds));
+  weapon->data.item.second = ammo->pid;
+  item_set_ammo_count(weapon, loaded + moved);
+  item_set_ammo_count(ammo, rounds - moved);
+  return item_ammo_count(ammo);
+}
+
+int item_weapon_reload_from_inventory(Object* critter, Object* weapon) {
+  if (critter == nullptr || weapon_data(weapon) == nullptr) return -1;
+  if (item_ammo_count(weapon) >= item_ammo_capacity(weapon)) return -1;
+  if (weapon->pid == kPidSolarWeapon) return item_weapon_load(weapon, nullptr);
+  const int32_t loaded_pid = weapon->data.item.second;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < critter->inventory_count; ++i) {
+      Object* ammo = critter->inventory[i].item;
+      if (item_get_type(ammo) != kItemTypeAmmo) continue;
+      if (pass == 0 && ammo->pid != loaded_pid) continue;
+      if (item_weapon_can_load(weapon, ammo) != 1) continue;
+      if (item_weapon_load(weapon, ammo) == 0 && item_remove(critter, ammo, 1) == 0) {
+        obj_destroy(ammo, nullptr);
+      }
+      return 0;
+    }
+  }
+  return -1;
+}
+
+int item_weapon_can_unload(Object* item) {
+  if (weapon_data(item) == nullptr || item->pid == kPidSolarWeapon) return 0;
+  return item_ammo_capacity(item) > 0 && item_ammo_count(item) > 0 && item->data.item.second != -1
+             ? 1
+             : 0;
+}
+
+Object* item_weapon_unload(Object* weapon) {
+  if (item_weapon_can_unload(weapon) != 1) return nullptr;
+  ProtoAmmoData* a = ammo_data_of_pid(weapon->data.item.second);
+  if (a == nullptr) return nullptr;
+  Object* box = nullptr;
+  if (obj_pid_new(&box, weapon->data.item.second) == -1 || box == nullptr) return nullptr;
+  obj_disconnect(box, nullptr);
+  const int rounds = item_ammo_count(weapon);
+  const int given = std::min(rounds, box_quantity(a));
+  box->data.item.first = given;
+  weapon->data.item.first = rounds - given;
+  return box;
+}
+
+int item_armour_ac(Object* armour) {
+  ProtoArmorData* a = armour_data(armour);
+  return a != nullptr ? a->armor_class : 0;
+}
+
+int item_armour_dr(Object* armour, int damage_type) {
+  ProtoArmorData* a = armour_data(armour);
+  const int index = damage_index(damage_type);
+  return a != nullptr && index >= 0 ? a->damage_resistance[index] : 0;
+}
+
+int item_armour_dt(Object* armour, int damage_type) {
+  ProtoArmorData* a = armour_data(armour);
+  const int index = damage_index(damage_type);
+  return a != nullptr && index >= 0 ? a->damage_threshold[index] : 0;
+}
+
+int item_armour_perk(Object* armour) {
+  ProtoArmorData* a = armour_data(armour);
+  return a != nullptr ? a->perk : -1;
+}
+
+int item_armour_male_fid(Object* armour) {
+  ProtoArmorData* a = armour_data(armour);
+  return a != nullptr ? a->male_fid : -1;
+}
+
+int item_armour_female_fid(Object* armour) {
+  ProtoArmorData* a = armour_data(armour);
+  return a != nullptr ? a->female_fid : -1;
+}
+
+int item_misc_power_pid(Object* item) {
+  ProtoMiscItemData* m = misc_data(item);
+  return m != nullptr ? m->power_type_pid : -1;
+}
+
+int item_misc_power_type(Object* item) {
+  ProtoMiscItemData* m = misc_data(item);
+  return m != nullptr ? m->power_type : -1;
+}
+
+int item_charges_max(Object* item) {
+  ProtoMiscItemData* m = misc_data(item);
+  return m != nullptr ? std::max(0, m->charges) : 0;
+}
+
+int item_charges_left(Object* item) {
+  return misc_data(item) != nullptr ? item->data.item.first : 0;
+}
+
+int item_charges_get(Object* item) { return item_charges_left(item); }
+
+int item_set_charges(Object* item, int charges) {
+  if (misc_data(item) == nullptr) return -1;
+  item->data.item.first = std::clamp(charges, 0, item_charges_max(item));
+  return 0;
+}
+
+int item_use_charge(Object* item) {
+  const int left = item_charges_left(item);
+  if (left <= 0) return -1;
+  return item_set_charges(item, std::min(left - 1, item_charges_max(item)));
+}
+
+int item_is_charged_type(Object* item) { return item_charges_max(item) > 0 ? 1 : 0; }
+
+int item_use_charged(Object* /*user*/, Object* item) {
+  if (item == nullptr) return -1;
+  switch (item->pid) {
+    case kPidRadiationCounter:
+    case kPidRadiationCounterOn:
+    case kPidConcealment:
+    case kPidConcealmentOn:
+      return item_charged_is_on(item) == 1 ? item_charged_turn_off(item)
+                                           : item_charged_turn_on(item);
+    case kPidScanner:
+      if (item_use_charge(item) == -1) {
+        show_named(kMsgNoCharges, item);
+        return -1;
+      }
+      automap_run(1, 1);
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+int item_charged_turn_on(Object* item) {
+  if (item == nullptr) return -1;
+  Object* holder = obj_get_top_owner(item);
+  if (holder == nullptr) {
+    item_show_message(kMsgNoHolder);
+    return -1;
+  }
+  if (item_use_charge(item) == -1) {
+    show_named(kMsgNoCharges, item);
+    return -1;
+  }
+  const bool concealment = is_concealment(item->pid);
+  if (queue_add(concealment ? kConcealmentDrainTicks : kDrainTicks, item, nullptr,
+                kQueueChargeDrain) == -1) {
+    return -1;
+  }
+  if (concealment) {
+    item->pid = kPidConcealmentOn;
+    item_holder_set_translucent(holder);
+  } else {
+    item->pid = kPidRadiationCounterOn;
+  }
+  if (holder == obj_dude) {
+    show_named(kMsgSwitchedOn, item);
+    if (!concealment) {
+      item_show_message(kMsgCounterReads, {text_arg(critter_get_radiation(obj_dude))});
+    }
+  }
+  return 0;
+}
+
+int item_charged_turn_off(Object* item) {
+  if (item == nullptr) return -1;
+  queue_remove_object_type(item, kQueueChargeDrain);
+  Object* holder = obj_get_top_owner(item);
+  const bool concealment = is_concealment(item->pid);
+  if (concealment && holder != nullptr) item_holder_clear_translucent(holder, item);
+  item->pid = concealment ? kPidConcealment : kPidRadiationCounter;
+  if (holder != nullptr && holder == obj_dude) {
+    intface_update_items(0);
+    show_named(kMsgSwitchedOff, item);
+  }
+  return 0;
+}
+
+int item_charged_is_on(Object* item) {
+  return item != nullptr && queue_find(item, kQueueChargeDrain) == 1 ? 1 : 0;
+}
+
+int item_holder_set_translucent(Object* holder) {
+  if (holder == nullptr) return -1;
+  holder->flags |= kObjectTransGlass;
+  redraw(holder);
+  return 0;
+}
+
+int item_holder_clear_translucent(Object* holder, Object* item) {
+  if (holder == nullptr) return -1;
+  for (Object* held : {inven_item_in_left_hand(holder), inven_item_in_right_hand(holder)}) {
+    if (held != nullptr && held != item && held->pid == kPidConcealmentOn) return -1;
+  }
+  if ((holder->flags & kObjectTransGlass) == 0) return -1;
+  holder->flags &= ~kObjectTransGlass;
+  redraw(holder);
+  return 0;
+}
+
+Object* item_split_one_and_flag(Object* owner, Object* model, int flags) {
+  if (owner == nullptr || model == nullptr) return nullptr;
+  if (item_remove(owner, model, 1) != 0) return nullptr;
+  model->flags |= flags;
+  if (item_add(owner, model, 1) == 0) return model;
+  model->flags &= ~flags;
+  if (item_add(owner, model, 1) == 0) return model;
+  obj_destroy(model, nullptr);
+  return nullptr;
+}
+
+int item_charge_drain_event(Object* object, void* /*data*/) {
+  if (object == nullptr) return 0;
+  if (item_use_charge(object) == -1) {
+    if (obj_get_top_owner(object) == obj_dude) show_named(kMsgNoCharges, object);
+    item_charged_turn_off(object);
+    return 0;
+  }
+  queue_add(is_concealment(object->pid) ? kConcealmentDrainTicks : kDrainTicks, object, nullptr,
+            kQueueChargeDrain);
+  return 0;
+}
+
+int item_charge_drain_map_change(Object* object, void* /*data*/) {
+  item_charged_turn_off(object);
+  return 1;
 }

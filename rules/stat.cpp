@@ -125,7 +125,7 @@ bool holds(Object* critter, bool (*test)(Object* item)) {
 }
 
 bool is_drawn_weapon(Object* item) {
-  return item_get_type(item) == kWeaponItemType && item_w_anim_code(item) != 0;
+  return item_get_type(item) == kWeaponItemType && item_weapon_art_code(item) != 0;
 }
 
 bool is_charisma_item(Object* item) { return item->pid == kCharismaItemPid; }

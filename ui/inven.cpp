@@ -1,6 +1,8 @@
 #include "ui/inven.h"
 
+#include "rules/item.h"
 #include "world/object.h"
+#include "world/proto.h"
 
 namespace {
 // The first inventory item with one of the flags.
@@ -25,8 +27,20 @@ Object* inven_item_in_right_hand(Object* critter) { return item_with(critter, kO
 
 // interim: found by the item flags until the inventory screens are built.
 Object* inven_item_in_left_hand(Object* critter) { return item_with(critter, kObjectInLeftHand); }
-// interim: inventories are not searched yet.
-Object* inven_find_id(Object* /*object*/, int /*id*/) { return nullptr; }
+Object* inven_find_id(Object* object, int id) {
+  if (object == nullptr) return nullptr;
+  if (object->id == id) return object;
+  // Carried objects nest no deeper than a map file can hold them.
+  for (int i = 0; i < object->inventory_count; ++i) {
+    Object* item = object->inventory[i].item;
+    if (item == nullptr) continue;
+    if (item->id == id) return item;
+    if (item_get_type(item) != kItemTypeContainer) continue;
+    Object* found = inven_find_id(item, id);
+    if (found != nullptr) return found;
+  }
+  return nullptr;
+}
 // interim: the loot window is not built yet.
 void inven_open_loot(Object* /*looter*/, Object* /*target*/) {}
 // interim: the steal window is not built yet.

@@ -12,7 +12,8 @@ Object* inven_worn_armor(Object* critter);
 Object* inven_item_in_right_hand(Object* critter);
 Object* inven_item_in_left_hand(Object* critter);
 
-// interim: the item of that id in the object's inventory (nested), or null.
+// The object itself when it has the id, else the first item of that id in its
+// inventory, searching inside containers; null when absent.
 Object* inven_find_id(Object* object, int id);
 // interim: the loot and steal windows.
 void inven_open_loot(Object* looter, Object* target);
