@@ -72,9 +72,6 @@ constexpr int kMsgPoisonCured = 3003;
 constexpr int kMsgKillTypeName = 1450;
 constexpr int kMsgKillTypeDescription = 1469;
 
-// Radiation counters: switched on while they drain charge.
-constexpr int kRadiationCounterPids[] = {52, 207};
-
 // Animations of dying and getting up.
 constexpr int kAnimStand = 0;
 constexpr int kAnimFallBack = 20;
@@ -153,15 +150,12 @@ bool write_words(XFile* stream, const int32_t* words, int count) {
 
 void refresh_indicators() { intface_refresh_indicators(); }
 
-// The first radiation counter switched on in the critter's hands, left first.
+// A radiation counter switched on in either of the critter's hands.
 bool counter_on(Object* critter) {
   for (Object* item : {inven_item_in_left_hand(critter), inven_item_in_right_hand(critter)}) {
     if (item == nullptr) continue;
-    const int line = item->pid;
-    if (std::find(std::begin(kRadiationCounterPids), std::end(kRadiationCounterPids), line) ==
-        std::end(kRadiationCounterPids))
-      continue;
-    if (queue_find(item, kQueueChargeDrain) != 0) return true;
+    if (item->pid != kPidRadiationCounter && item->pid != kPidRadiationCounterOn) continue;
+    if (item_charged_is_on(item) == 1) return true;
   }
   return false;
 }
