@@ -402,7 +402,7 @@ TEST_F(ItemPropsTest, ReloadingPrefersTheLoadedPidAndDisposesOfEmptyBoxes) {
   EXPECT_EQ(item_weapon_reload_from_inventory(bot_, gun), 0);
   EXPECT_EQ(item_weapon_ammo_pid(gun), kSamplePowerPack);
   EXPECT_EQ(item_ammo_count(gun), 30);
-  EXPECT_EQ(item_ammo_count(pack), 0);
+  EXPECT_EQ(item_count(bot_, pack), 0);                         // used up and gone
   EXPECT_EQ(item_weapon_reload_from_inventory(bot_, gun), -1);  // nothing left
 }
 
@@ -417,10 +417,12 @@ TEST_F(ItemPropsTest, UnloadingHandsOutOneBoxAtATime) {
   EXPECT_EQ(box->tile, -1);
   EXPECT_EQ(item_ammo_count(box), 20);
   EXPECT_EQ(item_ammo_count(gun), 10);
+  obj_destroy(box, nullptr);  // the caller's, off every list
   box = item_weapon_unload(gun);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(item_ammo_count(box), 10);
   EXPECT_EQ(item_ammo_count(gun), 0);
+  obj_destroy(box, nullptr);
   EXPECT_EQ(item_weapon_can_unload(gun), 0);
   EXPECT_EQ(item_weapon_unload(gun), nullptr);
   // A box quantity below 1 from a damaged prototype counts as 1: no empty
@@ -432,6 +434,7 @@ TEST_F(ItemPropsTest, UnloadingHandsOutOneBoxAtATime) {
   EXPECT_EQ(item_ammo_count(box), 1);
   EXPECT_EQ(item_ammo_capacity(box), 1);
   EXPECT_EQ(item_ammo_count(gun), 1);
+  obj_destroy(box, nullptr);
 }
 
 TEST_F(ItemPropsTest, AmmunitionModifiers) {
