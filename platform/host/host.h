@@ -278,8 +278,12 @@ void host_timer_stop(int id);
 // device. On the wall clock a device thread mixes as the device asks; on the
 // virtual clock no thread mixes: the mixer advances on the program thread by
 // the frames each move of the clock covers, so the mix depends on the event
-// script alone. VL_HOST_AUDIO_CAPTURE=<file> writes the mix from the device's
-// opening to exit as a WAV file (PCM, the mix format).
+// script alone (the clock chosen when host_audio_init runs decides).
+// VL_HOST_AUDIO_CAPTURE=<file> writes the mix from the device's opening to
+// exit (host_shutdown) as a WAV file (PCM, the mix format), its sizes
+// completed at the end. A machine without a sound device plays silently on
+// SDL's dummy driver. host_shutdown closes the device and frees every
+// buffer. Every call here may come from any thread.
 
 // The mix format: 22050 frames a second, 2 channels, signed 16-bit samples.
 // A 22050 Hz buffer at full volume mixes unchanged.
@@ -307,38 +311,51 @@ inline constexpr uint32_t kHostSoundLooping = 0x4;
 // other side is attenuated by |pan|.
 inline constexpr int32_t kHostSoundSilent = -10000;
 
-// Makes a stopped buffer of `bytes` bytes (4 or more) of silence. Returns a
-// handle > 0, or 0 (no device, a bad format or size, no memory).
+// Makes a stopped buffer of `bytes` bytes (4 up to 256 MB) of silence, at a
+// rate of 100 to 200000 frames a second. A partial last frame is never
+// played. Returns a handle > 0 (a released handle is not given again), or 0
+// (no device, a bad format or size, no memory).
 int host_sound_create(const HostSoundFormat& format, uint32_t bytes);
 // Stops and frees a buffer; 0 and unknown handles are ignored.
 void host_sound_release(int buffer);
 // Locks `bytes` bytes from `offset` for writing: the first region runs to the
 // buffer's end at most, the second (null, 0 when not needed) wraps to its
 // start. False for 0 bytes, an offset at or past the size, or more bytes
-// than the size. Unlock with the same pointers and the lengths written.
+// than the size, and while the buffer is locked already (one lock at a
+// time). The regions are copies of the buffer's bytes: unlock with the same
+// pointers and the lengths written, which alone reach the buffer.
 bool host_sound_lock(int buffer, uint32_t offset, uint32_t bytes, void** first,
                      uint32_t* first_bytes, void** second, uint32_t* second_bytes);
 bool host_sound_unlock(int buffer, void* first, uint32_t first_bytes, void* second,
                        uint32_t second_bytes);
 // Plays from the play cursor: once (the buffer stops by itself at its end,
-// the cursor staying there) or looping.
+// the cursor staying there; played once again there, it stays stopped) or
+// looping (from the start when the cursor is at the end).
 bool host_sound_play(int buffer, bool looping);
 bool host_sound_stop(int buffer);
 // kHostSoundPlaying, with kHostSoundLooping when looping; 0 when stopped or
 // unknown.
 uint32_t host_sound_status(int buffer);
 // The play cursor, and the write cursor (where writing is safe: ahead of the
-// play cursor by the mixer's read-ahead while playing), in bytes.
+// play cursor by the mixer's read-ahead, one device request of 512 mix
+// frames, while playing; at it when stopped), in bytes.
 bool host_sound_get_position(int buffer, uint32_t* play, uint32_t* write);
+// Moves the play cursor to the frame holding byte `play`, or to the end
+// (where a buffer played once leaves it); false past the size.
 bool host_sound_set_position(int buffer, uint32_t play);
+// False outside -10000..0 (and for pan outside -10000..10000).
 bool host_sound_set_attenuation(int buffer, int32_t attenuation);
 bool host_sound_get_attenuation(int buffer, int32_t* attenuation);
 bool host_sound_set_pan(int buffer, int32_t pan);
+// Plays at another rate (100 to 200000; 0 restores the buffer's own). The
+// mixer takes the frame under its position, without interpolation.
 bool host_sound_set_frequency(int buffer, uint32_t frames_per_second);
 
 // Tests: mixes `frames` frames of every playing buffer on the calling thread
 // into out (interleaved stereo, kHostMixChannels x frames samples), moving
-// their cursors as the device would. Returns the frames written.
+// their cursors as the device would. Returns the frames written (0 without
+// an output). Nothing else mixes meanwhile on the virtual clock's output
+// while the clock stands still; the capture does not get these frames.
 size_t host_audio_step(int16_t* out, size_t frames);
 
 // ---------------------------------------------------------------------------

@@ -497,8 +497,9 @@ bool host_sound_set_position(int buffer, uint32_t play) {
   Audio& a = audio();
   std::lock_guard<std::mutex> hold(a.lock);
   Buffer* b = find(a, buffer);
-  if (b == nullptr || play >= b->data.size()) return false;
-  b->position = uint64_t(play / b->frame_bytes) << kFractionBits;
+  // The end is a place too: a buffer played once leaves its cursor there.
+  if (b == nullptr || play > b->data.size()) return false;
+  b->position = uint64_t(std::min(play / b->frame_bytes, b->frames)) << kFractionBits;
   return true;
 }
 

@@ -237,11 +237,15 @@ TEST_F(HostAudioTest, CursorsMoveWithTheMixAndTheWriteCursorReadsAhead) {
   ASSERT_TRUE(host_sound_get_position(id, &play, &write));
   EXPECT_EQ(play, size - 8);
   EXPECT_EQ(write, ahead / 4 - 8);
-  // Positions fall to a frame's start; past the end they are refused.
+  // Positions fall to a frame's start; the end is one, past it is refused.
   ASSERT_TRUE(host_sound_set_position(id, 7));
   ASSERT_TRUE(host_sound_get_position(id, &play, nullptr));
   EXPECT_EQ(play, 4u);
-  EXPECT_FALSE(host_sound_set_position(id, size));
+  EXPECT_FALSE(host_sound_set_position(id, size + 1));
+  ASSERT_TRUE(host_sound_stop(id));
+  ASSERT_TRUE(host_sound_set_position(id, size));
+  ASSERT_TRUE(host_sound_play(id, false));
+  EXPECT_EQ(host_sound_status(id), 0u);
 }
 
 TEST_F(HostAudioTest, LocksGiveOneOrTwoRegionsAndRefuseBadRanges) {
