@@ -1,5 +1,8 @@
 #include "game/queue.h"
 
+#include <iterator>
+#include <map>
+#include <new>
 #include <vector>
 
 #include "files/db.h"
@@ -25,28 +28,51 @@ namespace {
 // The least a saved event takes: its time, type and object id.
 constexpr long kSavedEventBytesMin = 12;
 
+// The queue's storage comes from the game's allocator like every other block.
+template <typename T>
+struct QueueAllocator {
+  using value_type = T;
+  QueueAllocator() = default;
+  template <typename U>
+  QueueAllocator(const QueueAllocator<U>& /*other*/) {}
+  T* allocate(size_t n) {
+    void* block = internal_malloc(n * sizeof(T));
+    if (block == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, size_t /*n*/) { internal_free(block); }
+  template <typename U>
+  bool operator==(const QueueAllocator<U>& /*other*/) const {
+    return true;
+  }
+};
+
 struct QueueEvent {
-  GameTime time;
   int type;
   Object* object;
   void* data;
-  QueueEvent* next;
-  // Tells a live event from a freed one whose memory came back.
-  uint32_t serial;
+  // Tells an event from one released since, which may have had the same
+  // time and place.
+  uint64_t serial;
 };
+
+// The queue in time order; among events of one time, in the order they
+// were linked. Being ordered by time, an insertion anywhere costs about as
+// little as one at the end.
+using EventList = std::multimap<GameTime, QueueEvent, std::less<GameTime>,
+                                QueueAllocator<std::pair<const GameTime, QueueEvent>>>;
+using EventPos = EventList::iterator;
 
 // A reference to an event that may have been released in the meantime.
 struct EventRef {
-  QueueEvent* event;
-  uint32_t serial;
+  GameTime time;
+  uint64_t serial;  // 0: none
 };
 
-QueueEvent* queue = nullptr;
-// The last event of the queue, null when it is empty: most events go after
-// every queued one, and are linked there without a walk.
-QueueEvent* queue_tail = nullptr;
-uint32_t next_serial = 1;
-EventRef find_cursor = {nullptr, 0};
+EventList queue;
+uint64_t next_serial = 1;
+// The last match of queue_find_first/next.
+EventRef find_cursor = {0, 0};
 
 void release_data(int type, void* data);
 
@@ -76,73 +102,55 @@ void release_data(int type, void* data) {
   if (free_fn != nullptr && data != nullptr) free_fn(data);
 }
 
-void release(QueueEvent* event) {
-  release_data(event->type, event->data);
-  internal_free(event);
+void release(const QueueEvent& event) { release_data(event.type, event.data); }
+
+// Links an event at `hint`, which must keep the time order (an event of
+// another time at hint's place and none later before it), or else after
+// every event of the same or an earlier time.
+EventPos link_event(EventList::node_type node, EventPos hint) {
+  if (hint == queue.end() && !queue.empty() && std::prev(queue.end())->first > node.key()) {
+    return queue.insert(std::move(node));
+  }
+  return queue.insert(hint, std::move(node));
 }
 
-// Links an event after every event of the same or an earlier time.
-void insert_in_order(QueueEvent* event) {
-  if (queue_tail != nullptr && queue_tail->time <= event->time) {
-    event->next = nullptr;
-    queue_tail->next = event;
-    queue_tail = event;
-    return;
-  }
-  QueueEvent** link = &queue;
-  while (*link != nullptr && (*link)->time <= event->time) link = &(*link)->next;
-  event->next = *link;
-  *link = event;
-  if (event->next == nullptr) queue_tail = event;
+void insert_in_order(EventList::node_type node) { link_event(std::move(node), queue.end()); }
+
+EventRef ref_of(EventPos pos) {
+  return pos != queue.end() ? EventRef{pos->first, pos->second.serial} : EventRef{0, 0};
 }
 
-bool is_queued(EventRef ref) {
-  for (QueueEvent* event = queue; event != nullptr; event = event->next) {
-    if (event == ref.event) return event->serial == ref.serial;
+// Where the event is queued, or the end when it is not.
+EventPos find_ref(EventRef ref) {
+  if (ref.serial == 0) return queue.end();
+  auto [first, last] = queue.equal_range(ref.time);
+  for (EventPos it = first; it != last; ++it) {
+    if (it->second.serial == ref.serial) return it;
   }
-  return false;
-}
-
-// Unlinks an event known to be queued.
-void unlink(QueueEvent* target) {
-  QueueEvent* before = nullptr;
-  for (QueueEvent** link = &queue; *link != nullptr; link = &(*link)->next) {
-    if (*link == target) {
-      *link = target->next;
-      target->next = nullptr;
-      if (queue_tail == target) queue_tail = before;
-      return;
-    }
-    before = *link;
-  }
+  return queue.end();
 }
 
 // Removes every event for which `match` holds.
 template <typename Match>
 void remove_matching(Match match) {
-  QueueEvent** link = &queue;
-  QueueEvent* kept = nullptr;
-  while (*link != nullptr) {
-    QueueEvent* event = *link;
-    if (match(event)) {
-      *link = event->next;
-      release(event);
+  for (EventPos it = queue.begin(); it != queue.end();) {
+    if (match(it->second)) {
+      release(it->second);
+      it = queue.erase(it);
     } else {
-      kept = event;
-      link = &event->next;
+      ++it;
     }
   }
-  queue_tail = kept;
 }
 
-void* find_from(QueueEvent* start, Object* object, int type) {
-  for (QueueEvent* event = start; event != nullptr; event = event->next) {
-    if (event->object == object && event->type == type) {
-      find_cursor = {event, event->serial};
-      return event->data;
+void* find_from(EventPos start, Object* object, int type) {
+  for (EventPos it = start; it != queue.end(); ++it) {
+    if (it->second.object == object && it->second.type == type) {
+      find_cursor = ref_of(it);
+      return it->second.data;
     }
   }
-  find_cursor = {nullptr, 0};
+  find_cursor = {0, 0};
   return nullptr;
 }
 
@@ -157,12 +165,10 @@ Object* find_object_by_id(int id) {
   return nullptr;
 }
 
-void release_list(QueueEvent* head) {
-  while (head != nullptr) {
-    QueueEvent* next = head->next;
-    release(head);
-    head = next;
-  }
+// Releases every event of a list taken out of the queue.
+void release_all(EventList* events) {
+  for (auto& [time, event] : *events) release(event);
+  events->clear();
 }
 
 // Explosion damage and the pids of the small charges.
@@ -182,70 +188,74 @@ constexpr int kPrematureExplosionMessage = 4000;
 const QueueType& queue_type(int type) { return kQueueTypes[type]; }
 
 int queue_init() {
-  queue = nullptr;
-  queue_tail = nullptr;
-  find_cursor = {nullptr, 0};
+  queue.clear();
+  find_cursor = {0, 0};
   return 0;
 }
 
 int queue_reset() {
-  QueueEvent* head = queue;
-  queue = nullptr;
-  queue_tail = nullptr;
-  find_cursor = {nullptr, 0};
-  release_list(head);
+  EventList events;
+  events.swap(queue);
+  find_cursor = {0, 0};
+  release_all(&events);
   return 0;
 }
 
 int queue_add(GameTime delay, Object* object, void* data, int type) {
   if (type < 0 || type >= kQueueTypeCount) return -1;
-  auto* event = static_cast<QueueEvent*>(internal_malloc(sizeof(QueueEvent)));
-  if (event == nullptr) return -1;
-  *event = {game_time_ticks() + delay, type, object, data, nullptr, next_serial++};
+  const GameTime time = game_time_ticks() + delay;
+  const QueueEvent event = {type, object, data, next_serial++};
+  try {
+    if (!queue.empty() && std::prev(queue.end())->first > time) {
+      queue.emplace(time, event);
+    } else {
+      queue.emplace_hint(queue.end(), time, event);
+    }
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
   if (object != nullptr) object->flags |= kObjectQueued;
-  insert_in_order(event);
   return 0;
 }
 
 int queue_remove_object(Object* object) {
-  remove_matching([object](const QueueEvent* event) { return event->object == object; });
+  remove_matching([object](const QueueEvent& event) { return event.object == object; });
   return 0;
 }
 
 int queue_remove_object_type(Object* object, int type) {
-  remove_matching([object, type](const QueueEvent* event) {
-    return event->object == object && event->type == type;
+  remove_matching([object, type](const QueueEvent& event) {
+    return event.object == object && event.type == type;
   });
   return 0;
 }
 
 int queue_find(Object* object, int type) {
-  for (QueueEvent* event = queue; event != nullptr; event = event->next) {
-    if (event->object == object && event->type == type) return 1;
+  for (const auto& [time, event] : queue) {
+    if (event.object == object && event.type == type) return 1;
   }
   return 0;
 }
 
-void* queue_find_first(Object* object, int type) { return find_from(queue, object, type); }
+void* queue_find_first(Object* object, int type) { return find_from(queue.begin(), object, type); }
 
 void* queue_find_next(Object* object, int type) {
   // The last match may have been released since: then the search is over.
-  if (find_cursor.event == nullptr || !is_queued(find_cursor)) {
-    find_cursor = {nullptr, 0};
+  EventPos last = find_ref(find_cursor);
+  if (last == queue.end()) {
+    find_cursor = {0, 0};
     return nullptr;
   }
-  return find_from(find_cursor.event->next, object, type);
+  return find_from(std::next(last), object, type);
 }
 
 int queue_process() {
   GameTime now = game_time_ticks();
   int result = 0;
-  while (queue != nullptr && queue->time <= now && result == 0) {
-    QueueEvent* event = queue;
-    queue = event->next;
-    event->next = nullptr;
-    if (queue == nullptr) queue_tail = nullptr;
-    result = kQueueTypes[event->type].process(event->object, event->data);
+  while (!queue.empty() && queue.begin()->first <= now && result == 0) {
+    EventList::node_type node = queue.extract(queue.begin());
+    const QueueEvent& event = node.mapped();
+    result = kQueueTypes[event.type].process(event.object, event.data);
     release(event);
   }
   return result;
@@ -256,43 +266,34 @@ int queue_clear_type(int type, QueueFilterFunc filter) {
   // The events of the type as they stand now; a filter may add or release
   // events, so each is looked up again before it is touched.
   std::vector<EventRef> found;
-  for (QueueEvent* event = queue; event != nullptr; event = event->next) {
-    if (event->type == type) found.push_back({event, event->serial});
+  for (EventPos it = queue.begin(); it != queue.end(); ++it) {
+    if (it->second.type == type) found.push_back(ref_of(it));
   }
   for (EventRef ref : found) {
-    if (!is_queued(ref)) continue;
-    QueueEvent* event = ref.event;
+    EventPos at = find_ref(ref);
+    if (at == queue.end()) continue;
     if (filter == nullptr) {
-      unlink(event);
-      release(event);
+      release(at->second);
+      queue.erase(at);
       continue;
     }
     // Out of the queue while its filter runs, so that nothing the filter
     // does can release it; put back before its old successor when it stays.
-    EventRef successor = {event->next, event->next != nullptr ? event->next->serial : 0};
-    unlink(event);
-    if (filter(event->object, event->data) == 1) {
-      release(event);
+    const EventRef successor = ref_of(std::next(at));
+    EventList::node_type node = queue.extract(at);
+    const GameTime time = node.key();
+    if (filter(node.mapped().object, node.mapped().data) == 1) {
+      release(node.mapped());
       continue;
     }
-    if (successor.event != nullptr && is_queued(successor) &&
-        successor.event->time >= event->time) {
-      QueueEvent** link = &queue;
-      while (*link != successor.event) link = &(*link)->next;
-      // Only when that keeps the queue in time order.
-      bool ordered = link == &queue;
-      if (!ordered) {
-        QueueEvent* before = queue;
-        while (before->next != successor.event) before = before->next;
-        ordered = before->time <= event->time;
-      }
-      if (ordered) {
-        event->next = successor.event;
-        *link = event;
-        continue;
-      }
+    EventPos next = find_ref(successor);
+    // Only when that keeps the queue in time order.
+    if (next != queue.end() && next->first >= time &&
+        (next == queue.begin() || std::prev(next)->first <= time)) {
+      link_event(std::move(node), next);
+    } else {
+      insert_in_order(std::move(node));
     }
-    insert_in_order(event);
   }
   return 0;
 }
@@ -304,39 +305,35 @@ int queue_leave_map() {
   return 0;
 }
 
-GameTime queue_next_time() { return queue != nullptr ? queue->time : 0; }
+GameTime queue_next_time() { return !queue.empty() ? queue.begin()->first : 0; }
 
-int queue_is_empty() { return queue == nullptr ? 1 : 0; }
+int queue_is_empty() { return queue.empty() ? 1 : 0; }
 
-int queue_count() {
-  int count = 0;
-  for (QueueEvent* event = queue; event != nullptr; event = event->next) ++count;
-  return count;
-}
+int queue_count() { return int(queue.size()); }
 
 int queue_save(XFile* stream) {
   if (db_fwrite_int(stream, queue_count()) == -1) return -1;
-  for (QueueEvent* event = queue; event != nullptr; event = event->next) {
-    int id = event->object != nullptr ? event->object->id : kQueueNoObjectId;
-    if (db_fwrite_int(stream, static_cast<int>(event->time)) == -1 ||
-        db_fwrite_int(stream, event->type) == -1 || db_fwrite_int(stream, id) == -1) {
+  for (const auto& [time, event] : queue) {
+    int id = event.object != nullptr ? event.object->id : kQueueNoObjectId;
+    if (db_fwrite_int(stream, static_cast<int>(time)) == -1 ||
+        db_fwrite_int(stream, event.type) == -1 || db_fwrite_int(stream, id) == -1) {
       return -1;
     }
-    QueueWriteFunc write = kQueueTypes[event->type].write;
-    if (write != nullptr && write(stream, event->data) == -1) return -1;
+    QueueWriteFunc write = kQueueTypes[event.type].write;
+    if (write != nullptr && write(stream, event.data) == -1) return -1;
   }
   return 0;
 }
 
 int queue_load(XFile* stream) {
   // The events queued while the load runs are taken aside.
-  QueueEvent* meanwhile = queue;
-  queue = nullptr;
-  queue_tail = nullptr;
-  find_cursor = {nullptr, 0};
+  EventList meanwhile;
+  meanwhile.swap(queue);
+  find_cursor = {0, 0};
 
-  QueueEvent* head = nullptr;
-  QueueEvent** tail = &head;
+  // Put in time order as read (a file out of order is sorted; an ordered one
+  // stays as read).
+  EventList read_events;
   bool failed = false;
   int count = 0;
   if (db_fread_int(stream, &count) == -1 || !db_count_fits(stream, count, kSavedEventBytesMin)) {
@@ -365,35 +362,19 @@ int queue_load(XFile* stream) {
     }
     // A record its reader could not take (out of range) drops the event.
     if (read != nullptr && data == nullptr) continue;
-    auto* event = static_cast<QueueEvent*>(internal_malloc(sizeof(QueueEvent)));
-    if (event == nullptr) {
+    try {
+      read_events.emplace(static_cast<GameTime>(time),
+                          QueueEvent{type, find_object_by_id(id), data, next_serial++});
+    } catch (const std::bad_alloc&) {
       release_data(type, data);
       failed = true;
       break;
     }
-    *event = {
-        static_cast<GameTime>(time), type, find_object_by_id(id), data, nullptr, next_serial++};
-    *tail = event;
-    tail = &event->next;
   }
 
-  if (failed) {
-    release_list(head);
-    head = nullptr;
-  }
-  // A file out of time order is put in order; an ordered one stays as read.
-  queue = nullptr;
-  queue_tail = nullptr;
-  while (head != nullptr) {
-    QueueEvent* next = head->next;
-    insert_in_order(head);
-    head = next;
-  }
-  while (meanwhile != nullptr) {
-    QueueEvent* next = meanwhile->next;
-    insert_in_order(meanwhile);
-    meanwhile = next;
-  }
+  if (failed) release_all(&read_events);
+  while (!read_events.empty()) insert_in_order(read_events.extract(read_events.begin()));
+  while (!meanwhile.empty()) insert_in_order(meanwhile.extract(meanwhile.begin()));
   return failed ? -1 : 0;
 }
 

@@ -1,6 +1,7 @@
 // Game time, the calendar and the timed-event queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -223,6 +224,190 @@ TEST_F(GameCoreTest, TimerFilterRemovesOneObjectsEventsOfOneParameter) {
   EXPECT_EQ(scr_remove(sid_a), 0);
   EXPECT_EQ(queue_find(&a, kQueueScriptTimer), 0);
   EXPECT_EQ(queue_count(), 1);
+}
+
+namespace {
+
+// The queue as a plain list in time order, each event inserted after every
+// event of the same or an earlier time: what the queue must match.
+struct PlainEvent {
+  GameTime time;
+  int owner;
+  int param;
+};
+struct PlainQueue {
+  std::vector<PlainEvent> events;
+
+  void insert(PlainEvent e) {
+    auto at = std::upper_bound(events.begin(), events.end(), e.time,
+                               [](GameTime t, const PlainEvent& x) { return t < x.time; });
+    events.insert(at, e);
+  }
+  int find(int param) const {
+    for (size_t i = 0; i < events.size(); ++i) {
+      if (events[i].param == param) return int(i);
+    }
+    return -1;
+  }
+  template <typename Match>
+  void remove_if(Match match) {
+    events.erase(std::remove_if(events.begin(), events.end(), match), events.end());
+  }
+};
+
+// The filter of the order test: by its parameter it removes the event, keeps
+// it, queues a new one or drops every event of the last owner, the same on
+// the queue and on the plain list.
+struct FilterWorld {
+  PlainQueue* plain = nullptr;
+  std::vector<Object>* owners = nullptr;
+  std::vector<int> sids;
+  bool mirror = false;   // acting on the plain list rather than on the queue
+  int spawned = 100000;  // the parameter of the next event a filter queues
+};
+FilterWorld filter_world;
+
+int action_of(int param) { return int((uint32_t(param) * 2654435761u) >> 28); }
+
+int order_filter(Object* /*object*/, void* data) {
+  const int param = static_cast<int32_t*>(data)[1];
+  const int action = action_of(param);
+  if (action % 4 == 1 && param < 100000) {
+    const GameTime delay = GameTime(action % 5);
+    const int spawned = filter_world.spawned++;
+    if (filter_world.mirror) {
+      filter_world.plain->insert({game_time_ticks() + delay, 0, spawned});
+    } else {
+      scr_add_timer_event(filter_world.sids[0], delay, spawned);
+    }
+  }
+  if (action == 7) {
+    const int last = int(filter_world.owners->size()) - 1;
+    if (filter_world.mirror) {
+      filter_world.plain->remove_if([last](const PlainEvent& e) { return e.owner == last; });
+    } else {
+      queue_remove_object(&(*filter_world.owners)[size_t(last)]);
+    }
+  }
+  return action % 3 == 0 ? 1 : 0;
+}
+
+// The plain list's clear of a type through a filter: each event found taken
+// out, filtered, and put back before its old successor when that keeps the
+// time order, else after every event of its time.
+void plain_clear(PlainQueue* plain) {
+  std::vector<int> found;
+  for (const PlainEvent& e : plain->events) found.push_back(e.param);
+  filter_world.mirror = true;
+  for (int param : found) {
+    int at = plain->find(param);
+    if (at < 0) continue;
+    const int successor =
+        size_t(at) + 1 < plain->events.size() ? plain->events[size_t(at) + 1].param : -1;
+    PlainEvent e = plain->events[size_t(at)];
+    plain->events.erase(plain->events.begin() + at);
+    int32_t data[2] = {0, param};
+    if (order_filter(nullptr, data) == 1) continue;
+    int next = successor != -1 ? plain->find(successor) : -1;
+    if (next >= 0 && plain->events[size_t(next)].time >= e.time &&
+        (next == 0 || plain->events[size_t(next) - 1].time <= e.time)) {
+      plain->events.insert(plain->events.begin() + next, e);
+    } else {
+      plain->insert(e);
+    }
+  }
+  filter_world.mirror = false;
+}
+
+// The events in the order the queue saves them: (time, parameter).
+std::vector<std::pair<GameTime, int>> saved_order(const std::vector<uint8_t>& bytes) {
+  auto word = [&bytes](size_t at) {
+    return int32_t(uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                   uint32_t(bytes[at + 2]) << 8 | uint32_t(bytes[at + 3]));
+  };
+  std::vector<std::pair<GameTime, int>> order;
+  const int count = word(0);
+  for (int n = 0; n < count; ++n)
+    order.emplace_back(GameTime(word(4 + 20 * size_t(n))), word(20 + 20 * size_t(n)));
+  return order;
+}
+
+std::vector<std::pair<GameTime, int>> plain_order(const PlainQueue& plain) {
+  std::vector<std::pair<GameTime, int>> order;
+  for (const PlainEvent& e : plain.events) order.emplace_back(e.time, e.param);
+  return order;
+}
+
+}  // namespace
+
+// Random adds (many of one time), removals, clears through filters that add
+// and remove events, saves and loads, and processing: the queue keeps the
+// order of the plain list throughout.
+TEST_F(GameCoreTest, QueueKeepsThePlainListsOrderThroughRandomChanges) {
+  std::vector<Object> owners;
+  for (int i = 0; i < 4; ++i) owners.push_back(object_at(20100 + i, 0, 1 + i));
+  std::vector<int> sids;
+  for (Object& owner : owners) sids.push_back(make_script(kScriptCritter, probe_index_, &owner));
+  PlainQueue plain;
+  filter_world = {&plain, &owners, sids, false};
+  game_time_set(kGameTimeStart);
+  uint32_t seed = 2024;
+  auto next_random = [&seed](uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  };
+  int param = 0;
+  int saves = 0;
+  for (int step = 0; step < 3000; ++step) {
+    const uint32_t what = next_random(100);
+    if (what < 70) {
+      const int owner = int(next_random(uint32_t(owners.size())));
+      const GameTime delay = GameTime(next_random(what < 35 ? 4 : 60));
+      ASSERT_EQ(scr_add_timer_event(sids[size_t(owner)], delay, ++param), 0);
+      plain.insert({game_time_ticks() + delay, owner, param});
+    } else if (what < 78) {
+      const int owner = int(next_random(uint32_t(owners.size())));
+      queue_remove_object(&owners[size_t(owner)]);
+      plain.remove_if([owner](const PlainEvent& e) { return e.owner == owner; });
+    } else if (what < 84) {
+      const int spawned = filter_world.spawned;
+      queue_clear_type(kQueueScriptTimer, order_filter);
+      const int spawned_after = filter_world.spawned;
+      filter_world.spawned = spawned;
+      plain_clear(&plain);
+      ASSERT_EQ(filter_world.spawned, spawned_after);
+    } else if (what < 87) {
+      // Saved, loaded back, and an event queued meanwhile goes after those
+      // of its time.
+      std::vector<uint8_t> bytes = saved_queue(dir_.path(), "order");
+      ASSERT_EQ(saved_order(bytes), plain_order(plain)) << "step " << step;
+      queue_reset();
+      ASSERT_EQ(scr_add_timer_event(sids[1], 2, ++param), 0);
+      ASSERT_EQ(load_queue(dir_.path() / "order"), 0);
+      for (size_t i = 0; i < plain.events.size(); ++i) {
+        // The saved ids name no object here: the events come back without.
+        plain.events[i].owner = -1;
+      }
+      plain.insert({game_time_ticks() + 2, 1, param});
+      ++saves;
+    } else {
+      seen.clear();
+      game_time_set(game_time_ticks() + next_random(8));
+      ASSERT_EQ(queue_process(), 0);
+      std::vector<int> ran;
+      for (const Seen& s : seen) ran.push_back(s.fixed_param);
+      std::vector<int> due;
+      while (!plain.events.empty() && plain.events.front().time <= game_time_ticks()) {
+        due.push_back(plain.events.front().param);
+        plain.events.erase(plain.events.begin());
+      }
+      ASSERT_EQ(ran, due) << "step " << step;
+    }
+    ASSERT_EQ(queue_count(), int(plain.events.size())) << "step " << step;
+  }
+  EXPECT_GT(saves, 10);
+  EXPECT_EQ(saved_order(saved_queue(dir_.path(), "order")), plain_order(plain));
+  queue_reset();
 }
 
 // The player stands on the map with the party's id for it, so that saved
