@@ -1,7 +1,7 @@
 #include "game/queue.h"
 
-#include <iterator>
-#include <map>
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -28,26 +28,8 @@ namespace {
 // The least a saved event takes: its time, type and object id.
 constexpr long kSavedEventBytesMin = 12;
 
-// The queue's storage comes from the game's allocator like every other block.
-template <typename T>
-struct QueueAllocator {
-  using value_type = T;
-  QueueAllocator() = default;
-  template <typename U>
-  QueueAllocator(const QueueAllocator<U>& /*other*/) {}
-  T* allocate(size_t n) {
-    void* block = internal_malloc(n * sizeof(T));
-    if (block == nullptr) throw std::bad_alloc();
-    return static_cast<T*>(block);
-  }
-  void deallocate(T* block, size_t /*n*/) { internal_free(block); }
-  template <typename U>
-  bool operator==(const QueueAllocator<U>& /*other*/) const {
-    return true;
-  }
-};
-
 struct QueueEvent {
+  GameTime time;
   int type;
   Object* object;
   void* data;
@@ -56,12 +38,28 @@ struct QueueEvent {
   uint64_t serial;
 };
 
-// The queue in time order; among events of one time, in the order they
-// were linked. Being ordered by time, an insertion anywhere costs about as
-// little as one at the end.
-using EventList = std::multimap<GameTime, QueueEvent, std::less<GameTime>,
-                                QueueAllocator<std::pair<const GameTime, QueueEvent>>>;
-using EventPos = EventList::iterator;
+// The queue is a sequence of blocks of events, each block in time order and
+// every block's events due no later than the next block's: an insertion
+// finds its block by the blocks' last times and moves at most one block's
+// events, however long the queue.
+constexpr int kBlockEvents = 32;
+struct EventBlock {
+  int count;
+  QueueEvent events[kBlockEvents];
+};
+
+struct EventBlocks {
+  std::vector<EventBlock*> blocks;
+  // The time of each block's last event.
+  std::vector<GameTime> last;
+  int count = 0;
+};
+
+// A place in the queue: the end when `block` is past the last block.
+struct EventPos {
+  size_t block;
+  int index;
+};
 
 // A reference to an event that may have been released in the meantime.
 struct EventRef {
@@ -69,12 +67,196 @@ struct EventRef {
   uint64_t serial;  // 0: none
 };
 
-EventList queue;
+EventBlocks queue;
 uint64_t next_serial = 1;
 // The last match of queue_find_first/next.
 EventRef find_cursor = {0, 0};
 
+bool at_end(EventPos pos) { return pos.block >= queue.blocks.size(); }
+
+QueueEvent& event_at(EventPos pos) { return queue.blocks[pos.block]->events[pos.index]; }
+
+EventPos end_pos() { return {queue.blocks.size(), 0}; }
+
+EventPos next_pos(EventPos pos) {
+  if (++pos.index == queue.blocks[pos.block]->count) return {pos.block + 1, 0};
+  return pos;
+}
+
+// The event before a place that is not the first.
+EventPos prev_pos(EventPos pos) {
+  if (pos.index > 0) return {pos.block, pos.index - 1};
+  return {pos.block - 1, queue.blocks[pos.block - 1]->count - 1};
+}
+
+// The first place whose event is due after `time` (`after`), or at or after.
+EventPos bound(GameTime time, bool after) {
+  const std::vector<GameTime>& last = queue.last;
+  auto block = after ? std::upper_bound(last.begin(), last.end(), time)
+                     : std::lower_bound(last.begin(), last.end(), time);
+  if (block == last.end()) return end_pos();
+  const size_t b = size_t(block - last.begin());
+  const EventBlock* events = queue.blocks[b];
+  int index = 0;
+  while (after ? events->events[index].time <= time : events->events[index].time < time) ++index;
+  return {b, index};
+}
+
+EventBlock* block_new() {
+  auto* block = static_cast<EventBlock*>(internal_malloc(sizeof(EventBlock)));
+  if (block != nullptr) block->count = 0;
+  return block;
+}
+
+// Puts an event in before `pos` (the end appends), which the caller has
+// found to keep the time order. False when out of memory.
+bool insert_at(EventPos pos, const QueueEvent& event) {
+  std::vector<EventBlock*>& blocks = queue.blocks;
+  try {
+    if (blocks.empty()) {
+      EventBlock* first = block_new();
+      if (first == nullptr) return false;
+      blocks.push_back(first);
+      queue.last.push_back(event.time);
+      pos = {0, 0};
+    } else if (at_end(pos)) {
+      pos = {blocks.size() - 1, blocks.back()->count};
+    }
+    EventBlock* block = blocks[pos.block];
+    if (block->count == kBlockEvents) {
+      EventBlock* more = block_new();
+      if (more == nullptr) return false;
+      blocks.insert(blocks.begin() + std::ptrdiff_t(pos.block) + 1, more);
+      queue.last.insert(queue.last.begin() + std::ptrdiff_t(pos.block) + 1, 0);
+      // Appending at the end starts a new block; elsewhere the full block
+      // is split in two halves.
+      const int keep = pos.block + 2 == blocks.size() && pos.index == kBlockEvents
+                           ? kBlockEvents
+                           : kBlockEvents / 2;
+      more->count = kBlockEvents - keep;
+      memcpy(more->events, block->events + keep, sizeof(QueueEvent) * size_t(more->count));
+      block->count = keep;
+      if (more->count > 0) queue.last[pos.block + 1] = more->events[more->count - 1].time;
+      queue.last[pos.block] = block->events[keep - 1].time;
+      if (pos.index >= keep) {
+        pos = {pos.block + 1, pos.index - keep};
+        block = more;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  EventBlock* block = blocks[pos.block];
+  memmove(block->events + pos.index + 1, block->events + pos.index,
+          sizeof(QueueEvent) * size_t(block->count - pos.index));
+  block->events[pos.index] = event;
+  ++block->count;
+  queue.last[pos.block] = block->events[block->count - 1].time;
+  ++queue.count;
+  return true;
+}
+
+// Links an event after every event of the same or an earlier time.
+bool insert_in_order(const QueueEvent& event) {
+  if (queue.last.empty() || queue.last.back() <= event.time) return insert_at(end_pos(), event);
+  return insert_at(bound(event.time, true), event);
+}
+
+// Takes out the event at a place; the event is the caller's from then on.
+QueueEvent take_at(EventPos pos) {
+  EventBlock* block = queue.blocks[pos.block];
+  const QueueEvent event = block->events[pos.index];
+  --block->count;
+  memmove(block->events + pos.index, block->events + pos.index + 1,
+          sizeof(QueueEvent) * size_t(block->count - pos.index));
+  if (block->count == 0) {
+    internal_free(block);
+    queue.blocks.erase(queue.blocks.begin() + std::ptrdiff_t(pos.block));
+    queue.last.erase(queue.last.begin() + std::ptrdiff_t(pos.block));
+  } else {
+    queue.last[pos.block] = block->events[block->count - 1].time;
+  }
+  --queue.count;
+  return event;
+}
+
+EventRef ref_of(EventPos pos) {
+  if (at_end(pos)) return {0, 0};
+  const QueueEvent& event = event_at(pos);
+  return {event.time, event.serial};
+}
+
+// Where the event is queued, or the end when it is not.
+EventPos find_ref(EventRef ref) {
+  if (ref.serial == 0) return end_pos();
+  for (EventPos pos = bound(ref.time, false); !at_end(pos); pos = next_pos(pos)) {
+    const QueueEvent& event = event_at(pos);
+    if (event.time != ref.time) break;
+    if (event.serial == ref.serial) return pos;
+  }
+  return end_pos();
+}
+
 void release_data(int type, void* data);
+
+void release(const QueueEvent& event) { release_data(event.type, event.data); }
+
+// Removes every event for which `match` holds.
+template <typename Match>
+void remove_matching(Match match) {
+  size_t kept_blocks = 0;
+  for (EventBlock* block : queue.blocks) {
+    int kept = 0;
+    for (int i = 0; i < block->count; ++i) {
+      if (match(block->events[i])) {
+        release(block->events[i]);
+        --queue.count;
+      } else {
+        block->events[kept++] = block->events[i];
+      }
+    }
+    block->count = kept;
+    if (kept == 0) {
+      internal_free(block);
+      continue;
+    }
+    queue.last[kept_blocks] = block->events[kept - 1].time;
+    queue.blocks[kept_blocks++] = block;
+  }
+  queue.blocks.resize(kept_blocks);
+  queue.last.resize(kept_blocks);
+}
+
+void* find_from(EventPos start, Object* object, int type) {
+  for (EventPos pos = start; !at_end(pos); pos = next_pos(pos)) {
+    const QueueEvent& event = event_at(pos);
+    if (event.object == object && event.type == type) {
+      find_cursor = ref_of(pos);
+      return event.data;
+    }
+  }
+  find_cursor = {0, 0};
+  return nullptr;
+}
+
+// Calls `fn` on every queued event in order.
+template <typename Fn>
+void for_each_event(Fn fn) {
+  for (EventBlock* block : queue.blocks) {
+    for (int i = 0; i < block->count; ++i) fn(block->events[i]);
+  }
+}
+
+// Takes every event out of the queue, in order.
+std::vector<QueueEvent> take_all() {
+  std::vector<QueueEvent> events;
+  events.reserve(size_t(queue.count));
+  for_each_event([&events](const QueueEvent& event) { events.push_back(event); });
+  for (EventBlock* block : queue.blocks) internal_free(block);
+  queue = EventBlocks{};
+  find_cursor = {0, 0};
+  return events;
+}
 
 const QueueType kQueueTypes[kQueueTypeCount] = {
     {drug_effect_event, internal_free, drug_effect_event_read, drug_effect_event_write, true,
@@ -102,58 +284,6 @@ void release_data(int type, void* data) {
   if (free_fn != nullptr && data != nullptr) free_fn(data);
 }
 
-void release(const QueueEvent& event) { release_data(event.type, event.data); }
-
-// Links an event at `hint`, which must keep the time order (an event of
-// another time at hint's place and none later before it), or else after
-// every event of the same or an earlier time.
-EventPos link_event(EventList::node_type node, EventPos hint) {
-  if (hint == queue.end() && !queue.empty() && std::prev(queue.end())->first > node.key()) {
-    return queue.insert(std::move(node));
-  }
-  return queue.insert(hint, std::move(node));
-}
-
-void insert_in_order(EventList::node_type node) { link_event(std::move(node), queue.end()); }
-
-EventRef ref_of(EventPos pos) {
-  return pos != queue.end() ? EventRef{pos->first, pos->second.serial} : EventRef{0, 0};
-}
-
-// Where the event is queued, or the end when it is not.
-EventPos find_ref(EventRef ref) {
-  if (ref.serial == 0) return queue.end();
-  auto [first, last] = queue.equal_range(ref.time);
-  for (EventPos it = first; it != last; ++it) {
-    if (it->second.serial == ref.serial) return it;
-  }
-  return queue.end();
-}
-
-// Removes every event for which `match` holds.
-template <typename Match>
-void remove_matching(Match match) {
-  for (EventPos it = queue.begin(); it != queue.end();) {
-    if (match(it->second)) {
-      release(it->second);
-      it = queue.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-void* find_from(EventPos start, Object* object, int type) {
-  for (EventPos it = start; it != queue.end(); ++it) {
-    if (it->second.object == object && it->second.type == type) {
-      find_cursor = ref_of(it);
-      return it->second.data;
-    }
-  }
-  find_cursor = {0, 0};
-  return nullptr;
-}
-
 // The object of a saved id: among the map's objects and their inventories.
 Object* find_object_by_id(int id) {
   if (id == kQueueNoObjectId) return nullptr;
@@ -163,12 +293,6 @@ Object* find_object_by_id(int id) {
     if (carried != nullptr) return carried;
   }
   return nullptr;
-}
-
-// Releases every event of a list taken out of the queue.
-void release_all(EventList* events) {
-  for (auto& [time, event] : *events) release(event);
-  events->clear();
 }
 
 // Explosion damage and the pids of the small charges.
@@ -188,32 +312,20 @@ constexpr int kPrematureExplosionMessage = 4000;
 const QueueType& queue_type(int type) { return kQueueTypes[type]; }
 
 int queue_init() {
-  queue.clear();
+  for (EventBlock* block : queue.blocks) internal_free(block);
+  queue = EventBlocks{};
   find_cursor = {0, 0};
   return 0;
 }
 
 int queue_reset() {
-  EventList events;
-  events.swap(queue);
-  find_cursor = {0, 0};
-  release_all(&events);
+  for (const QueueEvent& event : take_all()) release(event);
   return 0;
 }
 
 int queue_add(GameTime delay, Object* object, void* data, int type) {
   if (type < 0 || type >= kQueueTypeCount) return -1;
-  const GameTime time = game_time_ticks() + delay;
-  const QueueEvent event = {type, object, data, next_serial++};
-  try {
-    if (!queue.empty() && std::prev(queue.end())->first > time) {
-      queue.emplace(time, event);
-    } else {
-      queue.emplace_hint(queue.end(), time, event);
-    }
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
+  if (!insert_in_order({game_time_ticks() + delay, type, object, data, next_serial++})) return -1;
   if (object != nullptr) object->flags |= kObjectQueued;
   return 0;
 }
@@ -231,30 +343,30 @@ int queue_remove_object_type(Object* object, int type) {
 }
 
 int queue_find(Object* object, int type) {
-  for (const auto& [time, event] : queue) {
-    if (event.object == object && event.type == type) return 1;
-  }
-  return 0;
+  int found = 0;
+  for_each_event([&found, object, type](const QueueEvent& event) {
+    if (event.object == object && event.type == type) found = 1;
+  });
+  return found;
 }
 
-void* queue_find_first(Object* object, int type) { return find_from(queue.begin(), object, type); }
+void* queue_find_first(Object* object, int type) { return find_from({0, 0}, object, type); }
 
 void* queue_find_next(Object* object, int type) {
   // The last match may have been released since: then the search is over.
   EventPos last = find_ref(find_cursor);
-  if (last == queue.end()) {
+  if (at_end(last)) {
     find_cursor = {0, 0};
     return nullptr;
   }
-  return find_from(std::next(last), object, type);
+  return find_from(next_pos(last), object, type);
 }
 
 int queue_process() {
   GameTime now = game_time_ticks();
   int result = 0;
-  while (!queue.empty() && queue.begin()->first <= now && result == 0) {
-    EventList::node_type node = queue.extract(queue.begin());
-    const QueueEvent& event = node.mapped();
+  while (queue.count > 0 && event_at({0, 0}).time <= now && result == 0) {
+    const QueueEvent event = take_at({0, 0});
     result = kQueueTypes[event.type].process(event.object, event.data);
     release(event);
   }
@@ -266,34 +378,34 @@ int queue_clear_type(int type, QueueFilterFunc filter) {
   // The events of the type as they stand now; a filter may add or release
   // events, so each is looked up again before it is touched.
   std::vector<EventRef> found;
-  for (EventPos it = queue.begin(); it != queue.end(); ++it) {
-    if (it->second.type == type) found.push_back(ref_of(it));
-  }
+  for_each_event([&found, type](const QueueEvent& event) {
+    if (event.type == type) found.push_back({event.time, event.serial});
+  });
   for (EventRef ref : found) {
     EventPos at = find_ref(ref);
-    if (at == queue.end()) continue;
+    if (at_end(at)) continue;
     if (filter == nullptr) {
-      release(at->second);
-      queue.erase(at);
+      release(take_at(at));
       continue;
     }
     // Out of the queue while its filter runs, so that nothing the filter
     // does can release it; put back before its old successor when it stays.
-    const EventRef successor = ref_of(std::next(at));
-    EventList::node_type node = queue.extract(at);
-    const GameTime time = node.key();
-    if (filter(node.mapped().object, node.mapped().data) == 1) {
-      release(node.mapped());
+    const EventRef successor = ref_of(next_pos(at));
+    const QueueEvent event = take_at(at);
+    if (filter(event.object, event.data) == 1) {
+      release(event);
       continue;
     }
     EventPos next = find_ref(successor);
     // Only when that keeps the queue in time order.
-    if (next != queue.end() && next->first >= time &&
-        (next == queue.begin() || std::prev(next)->first <= time)) {
-      link_event(std::move(node), next);
+    bool linked = false;
+    if (!at_end(next) && event_at(next).time >= event.time &&
+        ((next.block == 0 && next.index == 0) || event_at(prev_pos(next)).time <= event.time)) {
+      linked = insert_at(next, event);
     } else {
-      insert_in_order(std::move(node));
+      linked = insert_in_order(event);
     }
+    if (!linked) release(event);
   }
   return 0;
 }
@@ -305,35 +417,34 @@ int queue_leave_map() {
   return 0;
 }
 
-GameTime queue_next_time() { return !queue.empty() ? queue.begin()->first : 0; }
+GameTime queue_next_time() { return queue.count > 0 ? event_at({0, 0}).time : 0; }
 
-int queue_is_empty() { return queue.empty() ? 1 : 0; }
+int queue_is_empty() { return queue.count == 0 ? 1 : 0; }
 
-int queue_count() { return int(queue.size()); }
+int queue_count() { return queue.count; }
 
 int queue_save(XFile* stream) {
   if (db_fwrite_int(stream, queue_count()) == -1) return -1;
-  for (const auto& [time, event] : queue) {
-    int id = event.object != nullptr ? event.object->id : kQueueNoObjectId;
-    if (db_fwrite_int(stream, static_cast<int>(time)) == -1 ||
-        db_fwrite_int(stream, event.type) == -1 || db_fwrite_int(stream, id) == -1) {
-      return -1;
+  for (const EventBlock* block : queue.blocks) {
+    for (int i = 0; i < block->count; ++i) {
+      const QueueEvent& event = block->events[i];
+      int id = event.object != nullptr ? event.object->id : kQueueNoObjectId;
+      if (db_fwrite_int(stream, static_cast<int>(event.time)) == -1 ||
+          db_fwrite_int(stream, event.type) == -1 || db_fwrite_int(stream, id) == -1) {
+        return -1;
+      }
+      QueueWriteFunc write = kQueueTypes[event.type].write;
+      if (write != nullptr && write(stream, event.data) == -1) return -1;
     }
-    QueueWriteFunc write = kQueueTypes[event.type].write;
-    if (write != nullptr && write(stream, event.data) == -1) return -1;
   }
   return 0;
 }
 
 int queue_load(XFile* stream) {
   // The events queued while the load runs are taken aside.
-  EventList meanwhile;
-  meanwhile.swap(queue);
-  find_cursor = {0, 0};
+  std::vector<QueueEvent> meanwhile = take_all();
 
-  // Put in time order as read (a file out of order is sorted; an ordered one
-  // stays as read).
-  EventList read_events;
+  std::vector<QueueEvent> read_events;
   bool failed = false;
   int count = 0;
   if (db_fread_int(stream, &count) == -1 || !db_count_fits(stream, count, kSavedEventBytesMin)) {
@@ -362,20 +473,25 @@ int queue_load(XFile* stream) {
     }
     // A record its reader could not take (out of range) drops the event.
     if (read != nullptr && data == nullptr) continue;
-    try {
-      read_events.emplace(static_cast<GameTime>(time),
-                          QueueEvent{type, find_object_by_id(id), data, next_serial++});
-    } catch (const std::bad_alloc&) {
-      release_data(type, data);
-      failed = true;
-      break;
-    }
+    read_events.push_back(
+        {static_cast<GameTime>(time), type, find_object_by_id(id), data, next_serial++});
   }
 
-  if (failed) release_all(&read_events);
-  while (!read_events.empty()) insert_in_order(read_events.extract(read_events.begin()));
-  while (!meanwhile.empty()) insert_in_order(meanwhile.extract(meanwhile.begin()));
-  return failed ? -1 : 0;
+  if (failed) {
+    for (const QueueEvent& event : read_events) release(event);
+    read_events.clear();
+  }
+  // A file out of time order is put in order; an ordered one stays as read.
+  bool linked = true;
+  for (const std::vector<QueueEvent>* events : {&read_events, &meanwhile}) {
+    for (const QueueEvent& event : *events) {
+      if (!insert_in_order(event)) {
+        release(event);
+        linked = false;
+      }
+    }
+  }
+  return failed || !linked ? -1 : 0;
 }
 
 // Explosive items -----------------------------------------------------------

@@ -358,25 +358,26 @@ TEST_F(GameCoreTest, QueueKeepsThePlainListsOrderThroughRandomChanges) {
   };
   int param = 0;
   int saves = 0;
+  int most = 0;
   for (int step = 0; step < 3000; ++step) {
     const uint32_t what = next_random(100);
-    if (what < 70) {
+    if (what < 75) {
       const int owner = int(next_random(uint32_t(owners.size())));
-      const GameTime delay = GameTime(next_random(what < 35 ? 4 : 60));
+      const GameTime delay = GameTime(next_random(what < 35 ? 4 : 400));
       ASSERT_EQ(scr_add_timer_event(sids[size_t(owner)], delay, ++param), 0);
       plain.insert({game_time_ticks() + delay, owner, param});
-    } else if (what < 78) {
+    } else if (what < 77) {
       const int owner = int(next_random(uint32_t(owners.size())));
       queue_remove_object(&owners[size_t(owner)]);
       plain.remove_if([owner](const PlainEvent& e) { return e.owner == owner; });
-    } else if (what < 84) {
+    } else if (what < 83) {
       const int spawned = filter_world.spawned;
       queue_clear_type(kQueueScriptTimer, order_filter);
       const int spawned_after = filter_world.spawned;
       filter_world.spawned = spawned;
       plain_clear(&plain);
       ASSERT_EQ(filter_world.spawned, spawned_after);
-    } else if (what < 87) {
+    } else if (what < 86) {
       // Saved, loaded back, and an event queued meanwhile goes after those
       // of its time.
       std::vector<uint8_t> bytes = saved_queue(dir_.path(), "order");
@@ -392,7 +393,7 @@ TEST_F(GameCoreTest, QueueKeepsThePlainListsOrderThroughRandomChanges) {
       ++saves;
     } else {
       seen.clear();
-      game_time_set(game_time_ticks() + next_random(8));
+      game_time_set(game_time_ticks() + next_random(4));
       ASSERT_EQ(queue_process(), 0);
       std::vector<int> ran;
       for (const Seen& s : seen) ran.push_back(s.fixed_param);
@@ -404,8 +405,10 @@ TEST_F(GameCoreTest, QueueKeepsThePlainListsOrderThroughRandomChanges) {
       ASSERT_EQ(ran, due) << "step " << step;
     }
     ASSERT_EQ(queue_count(), int(plain.events.size())) << "step " << step;
+    most = std::max(most, queue_count());
   }
   EXPECT_GT(saves, 10);
+  EXPECT_GT(most, 200);  // many events, far more than a few of one time
   EXPECT_EQ(saved_order(saved_queue(dir_.path(), "order")), plain_order(plain));
   queue_reset();
 }
