@@ -138,6 +138,7 @@ void op_create_object(Program* p) {
     if (scr_new(&sid, script_type) != -1 && scr_ptr(sid, &script) != -1) {
       object->sid = sid;
       script->list_index = script_index - 1;
+      obj_ids_note(object);
       object->id = new_obj_id();
       script->owner_id = object->id;
       script->owner = object;

@@ -169,19 +169,39 @@ void handle_loot() {
 
 int new_obj_id() {
   // The first id past the last one given out that no object on the map
-  // holds: one look over the map for the ids from there on.
+  // holds. The ids held above the last one are looked for over the map once
+  // and kept while no object of such an id comes, goes or changes its art
+  // or id, and no art type is shown or hidden.
   static std::vector<int> held;
-  held.clear();
-  obj_collect_ids(last_object_id + 1, &held);
-  std::sort(held.begin(), held.end());
+  static size_t held_next = 0;
+  static uint32_t held_changes = 0;
+  static int held_floor = 0;
+  static uint32_t held_hidden = 0;
+  static bool held_valid = false;
+  uint32_t hidden = 0;
+  for (int type = 0; type < kArtTypeCount; ++type) {
+    if (art_type_is_hidden(type) != 0) hidden |= 1u << type;
+  }
+  if (!held_valid || obj_ids_changes() != held_changes || hidden != held_hidden ||
+      last_object_id < held_floor) {
+    held.clear();
+    obj_collect_ids(last_object_id + 1, &held);
+    std::sort(held.begin(), held.end());
+    held_next = 0;
+    held_floor = last_object_id;
+    held_hidden = hidden;
+    held_valid = true;
+  }
   ++last_object_id;
-  for (int id : held) {
-    if (id == last_object_id) ++last_object_id;
-    if (id > last_object_id) break;
+  for (; held_next < held.size() && held[held_next] <= last_object_id; ++held_next) {
+    if (held[held_next] == last_object_id) ++last_object_id;
   }
   if (last_object_id >= kObjectIdPlayer) {
     debug_printf("\n    ERROR: new_obj_id() !!!! Picked PLAYER ID!!!!");
   }
+  // From here on only ids above this one matter.
+  obj_ids_set_floor(last_object_id);
+  held_changes = obj_ids_changes();
   return last_object_id;
 }
 

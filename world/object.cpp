@@ -126,6 +126,7 @@ void record_free(Object* object) {
 
 // Takes a node out of its list, found from the head.
 void unlink_node(ObjectListNode* node) {
+  if (node->object->tile != -1) obj_ids_note(node->object);
   ObjectListNode** link = head_of(node->object->tile);
   while (*link != nullptr && *link != node) link = &(*link)->next;
   if (*link == node) *link = node->next;
@@ -246,6 +247,7 @@ int obj_init(uint8_t* buffer, int width, int height, int pitch) {
   memset(occupied, 0, sizeof(occupied));
   ++occupied_changes;
   offmap_head = nullptr;
+  obj_ids_changed();
   light_init();
   if (text_object_init(buffer, width, height) == -1) return -1;
   light_build_offsets(tile_center());
@@ -450,6 +452,7 @@ int obj_free_node(ObjectListNode* node, ObjectListNode* previous) {
     scr_remove(object->sid);
   }
   if (previous != node) {
+    if (object->tile != -1) obj_ids_note(object);
     if (previous != nullptr) {
       previous->next = node->next;
     } else {
@@ -546,6 +549,7 @@ void obj_insert_node(ObjectListNode* node) {
   node->next = *link;
   *link = node;
   note_head(object->tile);
+  if (object->tile != -1) obj_ids_note(object);
 }
 
 int obj_find_node(Object* object, ObjectListNode** node, ObjectListNode** previous) {
@@ -712,6 +716,7 @@ void resort(Object* object) {
 
 int obj_change_fid(Object* object, int fid, Rect* rect) {
   if (object == nullptr) return -1;
+  obj_ids_note(object);
   return change_with_bounds(object, rect, [&] {
     object->fid = fid;
     return true;

@@ -526,6 +526,8 @@ int obj_load_dude(XFile* stream) {
     obj_dude->flags |= kObjectNoSave;
     scr_clear_dude_script();
     obj_dude->id = id;
+    // The player's record was written over where it stands.
+    obj_ids_changed();
     scr_set_dude_script();
     const int read_tile = obj_dude->tile;
     const int read_elevation = obj_dude->elevation;

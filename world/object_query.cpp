@@ -205,6 +205,21 @@ void obj_collect_ids(int minimum, std::vector<int>* ids) {
   cursor = Cursor{-1, kHexGridSize, -1, nullptr};
 }
 
+namespace {
+int ids_floor = INT32_MAX;
+uint32_t ids_changes = 0;
+}  // namespace
+
+void obj_ids_set_floor(int floor) { ids_floor = floor; }
+
+uint32_t obj_ids_changes() { return ids_changes; }
+
+void obj_ids_note(const Object* object) {
+  if (object != nullptr && object->id > ids_floor) ++ids_changes;
+}
+
+void obj_ids_changed() { ++ids_changes; }
+
 void obj_iteration_forget(const ObjectListNode* node) {
   if (node != nullptr && cursor.node == node) {
     cursor.node = nullptr;

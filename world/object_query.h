@@ -38,6 +38,16 @@ void obj_iteration_forget(const ObjectListNode* node);
 // Appends the ids of `minimum` or more among the objects obj_find_first and
 // obj_find_next give, and leaves their cursor where such a walk ends.
 void obj_collect_ids(int minimum, std::vector<int>* ids);
+// What obj_collect_ids finds above a floor changes only where it is counted
+// here: an object whose id is above the floor joins or leaves a hex list, or
+// changes its art or id. Who keeps what it found compares the count. Code
+// that writes the id or art of an object in a hex list by hand calls
+// obj_ids_note before and after (obj_change_fid counts itself).
+void obj_ids_set_floor(int floor);
+uint32_t obj_ids_changes();
+void obj_ids_note(const Object* object);
+// Counts a change whatever the ids.
+void obj_ids_changed();
 
 void obj_bound(Object* object, Rect* rect);
 int obj_dist(Object* a, Object* b);

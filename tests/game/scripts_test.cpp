@@ -2,6 +2,7 @@
 // local variables, the script section of map files and the requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -9,6 +10,7 @@
 #include "gamecore_fixture.h"
 #include "platform/mem.h"
 #include "world/art.h"
+#include "world/object_query.h"
 
 using namespace gamecore;
 
@@ -527,7 +529,87 @@ TEST_F(Scripts, ObjectIdsSkipTheIdsOnTheMap) {
   ASSERT_EQ(obj_new(&taker, art_id(kArtMisc, 1, 0, 0, 0), -1), 0);
   ASSERT_EQ(obj_move_to_tile(taker, 20100, 0, nullptr), 0);
   taker->id = first + 2;
+  obj_ids_note(taker);                 // an id written by hand on the map is told
   EXPECT_EQ(new_obj_id(), first + 3);  // obj_new took first + 1
+}
+
+// The id the plain rule gives: the first past the last one given that no
+// object in the hex lists holds, among the art types shown.
+int plain_next_id(int last) {
+  std::vector<int> held;
+  obj_collect_ids(last + 1, &held);
+  std::sort(held.begin(), held.end());
+  int id = last + 1;
+  for (int h : held) {
+    if (h == id) ++id;
+  }
+  return id;
+}
+
+// Objects made, placed, moved, copied and destroyed, ids written by hand,
+// art changed and art types hidden: the ids given are those of a walk of the
+// map each time.
+TEST_F(Scripts, ObjectIdsAreThoseOfAFreshLookAtTheMapThroughChanges) {
+  int last = new_obj_id();
+  std::vector<Object*> made;
+  uint32_t seed = 77;
+  auto next_random = [&seed](uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  };
+  // Mostly one of the last few made, so that one object sees several changes.
+  auto some = [&]() {
+    const uint32_t recent = std::min<uint32_t>(uint32_t(made.size()), 4);
+    return made[made.size() - 1 - next_random(recent)];
+  };
+  for (int step = 0; step < 2000; ++step) {
+    const uint32_t what = next_random(100);
+    const int expected = plain_next_id(last);
+    if (what < 35 || made.empty()) {
+      Object* object = nullptr;
+      const int type = next_random(2) == 0 ? kArtMisc : kArtScenery;
+      ASSERT_EQ(obj_new(&object, art_id(type, 1, 0, 0, 0), -1), 0);
+      ASSERT_EQ(object->id, expected) << "step " << step;
+      last = object->id;
+      made.push_back(object);
+      if (next_random(4) != 0) obj_move_to_tile(object, 20000 + int(next_random(300)), 0, nullptr);
+    } else if (what < 40) {
+      Object* copy = nullptr;
+      ASSERT_EQ(obj_copy(&copy, some()), 0);
+      ASSERT_EQ(copy->id, expected) << "step " << step;
+      last = copy->id;
+      made.push_back(copy);
+    } else if (what < 48) {
+      Object* object = some();
+      if (next_random(3) == 0) {
+        obj_move_to_screen(object, 10, 10, 0, nullptr);  // off the hexes
+      } else {
+        obj_move_to_tile(object, 20000 + int(next_random(300)), 0, nullptr);
+      }
+    } else if (what < 58) {
+      Object* object = some();
+      made.erase(std::find(made.begin(), made.end(), object));
+      ASSERT_EQ(obj_destroy(object, nullptr), 0);
+    } else if (what < 72) {
+      // Just above the last id given, or below it.
+      Object* object = some();
+      obj_ids_note(object);
+      object->id =
+          next_random(4) != 0 ? last + 1 + int(next_random(6)) : last - int(next_random(5));
+      obj_ids_note(object);
+    } else if (what < 82) {
+      Object* object = some();
+      const int type = art_fid_type(object->fid) == kArtMisc ? kArtScenery : kArtMisc;
+      obj_change_fid(object, art_id(type, 1, 0, 0, 0), nullptr);
+    } else if (what < 84) {
+      art_toggle_type_hidden(kArtScenery);
+    } else {
+      last = new_obj_id();
+      ASSERT_EQ(last, expected) << "step " << step;
+    }
+  }
+  if (art_type_is_hidden(kArtScenery) != 0) art_toggle_type_hidden(kArtScenery);
+  for (Object* object : made) obj_destroy(object, nullptr);
 }
 
 TEST_F(Scripts, TriggerAreasGetAHiddenFlatOwnerOnTheirTile) {
