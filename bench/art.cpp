@@ -1,5 +1,5 @@
-// The art cache on its hot path: a lock and unlock of a cached FRM (a hit)
-// and art_frame_data on a locked image, each against a plain hash-map
+// The art cache on its hot path: a lock and unlock of a cached FRM (a hit),
+// a lock of missing art, and art_frame_data on a locked image, each against a plain hash-map
 // lookup of the same key in the same run; and heap compaction of a
 // fragmented arena.
 #include "world/art.h"
@@ -53,6 +53,32 @@ void BM_ArtLockUnlockHit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ArtLockUnlockHit);
+
+// A lock of art that has no file (a critter's animation the data set
+// lacks), as object creation and drawing meet it: the miss is remembered,
+// so this stays near the cost of a hit; `BM_ArtLockMissingFlushed` forgets
+// it each time and so opens the files of every search path as before.
+void BM_ArtLockMissing(benchmark::State& state) {
+  if (!start_art()) state.SkipWithError("no sample art");
+  const int fid = art_id(kArtCritters, 0, 2, 0, 0);
+  CacheEntry* handle = nullptr;
+  if (art_lock(fid, &handle) != nullptr) state.SkipWithError("the art exists");
+  for (auto _ : state) benchmark::DoNotOptimize(art_lock(fid, &handle));
+}
+BENCHMARK(BM_ArtLockMissing);
+
+void BM_ArtLockMissingFlushed(benchmark::State& state) {
+  if (!start_art()) state.SkipWithError("no sample art");
+  const int fid = art_id(kArtCritters, 0, 2, 0, 0);
+  CacheEntry* handle = nullptr;
+  for (auto _ : state) {
+    state.PauseTiming();
+    art_flush();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(art_lock(fid, &handle));
+  }
+}
+BENCHMARK(BM_ArtLockMissingFlushed);
 
 void BM_ArtFrameData(benchmark::State& state) {
   if (!start_art()) state.SkipWithError("no sample art");

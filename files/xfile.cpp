@@ -35,6 +35,8 @@ constexpr int kPathIsArchive = 0x01;
 
 SearchPath* paths = nullptr;
 bool exit_registered = false;
+// Bumped by everything that can change what a search finds.
+uint32_t search_version = 0;
 
 bool is_sep(char c) { return c == '/' || c == '\\'; }
 
@@ -145,6 +147,7 @@ bool find_component(const std::string& dir, const std::string& component, std::s
 // or folder was made there: the folder's time need not change between two
 // files made in quick succession (coarse file-system clocks).
 void forget_folder_of(const std::string& disk) {
+  ++search_version;
   size_t slash = disk.rfind('/');
   std::string dir =
       slash == std::string::npos ? std::string(".") : disk.substr(0, slash == 0 ? 1 : slash);
@@ -442,7 +445,12 @@ int xfile_resolve_case(const char* path, char* out, size_t size) {
   return whole ? 1 : 0;
 }
 
-void xfile_forget_names() { folder_names_forget_all(); }
+void xfile_forget_names() {
+  ++search_version;
+  folder_names_forget_all();
+}
+
+uint32_t xfile_search_version() { return search_version; }
 
 int xfile_name_is_safe(const char* name) {
   XFILE_ASSERT(name != nullptr, "filename");
@@ -953,6 +961,7 @@ long xfile_length(XFile* s) {
 
 int xfile_add_path(const char* path) {
   XFILE_ASSERT(path != nullptr, "path");
+  ++search_version;
   if (!exit_registered) {
     std::atexit(xfile_exit);
     exit_registered = true;
@@ -1010,6 +1019,7 @@ int xfile_set_paths(const char* list) {
 
 int xfile_remove_path(const char* path) {
   XFILE_ASSERT(path != nullptr, "path");
+  ++search_version;
   for (SearchPath** link = &paths; *link != nullptr; link = &(*link)->next) {
     if (same_path((*link)->path, path)) {
       SearchPath* found = *link;
@@ -1029,6 +1039,7 @@ void xfile_for_each_path(int (*fn)(const char* path, void* user), void* user) {
 }
 
 void xfile_close_paths() {
+  ++search_version;
   while (paths != nullptr) {
     SearchPath* p = paths;
     paths = p->next;

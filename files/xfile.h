@@ -162,6 +162,10 @@ int xfile_remove_dir(const char* path);
 int xfile_resolve_case(const char* path, char* out, size_t size);
 // Forgets every remembered name (after files were made or removed outside).
 void xfile_forget_names();
+// Counts the changes to what a search can find that the file layer sees:
+// paths added or removed, files and folders made or removed through it,
+// names forgotten. Files put in a folder behind its back are not counted.
+uint32_t xfile_search_version();
 // 1 when the data name may be opened: it does not leave the current folder
 // and the folders of the search list.
 int xfile_name_is_safe(const char* name);

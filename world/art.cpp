@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "files/config.h"
 #include "files/db.h"
+#include "files/xfile.h"
 #include "game/game.h"
 #include "platform/debug.h"
 #include "platform/grbuf.h"
@@ -25,6 +27,18 @@ Cache art_cache;
 namespace {
 
 constexpr int kArtHidden = 0x01;
+
+// The images found missing while the file layer's search stayed the same:
+// a missing file is not looked for again on every lock. Forgotten when the
+// search changes, the art lists or language are read, or the cache is
+// flushed.
+std::unordered_set<int> missing_art;
+uint32_t missing_art_search = 0;
+
+void forget_missing_art() {
+  missing_art.clear();
+  missing_art_search = xfile_search_version();
+}
 constexpr int kListLineSize = 200;
 constexpr int kDefaultCacheMegabytes = 8;
 // The image's accounted size in the cache: its frame data and a little more.
@@ -192,6 +206,7 @@ int art_read_lst(const char* path, char** names, int* count) {
 }
 
 int art_init() {
+  forget_missing_art();
   int megabytes = kDefaultCacheMegabytes;
   if (!config_get_value(&game_config, "system", "art_cache_size", &megabytes)) {
     megabytes = kDefaultCacheMegabytes;
@@ -267,6 +282,7 @@ int art_init() {
 void art_reset() {}
 
 void art_exit() {
+  forget_missing_art();
   cache_exit(&art_cache);
   free_tables();
 }
@@ -456,7 +472,10 @@ uint8_t* art_lock_frame_data_size(int fid, CacheEntry** handle, int* width, int*
   return art_frame_data(art, 0, 0);
 }
 
-int art_flush() { return cache_flush(&art_cache) ? 0 : -1; }
+int art_flush() {
+  forget_missing_art();
+  return cache_flush(&art_cache) ? 0 : -1;
+}
 
 int art_discard(int fid) { return cache_discard(&art_cache, fid) ? 0 : -1; }
 
@@ -552,13 +571,17 @@ int art_draw_fitted(int fid, uint8_t* buffer, int width, int height, int pitch) 
 }
 
 int art_data_size(int fid, int* size) {
+  if (missing_art_search != xfile_search_version()) forget_missing_art();
+  if (missing_art.count(fid) != 0) return -1;
   const char* name = art_get_name(fid);
   if (name == nullptr || size == nullptr) return -1;
   char normal[kArtPathSize];
   snprintf(normal, sizeof(normal), "%s", name);
   char local[kArtPathSize];
   if (override_name(normal, local, sizeof(local)) && frm_file_size(local, size) == 0) return 0;
-  return frm_file_size(normal, size);
+  if (frm_file_size(normal, size) == 0) return 0;
+  missing_art.insert(fid);
+  return -1;
 }
 
 int art_data_load(int fid, int* size, uint8_t* data) {

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "art_fixture.h"
+#include "files/db.h"
 #include "tools/sample/art.h"
 #include "tools/sample/dat.h"
 
@@ -200,6 +202,46 @@ TEST_F(ArtTest, LockFamilyOverTheCache) {
   ASSERT_NE(art_lock(fid(kArtItems, 0), &handle), nullptr);
   EXPECT_EQ(handle->size, frm_data_size(art_lock(fid(kArtItems, 0), &handle)) + 74);
   art_unlock(handle);
+  art_unlock(handle);
+}
+
+// A missing image is looked for once: found again only after something
+// that can change the search (a flush, a file made through the file layer,
+// a folder added to the search).
+TEST_F(ArtTest, MissingArtIsRememberedUntilTheSearchCanChange) {
+  const std::vector<uint8_t> bytes =
+      sample::frm_file_bytes(sample::sample_art_image("misc", "marker.frm"));
+  // The second critter has no files of these animations.
+  const int behind_back = fid(kArtCritters, 1, 1);
+  const int through_layer = fid(kArtCritters, 1, 2);
+  const int new_folder = fid(kArtCritters, 1, 3);
+  auto disk_name = [](int f) {
+    std::string name = art_get_name(f);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+  };
+  CacheEntry* handle = nullptr;
+  for (int f : {behind_back, through_layer, new_folder}) {
+    EXPECT_EQ(art_lock(f, &handle), nullptr) << f;
+  }
+  ASSERT_TRUE(sample::write_file(game_ / "data" / disk_name(behind_back), bytes));
+  ASSERT_TRUE(sample::write_file(game_ / "more" / disk_name(new_folder), bytes));
+  EXPECT_EQ(art_lock(behind_back, &handle), nullptr);  // not looked for again
+  EXPECT_EQ(art_flush(), 0);
+  ASSERT_NE(art_lock(behind_back, &handle), nullptr);
+  art_unlock(handle);
+
+  EXPECT_EQ(art_lock(new_folder, &handle), nullptr);
+  XFile* out = db_fopen(art_get_name(through_layer), "wb");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(db_fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+  db_fclose(out);
+  ASSERT_NE(art_lock(through_layer, &handle), nullptr);
+  art_unlock(handle);
+
+  EXPECT_EQ(art_lock(new_folder, &handle), nullptr);
+  ASSERT_EQ(db_init("more", nullptr, nullptr, 1), 0);
+  ASSERT_NE(art_lock(new_folder, &handle), nullptr);
   art_unlock(handle);
 }
 
