@@ -67,7 +67,9 @@ struct EventRef {
   uint64_t serial;  // 0: none
 };
 
-EventBlocks queue;
+// Never destroyed: events still queued when the program ends stay reachable
+// through it, as the game's other blocks do.
+EventBlocks& queue = *new EventBlocks;
 uint64_t next_serial = 1;
 // The last match of queue_find_first/next.
 EventRef find_cursor = {0, 0};
