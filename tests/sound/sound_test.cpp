@@ -195,6 +195,35 @@ TEST_F(SoundTest, StreamLongerThanTheRingMixesExactlyAndEndsAtItsData) {
   expect_span(again, 0, std::vector<int16_t>(samples.begin(), samples.begin() + 6000), "again");
 }
 
+TEST_F(SoundTest, ReadLimitsAndThresholdsKeepTheStreamWhole) {
+  auto samples = ramp(12000);
+  std::string path = write_pcm(dir_, "limit.raw", samples);
+  struct Case {
+    int read_limit;  // bytes
+    int threshold;   // chunks
+    int late;        // frames mixed before the first service
+  } cases[] = {
+      // Three chunks played before a refill that may write only one: the
+      // others follow at the next services, before the cursor comes round.
+      {kChunk, 1, 3 * kChunk / 2},
+      {kChunk / 2, 1, 3 * kChunk / 2},
+      {2 * kChunk, 2, kChunk},
+      {4 * kChunk, 3, 0},
+  };
+  for (const Case& c : cases) {
+    Sound* sound = soundAllocate(kSoundStreamed, kSound16Bit);
+    soundSetReadLimit(sound, c.read_limit);
+    soundSetRefillThreshold(sound, c.threshold);
+    ASSERT_EQ(soundLoad(sound, path.c_str()), SOUND_OK);
+    ASSERT_EQ(soundPlayHandle(sound), SOUND_OK);
+    Mix got;
+    if (c.late > 0) mix(got, c.late);
+    play_serviced(got, 12000 - c.late);
+    expect_span(got, 0, samples, "limited stream");
+    soundDeleteHandle(sound);
+  }
+}
+
 TEST_F(SoundTest, StreamShorterThanTheRingIsPaddedWithSilence) {
   auto samples = ramp(700);  // 1400 bytes: a ring of two chunks
   Sound* sound = load(kSoundStreamed, kSound16Bit, write_pcm(dir_, "short.raw", samples));
