@@ -8,6 +8,7 @@
 #include "int/memdbg.h"
 #include "platform/debug.h"
 #include "sound/audio_internal.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -239,6 +240,8 @@ int AudioDefaultQueryCompressed(char* name, size_t size) { return audio_default_
 
 void AudioInit(AudioQueryCompressedFunc hook) {
   audio_module_init(&g_audio, &kDataFiles, hook != nullptr ? hook : AudioDefaultQueryCompressed);
+  soundSetDefaultFileIO(AudioOpen, AudioClose, AudioRead, AudioWrite, AudioSeek, AudioTell,
+                        AudioFileSize);
 }
 
 void AudioExit() { audio_module_exit(&g_audio); }

@@ -20,7 +20,8 @@ using AudioQueryCompressedFunc = int (*)(char* name, size_t size);
 // The built-in hook: the name with "raw" after its last '.', uncompressed.
 int AudioDefaultQueryCompressed(char* name, size_t size);
 
-// Stores the hook (null: the built-in one) and starts an empty table.
+// Stores the hook (null: the built-in one), starts an empty table and makes
+// the seven operations below the sound library's default file set.
 void AudioInit(AudioQueryCompressedFunc hook);
 // Closes every open file and frees the table.
 void AudioExit();

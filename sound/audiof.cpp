@@ -6,6 +6,7 @@
 #include "files/xfile.h"
 #include "platform/debug.h"
 #include "sound/audio_internal.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ int AudiofDefaultQueryCompressed(char* name, size_t size) {
 
 void AudiofInit(AudioQueryCompressedFunc hook) {
   audio_module_init(&g_audiof, &kPlainFiles, hook != nullptr ? hook : AudiofDefaultQueryCompressed);
+  soundSetDefaultFileIO(AudiofOpen, AudiofClose, AudiofRead, AudiofWrite, AudiofSeek, AudiofTell,
+                        AudiofFileSize);
 }
 
 void AudiofExit() { audio_module_exit(&g_audiof); }

@@ -9,6 +9,7 @@
 // The built-in hook: the name with "raw" after its last '.', uncompressed.
 int AudiofDefaultQueryCompressed(char* name, size_t size);
 
+// As AudioInit: the hook, an empty table, the sound library's default set.
 void AudiofInit(AudioQueryCompressedFunc hook);
 void AudiofExit();
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "files/db.h"
+#include "platform/host/host.h"
 #include "sound/audiof.h"
+#include "sound/sound.h"
 #include "support/support.h"
 #include "tools/sample/acm.h"
 #include "tools/sample/sample.h"
@@ -41,6 +44,20 @@ const Streams kAudiof = {"audiof",   AudiofInit,  AudiofExit, AudiofOpen, Audiof
                          AudiofRead, AudiofWrite, AudiofSeek, AudiofTell, AudiofFileSize};
 
 int all_compressed(char*, size_t) { return 1; }
+
+// Puts the sound library's default file set back as it was (the stream
+// modules' set-up replaces it).
+class KeepDefaultFileIO {
+ public:
+  KeepDefaultFileIO() : saved_(soundGetDefaultFileIO()) {}
+  ~KeepDefaultFileIO() {
+    soundSetDefaultFileIO(saved_.open, saved_.close, saved_.read, saved_.write, saved_.seek,
+                          saved_.tell, saved_.filesize);
+  }
+
+ private:
+  SoundFileIO saved_;
+};
 
 std::vector<uint8_t> le_bytes(const std::vector<int16_t>& samples) {
   std::vector<uint8_t> out;
@@ -86,10 +103,16 @@ class AudioStreams : public ::testing::TestWithParam<const Streams*> {
   std::vector<uint8_t> pcm_;
   std::vector<uint8_t> raw_;
   const Streams* s_ = nullptr;
+  KeepDefaultFileIO keep_;
 };
 
 TEST_P(AudioStreams, HandlesAreReused) {
   s_->init(all_compressed);
+  // The module's operations are the sound library's default set now.
+  const SoundFileIO set = soundGetDefaultFileIO();
+  EXPECT_TRUE(set.open == s_->open && set.close == s_->close && set.read == s_->read &&
+              set.write == s_->write && set.seek == s_->seek && set.tell == s_->tell &&
+              set.filesize == s_->size);
   const char* name = "sound\\track.acm";
   EXPECT_EQ(s_->open(name, kAudioOpenBinary), 1);
   EXPECT_EQ(s_->open(name, kAudioOpenBinary), 2);
@@ -223,6 +246,7 @@ TEST(AudioArchive, ReadsTheSampleEffectsFromTheArchive) {
   testsupport::TempDir tmp;
   fs::copy_file(sample / "master.dat", tmp.path() / "master.dat");
   ASSERT_EQ(db_init((tmp.path() / "master.dat").c_str(), nullptr, nullptr, 0), 0);
+  KeepDefaultFileIO keep;
   AudioInit(all_compressed);
   for (const char* name :
        {"sound\\sfx\\IB1P1XX1.ACM", "sound\\sfx\\iisxxxx1.acm", "sound\\music\\07desert.acm"}) {
@@ -235,6 +259,47 @@ TEST(AudioArchive, ReadsTheSampleEffectsFromTheArchive) {
   }
   AudioExit();
   db_exit();
+}
+
+// A compressed track streamed by the sound library through the data-file
+// streams: the decoded samples stand in the mix exactly, through a ring far
+// shorter than the track.
+TEST(AudioInTheSoundLibrary, AStreamedCompressedTrackMixesExactly) {
+  testsupport::TempDir tmp;
+  sample::acm::Stream track = sample::acm::patterned(4, 6, 120, 41);
+  const std::vector<int16_t> want = sample::acm::expected(track);
+  ASSERT_TRUE(sample::write_file(tmp.path() / "sound" / "TRACK.ACM", sample::acm::encode(track)));
+  ASSERT_EQ(db_init(tmp.str().c_str(), nullptr, nullptr, 0), 0);
+  host_set_clock_virtual(true);
+  ASSERT_TRUE(host_audio_init()) << host_last_error();
+  ASSERT_TRUE(host_audio_device_open());
+  ASSERT_EQ(soundInit(0, 4, 0, 1024, 22050), SOUND_OK);
+  KeepDefaultFileIO keep;
+  AudioInit(all_compressed);
+
+  Sound* sound = soundAllocate(kSoundStreamed, kSound16Bit);
+  ASSERT_NE(sound, nullptr);
+  ASSERT_EQ(soundLoad(sound, "sound\\track.acm"), SOUND_OK) << soundError(-1);
+  ASSERT_EQ(soundPlayHandle(sound), SOUND_OK);
+  std::vector<int16_t> left;
+  std::vector<int16_t> frames(2 * 256);
+  while (left.size() < want.size() + 512) {
+    ASSERT_EQ(host_audio_step(frames.data(), 256), 256u);
+    for (size_t i = 0; i < 256; i++) {
+      ASSERT_EQ(frames[2 * i], frames[2 * i + 1]) << "a mono sound plays on both sides";
+      left.push_back(frames[2 * i]);
+    }
+    soundContinueAll();
+  }
+  EXPECT_EQ(std::vector<int16_t>(left.begin(), left.begin() + long(want.size())), want);
+  EXPECT_EQ(std::count(left.begin() + long(want.size()), left.end(), 0), 512);
+
+  soundDeleteHandle(sound);
+  soundClose();
+  AudioExit();
+  db_exit();
+  std::vector<int16_t> drain(2 * 4096);
+  host_audio_step(drain.data(), 4096);
 }
 
 }  // namespace
