@@ -42,13 +42,19 @@ struct DrawState {
   uint8_t weight_b[256] = {};
   int blend_colors[kTintCount] = {};
   uint8_t* blends[kTintCount] = {};
-  // The drawing window of the last redraw: the hexes holding objects, in
-  // depth order, and what it was made from.
-  int window_center = -1;
-  Rect window_rect{0, 0, -1, -1};
-  Rect window_view{0, 0, -1, -1};
-  uint32_t window_changes = 0;
-  std::vector<int> window;
+  // The drawing windows of the last redraws (a whole view, the strips of a
+  // scroll, the areas of moved objects): the hexes holding objects, in depth
+  // order, and what each was made from.
+  struct Window {
+    int center = -1;
+    Rect rect{0, 0, -1, -1};
+    Rect view{0, 0, -1, -1};
+    uint32_t changes = 0;
+    std::vector<int> hexes;
+  };
+  static constexpr int kWindows = 4;
+  Window windows[kWindows];
+  int next_window = 0;
   // The first upright object of each hex that has one, with the hex's light.
   struct Upright {
     ObjectListNode* node;
@@ -121,18 +127,22 @@ bool same_rect(const Rect& a, const Rect& b) {
 // kept, sorted by number, which is depth order (top row first, right to
 // left). Made again when the rect, the view's centre or size, or the set of
 // hexes holding objects changes.
-void build_window(const Rect& rect) {
+const std::vector<int>& build_window(const Rect& rect) {
   const Rect& view = tile_view_rect();
   const uint32_t changes = obj_occupied_changes();
-  if (d.window_center == tile_center() && same_rect(d.window_rect, rect) &&
-      same_rect(d.window_view, view) && d.window_changes == changes) {
-    return;
+  for (const DrawState::Window& w : d.windows) {
+    if (w.center == tile_center() && same_rect(w.rect, rect) && same_rect(w.view, view) &&
+        w.changes == changes) {
+      return w.hexes;
+    }
   }
-  d.window_center = tile_center();
-  d.window_rect = rect;
-  d.window_view = view;
-  d.window_changes = changes;
-  d.window.clear();
+  DrawState::Window& w = d.windows[d.next_window];
+  d.next_window = (d.next_window + 1) % DrawState::kWindows;
+  w.center = tile_center();
+  w.rect = rect;
+  w.view = view;
+  w.changes = changes;
+  w.hexes.clear();
   int cx, cy;
   tile_cell_at_screen(rect.ulx - kMargin[0], rect.uly - kMargin[1], &cx, &cy);
   cx += kHexCellWidth / 2;
@@ -147,7 +157,7 @@ void build_window(const Rect& rect) {
   // can reach the lattice, one more each way.
   const int center = tile_center();
   int center_x, center_y;
-  if (tile_to_screen(center, &center_x, &center_y, 0) == -1) return;
+  if (tile_to_screen(center, &center_x, &center_y, 0) == -1) return w.hexes;
   center_x += kHexCellWidth / 2;
   center_y += kHexCellHeight / 2;
   const int across = kHexGridWidth;
@@ -158,7 +168,7 @@ void build_window(const Rect& rect) {
   const int first_row = std::max(0, row_of(cx + std::min(0, shift), cy) - 1);
   const int last_row =
       std::min(kHexGridHeight - 1, row_of(cx + width + std::max(0, shift), cy + height) + 1);
-  if (first_row > last_row) return;
+  if (first_row > last_row) return w.hexes;
   const int first = first_row * across;
   const int end = (last_row + 1) * across;
   const uint64_t* occupied = obj_occupied_hexes();
@@ -172,9 +182,10 @@ void build_window(const Rect& rect) {
       if (dy < 0 || dy > height) continue;
       const int dx = x + kHexCellWidth / 2 - cx - ((dy / kHexRowHeight) & 1 ? shift : 0);
       if (dx < 0 || dx > width) continue;
-      d.window.push_back(t);
+      w.hexes.push_back(t);
     }
   }
+  return w.hexes;
 }
 
 int hex_light(const int* grid, int tile, int ambient) {
@@ -247,7 +258,7 @@ int obj_draw_init() {
     d.blends[i] = color_get_blend_table(d.blend_colors[i]);
     if (d.blends[i] == nullptr) return -1;
   }
-  d.window_center = -1;
+  for (DrawState::Window& w : d.windows) w.center = -1;
   d.ready = true;
   return 0;
 }
@@ -258,8 +269,10 @@ void obj_draw_exit() {
     if (d.blends[i] != nullptr) color_free_blend_table(d.blend_colors[i]);
     d.blends[i] = nullptr;
   }
-  d.window.clear();
-  d.window_center = -1;
+  for (DrawState::Window& w : d.windows) {
+    w.hexes.clear();
+    w.center = -1;
+  }
   d.ready = false;
 }
 
@@ -390,11 +403,11 @@ void obj_render_objects(const Rect* rect, int elevation) {
   if (rect_intersect(rect, &tile_view_rect(), &clip) == -1) return;
   const int ambient = light_get_ambient();
   const int* grid = light_grid(elevation);
-  build_window(clip);
+  const std::vector<int>& window = build_window(clip);
   d.outline_count = 0;
   d.upright.clear();
   ObjectListNode* const* lists = obj_tile_lists();
-  for (const int tile : d.window) {
+  for (const int tile : window) {
     ObjectListNode* node = lists[tile];
     if (node == nullptr) continue;
     const int light = hex_light(grid, tile, ambient);

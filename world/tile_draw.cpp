@@ -502,18 +502,20 @@ bool copy_layer_part(const Layer& l, const Rect& rect, int dx, int dy) {
       from.lry > l.grown.lry) {
     return false;
   }
-  uint8_t* view = tile_view_buffer();
   const int pitch = tile_view_pitch();
   const int left = from.ulx - l.grown.ulx;
   const int right = from.lrx - l.grown.ulx;
-  for (int y = from.uly; y <= from.lry; ++y) {
-    const int gy = y - l.grown.uly;
-    const uint8_t* src = l.grown_pixels.data() + size_t(gy) * size_t(l.grown_pitch);
-    uint8_t* dst = view + (y + dy) * pitch + (l.grown.ulx + dx);
-    for (int i = l.grown_rows[size_t(gy)]; i < l.grown_rows[size_t(gy) + 1]; ++i) {
-      const LayerSpan& s = l.grown_spans[size_t(i)];
-      const int first = std::max(s.offset, left);
-      const int last = std::min(s.offset + s.count - 1, right);
+  // Locals the stores into the view cannot be taken to change.
+  const uint8_t* const pixels = l.grown_pixels.data();
+  const LayerSpan* const spans = l.grown_spans.data();
+  const int* const rows = l.grown_rows.data();
+  const size_t grown_pitch = size_t(l.grown_pitch);
+  uint8_t* dst = tile_view_buffer() + (from.uly + dy) * pitch + (l.grown.ulx + dx);
+  for (int gy = from.uly - l.grown.uly; gy <= from.lry - l.grown.uly; ++gy, dst += pitch) {
+    const uint8_t* src = pixels + size_t(gy) * grown_pitch;
+    for (int i = rows[gy], end = rows[gy + 1]; i < end; ++i) {
+      const int first = std::max(spans[i].offset, left);
+      const int last = std::min(spans[i].offset + spans[i].count - 1, right);
       if (first <= last) copy_row(dst + first, src + first, size_t(last - first + 1));
     }
   }
