@@ -1,13 +1,16 @@
 #include "rules/item.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <vector>
 
 #include "files/message.h"
 #include "game/queue.h"
 #include "game/roll.h"
 #include "platform/debug.h"
 #include "platform/mem.h"
+#include "platform/rect.h"
 #include "rules/critter.h"
 #include "rules/perk.h"
 #include "rules/skill.h"
@@ -16,6 +19,7 @@
 #include "screens/worldmap/automap.h"
 #include "ui/intface.h"
 #include "ui/inven.h"
+#include "world/art.h"
 #include "world/light.h"
 #include "world/object.h"
 #include "world/object_query.h"
@@ -65,92 +69,586 @@ bool item_show_message(int number, std::initializer_list<TextArg> args) {
   return true;
 }
 
-// interim: the entry is appended without stacking, weight or space rules until items are built.
+int item_save_load(XFile* /*stream*/) { return 0; }
+
+// Plain properties --------------------------------------------------------------
+
+namespace {
+
+// The pid of "no item", which answers as a misc item.
+constexpr int32_t kNoItemPid = 383;
+// Armour that counts half its weight.
+constexpr int32_t kHalfWeightPids[] = {3, 232, 348, 349};
+
+Proto* proto_of_pid(int pid) {
+  Proto* proto = nullptr;
+  // The type is the pid's top byte; item pids have type 0.
+  if ((pid >> 24) != kObjTypeItem || proto_ptr(pid, &proto) == -1) return nullptr;
+  return proto;
+}
+
+Proto* item_proto(Object* item) { return item != nullptr ? proto_of_pid(item->pid) : nullptr; }
+
+int type_of(const Proto* proto) {
+  const int type = proto->item.type;
+  return type >= 0 && type < kItemTypeCount ? type : kItemTypeMisc;
+}
+
+// The box quantity of ammunition; below 1 counts as 1, so that nothing
+// divides by it or hands out empty boxes.
+int box_quantity(const ProtoAmmoData* ammo) { return std::max(1, ammo->quantity); }
+
+bool holds_critter_art(const Object* object) { return art_fid_type(object->fid) == kArtCritters; }
+
+int64_t weight_of(Object* item);
+int64_t cost_of(Object* item);
+
+// Weight or value of what a holder carries, by a function of one item.
+template <int64_t (*one)(Object* item, int64_t quantity)>
+int64_t carried_sum(Object* holder) {
+  if (holder == nullptr) return 0;
+  int64_t sum = 0;
+  for (int i = 0; i < holder->inventory_count; ++i) {
+    const InventoryItem& entry = holder->inventory[i];
+    sum += one(entry.item, entry.quantity);
+  }
+  if (holds_critter_art(holder)) {
+    Object* left = inven_item_in_left_hand(holder);
+    Object* right = inven_item_in_right_hand(holder);
+    Object* worn = inven_worn_armor(holder);
+    if (left != nullptr && (left->flags & kObjectInLeftHand) == 0) sum += one(left, 1);
+    if (right != nullptr && right != left && (right->flags & kObjectInRightHand) == 0)
+      sum += one(right, 1);
+    if (worn != nullptr && (worn->flags & kObjectWorn) == 0) sum += one(worn, 1);
+  }
+  return sum;
+}
+
+int64_t weight_times(Object* item, int64_t quantity) { return weight_of(item) * quantity; }
+
+int64_t cost_times(Object* item, int64_t quantity) {
+  Proto* proto = item_proto(item);
+  // A stack of boxes: the top box by its rounds, every other one full.
+  if (proto != nullptr && type_of(proto) == kItemTypeAmmo)
+    return cost_of(item) + (quantity - 1) * int64_t(proto->item.cost);
+  return cost_of(item) * quantity;
+}
+
+int64_t weight_of(Object* item) {
+  Proto* proto = item_proto(item);
+  if (proto == nullptr || (proto->item.extended_flags & kItemHiddenFlag) != 0) return 0;
+  int64_t weight = proto->item.weight;
+  switch (type_of(proto)) {
+    case kItemTypeContainer:
+      weight += carried_sum<weight_times>(item);
+      break;
+    case kItemTypeWeapon: {
+      const int64_t rounds = item->data.item.first;
+      Proto* ammo = proto_of_pid(item->data.item.second);
+      if (rounds > 0 && proto->item.data.weapon.max_ammo > 0 && ammo != nullptr) {
+        // Both fit in 32 bits, where division is quicker.
+        const int32_t boxes = int32_t(rounds - 1) / box_quantity(&ammo->item.data.ammo) + 1;
+        weight += int64_t(boxes) * ammo->item.weight;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (std::find(std::begin(kHalfWeightPids), std::end(kHalfWeightPids), item->pid) !=
+      std::end(kHalfWeightPids))
+    weight /= 2;
+  return weight;
+}
+
+int64_t cost_of(Object* item) {
+  Proto* proto = item_proto(item);
+  if (proto == nullptr) return 0;
+  int64_t cost = proto->item.cost;
+  switch (type_of(proto)) {
+    case kItemTypeContainer:
+      cost += carried_sum<cost_times>(item);
+      break;
+    case kItemTypeWeapon: {
+      const int64_t rounds = item->data.item.first;
+      Proto* ammo = proto_of_pid(item->data.item.second);
+      if (rounds > 0 && proto->item.data.weapon.max_ammo > 0 && ammo != nullptr)
+        cost += rounds * ammo->item.cost / box_quantity(&ammo->item.data.ammo);
+      break;
+    }
+    case kItemTypeAmmo:
+      cost = cost * item->data.item.first / box_quantity(&proto->item.data.ammo);
+      break;
+    default:
+      break;
+  }
+  return cost;
+}
+
+int64_t used_size(Object* container) {
+  int64_t size = 0;
+  for (int i = 0; i < container->inventory_count; ++i) {
+    const InventoryItem& entry = container->inventory[i];
+    size += int64_t(item_size(entry.item)) * entry.quantity;
+  }
+  return size;
+}
+
+}  // namespace
+
+int item_get_type(Object* item) {
+  if (item == nullptr || item->pid == kNoItemPid) return kItemTypeMisc;
+  Proto* proto = item_proto(item);
+  return proto != nullptr ? type_of(proto) : kItemTypeMisc;
+}
+
+int item_size(Object* item) {
+  Proto* proto = item_proto(item);
+  return proto != nullptr ? proto->item.size : 0;
+}
+
+int item_is_hidden(Object* item) {
+  Proto* proto = item_proto(item);
+  return proto != nullptr && (proto->item.extended_flags & kItemHiddenFlag) != 0 ? 1 : 0;
+}
+
+int item_weight(Object* item) { return stat_clamp_int(weight_of(item)); }
+
+int item_cost(Object* item) { return stat_clamp_int(cost_of(item)); }
+
+int item_total_weight(Object* holder) { return stat_clamp_int(carried_sum<weight_times>(holder)); }
+
+int item_total_cost(Object* holder) { return stat_clamp_int(carried_sum<cost_times>(holder)); }
+
+int item_container_capacity(Object* container) {
+  Proto* proto = item_proto(container);
+  if (proto == nullptr || type_of(proto) != kItemTypeContainer) return 0;
+  return proto->item.data.container.capacity;
+}
+
+int item_container_used_size(Object* container) {
+  if (container == nullptr) return 0;
+  return stat_clamp_int(used_size(container));
+}
+
+// Inventories and money ----------------------------------------------------------
+
+namespace {
+
+constexpr int kInventoryGrowth = 10;
+constexpr int32_t kHandFlags = kObjectInLeftHand | kObjectInRightHand;
+constexpr int32_t kSlotFlags = kHandFlags | kObjectWorn;
+// The per-type words two identical items share.
+constexpr int kSameWords = 8;
+
+bool is_container(Object* item) { return item_get_type(item) == kItemTypeContainer; }
+
+bool is_money(const Object* item) { return item->pid == kItemPidMoney; }
+
+// 1 when `inner` is `outer` or lies anywhere inside it.
+bool contains(Object* outer, Object* inner) {
+  if (outer == inner) return true;
+  for (int i = 0; i < outer->inventory_count; ++i) {
+    if (contains(outer->inventory[i].item, inner)) return true;
+  }
+  return false;
+}
+
+int find_entry(const Object* owner, const Object* item) {
+  for (int i = 0; i < owner->inventory_count; ++i) {
+    if (owner->inventory[i].item == item) return i;
+  }
+  return -1;
+}
+
+bool grow(Object* owner) {
+  if (owner->inventory_count < owner->inventory_capacity) return true;
+  const int64_t capacity = int64_t(owner->inventory_capacity) + kInventoryGrowth;
+  if (capacity > INT32_MAX / int64_t(sizeof(InventoryItem))) return false;
+  void* grown = internal_realloc(owner->inventory, sizeof(InventoryItem) * size_t(capacity));
+  if (grown == nullptr) return false;
+  owner->inventory = static_cast<InventoryItem*>(grown);
+  owner->inventory_capacity = int(capacity);
+  return true;
+}
+
+void redraw(Object* object) {
+  Rect rect;
+  obj_bound(object, &rect);
+  tile_refresh_rect(&rect, object->elevation);
+}
+
+// A critter would carry more than it can: the weight of `quantity` more
+// items on top of what it holds.
+bool too_heavy(Object* critter, Object* item, int quantity) {
+  const int64_t weight = int64_t(quantity) * item_weight(item) + item_total_weight(critter);
+  return weight > stat_get_value(critter, kStatCarryWeight);
+}
+
+// Puts an item on a tile of the map, off any list it stood in. 0, or -1.
+int place(Object* item, int tile, int elevation) {
+  obj_disconnect(item, nullptr);
+  return obj_connect(item, tile, elevation, nullptr);
+}
+
+// Calls `fn` once for each entry the owner holds now, skipping those that
+// are gone by their turn; items that come back to the list are not tried
+// again. The number of failures.
+template <typename Fn>
+int each_entry_once(Object* owner, Fn fn) {
+  std::vector<Object*> items;
+  items.reserve(size_t(owner->inventory_count));
+  for (int i = 0; i < owner->inventory_count; ++i) items.push_back(owner->inventory[i].item);
+  int failures = 0;
+  for (Object* item : items) {
+    // Only a pointer still in the list is followed: others may be freed.
+    const int index = find_entry(owner, item);
+    if (index == -1) continue;
+    if (fn(index, item) != 0) ++failures;
+  }
+  return failures;
+}
+
+// Gives refused items a home: the giver, else the floor under the giver's
+// outermost holder, else the receiver unchecked; destroyed when none takes
+// them, so nothing is left unowned.
+void return_items(Object* from, Object* to, Object* item, int quantity) {
+  if (item_add(from, item, quantity) == 0) return;
+  Object* top = obj_get_top_owner(from);
+  if (top == nullptr) top = from;
+  if (top->tile != -1 && place(item, top->tile, top->elevation) == 0) return;
+  if (item_add(to, item, quantity) == 0) return;
+  debug_printf("\nError: an item refused by both holders was destroyed\n");
+  obj_destroy(item, nullptr);
+}
+
+using AddFn = int (*)(Object* owner, Object* item, int quantity);
+
+int move_with(AddFn add, Object* from, Object* to, Object* item, int quantity) {
+  if (from == nullptr || to == nullptr || item == nullptr) return -1;
+  if (item_remove(from, item, quantity) == -1) return -1;
+  if (add(to, item, quantity) == 0) {
+    item->owner = to;
+    return 0;
+  }
+  return_items(from, to, item, quantity);
+  return -1;
+}
+
+int move_entries(Object* from, Object* to, bool hidden_only) {
+  if (from == nullptr || to == nullptr) return -1;
+  const int failures = each_entry_once(from, [&](int index, Object* item) {
+    if (hidden_only && item_is_hidden(item) == 0) return 0;
+    return item_move_force(from, to, item, from->inventory[index].quantity);
+  });
+  return failures == 0 ? 0 : -1;
+}
+
+int64_t money_sum(Object* owner) {
+  int64_t sum = 0;
+  for (int i = 0; i < owner->inventory_count; ++i) {
+    const InventoryItem& entry = owner->inventory[i];
+    if (is_money(entry.item)) {
+      sum += entry.quantity;
+    } else if (is_container(entry.item)) {
+      sum += money_sum(entry.item);
+    }
+  }
+  return sum;
+}
+
+// Takes a whole entry out and destroys its object.
+void destroy_entry(Object* owner, int index) {
+  Object* item = owner->inventory[index].item;
+  item_remove(owner, item, owner->inventory[index].quantity);
+  obj_destroy(item, nullptr);
+}
+
+}  // namespace
+
+int item_is_same(Object* a, Object* b) {
+  if (a == nullptr || b == nullptr) return 0;
+  if (a->pid != b->pid || a->sid != b->sid) return 0;
+  if (((a->flags | b->flags) & (kSlotFlags | kObjectQueued)) != 0) return 0;
+  if (is_container(a)) return 0;
+  if (a->inventory_count != 0 || b->inventory_count != 0) return 0;
+  // The charges word of a box or a money object is its count, not its kind.
+  const int first = is_money(a) || item_get_type(a) == kItemTypeAmmo ? 1 : 0;
+  for (int i = first; i < kSameWords; ++i) {
+    if (a->data.words[i] != b->data.words[i]) return 0;
+  }
+  return 1;
+}
+
 int item_add(Object* owner, Object* item, int quantity) {
   if (owner == nullptr || item == nullptr || quantity < 1) return -1;
-  if (owner->inventory_count == owner->inventory_capacity) {
-    const int capacity = owner->inventory_capacity + 10;
-    void* grown = internal_realloc(owner->inventory, sizeof(InventoryItem) * capacity);
-    if (grown == nullptr) return -1;
-    owner->inventory = static_cast<InventoryItem*>(grown);
-    owner->inventory_capacity = capacity;
+  // A container inside itself would make every walk over it endless.
+  if (contains(item, owner)) return -1;
+  if (find_entry(owner, item) != -1) {
+    debug_printf("Warning! Attempt to add same item twice in item_add()\n");
+    return 0;
   }
-  owner->inventory[owner->inventory_count++] = InventoryItem{item, quantity};
+  int found = -1;
+  for (int i = 0; i < owner->inventory_count && found == -1; ++i) {
+    if (item_is_same(owner->inventory[i].item, item) != 0) found = i;
+  }
+  if (found != -1) {
+    InventoryItem& entry = owner->inventory[found];
+    int64_t gained = quantity;
+    int64_t rounds = item->data.item.first;
+    Proto* proto = item_proto(item);
+    if (proto != nullptr && type_of(proto) == kItemTypeAmmo) {
+      const int64_t box = box_quantity(&proto->item.data.ammo);
+      rounds += entry.item->data.item.first;
+      gained = quantity - 1;
+      if (rounds > box) {
+        rounds -= box;
+        ++gained;
+      }
+    }
+    const int64_t total = int64_t(entry.quantity) + gained;
+    if (total > INT32_MAX || rounds > INT32_MAX || rounds < INT32_MIN) return -1;
+    item->data.item.first = int32_t(rounds);
+    Object* old = entry.item;
+    entry.item = item;
+    entry.quantity = int32_t(total);
+    obj_destroy(old, nullptr);
+  } else {
+    if (!grow(owner)) return -1;
+    owner->inventory[owner->inventory_count++] = InventoryItem{item, quantity};
+    if (item->pid == kPidConcealmentOn && (item->flags & kHandFlags) != 0) {
+      owner->flags |= kObjectTransGlass;
+      redraw(owner);
+    }
+  }
   item->owner = owner;
   return 0;
 }
 
-// interim: the item module keeps nothing in saved games.
-int item_save_load(XFile* /*stream*/) { return 0; }
-
-// interim: the prototype's item type.
-int item_get_type(Object* item) {
-  Proto* proto = nullptr;
-  if (item == nullptr || proto_type(item->pid) != kObjTypeItem ||
-      proto_ptr(item->pid, &proto) == -1) {
-    return kItemTypeMisc;
+int item_add_checked(Object* owner, Object* item, int quantity) {
+  if (owner == nullptr || item == nullptr || quantity < 1) return -1;
+  if (proto_type(owner->pid) == kObjTypeItem) {
+    switch (item_get_type(owner)) {
+      case kItemTypeContainer: {
+        const int64_t size = int64_t(quantity) * item_size(item) + used_size(owner);
+        if (size > item_container_capacity(owner)) return -6;
+        Object* top = obj_get_top_owner(owner);
+        if (top != nullptr && holds_critter_art(top) && too_heavy(top, item, quantity)) return -6;
+        break;
+      }
+      case kItemTypeMisc: {
+        Proto* proto = item_proto(owner);
+        if (proto == nullptr || item->pid != proto->item.data.misc.power_type_pid) return -1;
+        break;
+      }
+      default:
+        return -1;
+    }
+  } else if (holds_critter_art(owner)) {
+    if (critter_body_type(owner) != 0) return -5;
+    if (too_heavy(owner, item, quantity)) return -6;
   }
-  return proto->item.type;
+  return item_add(owner, item, quantity);
 }
 
-// interim: the quantity of the item's inventory entry.
-int item_count(Object* owner, Object* item) {
-  if (owner == nullptr || item == nullptr) return 0;
-  for (int i = 0; i < owner->inventory_count; ++i) {
-    if (owner->inventory[i].item == item) return owner->inventory[i].quantity;
-  }
-  return 0;
-}
-
-// interim: lowers the entry's quantity, taking the entry out at 0.
 int item_remove(Object* owner, Object* item, int quantity) {
   if (owner == nullptr || item == nullptr || quantity < 1) return -1;
   for (int i = 0; i < owner->inventory_count; ++i) {
     InventoryItem& entry = owner->inventory[i];
-    if (entry.item != item) continue;
-    if (quantity > entry.quantity) return -1;
-    entry.quantity -= quantity;
-    if (entry.quantity == 0) {
-      for (int k = i + 1; k < owner->inventory_count; ++k)
-        owner->inventory[k - 1] = owner->inventory[k];
-      --owner->inventory_count;
-      item->owner = nullptr;
-      item->flags &= ~(kObjectInLeftHand | kObjectInRightHand | kObjectWorn);
+    if (entry.item != item) {
+      if (is_container(entry.item) && item_remove(entry.item, item, quantity) == 0) return 0;
+      continue;
     }
+    if (quantity > entry.quantity) return -1;
+    if (quantity < entry.quantity) {
+      Object* copy = nullptr;
+      if (obj_copy(&copy, item) == -1) return -1;
+      obj_disconnect(copy, nullptr);
+      Proto* proto = item_proto(copy);
+      if (proto != nullptr && type_of(proto) == kItemTypeAmmo)
+        copy->data.item.first = box_quantity(&proto->item.data.ammo);
+      entry.item = copy;
+      entry.quantity -= quantity;
+    } else {
+      item_remove_entry(i, owner);
+    }
+    if ((item->pid == kPidConcealment || item->pid == kPidConcealmentOn) &&
+        (item->flags & kHandFlags) != 0)
+      item_holder_clear_translucent(owner, item);
+    item->owner = nullptr;
+    item->flags &= ~kSlotFlags;
     return 0;
   }
   return -1;
 }
 
-// interim: the prototype's name until items are built.
-const char* item_name(Object* item) { return proto_get_name(item->pid); }
-
-// interim: the prototype's description until items are built.
-const char* item_description(Object* item) { return proto_get_description(item->pid); }
-
-// interim: inventories stay with their owner until items are built.
-int item_drop_all(Object* /*critter*/, int /*tile*/) { return 0; }
-// interim: hidden items are not told apart until inventories are built.
-void item_destroy_hidden(Object* /*critter*/) {}
-
-// interim: nobody carries weight until weights are built.
-int item_total_weight(Object* /*object*/) { return 0; }
-
-namespace {
-Proto* item_proto(Object* item) {
-  Proto* proto = nullptr;
-  if (item == nullptr || proto_type(item->pid) != kObjTypeItem ||
-      proto_ptr(item->pid, &proto) == -1) {
-    return nullptr;
-  }
-  return proto;
+int item_remove_entry(int index, Object* owner) {
+  if (owner == nullptr || index < 0 || index >= owner->inventory_count) return -1;
+  for (int k = index + 1; k < owner->inventory_count; ++k)
+    owner->inventory[k - 1] = owner->inventory[k];
+  --owner->inventory_count;
+  return 0;
 }
-}  // namespace
 
-// interim: the prototype's size until item properties are built.
-int item_size(Object* item) {
-  Proto* proto = item_proto(item);
-  return proto != nullptr ? proto->item.size : 0;
+int item_move(Object* from, Object* to, Object* item, int quantity) {
+  return move_with(item_add_checked, from, to, item, quantity);
+}
+
+int item_move_force(Object* from, Object* to, Object* item, int quantity) {
+  return move_with(item_add, from, to, item, quantity);
+}
+
+int item_move_all(Object* from, Object* to) { return move_entries(from, to, false); }
+
+int item_move_all_hidden(Object* from, Object* to) { return move_entries(from, to, true); }
+
+int item_drop_all(Object* critter, int tile) {
+  if (critter == nullptr) return -1;
+  const int elevation = critter->elevation;
+  bool art_changes = false;
+  int art_index = art_fid_index(critter->fid);
+  const int failures = each_entry_once(critter, [&](int index, Object* item) {
+    const int quantity = critter->inventory[index].quantity;
+    if (is_money(item)) {
+      item_remove(critter, item, quantity);
+      if (place(item, tile, elevation) == 0) {
+        item_money_set_amount(item, quantity);
+        return 0;
+      }
+      if (item_add(critter, item, quantity) == -1) obj_destroy(item, nullptr);
+      return -1;
+    }
+    if ((item->flags & kSlotFlags) != 0) {
+      art_changes = true;
+      if ((item->flags & kObjectWorn) != 0) {
+        Proto* proto = nullptr;
+        if (proto_ptr(critter->pid, &proto) == 0) art_index = art_fid_index(proto->any.fid);
+        inven_apply_armor_change(critter, item, nullptr);
+      }
+    }
+    // One at a time: after each, the entry's object is the next item.
+    for (int k = 0; k < quantity; ++k) {
+      Object* one = critter->inventory[index].item;
+      if (item_remove(critter, one, 1) == -1) return -1;
+      if (place(one, tile, elevation) == 0) continue;
+      if (item_add(critter, one, 1) == -1) obj_destroy(one, nullptr);
+      return -1;
+    }
+    return 0;
+  });
+  if (art_changes) {
+    const int fid = art_id(kArtCritters, art_index, art_fid_anim(critter->fid), 0,
+                           art_fid_rotation(critter->fid));
+    Rect rect;
+    obj_change_fid(critter, fid, &rect);
+    if (art_fid_anim(critter->fid) == 0) tile_refresh_rect(&rect, critter->elevation);
+  }
+  return failures == 0 ? 0 : -1;
+}
+
+void item_destroy_hidden(Object* critter) {
+  if (critter == nullptr) return;
+  for (int i = 0; i < critter->inventory_count;) {
+    if (item_is_hidden(critter->inventory[i].item) != 0) {
+      destroy_entry(critter, i);
+    } else {
+      ++i;
+    }
+  }
+}
+
+int item_count(Object* owner, Object* item) {
+  if (owner == nullptr || item == nullptr) return 0;
+  for (int i = 0; i < owner->inventory_count; ++i) {
+    const InventoryItem& entry = owner->inventory[i];
+    if (entry.item == item) return entry.quantity;
+    if (is_container(entry.item)) {
+      const int count = item_count(entry.item, item);
+      if (count != 0) return count;
+    }
+  }
+  return 0;
+}
+
+int item_has_queued_event(Object* object) {
+  if (object == nullptr) return 0;
+  if ((object->flags & kObjectQueued) != 0) return 1;
+  for (int i = 0; i < object->inventory_count; ++i) {
+    if (item_has_queued_event(object->inventory[i].item) != 0) return 1;
+  }
+  return 0;
+}
+
+const char* item_name(Object* item) {
+  return item != nullptr ? proto_get_name(item->pid) : proto_missing_name;
+}
+
+const char* item_description(Object* item) {
+  return item != nullptr ? proto_get_description(item->pid) : proto_missing_name;
+}
+
+int item_money_total(Object* owner) {
+  return owner != nullptr ? stat_clamp_int(money_sum(owner)) : 0;
+}
+
+int item_money_adjust(Object* owner, int amount) {
+  if (owner == nullptr) return -1;
+  const int64_t total = money_sum(owner);
+  int64_t left = amount;
+  if (left < 0 && total < -left) return -1;
+  if (left > 0 && total == 0) {
+    Object* money = nullptr;
+    if (obj_pid_new(&money, kItemPidMoney) == -1) return -1;
+    obj_disconnect(money, nullptr);
+    if (item_add(owner, money, amount) == -1) {
+      obj_destroy(money, nullptr);
+      return -1;
+    }
+    return 0;
+  }
+  // Own stacks first, starting over after each stack spent whole.
+  for (int i = 0; i < owner->inventory_count && left != 0;) {
+    InventoryItem& entry = owner->inventory[i];
+    if (!is_money(entry.item)) {
+      ++i;
+      continue;
+    }
+    if (left > 0 || -left < entry.quantity) {
+      const int64_t sum = entry.quantity + left;
+      if (sum > INT32_MAX) return -1;
+      entry.quantity = int32_t(sum);
+      left = 0;
+    } else {
+      left += entry.quantity;
+      destroy_entry(owner, i);
+      i = 0;
+    }
+  }
+  for (int i = 0; i < owner->inventory_count && left != 0; ++i) {
+    Object* container = owner->inventory[i].item;
+    if (!is_container(container)) continue;
+    const int64_t held = money_sum(container);
+    if (held == 0) continue;
+    if (left > 0 || held >= -left) {
+      if (item_money_adjust(container, int(left)) == -1) return -1;
+      left = 0;
+    } else {
+      if (item_money_adjust(container, int(-held)) == -1) return -1;
+      left += held;
+    }
+  }
+  return 0;
+}
+
+int item_money_get_amount(Object* money) {
+  if (money == nullptr || !is_money(money)) return -1;
+  return money->data.item.first;
+}
+
+int item_money_set_amount(Object* money, int amount) {
+  if (money == nullptr || !is_money(money)) return -1;
+  money->data.item.first = amount;
+  return 0;
 }
 
 // Item properties -------------------------------------------------------------
@@ -276,18 +774,8 @@ bool is_primary(int hit_mode) {
 
 bool is_concealment(int32_t pid) { return pid == kPidConcealment || pid == kPidConcealmentOn; }
 
-// The box quantity of ammunition; below 1 counts as 1, so that nothing
-// divides by it or hands out empty boxes.
-int box_quantity(const ProtoAmmoData* ammo) { return std::max(1, ammo->quantity); }
-
 int damage_index(int damage_type) {
   return damage_type >= 0 && damage_type < kDamageTypeCount ? damage_type : -1;
-}
-
-void redraw(Object* object) {
-  Rect rect;
-  obj_bound(object, &rect);
-  tile_refresh_rect(&rect, object->elevation);
 }
 
 bool show_named(int number, Object* item) {

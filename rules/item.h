@@ -21,30 +21,83 @@ const char* item_message(int number);
 // through the checked formatter; false when the list lacks it.
 bool item_show_message(int number, std::initializer_list<TextArg> args = {});
 
-// interim: adds a quantity of an item to an owner's inventory. 0, or -1.
-int item_add(Object* owner, Object* item, int quantity);
-// interim: saved-game row of the item module; writes and reads nothing. 0.
+// Item pids and flags the inventory rules know.
+constexpr int32_t kItemPidMoney = 41;
+// Extended prototype flag of items that stay out of sight and weigh nothing.
+constexpr int32_t kItemHiddenFlag = 0x8000000;
+
+// Saved-game row of the item module: writes and reads nothing. 0.
 int item_save_load(XFile* stream);
 
-// interim: the item subtype (ItemType) of an item; 5 (misc) for none and
-// for other objects.
+// Plain properties --------------------------------------------------------------
+
+// The item type (ItemType) of an item; 5 (misc) for none, for other objects,
+// for the no-item pid and for a type word outside 0..6.
 int item_get_type(Object* item);
-// interim: how many of the item the owner carries (0 when none).
-int item_count(Object* owner, Object* item);
-// interim: takes a quantity of an item out of an owner's inventory. 0, or -1.
-int item_remove(Object* owner, Object* item, int quantity);
-// interim: the display name of an item (its prototype's name).
-const char* item_name(Object* item);
-// interim: the description of an item (its prototype's description).
-const char* item_description(Object* item);
-// interim: drops a critter's whole inventory on a tile. 0.
-int item_drop_all(Object* critter, int tile);
-// interim: destroys the hidden items a critter carries (on its death).
-void item_destroy_hidden(Object* critter);
-// interim: the weight an object carries; 0 until weights are built.
-int item_total_weight(Object* object);
-// interim: the size of an item (its prototype's), 0 for none.
+// The prototype's size, 0 for none.
 int item_size(Object* item);
+// 1 when the item's prototype has the hidden-item flag.
+int item_is_hidden(Object* item);
+// The weight of one item: its prototype's (0 when hidden), with a
+// container's contents and a weapon's loaded boxes; some armour weighs half.
+int item_weight(Object* item);
+// The value of one item: its prototype's, with a container's contents and a
+// weapon's rounds; ammunition by its rounds.
+int item_cost(Object* item);
+// The weight and value of everything an object holds (a critter's hands and
+// armour too).
+int item_total_weight(Object* holder);
+int item_total_cost(Object* holder);
+// A container's capacity, and the size its entries take up.
+int item_container_capacity(Object* container);
+int item_container_used_size(Object* container);
+
+// Inventories and money ----------------------------------------------------------
+
+// 1 when the two items may share an inventory entry.
+int item_is_same(Object* a, Object* b);
+// Adds a quantity of an item, stacking it with an identical entry; no
+// capacity checks. 0, or -1 (quantity below 1, no room, a container into
+// itself or its own contents, a stack past the int range).
+int item_add(Object* owner, Object* item, int quantity);
+// Adds after the capacity checks: -1 a bad quantity or an item owner that
+// takes no such item, -5 a critter that is not a biped, -6 too heavy or too
+// big. 0 on success.
+int item_add_checked(Object* owner, Object* item, int quantity);
+// Takes a quantity of that exact object out of the inventory or a container
+// in it. 0, or -1 when not found or the entry holds fewer.
+int item_remove(Object* owner, Object* item, int quantity);
+// Removes one entry of an owner's inventory, closing the gap. 0, or -1.
+int item_remove_entry(int index, Object* owner);
+// Moves a quantity from one holder to another: checked, or forced (no
+// capacity checks). A refused move leaves the items with the giver (or on
+// the floor). 0, or -1.
+int item_move(Object* from, Object* to, Object* item, int quantity);
+int item_move_force(Object* from, Object* to, Object* item, int quantity);
+// Moves every entry, or every hidden entry, with item_move_force. 0, or -1
+// when one stayed behind.
+int item_move_all(Object* from, Object* to);
+int item_move_all_hidden(Object* from, Object* to);
+// Drops a critter's whole inventory on a tile at its elevation. 0, or -1
+// when an item could not be placed (it stays in the inventory).
+int item_drop_all(Object* critter, int tile);
+// Destroys the hidden items a critter carries (on its death).
+void item_destroy_hidden(Object* critter);
+// The quantity of that exact object in the inventory or the first
+// container holding it; 0 when absent.
+int item_count(Object* owner, Object* item);
+// 1 when the object or anything inside it carries the queued-event flag.
+int item_has_queued_event(Object* object);
+// The prototype's name and description.
+const char* item_name(Object* item);
+const char* item_description(Object* item);
+// Money: the total an owner carries (containers included), a change of it
+// (-1 and nothing changes when the owner cannot pay), and the amount of a
+// lone money object (-1 for other items).
+int item_money_total(Object* owner);
+int item_money_adjust(Object* owner, int amount);
+int item_money_get_amount(Object* money);
+int item_money_set_amount(Object* money, int amount);
 
 // Item properties -------------------------------------------------------------
 //

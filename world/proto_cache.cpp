@@ -1,5 +1,6 @@
 #include "world/proto_cache.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/debug.h"
@@ -19,6 +20,10 @@ struct ProtoCache {
   ProtoBlock* last;
   int blocks;
   int entries;
+  // The cached record of each list line found before, or null: a shortcut
+  // past the walk over the blocks, forgotten whenever a record is freed.
+  Proto** by_line;
+  int by_line_size;
 };
 
 ProtoCache caches[kObjTypeCount];
@@ -33,6 +38,30 @@ int cached(const ProtoCache& c) {
 void free_block(ProtoBlock* block) {
   for (int i = 0; i < block->used; ++i) internal_free(block->slots[i]);
   internal_free(block);
+}
+
+Proto* remembered(const ProtoCache& c, int pid) {
+  const int line = pid & kPidLineMask;
+  if (line >= c.by_line_size) return nullptr;
+  Proto* proto = c.by_line[line];
+  return proto != nullptr && proto->any.pid == pid ? proto : nullptr;
+}
+
+void remember(ProtoCache& c, int pid, Proto* proto) {
+  const int line = pid & kPidLineMask;
+  if (line >= c.by_line_size) {
+    const int size = std::max(line + 1, c.entries);
+    void* grown = internal_realloc(c.by_line, sizeof(Proto*) * size_t(size));
+    if (grown == nullptr) return;
+    c.by_line = static_cast<Proto**>(grown);
+    std::fill(c.by_line + c.by_line_size, c.by_line + size, nullptr);
+    c.by_line_size = size;
+  }
+  c.by_line[line] = proto;
+}
+
+void forget_lines(ProtoCache& c) {
+  if (c.by_line != nullptr) std::fill(c.by_line, c.by_line + c.by_line_size, nullptr);
 }
 
 // The block and slot of a cached pid, with the block before it.
@@ -74,20 +103,17 @@ void drop_empty_last(ProtoCache& c) {
 
 }  // namespace
 
-int proto_ptr(int pid, Proto** proto) {
-  *proto = nullptr;
-  if (pid == -1) return -1;
-  if (pid == kDudePid) {
-    *proto = &proto_player;
-    return 0;
-  }
+namespace {
+
+// The walk over the blocks, and loading on a miss.
+[[gnu::noinline]] int find_or_load(int pid, Proto** proto) {
   const int type = proto_type(pid);
-  if (!type_valid(type)) return -1;
   ProtoCache& c = caches[type];
   for (ProtoBlock* b = c.first; b != nullptr; b = b->next) {
     for (int i = 0; i < b->used; ++i) {
       if (b->slots[i]->any.pid == pid) {
         *proto = b->slots[i];
+        remember(c, pid, *proto);
         return 0;
       }
     }
@@ -104,7 +130,27 @@ int proto_ptr(int pid, Proto** proto) {
     debug_printf("^");
     proto_free_oldest_block(type);
   }
-  return proto_load(pid, proto);
+  if (proto_load(pid, proto) == -1) return -1;
+  remember(c, pid, *proto);
+  return 0;
+}
+
+}  // namespace
+
+int proto_ptr(int pid, Proto** proto) {
+  *proto = nullptr;
+  if (pid == -1) return -1;
+  if (pid == kDudePid) {
+    *proto = &proto_player;
+    return 0;
+  }
+  const int type = proto_type(pid);
+  if (!type_valid(type)) return -1;
+  if (Proto* known = remembered(caches[type], pid); known != nullptr) {
+    *proto = known;
+    return 0;
+  }
+  return find_or_load(pid, proto);
 }
 
 int proto_new_slot(int type, Proto** proto) {
@@ -143,6 +189,7 @@ void proto_free_oldest_block(int type) {
   c.first = block->next;
   if (c.first == nullptr) c.last = nullptr;
   --c.blocks;
+  forget_lines(c);
   free_block(block);
 }
 
@@ -158,6 +205,9 @@ void proto_clear_type_cache(int type) {
   c.first = nullptr;
   c.last = nullptr;
   c.blocks = 0;
+  internal_free(c.by_line);
+  c.by_line = nullptr;
+  c.by_line_size = 0;
 }
 
 void proto_clear_all_caches() {
@@ -171,6 +221,7 @@ int proto_remove(int pid) {
   int slot;
   if (!find_slot(pid, &block, &slot, &before)) return -1;
   ProtoCache& c = caches[proto_type(pid)];
+  forget_lines(c);
   internal_free(block->slots[slot]);
   ProtoBlock* last = c.last;
   // The last prototype of the last block fills the hole.

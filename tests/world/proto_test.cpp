@@ -377,6 +377,10 @@ TEST_F(ProtoTest, CacheKeepsAtMost512BeforeFreeingTheOldestBlock) {
   EXPECT_EQ(proto_remove(0x5000003), -1);
   ASSERT_EQ(proto_ptr(0x5000011, &p), 0);
   EXPECT_EQ(p->any.pid, 0x5000011);
+  // A removed record is read anew, never found where it was.
+  ASSERT_EQ(proto_ptr(0x5000003, &p), 0);
+  EXPECT_EQ(p->any.pid, 0x5000003);
+  EXPECT_EQ(proto_cached_count(kObjTypeMisc), 17);
 }
 
 TEST_F(ProtoTest, FindArtMatchReturnsTheFirstAndReportsDuplicates) {
