@@ -486,6 +486,30 @@ TEST_F(InventoryTest, MovingAllAndHiddenItems) {
   EXPECT_EQ(item_has_queued_event(to), 1);
 }
 
+TEST_F(InventoryTest, AConcealmentDeviceHeldOnMakesItsHolderSeeThrough) {
+  Object* critter = put(kSampleBot, 20102);
+  struct Case {
+    const char* what;
+    int32_t pid;
+    int32_t flags;
+    bool see_through;
+  };
+  const Case cases[] = {
+      {"on, in a hand", kSampleVeilOn, kObjectInRightHand, true},
+      {"on, in the pack", kSampleVeilOn, 0, false},
+      {"off, in a hand", kSampleVeil, kObjectInLeftHand, false},
+  };
+  for (const Case& c : cases) {
+    Object* veil = loose(c.pid);
+    veil->flags |= c.flags;
+    ASSERT_EQ(item_add(critter, veil, 1), 0) << c.what;
+    EXPECT_EQ((critter->flags & kObjectTransGlass) != 0, c.see_through) << c.what;
+    // Taken out of the hand, the holder is seen again.
+    ASSERT_EQ(item_remove(critter, veil, 1), 0) << c.what;
+    EXPECT_EQ(critter->flags & kObjectTransGlass, 0) << c.what;
+  }
+}
+
 TEST_F(InventoryTest, MessagesAndNames) {
   ASSERT_EQ(item_init(), 0);
   EXPECT_NE(item_message(500), nullptr);
