@@ -334,6 +334,51 @@ TEST_F(HostAudioTest, BadFormatsSizesAndHandlesAreRefused) {
   EXPECT_GT(next, id);
 }
 
+// On the virtual clock the mixer follows every move of the clock: the
+// cursor of a playing buffer moves by the frames each move covers.
+TEST_F(HostAudioTest, EveryMoveOfTheVirtualClockMixesItsFrames) {
+  ASSERT_TRUE(host_video_init());
+  host_set_windowed(true);
+  ASSERT_TRUE(host_window_create("mixer test"));
+  ASSERT_TRUE(host_screen_set_mode(640, 480, 8));
+  const uint32_t size = 4 * kHostMixRate;  // a second of stereo 16-bit frames, looping
+  int id = host_sound_create({kHostMixRate, 2, 16}, size);
+  ASSERT_TRUE(host_sound_play(id, true));
+  uint8_t rgb[3] = {1, 2, 3};
+  struct Move {
+    const char* what;
+    void (*run)(const uint8_t*);
+    uint32_t frames;  // 22.05 a millisecond
+  };
+  const Move moves[] = {
+      {"a delay of 100 ms", [](const uint8_t*) { host_delay(100); }, 2205},
+      {"100 passes of the pump, a millisecond each",
+       [](const uint8_t*) {
+         for (int i = 0; i < 100; ++i) host_pump_events();
+       },
+       2205},
+      {"100000 reads of the clock, a microsecond each",
+       [](const uint8_t*) {
+         for (int i = 0; i < 100000; ++i) host_ticks();
+       },
+       2205},
+      {"12 palette changes, a refresh each",
+       [](const uint8_t* c) {
+         for (int i = 0; i < 12; ++i) host_palette_set(0, 1, c);
+       },
+       4410},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.what);
+    uint32_t before = 0, after = 0;
+    ASSERT_TRUE(host_sound_get_position(id, &before, nullptr));
+    m.run(rgb);
+    ASSERT_TRUE(host_sound_get_position(id, &after, nullptr));
+    uint32_t frames = ((after + size - before) % size) / 4;
+    EXPECT_NEAR(double(frames), double(m.frames), 2.0);
+  }
+}
+
 TEST(HostAudioClosed, NoOutputMakesNoBuffersAndMixesNothing) {
   host_shutdown();
   EXPECT_FALSE(host_audio_device_open());
