@@ -1,5 +1,8 @@
 #include "rules/combat_ai.h"
 
+#include "world/object.h"
+#include "world/proto.h"
+
 const char* kAiAreaAttackModeWords[kAiAreaAttackModeCount] = {"always", "sometimes", "be_sure",
                                                               "be_careful", "be_absolutely_sure"};
 const char* kAiRunAwayModeWords[kAiRunAwayModeCount] = {
@@ -30,3 +33,9 @@ int combat_ai_save(XFile* /*stream*/) { return 0; }
 
 // interim: the AI packets of the party members; nothing is read until the module is built.
 int combat_ai_load(XFile* /*stream*/) { return 0; }
+
+// interim: the team word alone until the AI keeps its own tables.
+void combat_ai_set_team(Object* critter, int team) {
+  if (critter == nullptr || proto_type(critter->pid) != kObjTypeCritter) return;
+  critter->data.critter.combat.team = team;
+}

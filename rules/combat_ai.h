@@ -34,3 +34,7 @@ void combat_ai_exit();
 // module is built. 0.
 int combat_ai_save(XFile* stream);
 int combat_ai_load(XFile* stream);
+
+struct Object;
+// interim: sets a critter's team word; nothing for a non-critter.
+void combat_ai_set_team(Object* critter, int team);

@@ -51,37 +51,101 @@ int partyMemberTypePid(int type);
 const PartyMemberConfig* partyMemberTypeConfig(int type);
 PartyMemberLevelState* partyMemberTypeLevelState(int type);
 
-// interim: the party entry (the player included) with the highest level in a skill, the first on
-// ties; null when all are 0. Only the player until the party is built.
-Object* partyMemberBestAtSkill(int skill);
-// interim: the critter's skill with the highest level (the first on ties); 0 for a non-critter.
-int partyMemberBestSkill(Object* critter);
-// interim: the party's level-ups after each level of the player; nothing until the party is built.
-void partyMemberIncLevels();
-
-// interim: adds a critter to the party. 0, or -1 when refused.
+// Membership. Add: 0 when added or already in the party (or a member of
+// the same pid is), -1 when full or while suspended. Remove: 0, or -1 for
+// the player, a critter not in the party or while suspended.
 int partyMemberAdd(Object* critter);
-// interim: removes every party member but the player.
-void partyMemberRemoveAll();
-// interim: takes a critter out of the party (on its death). 0, or -1.
 int partyMemberRemove(Object* critter);
-// interim: sets a critter's reaction to the player (a hit sets -3).
-void reaction_set(Object* critter, int value);
-// interim: 1 when the object is a member of the party; only the player until the party is built.
+// New game and loading: every member but the player leaves, the scripts
+// but the kept ones go and the saved item scripts are forgotten.
+void partyMemberRemoveAll();
+// 1 when the object is in the party (the player included).
 int partyMemberIsInParty(Object* object);
-// interim: saved-game row: the party block; writes and reads nothing until the module is built. 0.
-int partyMemberWriteSave(XFile* stream);
-int partyMemberReadSave(XFile* stream);
-// interim: prepares the party for a save and restores it after. 0, or -1.
-int partyMemberSuspendForSave();
-int partyMemberResumeAfterSave();
-// interim: the party around a map change and a save.
-void partyMemberPrepLoad();
-void partyMemberRecoverLoad();
-void partyMemberPlaceNearPlayer();
-void partyMemberSaveProtos();
-void partyMemberPrepItemSaveAll();
-// interim: the members of the party, the player first (index 0); only the player until the party
-// is built. The member at an index, null when out of range.
+// The member with that prototype id or that object id, or null.
+Object* partyMemberFindByPid(int pid);
+Object* partyMemberFindObjectById(int id);
+// 1 when the critter's prototype is one of the party-member types'.
+int partyMemberIsPartyType(Object* critter);
+// The type record of the critter's pid (types 1 and up) into *config; 0,
+// or -1 when none.
+int partyMemberFindConfig(Object* critter, PartyMemberConfig* config);
+// The level-up state of the critter's type (null when none) and clearing it.
+PartyMemberLevelState* partyMemberLevelState(Object* critter);
+int partyMemberClearLevelState(Object* critter);
+// 1 when the critter's type allows an AI setting's stored value (for the
+// run-away mode and the disposition the word's position minus 1).
+int partyMemberSupportsAreaAttackMode(Object* critter, int value);
+int partyMemberSupportsRunAwayMode(Object* critter, int value);
+int partyMemberSupportsBestWeapon(Object* critter, int value);
+int partyMemberSupportsDistance(Object* critter, int value);
+int partyMemberSupportsAttackWho(Object* critter, int value);
+int partyMemberSupportsChemUse(Object* critter, int value);
+int partyMemberSupportsDisposition(Object* critter, int value);
+
+// The entries of the party, the player first (index 0): their number and
+// the object at an index (null when out of range).
 int partyMemberCount();
 Object* partyMemberAt(int index);
+// The entries less the members that are not critters, dead or hidden.
+int partyMemberActiveCount();
+// The critter's skill with the highest level (the first on ties); 0 for a
+// non-critter.
+int partyMemberBestSkill(Object* critter);
+// The visible critter entry with the highest level in a skill (the first on
+// ties; null when all are 0), and that level.
+Object* partyMemberBestAtSkill(int skill);
+int partyMemberHighestSkillLevel(int skill);
+// Healing: whether a living, visible member below its maximum hit points
+// needs it, the largest shortfall, and resting for hours (0 under 3 hours,
+// else 1).
+int partyMemberNeedsHealing();
+int partyMemberMostHitPointsMissing();
+int partyMemberHealAll(int hours);
+
+// The members around the player after a map entry.
+void partyMemberPlaceNearPlayer();
+// The members' level-ups after each level of the player.
+void partyMemberIncLevels();
+// A member takes the stats and skills of a level prototype. 0, or -1.
+int partyMemberChangeLevel(Object* critter, int level_pid);
+
+// Leaving a map: the members' scripts with their map-local variables and
+// the scripts of the items they carry are kept aside. -1 when already
+// suspended.
+int partyMemberPrepLoad();
+// Arriving: the kept scripts come back on the new map. -1 when not
+// suspended.
+int partyMemberRecoverLoad();
+// The scripts of a critter's items kept aside, and all kept item scripts
+// brought back.
+int partyMemberItemSaveAll(Object* critter);
+int partyMemberItemRecoverAll();
+// A map's copies of party members that are not the members themselves go.
+int partyMemberFixDoubles();
+// Before a map is saved: the members' item scripts are kept out of the map
+// file, and the members' prototypes written.
+void partyMemberPrepItemScriptsForSave();
+void partyMemberSaveProtos();
+// A new object id for a carried item: one no object of the map has.
+int partyMemberNextItemId();
+// The counter of the kept item scripts' numbers.
+int partyMemberItemScriptCounter();
+
+// Saved-game row: the entries' object ids, the item-script counter and the
+// level-up states. Reading fails (-1) on a count outside the party's room
+// or levels gained outside a type's level prototypes.
+int partyMemberWriteSave(XFile* stream);
+int partyMemberReadSave(XFile* stream);
+// Around a save: the members and their scripts are saved with the map.
+int partyMemberSuspendForSave();
+int partyMemberResumeAfterSave();
+
+// Reaction: a critter's attitude to the player, its script's local
+// variable 0. Bands: 0 bad (up to -10), 1 neutral (-9..10), 2 good.
+int reaction_get(Object* critter);
+int reaction_set(Object* critter, int value);
+int reaction_band(int value);
+// The nine levels -4..4 into the script's local variable 1; the band.
+int reaction_set_level(int sid, int value);
+// Always 0.
+int reaction_influence_stub(int a, int b, int c);

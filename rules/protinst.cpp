@@ -3,6 +3,7 @@
 #include "game/anim.h"
 #include "game/queue.h"
 #include "game/scripts.h"
+#include "screens/worldmap/worldmap.h"
 #include "world/object.h"
 #include "world/object_query.h"
 #include "world/proto.h"
@@ -169,4 +170,33 @@ int obj_use_door(Object* /*actor*/, Object* door, int /*flag*/) {
     anim_add_animate(door, kAnimStand, -1);
   }
   return anim_end();
+}
+
+namespace {
+constexpr int kReachableWalkSteps = 100;
+constexpr int kReachableWalkReach = 8;
+}  // namespace
+
+// interim: as the placing of objects will do it.
+int obj_place_near_reachable(Object* object, int tile, int elevation) {
+  if (object == nullptr || tile < 0) return -1;
+  int target = tile;
+  if (obj_dude != nullptr && wmTileReachable(tile) == 0) {
+    int walk = obj_dude->tile;
+    int rotation = 0;
+    for (int step = 0; step < kReachableWalkSteps; ++step) {
+      walk = tile_in_direction(walk, rotation, 1);
+      rotation = (rotation + 1) % kRotationCount;
+      if (tile_dist(obj_dude->tile, walk) > kReachableWalkReach) break;
+      if (wmTileReachable(walk) != 0) {
+        target = walk;
+        break;
+      }
+    }
+  }
+  obj_show(object, nullptr);
+  Rect rect;
+  if (obj_move_to_tile(object, target, elevation, &rect) == -1) return -1;
+  tile_refresh_rect(&rect, elevation);
+  return 0;
 }

@@ -37,3 +37,6 @@ int obj_jam_lock(Object* object);
 // interim: moves the object to the tile or the nearest free hex within a
 // few rings of it, starting at the radius. 0, or -1.
 int obj_place_near(Object* object, int tile, int elevation, int radius);
+// interim: shows the object and moves it to the tile, or to the first tile the player can
+// reach on a turning walk from the player when the tile cannot be reached.
+int obj_place_near_reachable(Object* object, int tile, int elevation);

@@ -12,3 +12,5 @@ int gdialogActive() { return 0; }
 void gdialogEnter(Object* /*target*/, int /*flags*/) {}
 // interim: the conversation screen is not built yet.
 void gdialogResume() {}
+// interim: no conversation can run yet.
+void gdialogPartyChanged() {}

@@ -15,3 +15,5 @@ int gdialogActive();
 void gdialogEnter(Object* target, int flags);
 // interim: resumes a conversation that a script asked for.
 void gdialogResume();
+// interim: a critter joined or left the party; nothing until the screen is built.
+void gdialogPartyChanged();

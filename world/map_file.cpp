@@ -714,7 +714,7 @@ int map_save_in_game(int flags) {
   if (leaving) {
     queue_leave_map();
     partyMemberPrepLoad();
-    partyMemberPrepItemSaveAll();
+    partyMemberPrepItemScriptsForSave();
     scr_map_exit_scripts();
     game_time_schedule_events();
     obj_show_player_roof();

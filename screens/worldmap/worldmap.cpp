@@ -6,6 +6,10 @@
 #include <cstring>
 
 #include "files/db.h"
+#include "game/anim_path.h"
+#include "world/map.h"
+#include "world/object.h"
+#include "world/object_query.h"
 
 // interim: the world-map tables are not read yet; start-up goes on.
 int wmWorldMap_init() { return 0; }
@@ -117,3 +121,10 @@ int wmAreaName(int /*area*/, char* name) {
 
 // interim: there is no current area until the world map is built.
 int wmSetCurrentArea(int /*area*/, int /*flags*/) { return 0; }
+
+// interim: the player's path to the tile, as the placing and the encounters ask it.
+int wmTileReachable(int tile) {
+  if (obj_dude == nullptr || tile < 0) return 0;
+  if (obj_blocking_at(obj_dude, tile, map_elevation) != nullptr) return 0;
+  return anim_make_path_ex(obj_dude, obj_dude->tile, tile, nullptr, 0, obj_blocking_at) > 0 ? 1 : 0;
+}

@@ -13,6 +13,9 @@ void wmWorldMap_reset();
 // Shutdown step.
 // interim: no world-map state is kept yet.
 void wmWorldMap_exit();
+// interim: 1 when nothing blocks the tile on the current elevation and the player has a path
+// to it.
+int wmTileReachable(int tile);
 // Starts the current map's music.
 // interim: maps have no music until the world map and the sound layer exist.
 void wmMapMusicStart();

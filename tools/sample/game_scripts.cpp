@@ -82,6 +82,9 @@ constexpr int kTypeTimer = 2;
   "  op 0x80BD\n  push \"Something clicks underfoot.\"\n  push 0\n" \
   "  op 0x810A\n  push \"Something clicks underfoot.\"\n  op 0x80B8\n"
 
+// Adds 1 to local variable N (the procedure goes on).
+#define LOCAL_BUMP(n) "  push " #n "\n  push " #n "\n  op 0x80C1\n  push 1\n  add\n  op 0x80C2\n"
+
 struct GameScript {
   const char* name;
   int local_vars;
@@ -115,6 +118,17 @@ const GameScript kGameScripts[] = {
      HEAD ".proc start body=noop\n"
           ".proc spatial_p_proc body=step\n" BODY "step:\n" COUNT(0) SAY("vltrig: spatial_p_proc")
               CLICK BLAST RETURN},
+    // The hired hand, a party member: its local variable 0 counts the maps
+    // it entered, so it shows what travels with it.
+    {"vlhand", 2,
+     HEAD ".proc start body=noop\n"
+          ".proc map_enter_p_proc body=enter\n" BODY "enter:\n" COUNT(0)
+              SAY("vlhand: map_enter_p_proc") LOCAL_BUMP(0) RETURN},
+    // A charm the hand carries: its local variable 0 counts the maps it
+    // entered in the hand's pack.
+    {"vlcharm", 1,
+     HEAD ".proc start body=noop\n"
+          ".proc map_enter_p_proc body=enter\n" BODY "enter:\n" COUNT(0) LOCAL_BUMP(0) RETURN},
 };
 
 #undef HEAD
@@ -129,6 +143,7 @@ const GameScript kGameScripts[] = {
 #undef STEP
 #undef BLAST
 #undef CLICK
+#undef LOCAL_BUMP
 #undef RETURN
 
 constexpr const char* kScriptMessages =

@@ -69,9 +69,11 @@ void walls_around(std::vector<MapObject>& out, int r0, int r1, int c0, int c1, i
 }
 
 MapObject critter(int tile, int elevation, int rotation) {
-  // The bot prototype names the sample critter art by its alias line; the
-  // record carries the art the alias stands for.
-  return MapObject{0x1000001, fid(1, 0), tile,
+  // The walker prototype names the sample critter art by its alias line;
+  // the record carries the art the alias stands for. The walker is no
+  // party-member type, so that the maps' critters are not taken for copies
+  // of members.
+  return MapObject{0x1000003, fid(1, 0), tile,
                    elevation, rotation,  0x20000000,
                    0,         0,         {0, 0, 0, 0, 7, 2, -1, 30, 0, 0}};
 }

@@ -1,13 +1,14 @@
 // The sample prototypes: items of every kind (weapons, ammunition, armour,
 // drugs, containers, keys, money and charged devices at the pids the rules
-// single out, trinkets between them); a critter; a door, stairs, a lift, two ladders and
-// generic scenery; three walls; a floor tile; markers, a scroll blocker and
-// exit grids. Fuzz seeds of the .pro reader are the same files.
+// single out, trinkets between them); three critters, one a party member with a script; a door,
+// stairs, a lift, two ladders and generic scenery; three walls; a floor tile; markers, a scroll
+// blocker and exit grids. Fuzz seeds of the .pro reader are the same files.
 #include "tools/sample/protos.h"
 
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/sample/game_scripts.h"
 #include "tools/sample/messages.h"
 
 namespace sample {
@@ -153,9 +154,9 @@ Fields misc_data(int32_t power_pid, int power_type, int charges) {
   return f;
 }
 
-SampleProto critter(int line, const char* name, const char* desc) {
+SampleProto critter(int line, const char* name, const char* desc, int32_t script = -1) {
   Fields f = head(1, line, fid(1, 4), 0, 0, 0x20000000, 0x6000);
-  words(f, {-1 /*script*/, -1 /*head*/, 7 /*ai packet*/, 2 /*team*/});
+  words(f, {script, -1 /*head*/, 7 /*ai packet*/, 2 /*team*/});
   words(f, {0});  // data flags
   // Base stats: seven primary stats, then the derived ones.
   const int32_t base[35] = {5,   6, 4,  3, 5, 7, 4, 30, 8, 2, 0, 5,   1, 2, 25, 6, 3, 1,
@@ -358,6 +359,10 @@ std::vector<SampleProto> build() {
     line = all.back().line + 1;
   }
   all.push_back(critter(1, "Field bot", "A squat machine that tends the fields."));
+  // Party-member type 2, with its own script, and a plain critter of a third kind.
+  all.push_back(critter(2, "Hired hand", "A drifter who works for meals.",
+                        (4 << 24) | sample_script_index("vlhand")));
+  all.push_back(critter(3, "Pack walker", "A patient beast that carries loads."));
   // Scenery.
   all.push_back(scenery(1, 0, "Wooden door", "A plain door.", 4, 0, 0, 0x800, {0x4, 0}));
   all.push_back(scenery(2, 1, "Stone stairs", "Stairs going up.", 1, 0, 0, 0x800,

@@ -202,6 +202,15 @@ SAMPLE_WRITER(rules_texts, sample::kRankLoose) {
                               "[Party Member 1]\nparty_member_pid=x\nbest_weapon=,,nope,\n"
                               "level_pids=1,2,3,4,5,6,7\nlevel_up_every=1\n")))
     return false;
+  // The saved party block: the player alone and a member with level states,
+  // over the sample's three types.
+  fs::path block = seed_dir(root, "party_save");
+  std::vector<uint8_t> alone;
+  for (uint32_t w : {1u, 20000u, 0u, 0u, 0u, 0u, 0u, 0u}) put_be32(alone, w);
+  std::vector<uint8_t> member;
+  for (uint32_t w : {2u, 20003u, 18001u, 2u, 5u, 1u, 0u, 0u, 0u}) put_be32(member, w);
+  if (!write_file(block / "alone.bin", alone) || !write_file(block / "member.bin", member))
+    return false;
   // The formatter's seeds: a format, a zero byte, then the arguments' kinds.
   fs::path format = seed_dir(root, "text_format");
   const char number[] = "You heal %d hit points.\0d";
