@@ -421,8 +421,14 @@ void recover_load_instance(int index, Entry& entry) {
 
 void recover_item(KeptItemScript& kept) {
   Object* item = kept.item;
-  // The record the old map kept for it goes first.
-  if (item->sid != -1) scr_remove_ignore(item->sid);
+  // The record the old map kept for it goes first; its variables were the
+  // old map's, so none of the new map's go with it.
+  Script* old = nullptr;
+  if (item->sid != -1 && scr_ptr(item->sid, &old) == 0) {
+    old->local_vars_offset = -1;
+    old->local_vars_count = 0;
+    scr_remove_ignore(item->sid);
+  }
   int sid = -1;
   Script* script = nullptr;
   if (scr_new(&sid, kScriptItem) == -1) {
