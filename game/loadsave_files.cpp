@@ -411,7 +411,8 @@ namespace {
 
 // The prototypes of the party members after the player travel with the
 // slot: from the save root's PROTO folder into the slot's proto folder when
-// saving, back when loading. 0, or -1 when a copy failed.
+// saving (and back with copy_slot_protos when loading). 0, or -1 when a
+// copy failed.
 int copy_party_protos(int slot, bool into_slot) {
   for (int i = 1; i < partyMemberCount(); i++) {
     Object* member = partyMemberAt(i);
@@ -433,6 +434,32 @@ int copy_party_protos(int slot, bool into_slot) {
     if (rc == -1) {
       debug_printf("\nLOADSAVE: ** Error copying prototype %s! **\n", name);
       return -1;
+    }
+  }
+  return 0;
+}
+
+// Loading: every prototype the slot holds goes back to the save root's
+// PROTO folder; the slot's party is not known yet when this row is read.
+// 0, or -1 when a copy failed.
+int copy_slot_protos(int slot) {
+  for (const char* kind : {"critters", "items"}) {
+    const std::string saved_folder = std::string("proto\\") + kind;
+    const std::string game_folder =
+        under_root(std::string("PROTO\\") + (kind[0] == 'c' ? "CRITTERS" : "ITEMS"));
+    std::vector<std::string> names;
+    if (!list_files(slot_path(slot, (saved_folder + "\\*.pro").c_str()), &names)) continue;
+    if (!names.empty()) make_folder(game_folder);
+    for (const std::string& name : names) {
+      if (!loadsave_bare_name(name.c_str())) {
+        debug_printf("\nLOADSAVE: ** Refused prototype file name %s! **\n", name.c_str());
+        return -1;
+      }
+      const std::string saved = slot_path(slot, (saved_folder + "\\" + name).c_str());
+      if (gzcopy_keep(saved.c_str(), (game_folder + "\\" + name).c_str()) == -1) {
+        debug_printf("\nLOADSAVE: ** Error copying prototype %s! **\n", name.c_str());
+        return -1;
+      }
     }
   }
   return 0;
@@ -517,7 +544,7 @@ int SlotMap2Game(XFile* stream) {
   std::string automap = under_root(std::string(kMapsFolder) + "\\" + kAutomapFile);
   xfile_remove(automap.c_str());
   make_folder(under_root(kMapsFolder));
-  if (copy_party_protos(slot, false) == -1) return slot_map_fail(6);
+  if (copy_slot_protos(slot) == -1) return slot_map_fail(6);
   for (int i = 0; i < count; i++) {
     char name[kSaveMapNameMax + 1];
     if (SlotMapReadName(stream, name, sizeof(name)) == -1) return slot_map_fail(7);

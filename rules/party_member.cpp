@@ -896,8 +896,12 @@ void partyMemberSaveProtos() {
 }
 
 int partyMemberNextItemId() {
-  // A counter value some object already has is passed over.
+  // Past the first free value, and once more; the value given must be free
+  // as well.
   do {
+    do {
+      ++item_id_counter;
+    } while (map_has_id(item_id_counter));
     ++item_id_counter;
   } while (map_has_id(item_id_counter));
   return item_id_counter;

@@ -1,6 +1,7 @@
 // The rules' saved-game rows in the real program: a new game quick-saved
-// with F6 writes the perk rows of the sample's three party-member types and
-// the player statistics of a first-level character.
+// with F6 writes the perk rows of the sample's three party-member types,
+// the player statistics of a first-level character and the party of the
+// player alone.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,4 +54,13 @@ TEST(RulesRows, QuickSaveOfANewGame) {
   ASSERT_GE(slot.size(), size_t(offset + 20));
   EXPECT_EQ(word_at(slot, size_t(offset) + 4), 1) << "the level";
   EXPECT_EQ(word_at(slot, size_t(offset) + 8), 0) << "the experience";
+  // Row 23, the party: the player alone, the item-script counter at its
+  // start and the level states of types 1 and 2.
+  ASSERT_EQ(row_size(out, 23), 8 * 4) << out;
+  long party = offset;
+  for (int row = 13; row < 23; ++row) party += row_size(out, row);
+  ASSERT_GE(slot.size(), size_t(party + 32));
+  EXPECT_EQ(word_at(slot, size_t(party)), 1) << "the entries";
+  EXPECT_EQ(word_at(slot, size_t(party) + 4), 20000) << "the item-script counter";
+  for (int word = 2; word < 8; ++word) EXPECT_EQ(word_at(slot, size_t(party) + 4 * word), 0);
 }

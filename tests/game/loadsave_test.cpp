@@ -19,6 +19,7 @@
 #include "game/gametime.h"
 #include "game/queue.h"
 #include "game/scripts.h"
+#include "rules/party_member.h"
 #include "world/world_fixture.h"
 
 namespace {
@@ -182,6 +183,51 @@ TEST_F(LoadSaveTest, SaveLoadSaveGivesTheSameSlot) {
   EXPECT_EQ(loadsave_slot_state(2), SAVE_SLOT_EMPTY);
   EXPECT_STREQ(loadsave_slot_header(1)->description, "before the bridge");
   EXPECT_EQ(loadsave_slot_header(1)->game_time, kGameTimeStart + 4321u);
+}
+
+// A party member is saved with the map and found again by its id: save,
+// load and save give the same slot.
+TEST_F(LoadSaveTest, AMemberSavesLoadsAndSavesTheSame) {
+  fs::create_directories(data_ / "data");
+  fs::copy_file(fs::path(VL_SAMPLE_DIR) / "data" / "party.txt", data_ / "data" / "party.txt");
+  ASSERT_EQ(partyMember_init(), 0);
+  perk_exit();
+  ASSERT_EQ(perk_init(), 0);
+  // The data folder is the save root here: the start-up of the saved games
+  // took the working copies of the prototypes away.
+  fs::copy(fs::path(VL_SAMPLE_DIR) / "proto", data_ / "proto",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  xfile_forget_names();
+  Object* hand = nullptr;
+  ASSERT_EQ(obj_pid_new(&hand, 0x1000002), 0);
+  ASSERT_EQ(obj_move_to_tile(hand, 12347, 0, nullptr), 0);
+  ASSERT_EQ(partyMemberAdd(hand), 0);
+  // Seen already, as the map view marks it once the loaded map is shown.
+  hand->flags |= kObjectSeen;
+  partyMemberTypeLevelState(1)->level_ups = 2;
+  ASSERT_EQ(save_into(0), 0);
+  EXPECT_EQ(hand->flags & 0x404, 0x404);
+  const std::string first = read_file(slot(0) / "SAVE.DAT");
+  const std::string map = unpacked(slot(0) / "ALPHA.SAV");
+  EXPECT_NE(map, alpha_);  // the member is in it
+
+  partyMember_reset();
+  ASSERT_EQ(LoadSlot(0), 0);
+  ASSERT_EQ(partyMemberCount(), 2);
+  Object* loaded = partyMemberAt(1);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->pid, 0x1000002);
+  EXPECT_EQ(loaded->id, 18002);
+  EXPECT_EQ(loaded->tile, 12347);
+  EXPECT_EQ(loaded->flags & 0x404, 0x404);
+  EXPECT_EQ(partyMemberTypeLevelState(1)->level_ups, 2);
+
+  map_set_name("alpha.map");
+  ASSERT_EQ(save_into(1), 0);
+  EXPECT_EQ(without_real_time(read_file(slot(1) / "SAVE.DAT")), without_real_time(first));
+  EXPECT_EQ(unpacked(slot(1) / "ALPHA.SAV"), map);
+  partyMemberRemoveAll();
+  partyMember_exit();
 }
 
 TEST_F(LoadSaveTest, AFailedRowLeavesThePreviousSlot) {

@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "files/xfile.h"
+#include "game/game.h"
 #include "rules/rules_fixture.h"
+#include "world/text_object.h"
 
 namespace rulestest {
 namespace {
@@ -293,11 +296,17 @@ class PartyLevelTest : public PartyTest {
     partyMember_exit();
     ASSERT_EQ(partyMember_init(), 0);
     stat_pc_set(kPcStatLevel, 2);
+    ASSERT_EQ(message_init(&game_misc_messages), 1);
+    ASSERT_EQ(message_load(&game_misc_messages, "game\\misc.msg"), 1);
+  }
+  void TearDown() override {
+    message_exit(&game_misc_messages);
+    PartyTest::TearDown();
   }
 };
 
 TEST_F(PartyLevelTest, EveryThirdLevelCertainlyEarlierByChance) {
-  Object* bot = join(kFieldBotPid);
+  Object* bot = join(kFieldBotPid, 20100);
   PartyMemberLevelState& state = *partyMemberTypeLevelState(1);
   struct Case {
     PartyMemberLevelState before;
@@ -336,11 +345,20 @@ TEST_F(PartyLevelTest, EveryThirdLevelCertainlyEarlierByChance) {
       EXPECT_EQ(state.early, c.certain.early);
     }
   }
-  // A level takes the level prototype's stats and fills the hit points.
+  // A level takes the level prototype's stats, fills the hit points and
+  // tells of it in the monitor and over the member (the type's and the
+  // level's text).
   state = {0, 2, 0};
+  debug_.clear();
+  data_of(bot).base_stats[kStatStrength] = 9;
+  const int floats = text_object_count();
   partyMemberIncLevels();
   EXPECT_EQ(state.levels_gained, 1);
+  EXPECT_EQ(data_of(bot).base_stats[kStatStrength],
+            data_of(make(0x1000003)).base_stats[kStatStrength]);
   EXPECT_EQ(bot->data.critter.hp, stat_get_value(bot, kStatMaxHitPoints));
+  EXPECT_NE(monitor().find("Field bot has grown more able."), std::string::npos) << monitor();
+  EXPECT_EQ(text_object_count(), floats + 1);
   // The last level prototype reached: level-ups no longer count.
   state = {2, 7, 0};
   partyMemberIncLevels();

@@ -43,6 +43,12 @@ const std::vector<MsgRecord>& misc_records() {
       {4000, "", "The explosive goes off early!"},
       {8000, "", "You are carrying too much to run."},
       {8001, "", "%s is carrying too much to run."},
+      // A member's level: the monitor's line, then the float over it by
+      // type and level (9000 + 10 x type + level - 1).
+      {9000, "", "%s has grown more able."},
+      {9010, "", "%s works the fields faster."},
+      {9011, "", "%s mends its own tools."},
+      {9020, "", "%s knows the roads."},
   };
   return records;
 }
