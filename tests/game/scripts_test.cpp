@@ -533,6 +533,41 @@ TEST_F(Scripts, ObjectIdsSkipTheIdsOnTheMap) {
   EXPECT_EQ(new_obj_id(), first + 3);  // obj_new took first + 1
 }
 
+// An object holding the id after next: once it no longer counts (off the
+// hexes, destroyed, its art hidden) the next ids take its id at once.
+TEST_F(Scripts, AnIdHeldAboveTheLastIsGivenOnceItsObjectNoLongerCounts) {
+  struct Case {
+    const char* what;
+    void (*change)(Object* object);
+    bool still_held;
+  };
+  const Case cases[] = {
+      {"moved to another hex", [](Object* o) { obj_move_to_tile(o, 20200, 0, nullptr); }, true},
+      {"taken off the hexes", [](Object* o) { obj_move_to_screen(o, 10, 10, 0, nullptr); }, false},
+      {"disconnected", [](Object* o) { obj_disconnect(o, nullptr); }, false},
+      {"destroyed", [](Object* o) { obj_destroy(o, nullptr); }, false},
+      {"given hidden art",
+       [](Object* o) { obj_change_fid(o, art_id(kArtScenery, 1, 0, 0, 0), nullptr); }, false},
+      {"its art type hidden", [](Object*) { art_toggle_type_hidden(kArtMisc); }, false},
+  };
+  for (const Case& c : cases) {
+    art_toggle_type_hidden(kArtScenery);
+    Object* object = nullptr;
+    ASSERT_EQ(obj_new(&object, art_id(kArtMisc, 1, 0, 0, 0), -1), 0);
+    ASSERT_EQ(obj_move_to_tile(object, 20100, 0, nullptr), 0);
+    const int base = new_obj_id();
+    obj_ids_note(object);
+    object->id = base + 2;
+    obj_ids_note(object);
+    EXPECT_EQ(new_obj_id(), base + 1) << c.what;
+    c.change(object);
+    EXPECT_EQ(new_obj_id(), c.still_held ? base + 3 : base + 2) << c.what;
+    if (art_type_is_hidden(kArtMisc) != 0) art_toggle_type_hidden(kArtMisc);
+    art_toggle_type_hidden(kArtScenery);
+    if (std::string(c.what) != "destroyed") obj_destroy(object, nullptr);
+  }
+}
+
 // The id the plain rule gives: the first past the last one given that no
 // object in the hex lists holds, among the art types shown.
 int plain_next_id(int last) {
