@@ -268,6 +268,8 @@ struct Timer {
   std::mutex lock;
   std::condition_variable wake;
   bool stop = false;
+  // Stopped from its own callback: the thread frees the record as it ends.
+  bool freed_by_thread = false;
   bool on_virtual_clock = false;
   uint64_t due_us = 0;
   uint64_t period_us = 0;
@@ -292,6 +294,9 @@ void timer_loop(Timer* t, uint32_t period_ms, HostTimerFunc func, void* data) {
     auto now = std::chrono::steady_clock::now();
     if (next < now) next = now;  // a slow callback does not cause a burst
   }
+  bool free_record = t->freed_by_thread;
+  hold.unlock();
+  if (free_record) delete t;
 }
 
 bool fire_next_virtual_timer(uint64_t until) {
@@ -324,14 +329,18 @@ bool fire_next_virtual_timer(uint64_t until) {
 
 void stop_timer(std::unique_ptr<Timer> t) {
   if (t->on_virtual_clock) return;
+  bool own_thread = t->thread.get_id() == std::this_thread::get_id();
   {
     std::lock_guard<std::mutex> hold(t->lock);
     t->stop = true;
+    t->freed_by_thread = own_thread;
   }
   t->wake.notify_all();
-  if (t->thread.get_id() == std::this_thread::get_id()) {
-    t->thread.detach();  // stopped from its own callback
-    t.release();         // the thread still uses it; it ends at its next check
+  if (own_thread) {
+    // Stopped from its own callback: the thread still uses the record, ends
+    // at its next check and frees it then.
+    t->thread.detach();
+    t.release();
     return;
   }
   if (t->thread.joinable()) t->thread.join();

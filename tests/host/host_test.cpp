@@ -582,6 +582,23 @@ TEST(HostTime, TimerRunsUntilStopped) {
   EXPECT_EQ(host_timer_start(0, count_call, nullptr), 0);
 }
 
+std::atomic<int> self_stop_id{0};
+std::atomic<int> self_stop_calls{0};
+void stop_own_timer(void*) {
+  if (++self_stop_calls == 2) host_timer_stop(self_stop_id);
+}
+
+// A timer stopped from its own callback is called no more, and its thread
+// frees its record (the leak checker of the sanitizer build watches it).
+TEST(HostTime, TimerStoppedFromItsOwnCallbackEnds) {
+  host_set_clock_virtual(false);
+  self_stop_id = host_timer_start(1, stop_own_timer, nullptr);
+  ASSERT_GT(self_stop_id.load(), 0);
+  for (int i = 0; i < 1000 && self_stop_calls < 2; ++i) host_delay(1);
+  host_delay(20);
+  EXPECT_EQ(self_stop_calls, 2);
+}
+
 TEST(HostSystem, ProgramPathAndDiskSpace) {
   char small[8];
   size_t full = host_program_path(small, sizeof small);
