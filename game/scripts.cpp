@@ -331,6 +331,11 @@ int scr_next_number(int type) {
   return number;
 }
 
+void scr_sid_written(int sid) {
+  int type = sid >> 24;
+  if (type >= 0 && type < kScriptTypeCount) scripts_detail::forget_record_index(type);
+}
+
 int scr_new(int* sid, int type) {
   const int number = scr_next_number(type);
   if (number == -1) return -1;

@@ -135,6 +135,9 @@ int scr_has_proc(int sid, int proc);
 int scr_ptr(int sid, Script** script);
 // A new record of the type; 0 and its sid, or -1.
 int scr_new(int* sid, int type);
+// After a record's sid was written in place (a record taking a number of its
+// own, as the party's scripts do), so that lookups find it by the new sid.
+void scr_sid_written(int sid);
 // A new trigger area on a hex (radius 0); 0 and its sid, or -1.
 int scr_new_spatial(int* sid, int tile, int elevation);
 // The number the type's next new record gets (the first free one from the

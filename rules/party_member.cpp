@@ -301,6 +301,7 @@ void restore_vars(Script* script, const std::vector<int32_t>& vars) {
 // old map.
 void prepare_copy(Script* script, int32_t sid, Object* owner) {
   script->sid = sid;
+  scr_sid_written(sid);
   script->program = nullptr;
   script->owner = owner;
   script->source = nullptr;
@@ -521,6 +522,7 @@ int partyMemberAdd(Object* critter) {
   if (critter->sid != -1 && scr_ptr(critter->sid, &script) == 0) {
     critter->sid = (sid_type(critter->sid) << 24) | critter->id;
     script->sid = critter->sid;
+    scr_sid_written(script->sid);
     script->owner_id = critter->id;
     script->flags |= kMemberScriptFlags;
   }
