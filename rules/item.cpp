@@ -1148,7 +1148,9 @@ int item_weapon_reload_from_inventory(Object* critter, Object* weapon) {
       if (item_get_type(ammo) != kItemTypeAmmo) continue;
       if (pass == 0 && ammo->pid != loaded_pid) continue;
       if (item_weapon_can_load(weapon, ammo) != 1) continue;
-      if (item_weapon_load(weapon, ammo) == 0 && item_remove(critter, ammo, 1) == 0) {
+      // A used-up box leaves the stack (the rest of it stays) and goes.
+      if (item_weapon_load(weapon, ammo) == 0 && item_remove(critter, ammo, 1) == 0 &&
+          ammo->owner == nullptr) {
         obj_destroy(ammo, nullptr);
       }
       return 0;
