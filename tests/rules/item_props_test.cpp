@@ -404,6 +404,18 @@ TEST_F(ItemPropsTest, ReloadingPrefersTheLoadedPidAndDisposesOfEmptyBoxes) {
   EXPECT_EQ(item_ammo_count(gun), 30);
   EXPECT_EQ(item_count(bot_, pack), 0);                         // used up and gone
   EXPECT_EQ(item_weapon_reload_from_inventory(bot_, gun), -1);  // nothing left
+  // A used-up box off a stack: the stack keeps its other, full boxes.
+  Object* stack = make(kSampleSlugs);
+  obj_disconnect(stack, nullptr);
+  item_set_ammo_count(stack, 4);
+  ASSERT_EQ(item_add(bot_, stack, 3), 0);
+  gun->data.item.second = kSampleSlugs;
+  item_set_ammo_count(gun, 26);
+  EXPECT_EQ(item_weapon_reload_from_inventory(bot_, gun), 0);
+  EXPECT_EQ(item_ammo_count(gun), 30);
+  ASSERT_EQ(bot_->inventory_count, 2);  // the gun and the slugs
+  EXPECT_EQ(bot_->inventory[1].quantity, 2);
+  EXPECT_EQ(item_ammo_count(bot_->inventory[1].item), 20);
 }
 
 TEST_F(ItemPropsTest, UnloadingHandsOutOneBoxAtATime) {
@@ -632,11 +644,22 @@ TEST_F(ItemPropsTest, DrainEventsSaveAndLoadIdentical) {
 }
 
 TEST_F(ItemPropsTest, SplittingOneOffGivesItAnEntryOfItsOwn) {
-  Object* spanner = carry(obj_dude, kSampleSpanner);
+  Object* spanner = make(kSampleSpanner);
+  obj_disconnect(spanner, nullptr);
+  ASSERT_EQ(item_add(obj_dude, spanner, 3), 0);
   EXPECT_EQ(item_split_one_and_flag(obj_dude, spanner, kObjectInRightHand), spanner);
   EXPECT_NE(spanner->flags & kObjectInRightHand, 0);
   EXPECT_EQ(item_count(obj_dude, spanner), 1);
   EXPECT_EQ(spanner->owner, obj_dude);
+  ASSERT_EQ(obj_dude->inventory_count, 2);
+  EXPECT_NE(obj_dude->inventory[0].item, spanner);  // the rest of the stack
+  EXPECT_EQ(obj_dude->inventory[0].quantity, 2);
+  // From inside a container it comes out to the owner's own list.
+  Object* bag = carry(obj_dude, kSampleSatchel);
+  Object* inner = carry(bag, kSamplePistol);
+  EXPECT_EQ(item_split_one_and_flag(obj_dude, inner, kObjectInLeftHand), inner);
+  EXPECT_EQ(inner->owner, obj_dude);
+  EXPECT_EQ(bag->inventory_count, 0);
   EXPECT_EQ(item_split_one_and_flag(obj_dude, make(kSampleDarts), 0), nullptr);
   EXPECT_EQ(item_split_one_and_flag(nullptr, spanner, 0), nullptr);
 }
