@@ -767,11 +767,12 @@ int partyMemberChangeLevel(Object* critter, int level_pid) {
   if (proto_ptr(critter->pid, &own) == -1 || proto_ptr(level_pid, &level) == -1) return -1;
   Object* weapon = inven_item_in_right_hand(critter);
   if (weapon != nullptr) weapon->flags &= ~kObjectInRightHand;
+  // The armour is taken off but stays in the pack: put back, it could stack
+  // with a like piece and be merged into it.
   Object* armor = inven_worn_armor(critter);
   if (armor != nullptr) {
     inven_apply_armor_change(critter, armor, nullptr);
     armor->flags &= ~kObjectWorn;
-    item_remove(critter, armor, 1);
   }
   critter_adjust_hit_points(critter, stat_get_value(critter, kStatMaxHitPoints));
   CritterProtoData& to = own->critter.data;
@@ -781,7 +782,6 @@ int partyMemberChangeLevel(Object* critter, int level_pid) {
   std::copy_n(from.skills, kSkillCount, to.skills);
   critter->data.critter.hp = stat_get_value(critter, kStatMaxHitPoints);
   if (armor != nullptr) {
-    item_add(critter, armor, 1);
     armor->flags |= kObjectWorn;
     inven_apply_armor_change(critter, nullptr, armor);
   }
