@@ -185,6 +185,41 @@ void op_obj_on_screen(Program* p);
 // An explosion request (of the animation and combat family, built ahead).
 void op_explosion(Program* p);
 
+// Critters: stats, skills, perks, health, combat behaviour, perception and
+// the party.
+void op_give_exp_points(Program* p);
+void op_get_pc_stat(Program* p);
+void op_has_skill(Program* p);
+void op_using_skill(Program* p);
+void op_roll_vs_skill(Program* p);
+void op_skill_contest(Program* p);
+void op_do_check(Program* p);
+void op_reaction_influence(Program* p);
+void op_get_critter_stat(Program* p);
+void op_set_critter_stat(Program* p);
+void op_critter_heal(Program* p);
+void op_critter_damage(Program* p);
+void op_has_trait(Program* p);
+void op_critter_state(Program* p);
+void op_radiation_inc(Program* p);
+void op_radiation_dec(Program* p);
+void op_critter_add_trait(Program* p);
+void op_critter_rm_trait(Program* p);
+void op_poison(Program* p);
+void op_get_poison(Program* p);
+void op_party_add(Program* p);
+void op_party_remove(Program* p);
+void op_critter_injure(Program* p);
+void op_critter_mod_skill(Program* p);
+void op_party_member_obj(Program* p);
+void op_critter_is_fleeing(Program* p);
+void op_critter_set_flee_state(Program* p);
+void op_end_combat_for_owner(Program* p);
+void op_critter_stop_attacking(Program* p);
+void op_obj_can_see_obj(Program* p);
+void op_obj_can_hear_obj(Program* p);
+void op_kill_critter_type(Program* p);
+
 // The interim handler of the families not built yet: it takes the
 // arguments of its row and gives the row's result.
 // interim: until the critter, inventory, animation, dialogue and

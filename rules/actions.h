@@ -9,3 +9,7 @@ int action_explode(int tile, int elevation, int minimum, int maximum, Object* so
 int action_explode_running();
 // interim: only sneaking (skill 8) does something; other skills give -1.
 int action_use_skill_on_self(int skill);
+// interim: damage of the type rolled from minimum to maximum, applied at once to the critter
+// standing on the tile; 0, or -1 when none stands there.
+int action_damage_critter(int tile, int elevation, int minimum, int maximum, int damage_type,
+                          int animate, int exact);

@@ -71,3 +71,9 @@ void combat_end_forced() {}
 
 // interim: no turns are taken until the turn sequence is built.
 Object* combat_current_combatant() { return nullptr; }
+
+// interim: the AI keeps no last targets until it is built.
+void combat_ai_info_set_last_target(Object* critter, Object* target) {
+  (void)critter;
+  (void)target;
+}

@@ -65,3 +65,5 @@ int combat_load(XFile* stream);
 void combat_end_forced();
 // interim: the critter whose turn it is; none until the turn sequence is built.
 Object* combat_current_combatant();
+// interim: forgets the critter's last target of the AI; nothing until the AI keeps one.
+void combat_ai_info_set_last_target(Object* critter, Object* target);

@@ -1,7 +1,14 @@
 #include "rules/combat_ai.h"
 
+#include "rules/critter.h"
+#include "rules/stat.h"
 #include "world/object.h"
+#include "world/object_query.h"
 #include "world/proto.h"
+
+namespace {
+constexpr int kPerceptionHexes = 5;
+}  // namespace
 
 const char* kAiAreaAttackModeWords[kAiAreaAttackModeCount] = {"always", "sometimes", "be_sure",
                                                               "be_careful", "be_absolutely_sure"};
@@ -27,6 +34,19 @@ void combat_ai_reset() {}
 
 // interim: the module holds nothing to free yet.
 void combat_ai_exit() {}
+
+// interim: the packet word alone until the AI keeps its own tables.
+void combat_ai_set_ai_packet(Object* critter, int packet) {
+  if (critter == nullptr || !critter_is_critter(critter)) return;
+  critter->data.critter.combat.ai_packet = packet;
+}
+
+// interim: the range from perception alone, without light or facing.
+int combat_ai_within_perception(Object* looker, Object* target) {
+  if (looker == nullptr || target == nullptr) return 0;
+  const int range = stat_get_value(looker, kStatPerception) * kPerceptionHexes;
+  return obj_dist(looker, target) <= range ? 1 : 0;
+}
 
 // interim: the AI packets of the party members; nothing is written until the module is built.
 int combat_ai_save(XFile* /*stream*/) { return 0; }

@@ -21,6 +21,13 @@ extern const char* kAiAttackWhoWords[kAiAttackWhoCount];
 extern const char* kAiChemUseWords[kAiChemUseCount];
 extern const char* kAiDispositionWords[kAiDispositionCount];
 
+struct Object;
+// interim: sets a critter's AI packet word; nothing for a non-critter.
+void combat_ai_set_ai_packet(Object* critter, int packet);
+// interim: 1 when the target is within perception x 5 hexes of the looker (facing, light and
+// sneaking not looked at), else 0.
+int combat_ai_within_perception(Object* looker, Object* target);
+
 // Start-up step: loads the module's messages and tables. 0 on success.
 // interim: the module has no tables yet, so there is nothing to load.
 int combat_ai_init();
