@@ -224,8 +224,7 @@ void op_critter_mod_skill(Program* p) {
 
 void op_reaction_influence(Program* p) {
   const Args a = pop_args(p);
-  (void)a;
-  push_int(p, 0);  // the influence of reaction is none
+  push_int(p, reaction_influence_stub(a.i(0), a.i(1), a.i(2)));
 }
 
 // Perks and traits ---------------------------------------------------------------
@@ -307,6 +306,11 @@ void op_critter_add_trait(Program* p) {
     } else if (kind == kTraitKindProperty) {
       if (trait == kPropertyAiPacket) {
         combat_ai_set_ai_packet(critter, amount);
+      } else if (trait == kPropertyTeam) {
+        if (!partyMemberIsInParty(critter) && critter->data.critter.combat.team != amount &&
+            !LoadGameInProgress()) {
+          combat_ai_set_team(critter, amount);
+        }
       }
     } else {
       report_bad(p, "Trait out of range");
@@ -619,12 +623,7 @@ void op_party_remove(Program* p) {
 
 void op_party_member_obj(Program* p) {
   const Args a = pop_args(p);
-  Object* member = nullptr;
-  for (int n = 0; n < partyMemberCount() && member == nullptr; ++n) {
-    Object* o = partyMemberAt(n);
-    if (o != nullptr && o->pid == a.i(0)) member = o;
-  }
-  push_object(p, member);
+  push_object(p, partyMemberFindByPid(a.i(0)));
 }
 
 }  // namespace intextra

@@ -5,6 +5,7 @@
 #include "game/intextra_internal.h"
 #include "intextra_fixture.h"
 #include "rules/critter.h"
+#include "rules/party_member.h"
 #include "rules/skill.h"
 #include "rules/stat.h"
 #include "world/object_query.h"
@@ -99,6 +100,23 @@ TEST_F(Critters, DamageTypeWordAndTheOwnObject) {
   run(push(crate) + push(3) + push(0) + op(0x80EF));
   EXPECT_NE(debug_.text().find("op_critter_damage: follows\n Can't call on non-critters!"),
             std::string::npos);
+}
+
+TEST_F(Critters, TeamAndPacketAndTheParty) {
+  run(push(critter_) + push(1) + push(6) + push(4) + op(0x8102) + push(critter_) + push(1) +
+      push(5) + push(9) + op(0x8102));
+  EXPECT_EQ(result(push(1) + push(critter_) + push(6) + op(0x80F3)), 4);
+  EXPECT_EQ(result(push(1) + push(critter_) + push(5) + op(0x80F3)), 9);
+  run(push(critter_) + op(0x8124));
+  ASSERT_EQ(partyMemberIsInParty(critter_), 1) << debug_.text();
+  EXPECT_EQ(result(push(sample::kSampleBot) + op(0x814B)), obj_to_handle(critter_));
+  // A member's team stays the party's.
+  const int team = critter_->data.critter.combat.team;
+  run(push(critter_) + push(1) + push(6) + push(team + 3) + op(0x8102));
+  EXPECT_EQ(critter_->data.critter.combat.team, team);
+  run(push(critter_) + op(0x8125));
+  EXPECT_EQ(partyMemberIsInParty(critter_), 0);
+  EXPECT_EQ(result(push(sample::kSampleBot) + op(0x814B)), 0);
 }
 
 TEST_F(Critters, PerksAddedAndRemovedOnThePlayer) {
