@@ -220,6 +220,20 @@ void op_obj_can_see_obj(Program* p);
 void op_obj_can_hear_obj(Program* p);
 void op_kill_critter_type(Program* p);
 
+// Inventories, items and money.
+void op_obj_is_carrying_obj(Program* p);
+void op_obj_carrying_pid_obj(Program* p);
+void op_inven_cmds(Program* p);
+void op_critter_inven_obj(Program* p);
+void op_add_obj_to_inven(Program* p);
+void op_add_mult_objs_to_inven(Program* p);
+void op_rm_obj_from_inven(Program* p);
+void op_rm_mult_objs_from_inven(Program* p);
+void op_destroy_mult_objs(Program* p);
+void op_move_obj_inven_to_obj(Program* p);
+void op_item_caps_total(Program* p);
+void op_item_caps_adjust(Program* p);
+
 // The interim handler of the families not built yet: it takes the
 // arguments of its row and gives the row's result.
 // interim: until the critter, inventory, animation, dialogue and

@@ -54,3 +54,32 @@ void inven_apply_armor_change(Object* /*critter*/, Object* /*old_armor*/, Object
 
 // interim: nothing is taken until the loot screen is built.
 int inven_loot_taken_count() { return 0; }
+
+// interim: a plain walk of the entries until the inventory screen is built.
+Object* inven_find_pid(Object* container, int pid) {
+  if (container == nullptr) return nullptr;
+  for (int n = 0; n < container->inventory_count; ++n) {
+    Object* item = container->inventory[n].item;
+    if (item->pid == pid) return item;
+    if (Object* inner = inven_find_pid(item, pid); inner != nullptr) return inner;
+  }
+  return nullptr;
+}
+
+// interim: a plain walk of the entries until the inventory screen is built.
+int inven_count_pid(Object* container, int pid) {
+  if (container == nullptr) return 0;
+  int64_t total = 0;
+  for (int n = 0; n < container->inventory_count; ++n) {
+    const InventoryItem& entry = container->inventory[n];
+    if (entry.item->pid == pid) total += entry.quantity;
+    total += inven_count_pid(entry.item, pid);
+  }
+  return total > INT32_MAX ? INT32_MAX : int(total);
+}
+
+// interim: the entry's object until the inventory screen is built.
+Object* inven_item_at(Object* container, int index) {
+  if (container == nullptr || index < 0 || index >= container->inventory_count) return nullptr;
+  return container->inventory[index].item;
+}

@@ -26,3 +26,10 @@ int inven_loot_taken_count();
 void inven_open_inventory();
 // interim: the effect of a change of worn armour (old and new may be null).
 void inven_apply_armor_change(Object* critter, Object* old_armor, Object* new_armor);
+
+// interim: the first item of a pid in an inventory, containers included; null when none.
+Object* inven_find_pid(Object* container, int pid);
+// interim: the quantity of a pid in an inventory, containers included.
+int inven_count_pid(Object* container, int pid);
+// interim: the item at a position of an inventory; null out of range.
+Object* inven_item_at(Object* container, int index);
