@@ -329,6 +329,13 @@ std::vector<SampleProto> build() {
         line, 0, "Mesh suit", "Fine metal mesh over soft cloth.", 0,
         armour_data(15, {10, 20, 20, 20, 10, 10, 25}, {2, 4, 2, 2, 2, 0, 4}, -1, 2, 3), 10, 600));
   }
+  // A manual that teaches devices, and a signal stick unlit and burning.
+  items.push_back(item(73, 5, "Gadget manual", "A thick book of wiring diagrams.", 1,
+                       misc_data(-1, 0, 0), 2, 150));
+  items.push_back(item(79, 5, "Signal stick", "Strike it and it burns bright red.", 1,
+                       misc_data(-1, 0, 0), 1, 5));
+  items.push_back(
+      item(205, 5, "Signal stick", "It burns bright red.", 1, misc_data(-1, 0, 0), 1, 0));
   {
     Fields key;
     words(key, {9});
@@ -466,6 +473,61 @@ const char* pro_folder(int type) { return type >= 0 && type < 6 ? kFolders[type]
 
 }  // namespace sample
 
+namespace {
+
+// The prototype module's own texts: what looking, examining and using show.
+std::vector<sample::MsgRecord> proto_texts() {
+  return {
+      {10, "", "Nothing"},
+      {11, "", "You see nothing special."},
+      {490, "", "You see: %s."},
+      {491, "", "You see a lifeless %s."},
+      {492, "", "The %s lies still."},
+      {493, "", "You see nothing out of the ordinary."},
+      {500, "", "down"},
+      {501, "", "badly hurt"},
+      {502, "", "hurt"},
+      {503, "", "scratched"},
+      {504, "", "unhurt"},
+      {510, "", "Armour class modifier: %d."},
+      {511, "", "Resistance modifier: %d."},
+      {512, "", "Damage: %d/%d."},
+      {518, "", "You are %s and limping"},
+      {519, "", "It is %s and limping"},
+      {520, "", "You are %s"},
+      {521, "", "It is %s"},
+      {522, "", "He looks %s"},
+      {523, "", "She looks %s"},
+      {526, "", "Loaded: %d of %d, %s."},
+      {530, "", ", crippled."},
+      {531, "", ", crippled but whole."},
+      {532, "", ", and you are crippled."},
+      {533, "", ", and you are crippled but whole."},
+      {535, "", "He has %d of %d hit points"},
+      {536, "", "She has %d of %d hit points"},
+      {537, "", "It has %d of %d hit points"},
+      {544, "", " and limps."},
+      {545, "", "."},
+      {546, "", " and holds a %s."},
+      {547, "", " and holds a %s loaded with %d of %d %s."},
+      {582, "", "That does nothing."},
+      {587, "", "You strike the signal stick."},
+      {588, "", "It is burning already."},
+      {700, "", "You need more action points."},
+      {800, "", "You read the book."},
+      {801, "", "There is nothing left for you to learn from it."},
+      {802, "", "Your devices skill grows."},
+      {803, "", "Your robot repair skill grows."},
+      {804, "", "Your light healing skill grows."},
+      {805, "", "Your firearms skill grows."},
+      {806, "", "Your travel skill grows."},
+      {902, "", "Not now, in the middle of a fight."},
+      {905, "", "You cannot carry that."},
+  };
+}
+
+}  // namespace
+
 SAMPLE_WRITER(protos, sample::kRankLoose) {
   using namespace sample;
   for (int type = 0; type < 6; ++type) {
@@ -485,8 +547,7 @@ SAMPLE_WRITER(protos, sample::kRankLoose) {
     }
     if (!write_msg(root, msg_name(type), messages)) return false;
   }
-  if (!write_msg(root, "text\\english\\game\\proto.msg",
-                 {{10, "", "Nothing"}, {11, "", "You see nothing special."}})) {
+  if (!write_msg(root, "text\\english\\game\\proto.msg", proto_texts())) {
     return false;
   }
   fs::path seeds = seed_dir(root, "proto_read");
