@@ -12,6 +12,7 @@
 #include "int/export.h"
 #include "int/inthandle.h"
 #include "int/intrpret.h"
+#include "platform/host/host.h"
 #include "scratch.h"
 
 namespace {
@@ -26,6 +27,9 @@ uint32_t fuzzTime() {
   if (interpCurrentProgram() != nullptr && --g_budget < 0) interpFail("opcode budget spent");
   return g_now;
 }
+uint32_t g_host_now = 0;
+uint32_t hostTime() { return g_host_now += 100; }
+
 // Every program a script starts (callstart, spawn, fork) is the input itself,
 // so that children, forks and programs that start themselves are explored.
 const char* selfFile(const char*) { return "self.int"; }
@@ -39,6 +43,9 @@ void counted(Program* p) {
 }
 
 bool setUp() {
+  // Fades and other waits of the script library watch the program's clock:
+  // here it moves on 100 ms at every look, so they end without wall time.
+  host_set_tick_func(hostTime);
   interpSetTimeFunc(fuzzTime, 1000);
   g_selfPath = fuzzscratch::file("self.int");
   db_init(fuzzscratch::folder().c_str(), nullptr, nullptr, 0);
