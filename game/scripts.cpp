@@ -37,11 +37,12 @@ bool spatials_enabled = false;
 namespace {
 
 // Where each sid's record stands in its list (block n x 16 + slot), with
-// the list's blocks in order. A position is only a hint: the record found
-// there must still carry the sid, and a sid not found (or changed in its
-// record since) is looked for along the list, so the first record of a sid
-// in list order is always the one found. With two records of one sid in the
-// list (a damaged map) every look goes along the list.
+// the list's blocks in order. Every record's sid is in it, so a sid it does
+// not hold has no record. A position is only a hint: the record found there
+// must still carry the sid, else the sid is looked for along the list, so
+// the first record of a sid in list order is always the one found. With two
+// records of one sid in the list (a damaged map) every look goes along the
+// list.
 struct RecordIndex {
   std::unordered_map<int32_t, int32_t> position;
   std::vector<ScriptBlock*> blocks;
@@ -104,10 +105,9 @@ Script* find_record(int sid) {
   const RecordIndex& ix = index_of_type(type);
   if (!ix.duplicates) {
     auto it = ix.position.find(sid);
-    if (it != ix.position.end()) {
-      Script* script = record_at(ix, it->second);
-      if (script != nullptr && script->sid == sid) return script;
-    }
+    if (it == ix.position.end()) return nullptr;
+    Script* script = record_at(ix, it->second);
+    if (script != nullptr && script->sid == sid) return script;
   }
   return search_list(type, sid);
 }

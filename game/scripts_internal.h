@@ -22,7 +22,7 @@ extern bool spatials_enabled;
 
 Script* find_record(int sid);
 // After records of a type changed places other than by scr_new and
-// scr_remove.
+// scr_remove, or a record's sid was written other than by scr_new.
 void forget_record_index(int type);
 void free_blocks(ScriptList* list);
 

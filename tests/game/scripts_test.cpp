@@ -795,6 +795,7 @@ TEST_F(Scripts, NextNumbersSkipTakenOnesAndRunOut) {
   Script* script = nullptr;
   scr_ptr(make_script(kScriptTime, probe_index_), &script);
   script->sid = (kScriptTime << 24) | 2;
+  scripts_detail::forget_record_index(kScriptTime);  // as a load does
   EXPECT_EQ(scr_next_number(kScriptTime), 3);
   EXPECT_EQ(make_script(kScriptTime, probe_index_), (kScriptTime << 24) | 3);
   // The search stops at number 32000: when that one is taken too, no new
@@ -802,6 +803,7 @@ TEST_F(Scripts, NextNumbersSkipTakenOnesAndRunOut) {
   scripts_detail::script_lists[kScriptTime].next_number = 31999;
   scr_ptr(first, &script);
   script->sid = (kScriptTime << 24) | 31999;
+  scripts_detail::forget_record_index(kScriptTime);
   scr_ptr(make_script(kScriptTime, probe_index_), &script);
   EXPECT_EQ(script->sid, (kScriptTime << 24) | 32000);
   // Past it the counter's own number is taken or not.
