@@ -22,6 +22,7 @@
 #include "game/scripts.h"
 #include "int/intrpret.h"
 #include "platform/debug.h"
+#include "rules/party_member.h"
 #include "rules/perk.h"
 #include "rules/stat.h"
 #include "tools/asm/asm.h"
@@ -96,6 +97,9 @@ bool set_up_steps() {
     fs::remove_all(root(), ec);
   });
   const fs::path data = root() / "data";
+  // A folder left by an earlier run that ended without its exit handler.
+  std::error_code ec;
+  fs::remove_all(root(), ec);
   fs::create_directories(data);
   for (const char* part : {"proto", "text", "art", "scripts", "data"}) {
     const fs::path from = fs::path(VL_SAMPLE_DIR) / part;
@@ -124,6 +128,22 @@ bool set_up_steps() {
   if (!vlasm::assemble(".proc start\nstart:\n  stop\n", bytes, error)) return false;
   program = programLoadImage("fuzz.int", bytes.data(), bytes.size());
   return program != nullptr;
+}
+
+// Every input starts from the same world, so that an input that fails fails
+// alone: no party, nothing carried, only the player and the see-through
+// object on the map, no handles kept from before.
+void reset_world() {
+  partyMemberRemoveAll();
+  for (Object* keep : {obj_dude, obj_see_through}) {
+    obj_inventory_free(keep);
+    keep->flags |= kObjectNoRemove | kObjectNoSave;
+  }
+  obj_remove_all();
+  for (Object* keep : {obj_dude, obj_see_through}) {
+    if (obj_move_to_tile(keep, kMiddle, 0, nullptr) != 0) obj_connect(keep, kMiddle, 0, nullptr);
+  }
+  stale.clear();
 }
 
 struct Reader {
@@ -186,8 +206,9 @@ void push_arg(Reader& in, char letter) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = set_up();
   if (!ready) return 0;
+  reset_world();
   Reader in{data, size};
-  for (int calls = 0; calls < 16 && !in.done(); ++calls) {
+  for (int calls = 0; calls < 48 && !in.done(); ++calls) {
     restock(int(in.at));
     attach();
     const uint16_t opcode = uint16_t(kIntextraFirstOpcode + in.byte() % kIntextraOpcodeCount);

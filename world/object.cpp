@@ -52,6 +52,16 @@ ObjectListNode* offmap_head = nullptr;
 uint64_t occupied[(kHexGridSize + 63) / 64];
 uint32_t occupied_changes = 0;
 bool initialised = false;
+// Set while the object system itself goes: only then may the player and the
+// see-through object be freed.
+bool exiting = false;
+
+// The player and the see-through object live as long as the object system.
+// A script can strip their flags (a party it dismisses them from) or put them
+// into a container that goes: neither frees them.
+bool lifetime_object(const Object* object) {
+  return !exiting && object != nullptr && (object == obj_dude || object == obj_see_through);
+}
 bool wall_translucency = false;
 
 struct RoofSquare {
@@ -279,6 +289,7 @@ void obj_reset() {
 
 void obj_exit() {
   if (!initialised) return;
+  exiting = true;
   obj_dude->flags &= ~kObjectNoRemove;
   obj_see_through->flags &= ~kObjectNoRemove;
   obj_remove_all();
@@ -287,6 +298,7 @@ void obj_exit() {
   obj_dude = nullptr;
   obj_see_through = nullptr;
   obj_draw_exit();
+  exiting = false;
   initialised = false;
 }
 
@@ -432,10 +444,9 @@ void obj_remove_all() {
     ObjectListNode* node = *head_of(tile);
     while (node != nullptr) {
       ObjectListNode* next = node->next;
-      if ((node->object->flags & kObjectNoRemove) != 0) {
+      // A node that stays (kept flag, or refused) is the next one's previous.
+      if ((node->object->flags & kObjectNoRemove) != 0 || obj_free_node(node, previous) != 0) {
         previous = node;
-      } else {
-        obj_free_node(node, previous);
       }
       node = next;
     }
@@ -445,7 +456,7 @@ void obj_remove_all() {
 
 int obj_free_node(ObjectListNode* node, ObjectListNode* previous) {
   Object* object = node->object;
-  if ((object->flags & kObjectNoRemove) != 0) return -1;
+  if ((object->flags & kObjectNoRemove) != 0 || lifetime_object(object)) return -1;
   obj_inventory_free(object);
   if (object->sid != -1) {
     exec_script_proc(object->sid, kScriptProcDestroy);
@@ -491,6 +502,11 @@ void obj_inventory_free(Object* object) {
   for (int i = 0; i < object->inventory_count; ++i) {
     Object* item = object->inventory[i].item;
     if (item == nullptr) continue;
+    if (lifetime_object(item)) {
+      // It stays, owned by nothing.
+      item->owner = nullptr;
+      continue;
+    }
     item->flags &= ~kObjectNoRemove;
     ObjectListNode temp{item, nullptr};
     obj_free_node(&temp, &temp);

@@ -167,6 +167,37 @@ TEST_F(ObjectTest, RemoveAllKeepsTheLifetimeObjects) {
   member->flags &= ~kObjectNoRemove;
 }
 
+// A script can strip the player's and the see-through object's flags (a
+// party it dismisses them from) or put them into a container that goes:
+// neither is freed, and the lists around them stay whole.
+TEST_F(ObjectTest, ThePlayerAndTheSeeThroughObjectOutliveWhatScriptsDo) {
+  ASSERT_EQ(obj_move_to_tile(obj_dude, kCentre, 0, nullptr), 0);
+  put(sample::kSampleTree, kCentre);
+  obj_see_through->flags &= ~kObjectNoRemove;
+  obj_dude->flags &= ~kObjectNoRemove;
+  EXPECT_EQ(obj_destroy(obj_see_through, nullptr), -1);
+  EXPECT_EQ(obj_destroy(obj_dude, nullptr), -1);
+  put(sample::kSampleTree, kCentre);
+  ASSERT_EQ(list_of(kCentre).size(), 4u);
+  obj_remove_all();
+  std::vector<Object*> kept = list_of(kCentre);
+  std::sort(kept.begin(), kept.end());
+  std::vector<Object*> expected{obj_dude, obj_see_through};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(kept, expected);
+
+  obj_dude->flags |= kObjectNoRemove;
+  Object* crate = put(sample::kSampleCrate, kCentre + 2);
+  ASSERT_EQ(item_add(crate, obj_dude, 1), 0);
+  ASSERT_EQ(item_add(crate, obj_see_through, 1), 0);
+  EXPECT_EQ(obj_destroy(crate, nullptr), 0);
+  EXPECT_NE(obj_dude->flags & kObjectNoRemove, 0);
+  EXPECT_EQ(obj_get_top_owner(obj_dude), nullptr);
+  EXPECT_EQ(obj_move_to_tile(obj_dude, kCentre + 4, 0, nullptr), 0);
+  EXPECT_EQ(obj_see_through->tile, kCentre + 4);
+  obj_see_through->flags |= kObjectNoRemove;
+}
+
 TEST_F(ObjectTest, VisibilityOutlinesAndLight) {
   Object* post = put(sample::kSampleLampPost, kCentre);
   EXPECT_GT(light_get_tile_true(0, kCentre), kLightBase);
