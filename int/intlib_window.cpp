@@ -20,6 +20,7 @@
 #include "platform/mouse.h"
 #include "platform/text.h"
 #include "sound/movie.h"
+#include "sound/sfxlist.h"
 
 namespace {
 
@@ -325,26 +326,22 @@ void op_selectfilelist(Program* p) {
   const std::string pattern = intlibPopString(p, "Error, invalid arg 2 given to selectfilelist");
   const std::string title = intlibPopString(p, "Error, invalid arg 1 given to selectfilelist");
   p->flags |= kProgBlocked;
-  char** names = nullptr;
-  const int count = db_get_file_list(intlibMapName(pattern).c_str(), &names, nullptr, 0);
-  if (names == nullptr || count <= 0) {
-    if (names != nullptr) db_free_file_list(&names, nullptr);
+  int count = 0;
+  char** names = get_sorted_file_list(intlibMapName(pattern).c_str(), &count);
+  if (names == nullptr) {
     programPushInt(p, 0);
     p->flags &= ~kProgBlocked;
     return;
   }
-  std::vector<const char*> sorted(names, names + count);
-  std::sort(sorted.begin(), sorted.end(),
-            [](const char* a, const char* b) { return strcmp(a, b) < 0; });
   const int x = kListX - text_width(title.c_str()) / 2;
-  const int chosen = win_list_select(title.c_str(), sorted.data(), count, nullptr, x, kListY,
+  const int chosen = win_list_select(title.c_str(), names, count, nullptr, x, kListY,
                                      color_table[kWhite15] | 0x10000);
   if (chosen == -1) {
     programPushInt(p, 0);
   } else {
-    programPushString(p, sorted[size_t(chosen)]);
+    programPushString(p, names[chosen]);
   }
-  db_free_file_list(&names, nullptr);
+  free_sorted_file_list(names, count);
   p->flags &= ~kProgBlocked;
 }
 
