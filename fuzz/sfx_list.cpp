@@ -40,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (h >= 0) {
       std::vector<uint8_t> buffer(4096);
       (void)sfxc_cached_read(h, buffer.data(), unsigned(buffer.size()));
-      (void)sfxc_cached_seek(h, -7, 2);
+      // A read decodes from the start: a seek into a long effect costs its
+      // decoding up to there, so the target stays near the start.
+      (void)sfxc_cached_seek(h, -7, 1);
+      (void)sfxc_cached_seek(h, 9000, 1);
       (void)sfxc_cached_read(h, buffer.data(), unsigned(buffer.size()));
       sfxc_cached_close(h);
     }

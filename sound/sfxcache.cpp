@@ -154,6 +154,14 @@ int sfxc_cached_open(const char* path, int /*flags*/) {
     if (!slots[i].in_use) free_slot = i;
   }
   if (free_slot < 0) return -1;
+  // An effect plays from memory: one that decodes to more than a sound in
+  // memory may hold would only be refused by the sound library, after a
+  // long decode.
+  int full_size = 0;
+  if (sfxl_size_full(tag, &full_size) != 0 || full_size > kSoundMaxInMemoryBytes) {
+    debug_printf("sfxc: %s decodes to %d bytes, more than an effect may\n", path, full_size);
+    return -1;
+  }
   uint8_t* data = nullptr;
   CacheEntry* entry = nullptr;
   if (!cache_lock(cache, tag, &data, &entry)) return -1;
@@ -162,7 +170,7 @@ int sfxc_cached_open(const char* path, int /*flags*/) {
   h.in_use = true;
   h.entry = entry;
   h.tag = tag;
-  sfxl_size_full(tag, &h.full_size);
+  h.full_size = full_size;
   sfxl_size_cached(tag, &h.cached_size);
   h.data = data;
   return free_slot;

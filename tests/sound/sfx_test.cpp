@@ -347,6 +347,18 @@ TEST_F(SfxTest, FourSlotsAndRefusedOpens) {
   EXPECT_EQ(sfxc_mode_is_valid(kSoundOpenWrite), 0);
 }
 
+// A list claiming more decoded bytes than an effect in memory may hold
+// (a file's header can claim that much silence) is refused at open, before
+// any read decodes it.
+TEST_F(SfxTest, EffectsDecodingPastTheMemoryLimitAreRefused) {
+  const Effect& e = effect("alpha.ACM");
+  ASSERT_TRUE(sample::write_file(list_file(), "1\nalpha.ACM\n" +
+                                                  std::to_string(kSoundMaxInMemoryBytes + 2) +
+                                                  "\n" + std::to_string(e.file.size()) + "\n0\n"));
+  ASSERT_EQ(sfxc_init(kBudget, kFolder), 0);
+  EXPECT_EQ(sfxc_cached_open("sound\\sfx\\alpha.ACM", kSoundOpenBinary), -1);
+}
+
 // A cached effect as the game plays one: in memory through the cache's
 // callbacks, mixed sample for sample.
 TEST_F(SfxTest, CachedEffectPlaysThroughTheSoundLibrary) {
