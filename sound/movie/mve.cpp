@@ -210,7 +210,7 @@ int video_data(int type, int version, const uint8_t* body, size_t len) {
   unlock_buffers();
   if (r != 0) return kMovieInvalid;
   const int bpp = p.true_colour ? 2 : 1;
-  const int block_lines = (type == kOpBlockFrame ? 8 : 8 * p.multiplicity);
+  const int block_lines = 8 * p.multiplicity;
   p.changed_x = rect.x * 8 * bpp;
   p.changed_y = rect.y * block_lines;
   p.changed_width = rect.width * 8 * bpp;
@@ -263,8 +263,9 @@ bool packed_palette(const uint8_t* body, size_t len) {
 
 void show_picture(int flags) {
   MoviePlayer& p = g_player;
-  // The direct-screen path is not configured here: such frames show nothing.
-  if (flags != 0) return;
+  // The direct-screen path is not configured here: such frames show nothing,
+  // nor do frames before any video set-up.
+  if (flags != 0 || p.current == nullptr) return;
   const int w = p.row_bytes * 4 / p.scale;
   // The shown width ends 12 bytes past a multiple of 16; a row narrower
   // than that is shown whole.
@@ -287,7 +288,6 @@ void show_picture(int flags) {
 int show_frame(int version, const uint8_t* body, size_t len) {
   MoviePlayer& p = g_player;
   if (len < size_t(version >= 1 ? 6 : 4)) return kMovieInvalid;
-  if (p.current == nullptr) return kMovieInvalid;
   const int first = std::min<int>(u16(body), kPaletteEntries);
   const int count = std::min<int>(u16(body + 2), kPaletteEntries - first);
   const int flags = version >= 1 ? u16(body + 4) : 0;
