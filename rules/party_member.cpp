@@ -722,7 +722,10 @@ void partyMemberPlaceNearPlayer() {
     if (!visible_critter(member)) continue;
     const int direction = (rotation + (k % 2 == 0 ? 4 : 2)) % kRotationCount;
     const int tile = tile_in_direction(obj_dude->tile, direction, k / 2 + 1);
-    obj_place_near_reachable(member, tile, obj_dude->elevation);
+    // Placed again on the same entry, a member on its place would stand in
+    // the way of the path to it and be sent further off: it stays.
+    if (member->tile != tile || member->elevation != obj_dude->elevation)
+      obj_place_near_reachable(member, tile, obj_dude->elevation);
     ++k;
   }
 }

@@ -9,6 +9,7 @@
 #include "world/map_file.h"
 #include "world/object_draw.h"
 #include "world/object_query.h"
+#include "world/tile.h"
 
 namespace gamecore {
 namespace {
@@ -155,6 +156,20 @@ TEST_F(PartyMapTest, FaultsOfAMapChangeAreLoggedAndPassedOver) {
   EXPECT_EQ(walker->sid, -1);
   EXPECT_EQ(local(hand, 0), within + 1);
   EXPECT_EQ(local(hand, 1), 0);
+}
+
+// A map entry places the members both as the elevation is set and as the
+// player is placed: the second time a member already on its place stays
+// there, though it stands in the way of the player's path to that place.
+TEST_F(PartyMapTest, AMemberPlacedTwiceStaysOnItsPlace) {
+  ASSERT_EQ(map_load("vltemple.map"), 0);
+  Object* hand = hire();
+  ASSERT_EQ(map_load("vltower.map"), 0) << debug_.text();
+  const int place = tile_in_direction(obj_dude->tile, (obj_dude->rotation + 4) % 6, 1);
+  EXPECT_EQ(hand->tile, place);
+  partyMemberPlaceNearPlayer();
+  EXPECT_EQ(hand->tile, place);
+  EXPECT_EQ(hand->elevation, obj_dude->elevation);
 }
 
 }  // namespace
