@@ -6,6 +6,7 @@
 
 #include "tools/asm/asm.h"
 #include "tools/sample/messages.h"
+#include "tools/sample/yard_scripts.h"
 
 namespace sample {
 
@@ -189,6 +190,7 @@ const std::vector<ScriptsLstLine>& sample_scripts_lst() {
   static const std::vector<ScriptsLstLine> lines = [] {
     std::vector<ScriptsLstLine> out;
     for (const GameScript& s : kGameScripts) out.push_back({s.name, s.local_vars});
+    for (const YardScript& s : yard_scripts()) out.push_back({s.name, s.local_vars});
     return out;
   }();
   return lines;
@@ -266,7 +268,10 @@ std::vector<uint8_t> queue_section(const std::vector<QueueEntry>& events) {
 SAMPLE_WRITER(game_scripts, sample::kRankLoose) {
   using namespace sample;
   std::string lst;
-  for (const GameScript& s : kGameScripts) {
+  std::vector<YardScript> all;
+  for (const GameScript& s : kGameScripts) all.push_back({s.name, s.local_vars, s.source});
+  for (const YardScript& s : yard_scripts()) all.push_back(s);
+  for (const YardScript& s : all) {
     std::vector<uint8_t> bytes;
     std::string error;
     if (!vlasm::assemble(s.source, bytes, error)) {

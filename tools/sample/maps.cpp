@@ -1,4 +1,4 @@
-// The sample maps: a temple and a tower, written with the generator's own
+// The sample maps: a temple, a tower and a yard, written with the generator's own
 // map writer (header, variables, squares, the script section and the
 // object block), their ".GAM" files and the map names of "map.msg".
 #include "tools/sample/maps.h"
@@ -17,6 +17,7 @@ constexpr int kRoofSlate = 6;
 constexpr int kEmpty = 1;
 constexpr int kScriptTypes = 5;
 constexpr int kSpatialScriptType = 1;
+constexpr int kItemScriptType = 3;
 constexpr int kCritterScriptType = 4;
 
 int32_t fid(int type, int index) { return (type << 24) | index; }
@@ -68,12 +69,15 @@ void walls_around(std::vector<MapObject>& out, int r0, int r1, int c0, int c1, i
   }
 }
 
-MapObject critter(int tile, int elevation, int rotation) {
+constexpr int32_t kWalkerPid = 0x1000003;
+constexpr int32_t kHandPid = 0x1000002;
+
+MapObject critter(int tile, int elevation, int rotation, int32_t pid = kWalkerPid) {
   // The walker prototype names the sample critter art by its alias line;
   // the record carries the art the alias stands for. The walker is no
   // party-member type, so that the maps' critters are not taken for copies
   // of members.
-  return MapObject{0x1000003, fid(1, 0), tile,
+  return MapObject{pid,       fid(1, 0), tile,
                    elevation, rotation,  0x20000000,
                    0,         0,         {0, 0, 0, 0, 7, 2, -1, 30, 0, 0}};
 }
@@ -100,8 +104,11 @@ MapObject exit_grid(int tile, int map, int to_tile, int to_elevation, int rotati
       0x5000010, fid(5, 1), tile, 0, 0, 0x18, 0, 0, {map, to_tile, to_elevation, rotation}};
 }
 
-void put_record(std::vector<uint8_t>& out, const MapObject& o, int id) {
-  const int32_t words[18] = {id,
+// A record and what it carries; objects without an id of their own take
+// the next of `id`.
+void put_record(std::vector<uint8_t>& out, const MapObject& o, int& id) {
+  const int32_t own_id = o.id != 0 ? o.id : id++;
+  const int32_t words[18] = {own_id,
                              o.tile,
                              0,
                              0,
@@ -120,8 +127,13 @@ void put_record(std::vector<uint8_t>& out, const MapObject& o, int id) {
                              o.sid,
                              -1};
   for (int32_t w : words) put_be32(out, static_cast<uint32_t>(w));
-  for (int32_t w : {0, 0, 0, 0}) put_be32(out, static_cast<uint32_t>(w));
+  const int32_t carried = static_cast<int32_t>(o.inventory.size());
+  for (int32_t w : {carried, carried, 0, 0}) put_be32(out, static_cast<uint32_t>(w));
   for (int32_t w : o.data) put_be32(out, static_cast<uint32_t>(w));
+  for (const auto& [quantity, item] : o.inventory) {
+    put_be32(out, static_cast<uint32_t>(quantity));
+    put_record(out, item, id);
+  }
 }
 
 }  // namespace
@@ -220,6 +232,78 @@ SampleMap sample_tower() {
   return m;
 }
 
+SampleMap sample_yard() {
+  SampleMap m;
+  m.name = "vlyard.map";
+  m.entrance_tile = kYardStart;
+  m.entrance_elevation = 0;
+  m.entrance_rotation = kYardStartRotation;
+  m.globals = {0, 0, 0, 0};
+  // Grass round a sand yard (squares 46..53 x 46..53) open to the sky.
+  fill_squares(m.squares[0], 30, 70, 30, 70, kGrass, 0);
+  fill_squares(m.squares[0], 46, 53, 46, 53, kSand, 0);
+  m.flags = 12;  // no squares on elevations 1 and 2
+  auto& o = m.objects;
+  walls_around(o, 92, 107, 92, 107, 0, {hex(107, 99), kYardGateTile});
+  MapObject gate = door(kYardGateTile, 0);
+  gate.data = {0x02000004};  // locked
+  o.push_back(gate);
+  o.push_back(tree(kYardTreeTile, 0));
+  o.push_back(tree(hex(110, 94), 0));
+  // A walker with a full pack, and a second walker.
+  MapObject victim = critter(kYardVictimTile, 0, 3);
+  MapObject satchel = item(0x0000009, 0, -1, 0, {});
+  satchel.inventory.push_back({1, item(0x0000003, 1, -1, 0, {kYardVictimDarts})});
+  victim.inventory = {{kYardVictimCoins, item(41, 1, -1, 0, {0})},
+                      {1, item(0x0000005, 1, -1, 0, {})},
+                      {1, satchel}};
+  o.push_back(victim);
+  o.push_back(critter(kYardWalkerTile, 0, 1));
+  // The hired hand, a party-member type with its script, carrying a
+  // spanner with a script of its own.
+  constexpr int32_t kHandId = 5001;
+  constexpr int32_t kSpannerId = 5002;
+  constexpr int32_t kPostId = 5003;
+  const int32_t hand_sid = (kCritterScriptType << 24) | 1;
+  const int32_t spanner_sid = (kItemScriptType << 24) | 1;
+  const int32_t post_sid = (kItemScriptType << 24) | 2;
+  MapObject hand = critter(kYardHandTile, 0, 2, kHandPid);
+  hand.id = kHandId;
+  hand.sid = hand_sid;
+  MapObject spanner = item(0x0000001, 2, -1, 0, {0, -1});
+  spanner.id = kSpannerId;
+  spanner.sid = spanner_sid;
+  hand.inventory.push_back({1, spanner});
+  o.push_back(hand);
+  // A crate, and a tonic and a box of darts beside it.
+  o.push_back(item(0x0000006, 0, kYardCrateTile, 0, {}));
+  o.push_back(item(0x0000005, 1, kYardTonicTile, 0, {}));
+  o.push_back(item(0x0000003, 1, kYardDartsTile, 0, {kYardVictimDarts}));
+  // The stage post: a hidden marker whose script keeps the yard's timers.
+  MapObject post{0x5000001, fid(5, 0), kYardPostTile, 0, 0, 0x11, 0, 0, {}};
+  post.id = kPostId;
+  post.sid = post_sid;
+  o.push_back(post);
+  // Out of the gate to the temple, out of the north side to the tower.
+  for (int c = 0; c < 4; ++c) {
+    o.push_back(exit_grid(kYardTempleExit + c, kTempleMapIndex, kTempleStart, 0, 5));
+    o.push_back(exit_grid(kYardTowerExit + c, kTowerMapIndex, kTowerStart, kTowerElevation, 2));
+  }
+  m.script_index = 1 + sample_script_index("vlyard");
+  auto entry = [](int32_t sid, const char* script, int32_t owner) {
+    ScriptEntry e{};
+    e.sid = sid;
+    e.list_index = sample_script_index(script);
+    e.owner_id = owner;
+    e.local_vars_offset = -1;
+    return e;
+  };
+  m.scripts[kCritterScriptType].push_back(entry(hand_sid, "vlhand", kHandId));
+  m.scripts[kItemScriptType].push_back(entry(spanner_sid, "vlcharm", kSpannerId));
+  m.scripts[kItemScriptType].push_back(entry(post_sid, "vlpost", kPostId));
+  return m;
+}
+
 std::vector<uint8_t> map_header_bytes(const SampleMap& m) {
   std::vector<uint8_t> out;
   put_be32(out, 20);
@@ -259,7 +343,7 @@ std::vector<uint8_t> map_file_bytes(const SampleMap& m) {
     for (const MapObject& o : m.objects) count += o.elevation == e;
     put_be32(out, static_cast<uint32_t>(count));
     for (const MapObject& o : m.objects) {
-      if (o.elevation == e) put_record(out, o, id++);
+      if (o.elevation == e) put_record(out, o, id);
     }
   }
   return out;
@@ -270,7 +354,7 @@ std::vector<uint8_t> map_file_bytes(const SampleMap& m) {
 SAMPLE_WRITER(maps, sample::kRankLoose) {
   using namespace sample;
   const fs::path folder = root / "maps";
-  for (const SampleMap& m : {sample_temple(), sample_tower()}) {
+  for (const SampleMap& m : {sample_temple(), sample_tower(), sample_yard()}) {
     if (!write_file(folder / m.name, map_file_bytes(m))) return false;
     std::string gam = "// The map's own variables.\nMAP_GLOBAL_VARS:\n";
     for (size_t i = 0; i < m.globals.size(); ++i) {
@@ -286,10 +370,12 @@ SAMPLE_WRITER(maps, sample::kRankLoose) {
                   {203, "", "Tower, courtyard"},
                   {204, "", "Tower, hall"},
                   {205, "", "Tower, cellar"},
+                  {206, "", "Yard"},
                   {1500, "", "The valley"}})) {
     return false;
   }
   const fs::path seeds = seed_dir(root, "map_read");
   return write_file(seeds / "vltemple.map", map_file_bytes(sample_temple())) &&
-         write_file(seeds / "vltower.map", map_file_bytes(sample_tower()));
+         write_file(seeds / "vltower.map", map_file_bytes(sample_tower())) &&
+         write_file(seeds / "vlyard.map", map_file_bytes(sample_yard()));
 }

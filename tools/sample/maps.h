@@ -1,13 +1,16 @@
 // The sample maps "maps\\vltemple.map" (a small temple of two rooms on
 // elevation 0 with a gallery on elevation 1, an exit grid to the tower) and
 // "maps\\vltower.map" (a tower whose start places the player inside its
-// roofed hall on elevation 1), with their ".GAM" files and "map.msg". The
+// roofed hall on elevation 1) and "maps\\vlyard.map" (a walled yard at dusk
+// with a locked gate, a crate, two walkers, a hired hand and exits to the
+// other two), with their ".GAM" files and "map.msg". The
 // map writer here is the generator's own; tests build damaged maps from its
 // public pieces.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/sample/game_scripts.h"
@@ -27,6 +30,9 @@ struct MapObject {
   int light_intensity = 0;
   std::vector<int32_t> data;  // the per-type words
   int32_t sid = -1;           // its script's record in the map's script section
+  int32_t id = 0;             // its object id; 0: the next of the writer's count
+  // What it carries: quantity and item, in file order.
+  std::vector<std::pair<int, MapObject>> inventory = {};
 };
 
 struct SampleMap {
@@ -53,12 +59,33 @@ constexpr int kTempleGuardTile = 94 * 200 + 97;  // the guard of the temple's sc
 constexpr int kTempleTriggerTile = 100 * 200 + 106;
 constexpr int kTowerStart = 20100;
 constexpr int kTowerElevation = 1;
+// Places of the yard, all on elevation 0: the walls run round hex rows and
+// columns 92..107, the gate stands in the south wall.
+constexpr int kYardStart = 100 * 200 + 100;
+constexpr int kYardStartRotation = 2;
+constexpr int kYardGateTile = 107 * 200 + 100;
+constexpr int kYardVictimTile = 97 * 200 + 103;  // a walker with a full pack
+constexpr int kYardWalkerTile = 103 * 200 + 96;  // a second walker
+constexpr int kYardHandTile = 96 * 200 + 97;     // the hired hand
+constexpr int kYardCrateTile = 95 * 200 + 104;
+constexpr int kYardTonicTile = 99 * 200 + 105;
+constexpr int kYardDartsTile = 98 * 200 + 104;
+constexpr int kYardPostTile = 93 * 200 + 93;     // the hidden stage post
+constexpr int kYardTreeTile = 100 * 200 + 112;   // outside the west wall
+constexpr int kYardTempleExit = 110 * 200 + 98;  // the first of four hexes
+constexpr int kYardTowerExit = 89 * 200 + 98;    // the first of four hexes
+// What the yard's objects carry: the walker coins, a tonic and a satchel of
+// darts, the hand a spanner with a script of its own.
+constexpr int kYardVictimCoins = 25;
+constexpr int kYardVictimDarts = 12;
 // Map indexes while the maps are the sorted map files.
 constexpr int kTempleMapIndex = 0;
 constexpr int kTowerMapIndex = 1;
+constexpr int kYardMapIndex = 2;
 
 SampleMap sample_temple();
 SampleMap sample_tower();
+SampleMap sample_yard();
 // The file bytes of a map.
 std::vector<uint8_t> map_file_bytes(const SampleMap& map);
 // The header alone (236 bytes).
