@@ -77,7 +77,6 @@ constexpr Op kDestroyMultObjs{0x8144, true};
 constexpr Op kMoveObjInvenToObj{0x8147, false};
 // The rest of what the scripts need.
 constexpr Op kMoveTo{0x80B6, true};
-constexpr Op kScriptOwner{0x80BC, true};
 constexpr Op kPlayer{0x80BF, true};
 constexpr Op kMapVar{0x80C3, true};
 constexpr Op kSetMapVar{0x80C4, false};
