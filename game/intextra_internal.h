@@ -234,6 +234,16 @@ void op_move_obj_inven_to_obj(Program* p);
 void op_item_caps_total(Program* p);
 void op_item_caps_adjust(Program* p);
 
+// Sound: an effect by name and the effect names.
+void op_play_sfx(Program* p);
+void op_sfx_build_open_name(Program* p);
+void op_sfx_build_char_name(Program* p);
+void op_sfx_build_ambient_name(Program* p);
+void op_sfx_build_interface_name(Program* p);
+void op_sfx_build_item_name(Program* p);
+void op_sfx_build_weapon_name(Program* p);
+void op_sfx_build_scenery_name(Program* p);
+
 // The interim handler of the families not built yet: it takes the
 // arguments of its row and gives the row's result.
 // interim: until the critter, inventory, animation, dialogue and

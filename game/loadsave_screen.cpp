@@ -243,14 +243,11 @@ bool lock_art() {
   return true;
 }
 
-void sound_press(int button, int key) { gsound_button_press_sound(button, key); }
-void sound_release(int button, int key) { gsound_button_release_sound(button, key); }
-
 int add_button(int window, int x, int y, const ArtPiece& up, const ArtPiece& down, int exit_key,
                int press_key, int release_key) {
   int id = win_register_button(window, x, y, up.width, up.height, -1, exit_key, press_key,
                                release_key, up.pixels, down.pixels, nullptr, kButtonTransparent);
-  if (id != -1) win_register_button_sound_func(id, sound_press, sound_release);
+  if (id != -1) win_register_button_sound_func(id, gsound_ib1_press, gsound_ib1_release);
   return id;
 }
 
@@ -657,7 +654,7 @@ int LoadSaveGetComment(int slot) {
         window, x, kCommentButtonY, up.width, up.height, -1, -1, -1,
         x == kCommentDoneX ? kLoadSaveKeyCommentDone : kLoadSaveKeyCommentCancel, up.pixels,
         down.pixels, nullptr, kButtonTransparent);
-    if (id != -1) win_register_button_sound_func(id, sound_press, sound_release);
+    if (id != -1) win_register_button_sound_func(id, gsound_ib1_press, gsound_ib1_release);
   }
   win_draw(window);
 

@@ -26,3 +26,13 @@ void movieUpdate() {}
 
 // interim: no movie can be running yet.
 int moviePlaying() { return 0; }
+
+namespace {
+int movie_volume = 32767;
+}
+
+// interim: the value is kept until the movie layer is built.
+void movieSetVolume(int volume) { movie_volume = volume; }
+
+// interim: the value last set.
+int movieGetVolume() { return movie_volume; }

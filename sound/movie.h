@@ -28,3 +28,9 @@ void movieUpdate();
 // Non-zero while a movie plays.
 // interim: no movie runs until the movie layer is built.
 int moviePlaying();
+// Sets the volume of movie sound, 0..32767 (the music volume x 0.94, or 0
+// while music is off).
+// interim: the value is kept until the movie layer is built.
+void movieSetVolume(int volume);
+// interim: the volume last set (32767 at start), for the sound layer's tests.
+int movieGetVolume();

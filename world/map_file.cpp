@@ -27,6 +27,7 @@
 #include "rules/party_member.h"
 #include "screens/worldmap/automap.h"
 #include "screens/worldmap/worldmap.h"
+#include "sound/gsound.h"
 #include "ui/intface.h"
 #include "world/art.h"
 #include "world/light.h"
@@ -49,6 +50,8 @@ const char* read_error = nullptr;
 constexpr const char* kMapFolder = "maps\\";
 constexpr const char* kMapFolderOnDisk = "MAPS";
 constexpr const char* kGlobalVarsMarker = "MAP_GLOBAL_VARS:";
+// The music played while a map is read.
+constexpr const char* kMapLoadMusic = "wind2";
 constexpr int kPathMax = 260;
 constexpr int kAgingBonesPid = 0x5000004;
 constexpr int kAgingRemainsFid = 0x500000B;
@@ -325,6 +328,7 @@ int map_set_script(int list_index) {
 
 int map_read(XFile* stream) {
   map_save_in_game(1);
+  gsound_background_play(kMapLoadMusic, kGsoundLoadPlay, kGsoundInMemory, kGsoundLoop);
   map_disable_world_processing();
   partyMemberPrepLoad();
   tile_disable_refresh();
@@ -434,6 +438,10 @@ int map_read(XFile* stream) {
     }
   } else {
     tile_refresh_display();
+  }
+  if (gsound_play_ambient_sfx() == -1 && error == nullptr) {
+    error = "Error starting the ambient sounds";
+    read_error = error;
   }
   map_clear_entrance();
   map_data.version = kMapVersion;

@@ -20,7 +20,12 @@ void wmWorldMap_reset() {}
 // interim: no world-map state is kept yet.
 void wmWorldMap_exit() {}
 
-// interim: maps have no music until the world map and the sound layer exist.
+// interim: no map has ambient sounds yet.
+int wmAmbientSfxCount() { return 0; }
+int wmPickAmbientSfx() { return -1; }
+int wmAmbientSfxName(int /*index*/, char** /*name*/) { return -1; }
+
+// interim: maps have no music until the world map exists.
 void wmMapMusicStart() {}
 
 // interim: map entrances are not kept until the world map is built.
@@ -70,7 +75,7 @@ int wmMapIndexByFileName(const char* name) {
   return found;
 }
 
-// interim: maps have no music until the world map and the sound layer exist.
+// interim: maps have no music until the world map exists.
 void wmSetMapMusic(int /*map*/, const char* /*name*/) {}
 
 // interim: areas have no places until the world map's tables are read.

@@ -16,8 +16,15 @@ void wmWorldMap_exit();
 // interim: 1 when nothing blocks the tile on the current elevation and the player has a path
 // to it.
 int wmTileReachable(int tile);
+// The ambient sounds of the current map: their count, a weighted random pick
+// (an index, -1 when none) and the effect name of an index (0, or -1 for a
+// bad index or out pointer).
+// interim: no map has ambient sounds until the world-map tables are read.
+int wmAmbientSfxCount();
+int wmPickAmbientSfx();
+int wmAmbientSfxName(int index, char** name);
 // Starts the current map's music.
-// interim: maps have no music until the world map and the sound layer exist.
+// interim: maps have no music until the world map exists.
 void wmMapMusicStart();
 
 // interim: sets the state of a map entrance (the player reached an exit grid to it).

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "support/screen.h"
@@ -15,7 +18,100 @@ namespace {
 
 const fs::path kGolden = fs::path(VL_SOURCE_DIR) / "tests/e2e/golden";
 
+// The capture's layout as the host writes it.
+constexpr size_t kWavHeader = 44;
+constexpr int kFrameBytes = 4;  // two 16-bit samples
+constexpr int kRate = 22050;
+
+size_t byte_at_ms(int ms) { return size_t(int64_t(ms) * kRate / 1000) * kFrameBytes; }
+
+// The bytes of the span, cut at the capture's end ("" when it is no capture).
+std::string span_of(const std::string& wav, int from_ms, int to_ms) {
+  if (wav.size() < kWavHeader || wav.compare(0, 4, "RIFF") != 0) return "";
+  const std::string data = wav.substr(kWavHeader);
+  const size_t from = std::min(byte_at_ms(from_ms), data.size());
+  const size_t to = std::min(byte_at_ms(to_ms), data.size());
+  return to > from ? data.substr(from, to - from) : "";
+}
+
+int16_t sample_at(const std::string& bytes, size_t i) {
+  return int16_t(uint16_t(uint8_t(bytes[2 * i])) | uint16_t(uint8_t(bytes[2 * i + 1])) << 8);
+}
+
+// A span as a WAV file of its own, to listen to.
+void write_wav(const fs::path& path, const std::string& pcm) {
+  std::string out = "RIFF0000WAVEfmt ";
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += char(v >> (8 * i));
+  };
+  auto put16 = [&](uint16_t v) {
+    out += char(v);
+    out += char(v >> 8);
+  };
+  put32(16);
+  put16(1);
+  put16(2);
+  put32(kRate);
+  put32(kRate * kFrameBytes);
+  put16(kFrameBytes);
+  put16(16);
+  out += "data";
+  put32(uint32_t(pcm.size()));
+  out += pcm;
+  const uint32_t riff = uint32_t(out.size() - 8);
+  for (int i = 0; i < 4; ++i) out[size_t(4 + i)] = char(riff >> (8 * i));
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(out.data(), 1, out.size(), f);
+  std::fclose(f);
+}
+
 }  // namespace
+
+void expect_sound(const char* name, const std::string& wav, int from_ms, int to_ms) {
+  const std::string got = span_of(wav, from_ms, to_ms);
+  ASSERT_EQ(got.size(), byte_at_ms(to_ms) - byte_at_ms(from_ms))
+      << "the capture does not reach " << to_ms << " ms for " << name;
+  const fs::path golden = kGolden / (std::string(name) + ".sound.gz");
+  const char* update = std::getenv("VL_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    ASSERT_TRUE(testsupport::write_gzip(golden, got));
+    write_wav(fs::current_path() / (std::string(name) + ".wav"), got);
+    return;
+  }
+  const std::string want = testsupport::read_gzip(golden);
+  ASSERT_EQ(want.size(), got.size()) << "no reviewed sound " << golden;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (got[i] == want[i]) continue;
+    const size_t frame = i / kFrameBytes;
+    ADD_FAILURE() << name << ": the sound differs first at frame " << frame << " ("
+                  << from_ms + double(frame) * 1000 / kRate << " ms): " << sample_at(got, i / 2)
+                  << ", not " << sample_at(want, i / 2);
+    write_wav(fs::current_path() / (std::string(name) + ".got.wav"), got);
+    return;
+  }
+}
+
+SoundLevels sound_levels(const std::string& wav, int from_ms, int to_ms) {
+  const std::string pcm = span_of(wav, from_ms, to_ms);
+  SoundLevels levels;
+  const size_t samples = pcm.size() / 2;
+  levels.ms = double(pcm.size() / kFrameBytes) * 1000 / kRate;
+  double sum = 0;
+  for (size_t i = 0; i < samples; ++i) {
+    const int s = sample_at(pcm, i);
+    levels.peak = std::max(levels.peak, std::abs(s));
+    if (s != 0) ++levels.sounding;
+    sum += double(s) * s;
+  }
+  levels.rms = samples > 0 ? std::sqrt(sum / double(samples)) : 0;
+  return levels;
+}
+
+double sound_ms(const std::string& wav) {
+  if (wav.size() < kWavHeader) return 0;
+  return double((wav.size() - kWavHeader) / kFrameBytes) * 1000 / kRate;
+}
 
 void expect_screen(const char* name, const std::string& dump) {
   testsupport::expect_picture(kGolden, name, dump, testsupport::Picture::kDump,

@@ -19,6 +19,26 @@ void expect_screen(const char* name, const std::string& dump);
 // whatever its palette (the colour cycling goes on with the clock).
 void expect_pixels(const char* name, const std::string& dump);
 
+// Sound captures of a run (VL_HOST_AUDIO_CAPTURE: a WAV file of the mix at
+// 22050 frames a second, stereo, 16-bit). The span [from_ms, to_ms) of one is
+// kept reviewed in tests/e2e/golden/NAME.sound.gz and compared sample for
+// sample; VL_UPDATE_GOLDEN=1 writes it anew, with NAME.wav beside the test to
+// listen to (a differing one is written as NAME.got.wav).
+void expect_sound(const char* name, const std::string& wav, int from_ms, int to_ms);
+
+// What a span of a capture holds, to review it without listening: its
+// length, its loudest sample, its root mean square and how many samples are
+// not silent. A span past the capture's end is cut at the end.
+struct SoundLevels {
+  double ms = 0;
+  int peak = 0;
+  double rms = 0;
+  size_t sounding = 0;
+};
+SoundLevels sound_levels(const std::string& wav, int from_ms, int to_ms);
+// The length of a whole capture in ms (0 when it is no capture).
+double sound_ms(const std::string& wav);
+
 // A new game ('N' on the menu), whose fades end before 8500 ms, driven by
 // timed steps: "dump" dumps the screen, a step with a space in it is an event
 // line as it stands ("move 420 300", "button 1 down"), any other is a key

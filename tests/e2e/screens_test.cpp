@@ -79,7 +79,7 @@ TEST(Screens, RecordedRunRepeatsExactlyOnALoadedMachine) {
   ASSERT_EQ(quiet.size(), size_t(4000 / kDumpEvery));
   ASSERT_EQ(busy.size(), quiet.size());
   for (size_t i = 0; i < quiet.size(); ++i) EXPECT_TRUE(busy[i] == quiet[i]) << "screen " << i;
-  // And the same sound (silence, while nothing starts the sound library).
+  // And the same sound: the menu's track.
   std::string quiet_sound = testsupport::read_file(capture_of(game, "quiet"));
   EXPECT_GT(quiet_sound.size(), 44u);
   EXPECT_TRUE(testsupport::read_file(capture_of(game, "busy")) == quiet_sound);
@@ -103,7 +103,7 @@ TEST(Screens, TheSoundCaptureIsAsLongAsTheRun) {
   const double ms = data / 4.0 / 22.05;
   EXPECT_GE(ms, 3000);
   EXPECT_LT(ms, 3000 + kDumpEvery);                               // the next dump never came
-  EXPECT_EQ(wav.find_first_not_of('\0', 44), std::string::npos);  // silence
+  EXPECT_NE(wav.find_first_not_of('\0', 44), std::string::npos);  // the menu's track
 }
 
 // The first map of a new game, the temple from outside under its roof, then

@@ -3,6 +3,7 @@
 
 #include "game/game.h"
 #include "gamecore_fixture.h"
+#include "platform/host/host.h"
 #include "platform/input.h"
 #include "platform/kb.h"
 #include "sound/gsound.h"
@@ -74,13 +75,23 @@ TEST_F(HotKeys, DateVersionAndTheMonitor) {
 }
 
 TEST_F(HotKeys, VolumeKeysStepTheMasterVolumeWithinItsRange) {
-  int start = gsound_get_master_volume();
+  // Without the sound layer the keys change nothing.
+  const int silent = gsound_get_master_volume();
   game_handle_input(317, 0);  // F3
+  EXPECT_EQ(gsound_get_master_volume(), silent);
+
+  ASSERT_TRUE(host_audio_init());
+  ASSERT_EQ(gsound_init(), 0) << debug_.text();
+  const int start = gsound_get_master_volume();
+  EXPECT_EQ(start, 22281);
+  game_handle_input(317, 0);
   EXPECT_EQ(gsound_get_master_volume(), start + 2047);
   game_handle_input(316, 0);  // F2
   game_handle_input(316, 0);
   EXPECT_EQ(gsound_get_master_volume(), start - 2047);
   for (int i = 0; i < 20; ++i) game_handle_input(317, 0);
   EXPECT_EQ(gsound_get_master_volume(), 32767);
-  gsound_set_master_volume(start);
+  for (int i = 0; i < 20; ++i) game_handle_input(316, 0);
+  EXPECT_EQ(gsound_get_master_volume(), 0);
+  gsound_exit();
 }

@@ -24,8 +24,13 @@ using testsupport::read_file;
 
 namespace {
 
+// The sound library's own line, as the sound layer starts it.
+#define VL_SOUND_INIT_LINE \
+  "soundInit: Primary buffer settings set to: 16 bit, 2 channels, 22050 rate\n"
+
 constexpr const char* kStartupLog =
-    ">partyMember_init\t>gsound_init\t>initMovie\t\t>gmovie_init\t>moviefx_init\t"
+    ">partyMember_init\t" VL_SOUND_INIT_LINE
+    ">gsound_init\t>initMovie\t\t>gmovie_init\t>moviefx_init\t"
     ">art_init\t\t>tile_init\t\t>obj_init\t\t>cycle_init\t\t>intface_init\t>iso_init\t\t"
     ">gmouse_init\t>proto_init\t\t>anim_init\t\t>scr_init\t\t>game_load_info\t>scr_game_init\t"
     ">wmWorldMap_init\t>CharEditInit\t>vex_init\t\t>InitLoadSave\t>gdialog_init\t>combat_init\t"
@@ -297,8 +302,8 @@ TEST(Startup, EveryRequiredStepEndsStartUpWhenItFails) {
   // The sound start is not required: it logs and start-up goes on.
   auto sound = run_logged(dir, "", events, "VL_FAIL_STEP=gsound_init");
   EXPECT_EQ(sound.code, 0);
-  EXPECT_NE(sound.out.find(
-                ">partyMember_init\tSound initialization failed.\n>gsound_init\t>initMovie\t\t"),
+  EXPECT_NE(sound.out.find(">partyMember_init\t" VL_SOUND_INIT_LINE
+                           "Sound initialization failed.\n>gsound_init\t>initMovie\t\t"),
             std::string::npos)
       << sound.out;
   EXPECT_NE(sound.out.find(">endgameDeathEndingInit\n"), std::string::npos);

@@ -61,7 +61,7 @@ const std::vector<Setting>& settings() {
       {"sound", "speech_volume", "22281"},
       {"sound", "cache_size", "448"},
       {"sound", "music_path1", "sound\\music\\"},
-      {"sound", "music_path2", "sound\\music\\"},
+      {"sound", "music_path2", "sound\\music2\\"},
       {"debug", "mode", "environment"},
       {"debug", "show_tile_num", "0"},
       {"debug", "show_script_messages", "0"},

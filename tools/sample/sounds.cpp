@@ -1,7 +1,10 @@
-// The sample's sounds: two music tracks (stereo) in the music folder, the
-// interface effects (mono) in the effects folder, raw PCM for scripts, a
-// compressed file at each of levels 0 to 4 with the samples it decodes to,
-// and seeds for the decoder's and the streams' fuzz targets.
+// The sample's sounds: two music tracks (stereo) in the music folder and one
+// only in the second music folder, the interface effects and the effects the
+// name builders give for the sample's critters, weapons, doors, containers,
+// scenery and items (mono) in the effects folder, the death narration, raw
+// PCM for scripts, a compressed file at each of levels 0 to 4 with the
+// samples it decodes to, and seeds for the decoder's and the streams' fuzz
+// targets.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -96,10 +99,34 @@ struct Effect {
 
 // Button presses are higher than their releases; each button its own pitch.
 constexpr Effect kEffects[] = {
-    {"IB1P1XX1", 1400, 0.06, false}, {"IB1LU1X1", 1000, 0.05, false},
-    {"IB2P1XX1", 1700, 0.06, false}, {"IB2LU1X1", 1250, 0.05, false},
-    {"IB3P1XX1", 2000, 0.06, false}, {"IB3LU1X1", 1500, 0.05, false},
-    {"TOGGLE", 800, 0.08, true},     {"IISXXXX1", 150, 0.25, true},
+    {"IB1P1XX1", 1400, 0.06, false},
+    {"IB1LU1X1", 1000, 0.05, false},
+    {"IB2P1XX1", 1700, 0.06, false},
+    {"IB2LU1X1", 1250, 0.05, false},
+    {"IB3P1XX1", 2000, 0.06, false},
+    {"IB3LU1X1", 1500, 0.05, false},
+    {"TOGGLE", 800, 0.08, true},
+    {"IISXXXX1", 150, 0.25, true},
+    {"LEVELUP", 520, 0.4, false},
+    // Critters: the player (male) standing, the female and male aliases
+    // ("HF" + "XXXX" + the rest of the name), and the bot.
+    {"HMWARRAA", 300, 0.1, false},
+    {"HFXXXXAA", 360, 0.1, false},
+    {"HMXXXXAB", 240, 0.1, false},
+    {"VLBOTAA", 200, 0.12, true},
+    // Weapons: the spanner swung and hitting a critter, the pistol fired
+    // and hitting a wall.
+    {"WAS1XXX1", 900, 0.08, true},
+    {"WHS1FXX1", 180, 0.08, true},
+    {"WAD1XXX1", 2400, 0.05, true},
+    {"WHD1WXX1", 600, 0.05, true},
+    // Doors open and closed, containers open and closed, a tree, an item.
+    {"SODOORSA", 330, 0.15, false},
+    {"SCDOORSA", 280, 0.15, false},
+    {"IOCNTNR0", 440, 0.1, false},
+    {"ICCNTNR0", 390, 0.1, false},
+    {"SAOTREE1", 120, 0.2, false},
+    {"NSATCHL1", 700, 0.07, false},
 };
 
 // The patterned files: levels, rows, blocks, seed. Together their blocks
@@ -122,6 +149,17 @@ SAMPLE_WRITER(sounds, sample::kRankLoose) {
   const path sfx = root / "sound" / "sfx";
   if (!write_acm(music / "07DESERT.ACM", menu_track(), 2)) return false;
   if (!write_acm(music / "WIND2.ACM", loading_track(), 2)) return false;
+  // A track only in the second music folder (the configuration's
+  // music_path2): streamed, it is copied into the first.
+  if (!write_acm(root / "sound" / "music2" / "05GROVE.ACM",
+                 stereo(tone(196, 0.5, 5000), tone(294, 0.5, 5000)), 2)) {
+    return false;
+  }
+  // The death narration: three seconds, so that the death screen's wait
+  // is the same with it and without it.
+  if (!write_acm(root / "sound" / "speech" / "narrator" / "ENDING.ACM", tone(98, 3.0, 7000), 1)) {
+    return false;
+  }
   for (const Effect& e : kEffects) {
     if (!write_acm(sfx / (std::string(e.name) + ".ACM"), tone(e.hz, e.seconds, 9000, e.square),
                    1)) {
