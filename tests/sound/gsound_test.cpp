@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -42,11 +43,14 @@ void play_for(int ms) {
   }
 }
 
+SoundFileIO library_files;
+
 class GsoundTest : public WorldTest {
  protected:
   static void SetUpTestSuite() {
     host_set_clock_virtual(true);
     ASSERT_TRUE(host_audio_init()) << host_last_error();
+    library_files = soundGetDefaultFileIO();
   }
 
   void SetUp() override {
@@ -63,6 +67,11 @@ class GsoundTest : public WorldTest {
 
   void TearDown() override {
     gsound_exit();
+    // The sound library as the layer found it, for the library's own tests.
+    const SoundFileIO& f = library_files;
+    soundSetDefaultFileIO(f.open, f.close, f.read, f.write, f.seek, f.tell, f.filesize);
+    soundSetMemoryProcs(std::malloc, std::realloc, std::free);
+    soundSetNameHook(nullptr);
     gsound_background_callback_set(nullptr);
     gsound_speech_callback_set(nullptr);
     WorldTest::TearDown();
