@@ -59,3 +59,9 @@ void combat_ai_set_team(Object* critter, int team) {
   if (critter == nullptr || proto_type(critter->pid) != kObjTypeCritter) return;
   critter->data.critter.combat.team = team;
 }
+
+// interim: the AI keeps no copy of the combat list yet.
+int combat_ai_list_get(Object*** list) {
+  if (list != nullptr) *list = nullptr;
+  return 0;
+}

@@ -45,3 +45,5 @@ int combat_ai_load(XFile* stream);
 struct Object;
 // interim: sets a critter's team word; nothing for a non-critter.
 void combat_ai_set_team(Object* critter, int team);
+// interim: the AI's copy of the combat list and its count; empty until the AI keeps one.
+int combat_ai_list_get(Object*** list);

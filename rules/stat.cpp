@@ -47,7 +47,6 @@ constexpr int kPerkPrimaryFirst = 84;  // 84..90: +1 to a primary stat each
 constexpr int kCharismaItemPid = 433;
 constexpr int kUnarmedSkill = 3;
 constexpr int kWeaponItemType = 3;
-constexpr int32_t kCombatResultBlinded = 0x40;
 constexpr int64_t kTicksPerYear = 315360000;
 constexpr int kCarryExcessStep = 40;
 
