@@ -177,8 +177,7 @@ int determine_to_hit(Object* attacker, int tile, Object* target, int location, i
 // From the attacker's tile; from its tile without distance penalties; from a given tile.
 int combat_to_hit(Object* attacker, Object* target, int location, int hit_mode);
 int combat_to_hit_no_range(Object* attacker, Object* target, int location, int hit_mode);
-int combat_to_hit_from_tile(Object* attacker, int tile, Object* target, int location,
-                            int hit_mode);
+int combat_to_hit_from_tile(Object* attacker, int tile, Object* target, int location, int hit_mode);
 // Damage, flags and knockback of the current victim (the defender when the attacker flags have
 // the hit bit, else the attacker): rounds that hit, multiplier in halves.
 void compute_damage(AttackRecord* record, int rounds, int multiplier);

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "files/config.h"
-#include "game/game.h"
 #include "game/anim.h"
 #include "game/anim_path.h"
+#include "game/game.h"
 #include "game/roll.h"
 #include "platform/debug.h"
 #include "rules/combat.h"
@@ -31,19 +31,19 @@ int combat_attack_due = 0;
 namespace {
 
 // The player's perks and traits the attacks know.
-constexpr int kPerkRangedDamage = 4;    // +2 a round per rank for guns
-constexpr int kPerkKeenSight = 14;      // -2 hexes per rank
-constexpr int kPerkSureStrike = 23;     // melee and unarmed hits are critical
-constexpr int kPerkLuckyAim = 24;       // gun hits may be critical by luck
-constexpr int kPerkSilentStrike = 25;   // double damage from behind while sneaking
-constexpr int kPerkAnatomy = 97;        // +5 damage
-constexpr int kPerkFireLover = 101;     // +5 fire damage
-constexpr int kPerkFirmStance = 104;    // knockback halved or none
-constexpr int kPerkSureGrip = 106;      // strength counts 3 more
-constexpr int kPerkBadLuck = 118;       // half of all misses are critical failures
-constexpr int kTraitOneHand = 3;        // -40 two-handed, +20 one-handed
-constexpr int kTraitLightTouch = 4;     // +30 resistance of the victims
-constexpr int kTraitBadLuck = 9;        // as perk 118
+constexpr int kPerkRangedDamage = 4;   // +2 a round per rank for guns
+constexpr int kPerkKeenSight = 14;     // -2 hexes per rank
+constexpr int kPerkSureStrike = 23;    // melee and unarmed hits are critical
+constexpr int kPerkLuckyAim = 24;      // gun hits may be critical by luck
+constexpr int kPerkSilentStrike = 25;  // double damage from behind while sneaking
+constexpr int kPerkAnatomy = 97;       // +5 damage
+constexpr int kPerkFireLover = 101;    // +5 fire damage
+constexpr int kPerkFirmStance = 104;   // knockback halved or none
+constexpr int kPerkSureGrip = 106;     // strength counts 3 more
+constexpr int kPerkBadLuck = 118;      // half of all misses are critical failures
+constexpr int kTraitOneHand = 3;       // -40 two-handed, +20 one-handed
+constexpr int kTraitLightTouch = 4;    // +30 resistance of the victims
+constexpr int kTraitBadLuck = 9;       // as perk 118
 // Kill types that perk 97 does not reach.
 constexpr int kAnatomyExemptKillTypes[] = {10, 16};
 
@@ -57,7 +57,7 @@ constexpr int kToHitCap = 95;
 constexpr int kScopeAllowance = 8;
 
 // The chance of special unarmed hits to be critical, by hit mode; 0 none.
-constexpr int kSpecialCriticalChance[kHitModeCount] = {0, 0, 0,  0,  0,  0,  0, 0,  0,  5,
+constexpr int kSpecialCriticalChance[kHitModeCount] = {0,  0,  0,  0,  0, 0, 0, 0, 0,  5,
                                                        15, 10, 20, 40, 0, 0, 5, 0, 10, 50};
 
 AttackRecord scratch_attack = {};
@@ -215,8 +215,8 @@ int burst_line(AttackRecord* record, int end_tile, int rounds, int anim) {
   while ((flame || rounds > 0) && record->extras_count < kAttackExtrasMax) {
     Object* current = line_next(walk);
     if (current == nullptr || !is_critter(current)) break;
-    const int chance = determine_to_hit(attacker, attacker->tile, current, kHitLocationTorso,
-                                        record->hit_mode, 1);
+    const int chance =
+        determine_to_hit(attacker, attacker->tile, current, kHitLocationTorso, record->hit_mode, 1);
     int left = flame ? 1 : rounds;
     int hits = 0;
     while (left > 0 && random_between(1, 100) <= chance) {
@@ -393,9 +393,8 @@ int compute_attack(AttackRecord* record) {
         (!is_critter(defender) || defender->data.critter.combat.who_hit_me != attacker)) {
       multiplier = 4;
     }
-    const int special = hit_mode >= 0 && hit_mode < kHitModeCount
-                            ? kSpecialCriticalChance[hit_mode]
-                            : 0;
+    const int special =
+        hit_mode >= 0 && hit_mode < kHitModeCount ? kSpecialCriticalChance[hit_mode] : 0;
     if (special > 0 && random_between(1, 100) <= special) result = ROLL_CRITICAL_SUCCESS;
   }
 
@@ -408,7 +407,8 @@ int compute_attack(AttackRecord* record) {
   } else if (item_ammo_capacity(record->weapon) > 0) {
     record->rounds_used = 1;
   }
-  if (record->weapon != nullptr && item_weapon_adjust_rounds(record->weapon, &record->rounds_used) == -1) {
+  if (record->weapon != nullptr &&
+      item_weapon_adjust_rounds(record->weapon, &record->rounds_used) == -1) {
     return -1;
   }
 
@@ -504,8 +504,7 @@ int combat_burst(AttackRecord* record, int to_hit, int* rounds_hit, int* rounds_
   const int defender_tile = defender->tile;
   const int end_tile = tile_along_line(attacker->tile, defender_tile, range);
 
-  int result =
-      random_roll_check(to_hit, stat_get_value(attacker, kStatCriticalChance), nullptr);
+  int result = random_roll_check(to_hit, stat_get_value(attacker, kStatCriticalChance), nullptr);
   if (result == ROLL_CRITICAL_FAILURE) return result;
   int chance = to_hit;
   if (result == ROLL_CRITICAL_SUCCESS) chance = stat_clamp_int(int64_t(chance) + 20);
@@ -525,8 +524,7 @@ int combat_burst(AttackRecord* record, int to_hit, int* rounds_hit, int* rounds_
   const int left_tile = tile_in_direction(pivot, (back + 1) % kRotationCount, 1);
   const int right_tile = tile_in_direction(pivot, (back + 5) % kRotationCount, 1);
   hits += burst_line(record, tile_along_line(attacker->tile, left_tile, range), split.left, anim);
-  hits +=
-      burst_line(record, tile_along_line(attacker->tile, right_tile, range), split.right, anim);
+  hits += burst_line(record, tile_along_line(attacker->tile, right_tile, range), split.right, anim);
 
   *rounds_hit = hits;
   const bool caught = hits > 0 || record->extras_count > 0;
@@ -552,8 +550,8 @@ int combat_stray_shot(AttackRecord* record) {
     if (found != defender) {
       const int chance = critter_is_dead(found) != 0
                              ? 5
-                             : determine_to_hit(attacker, attacker->tile, found,
-                                                kHitLocationTorso, record->hit_mode, 1) /
+                             : determine_to_hit(attacker, attacker->tile, found, kHitLocationTorso,
+                                                record->hit_mode, 1) /
                                    3;
       if (random_between(1, 100) <= chance) {
         hit = found;
@@ -603,8 +601,7 @@ int determine_to_hit(Object* attacker, int tile, Object* target, int location, i
       }
       effective = std::max(effective, -2 * perception);
       if (player) effective -= 2 * int64_t(perk_level(obj_dude, kPerkKeenSight));
-      const int64_t modifier =
-          effective >= 0 ? -effective * (blinded ? 12 : 4) : -4 * effective;
+      const int64_t modifier = effective >= 0 ? -effective * (blinded ? 12 : 4) : -4 * effective;
       if (check_range != 0 || modifier > 0) chance += modifier;
       if (target != nullptr && check_range != 0) {
         int count = 0;
@@ -617,16 +614,16 @@ int determine_to_hit(Object* attacker, int tile, Object* target, int location, i
       if (player && trait_is_selected(kTraitOneHand) == 1) {
         chance += item_weapon_is_two_handed(weapon) == 1 ? -40 : 20;
       }
-      int64_t shortfall = int64_t(item_weapon_min_strength(weapon)) -
-                          stat_get_value(attacker, kStatStrength);
+      int64_t shortfall =
+          int64_t(item_weapon_min_strength(weapon)) - stat_get_value(attacker, kStatStrength);
       if (player && player_has(kPerkSureGrip)) shortfall -= 3;
       if (shortfall > 0) chance -= 20 * shortfall;
       if (perk == kWeaponPerkAccurate) chance += 20;
     }
   }
   if (is_critter(target)) {
-    const int64_t armour = int64_t(stat_get_value(target, kStatArmorClass)) +
-                           item_ammo_ac_mod(weapon);
+    const int64_t armour =
+        int64_t(stat_get_value(target, kStatArmorClass)) + item_ammo_ac_mod(weapon);
     chance -= std::max<int64_t>(armour, 0);
   }
   const int location_modifier = combat_hit_location_modifier(location);
@@ -825,9 +822,8 @@ int combat_attack_check(Object* attacker, Object* target, int hit_mode, int aime
     return 1;
   }
   if (is_ranged_class(item_attack_class(weapon, hit_mode)) || range >= 2) {
-    if (combat_line_of_fire_blocked(attacker, attacker->tile,
-                                    target != nullptr ? target->tile : -1, target,
-                                    nullptr) != 0) {
+    if (combat_line_of_fire_blocked(attacker, attacker->tile, target != nullptr ? target->tile : -1,
+                                    target, nullptr) != 0) {
       return 5;
     }
   }
@@ -836,8 +832,8 @@ int combat_attack_check(Object* attacker, Object* target, int hit_mode, int aime
 
 int object_rotation_differs(Object* a, Object* b) {
   if (a == nullptr || b == nullptr) return 1;
-  const int difference = ((a->rotation - b->rotation) % kRotationCount + kRotationCount) %
-                         kRotationCount;
+  const int difference =
+      ((a->rotation - b->rotation) % kRotationCount + kRotationCount) % kRotationCount;
   return difference == 0 || difference == 1 || difference == kRotationCount - 1 ? 0 : 1;
 }
 

@@ -30,6 +30,8 @@ constexpr int kSunRifleLine = 390;
 constexpr const char* kTrinketName = "Trinket";
 
 // Attack kinds of the extended flags' low nibbles, and the weapon flags.
+constexpr int32_t kPunch = 1;
+constexpr int32_t kKick = 2;
 constexpr int32_t kSwing = 3;
 constexpr int32_t kThrust = 4;
 constexpr int32_t kThrow = 5;
@@ -87,10 +89,11 @@ struct Weapon {
   char sound;
 };
 
-Fields weapon_data(const Weapon& w) {
+Fields weapon_data(const Weapon& w, int fail_row = 0) {
   Fields f;
-  words(f, {w.anim, w.min_damage, w.max_damage, w.damage_type, w.range1, w.range2, -1,
-            w.min_strength, w.ap1, w.ap2, 0, w.perk, w.burst, w.caliber, w.ammo, w.magazine});
+  words(f,
+        {w.anim, w.min_damage, w.max_damage, w.damage_type, w.range1, w.range2, -1, w.min_strength,
+         w.ap1, w.ap2, fail_row, w.perk, w.burst, w.caliber, w.ammo, w.magazine});
   byte(f, w.sound);
   return f;
 }
@@ -154,17 +157,25 @@ Fields misc_data(int32_t power_pid, int power_type, int charges) {
   return f;
 }
 
-SampleProto critter(int line, const char* name, const char* desc, int32_t script = -1) {
-  Fields f = head(1, line, fid(1, 4), 0, 0, 0x20000000, 0x6000);
+// A critter of the sample's stats: its kill type, critter flags and object flags.
+struct CritterKind {
+  int kill_type = 3;
+  int32_t flags = 0;
+  int32_t object_flags = 0x20000000;
+};
+
+SampleProto critter(int line, const char* name, const char* desc, int32_t script = -1,
+                    const CritterKind& kind = {}) {
+  Fields f = head(1, line, fid(1, 4), 0, 0, kind.object_flags, 0x6000);
   words(f, {script, -1 /*head*/, 7 /*ai packet*/, 2 /*team*/});
-  words(f, {0});  // data flags
+  words(f, {kind.flags});  // data flags
   // Base stats: seven primary stats, then the derived ones.
   const int32_t base[35] = {5,   6, 4,  3, 5, 7, 4, 30, 8, 2, 0, 5,   1, 2, 25, 6, 3, 1,
                             100, 0, 10, 0, 0, 0, 0, 0,  0, 0, 0, 100, 0, 0, 25, 0, 0};
   for (int32_t v : base) words(f, {v});
   for (int i = 0; i < 35; ++i) words(f, {i == 7 ? 5 : 0});  // bonus stats
   for (int i = 0; i < 18; ++i) words(f, {i % 3});           // skill points
-  words(f, {0 /*body*/, 45 /*experience*/, 3 /*kill type*/, 2 /*damage type*/});
+  words(f, {0 /*body*/, 45 /*experience*/, kind.kill_type, 2 /*damage type*/});
   return SampleProto{1, line, -1, name, desc, f};
 }
 
@@ -252,6 +263,39 @@ std::vector<SampleProto> build() {
   items.push_back(item(17, 3, "Quick loader", "A light pistol made to reload fast.", 2,
                        weapon_data({5, 2, 6, 0, 10, 0, 2, 4, 4, 65, 1, 1, pid_of(0, 3), 8, 'Q'}), 2,
                        200, 0xA000 | kSingle));
+  // Weapons of the attack kinds the others lack, each with its own critical-failure row and
+  // weapon perk, and rockets.
+  items.push_back(item(19, 3, "Knuckle guard", "A band of iron worn over the fingers.", 2,
+                       weapon_data({0, 2, 6, 0, 1, 1, 1, 3, 3, 117, 1, 0, -1, 0, 'K'}, 1), 1, 60,
+                       0xA000 | kPunch | (kKick << 4)));
+  items.push_back(
+      item(20, 3, "Rocket tube", "A long tube that fires a finned charge.", 2,
+           weapon_data({8, 20, 40, 6, 30, 0, 6, 6, 6, -1, 1, 4, pid_of(0, 21), 1, 'L'}, 4), 14,
+           2500, 0xA000 | kHeavy | kTwoHanded | kSingle));
+  items.push_back(item(21, 4, "Rocket", "A finned charge for the rocket tube.", 1,
+                       ammo_data(4, 4, -10, -20, 1, 1), 3, 200));
+  items.push_back(
+      item(22, 3, "Long rifle", "A rifle with a sighting glass.", 2,
+           weapon_data({7, 8, 20, 0, 35, 0, 5, 5, 6, 64, 1, 2, pid_of(0, 10), 5, 'N'}, 2), 8, 1000,
+           0xA000 | kTwoHanded | kSingle));
+  items.push_back(
+      item(23, 3, "Glow rifle", "Its sight shows the dark as day.", 2,
+           weapon_data({7, 10, 22, 1, 30, 0, 5, 5, 6, 66, 1, 3, pid_of(0, 11), 10, 'W'}, 3), 8,
+           1400, 0xA000 | kTwoHanded | kSingle));
+  items.push_back(
+      item(24, 3, "Marksman pistol", "A pistol balanced for a steady aim.", 2,
+           weapon_data({5, 4, 10, 0, 15, 0, 3, 4, 4, 59, 1, 1, pid_of(0, 3), 6, 'M'}, 5), 3, 500,
+           0xA000 | kSingle));
+  items.push_back(item(25, 3, "Piercing pick", "A narrow spike that finds the gaps.", 2,
+                       weapon_data({4, 4, 9, 0, 1, 0, 4, 3, 3, 60, 1, 0, -1, 0, 'I'}, 6), 3, 150,
+                       0xA000 | kThrust));
+  items.push_back(item(26, 3, "Heavy maul", "A great hammer that throws men down.", 2,
+                       weapon_data({4, 8, 18, 0, 1, 0, 7, 4, 4, 61, 1, 0, -1, 0, 'H'}, 3), 12, 300,
+                       0xA000 | kTwoHanded | kSwing));
+  items.push_back(
+      item(27, 3, "Spotter carbine", "A carbine that reaches far.", 2,
+           weapon_data({7, 6, 14, 0, 25, 0, 4, 5, 5, 58, 1, 2, pid_of(0, 10), 10, 'O'}, 1), 6, 800,
+           0xA000 | kSingle));
   items.push_back(
       item(kMoneyLine, 5, "Coins", "Small coins of common metal.", 1, misc_data(-1, 0, 0), 0, 1));
   // Drugs: the stats, their amounts now, after delay 1, after delay 2, the
@@ -370,6 +414,12 @@ std::vector<SampleProto> build() {
   all.push_back(critter(2, "Hired hand", "A drifter who works for meals.",
                         (4 << 24) | sample_script_index("vlhand")));
   all.push_back(critter(3, "Pack walker", "A patient beast that carries loads."));
+  // Critters of other kill types: one that nothing hurts, one that keeps its weapon, one that
+  // no blow throws back, and a large one that fills the hexes around it.
+  all.push_back(critter(4, "Stone shell", "A shell of stone that moves.", -1, {5, 0x400}));
+  all.push_back(critter(5, "Iron keeper", "Its grip never opens.", -1, {7, 0x40}));
+  all.push_back(critter(6, "Rooted husk", "It stands as if it had roots.", -1, {10, 0x4000}));
+  all.push_back(critter(7, "Great strider", "A tall beast on long legs.", -1, {12, 0, 0x20000800}));
   // Scenery.
   all.push_back(scenery(1, 0, "Wooden door", "A plain door.", 4, 0, 0, 0x800, {0x4, 0}));
   all.push_back(scenery(2, 1, "Stone stairs", "Stairs going up.", 1, 0, 0, 0x800,
