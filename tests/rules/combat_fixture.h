@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/anim.h"
 #include "rules/combat.h"
 #include "rules/item.h"
 #include "rules/rules_fixture.h"
@@ -34,7 +35,9 @@ class CombatTest : public RulesTest {
     RulesTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(item_init(), 0);
+    ASSERT_EQ(anim_init(), 0);
     light_set_ambient(0x10000, 0);
+    obj_dude->flags &= ~kObjectHidden;  // on the map, as in a game
     ASSERT_EQ(obj_move_to_tile(obj_dude, kPlayerTile, 0, nullptr), 0);
     obj_dude->rotation = 1;
     obj_dude->data.critter.combat.team = 0;
@@ -44,6 +47,7 @@ class CombatTest : public RulesTest {
   }
   void TearDown() override {
     combat_start_info = nullptr;
+    anim_exit();
     item_exit();
     RulesTest::TearDown();
   }
