@@ -387,14 +387,13 @@ class CriticalFailureTest : public CriticalHitTest {
   // A fumble of the player with a weapon whose failure row is set, its roll in a band.
   AttackRecord fumble(int32_t pid, int row, int band) {
     obj_dude->data.critter.combat.ap = 7;
-    Object* weapon = wield(obj_dude, pid);
+    wield(obj_dude, pid);
     item_proto_of(pid).data.weapon.critical_failure_type = row;
     const int bands[5][2] = {{1, 20}, {21, 50}, {51, 75}, {76, 95}, {96, 100}};
     AttackRecord r = record_at(obj_dude, bot_, kHitLocationTorso);
     r.attacker_flags = kCombatResultHit;
     seed_for({{1, 100, bands[band][0], bands[band][1]}});
     EXPECT_EQ(combat_critical_failure(&r), 0);
-    item_remove(obj_dude, weapon, 1);
     return r;
   }
 };

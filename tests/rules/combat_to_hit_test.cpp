@@ -95,14 +95,12 @@ TEST_F(ToHitTest, CasesWorkedOutByHand) {
       // Armour class, and the loaded ammunition's modifier (slugs: -5), not below 0; the scope
       // counts the one hex as 9.
       {"armour class 8", kSampleSpanner, 2, kFieldBotPid, 1, 8, 1,
-       [this](Object* t) { data_of(t).base_stats[kStatArmorClass] = 8; },
-       [](int b) { return b - 8; }},
+       [](Object* t) { data_of(t).base_stats[kStatArmorClass] = 8; }, [](int b) { return b - 8; }},
       {"armour class 8 against slugs", kSampleLongRifle, 2, kFieldBotPid, 1, 8, 1,
-       [this](Object* t) { data_of(t).base_stats[kStatArmorClass] = 8; },
+       [](Object* t) { data_of(t).base_stats[kStatArmorClass] = 8; },
        [](int b) { return b - 36 - 3; }},
       {"armour class 3 against slugs", kSampleLongRifle, 2, kFieldBotPid, 1, 8, 1,
-       [this](Object* t) { data_of(t).base_stats[kStatArmorClass] = 3; },
-       [](int b) { return b - 36; }},
+       [](Object* t) { data_of(t).base_stats[kStatArmorClass] = 3; }, [](int b) { return b - 36; }},
       // Strength 5 against 7: 40 off; perk 106 makes up 3.
       {"too weak", kSampleMaul, 2, kFieldBotPid, 1, 8, 1, none, [](int b) { return b - 40; }},
       {"too weak with a sure grip", kSampleMaul, 2, kFieldBotPid, 1, 8, 1,
