@@ -1,5 +1,7 @@
 #include "sound/movie/mvedecode.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -44,6 +46,31 @@ void copy_block(uint8_t* dst, long dst_off, const uint8_t* src, long src_off, in
   }
 }
 
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+
+// Byte b widened: byte k of the result is 0xFF where bit k of b is set.
+constexpr std::array<uint64_t, 256> kByteMasks = [] {
+  std::array<uint64_t, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    for (int k = 0; k < 8; ++k) {
+      if (b & (1 << k)) t[size_t(b)] |= 0xFFull << (8 * k);
+    }
+  }
+  return t;
+}();
+
+// Four 2-bit values of a byte split: their low bits in the low nibble, their
+// high bits in the high nibble.
+constexpr std::array<uint8_t, 256> kSplit = [] {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    for (int k = 0; k < 4; ++k) {
+      t[size_t(b)] |= uint8_t(((b >> (2 * k)) & 1) << k | ((b >> (2 * k + 1)) & 1) << (k + 4));
+    }
+  }
+  return t;
+}();
+
 template <typename Px>
 struct Codec {
   static constexpr size_t C = sizeof(Px);
@@ -74,23 +101,51 @@ struct Codec {
     }
   }
 
-  // Two colours over a w x h area at (ox, oy) of the block, one bit a pixel
-  // from `bits`, row by row, bit 0 leftmost.
-  static void two(Px* out, int ox, int oy, int w, int h, Px c0, Px c1, uint32_t bits) {
-    for (int r = 0; r < h; ++r) {
-      Px* row = out + (oy + r) * kBlock + ox;
-      for (int c = 0; c < w; ++c, bits >>= 1) row[c] = (bits & 1) ? c1 : c0;
+  // Two colours over a W x H area from `out` on (rows `s` pixels apart),
+  // one bit a pixel from `bits`, row by row, bit 0 leftmost.
+  template <int W, int H>
+  static void two(Px* out, long s, Px c0, Px c1, uint32_t bits) {
+    if constexpr (!kWide && (W == 8 || W == 4)) {
+      // Bytes: a row at once, each pattern bit widened to a byte mask.
+      const uint64_t a = c0 * kEveryByte, diff = (c0 ^ c1) * kEveryByte;
+      for (int r = 0; r < H; ++r, bits >>= W) {
+        const uint64_t v = a ^ (diff & kByteMasks[bits & ((1u << W) - 1)]);
+        std::memcpy(out + r * s, &v, W);
+      }
+    } else {
+      const Px cs[2] = {c0, c1};
+      for (int r = 0; r < H; ++r, bits >>= W) {
+        Px* row = out + r * s;
+        for (int c = 0; c < W; ++c) row[c] = cs[(bits >> c) & 1];
+      }
     }
   }
-  // Four colours over a w x h area of cells cw x ch, two bits a cell.
-  static void four(Px* out, int ox, int oy, int w, int h, int cw, int ch, const Px* cs,
-                   uint64_t bits) {
-    for (int r = 0; r < h; r += ch) {
-      for (int c = 0; c < w; c += cw, bits >>= 2) {
-        const Px v = cs[bits & 3];
-        for (int y = 0; y < ch; ++y) {
-          Px* row = out + (oy + r + y) * kBlock + ox + c;
-          for (int x = 0; x < cw; ++x) row[x] = v;
+  // Four colours over a W x H area of cells CW x CH, two bits a cell.
+  template <int W, int H, int CW, int CH>
+  static void four(Px* out, long s, const Px* cs, uint64_t bits) {
+    if constexpr (!kWide && CW == 1 && CH == 1) {
+      // Bytes: the low and the high bits of a row's values as byte masks,
+      // then a choice between the four colours by both.
+      const uint64_t c0 = cs[0] * kEveryByte, c1 = cs[1] * kEveryByte;
+      const uint64_t c2 = cs[2] * kEveryByte, c3 = cs[3] * kEveryByte;
+      for (int r = 0; r < H; ++r, bits >>= 2 * W) {
+        unsigned lo = kSplit[bits & 0xFF] & 15, hi = kSplit[bits & 0xFF] >> 4;
+        if constexpr (W == 8) {
+          lo |= (kSplit[(bits >> 8) & 0xFF] & 15u) << 4;
+          hi |= (kSplit[(bits >> 8) & 0xFF] >> 4) << 4;
+        }
+        const uint64_t ml = kByteMasks[lo], mh = kByteMasks[hi];
+        const uint64_t a = c0 ^ ((c0 ^ c1) & ml), b = c2 ^ ((c2 ^ c3) & ml);
+        const uint64_t v = a ^ ((a ^ b) & mh);
+        std::memcpy(out + r * s, &v, W);
+      }
+    } else {
+      for (int r = 0; r < H; r += CH) {
+        for (int c = 0; c < W; c += CW, bits >>= 2) {
+          const Px v = cs[bits & 3];
+          for (int y = 0; y < CH; ++y) {
+            for (int x = 0; x < CW; ++x) out[(r + y) * s + c + x] = v;
+          }
         }
       }
     }
@@ -98,9 +153,9 @@ struct Codec {
   static uint32_t le32(const uint8_t* b) {
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
   }
-  static uint64_t le_n(const uint8_t* b, int n) {
-    uint64_t v = 0;
-    for (int i = n - 1; i >= 0; --i) v = v << 8 | b[i];
+  static uint64_t le64(const uint8_t* b) {
+    uint64_t v;
+    std::memcpy(&v, b, 8);
     return v;
   }
   static void colours4(const uint8_t* d, Px* cs) {
@@ -109,7 +164,7 @@ struct Codec {
 
   // The pixels of one block of encoding `code` (7 and up, 14, 15) into out,
   // or a copy or leave; data from `in`, motion bytes from `motion`.
-  static Outcome block(int code, Reader& in, Reader& motion, Px* out) {
+  static Outcome block(int code, Reader& in, Reader& motion, Px* out, long s) {
     Outcome o;
     switch (code) {
       case 0:
@@ -148,8 +203,8 @@ struct Codec {
         const uint8_t* d = in.take(2 * C + (rows ? 8 : 2));
         Px c0 = colour(d), c1 = colour(d + C);
         if (rows) {
-          two(out, 0, 0, 8, 4, c0, c1, le32(d + 2 * C));
-          two(out, 0, 4, 8, 4, c0, c1, le32(d + 2 * C + 4));
+          two<8, 4>(out, s, c0, c1, le32(d + 2 * C));
+          two<8, 4>(out + 4 * s, s, c0, c1, le32(d + 2 * C + 4));
         } else {
           c0 = plain(c0);
           c1 = plain(c1);
@@ -157,8 +212,8 @@ struct Codec {
           for (int cy = 0; cy < 4; ++cy) {
             for (int cx = 0; cx < 4; ++cx, bits >>= 1) {
               const Px v = (bits & 1) ? c1 : c0;
-              Px* p = out + cy * 2 * kBlock + cx * 2;
-              p[0] = p[1] = p[kBlock] = p[kBlock + 1] = v;
+              Px* p = out + cy * 2 * s + cx * 2;
+              p[0] = p[1] = p[s] = p[s + 1] = v;
             }
           }
         }
@@ -172,8 +227,8 @@ struct Codec {
           const uint8_t* d = in.take(4 * (2 * C + 2));
           static constexpr int kQx[4] = {0, 0, 4, 4}, kQy[4] = {0, 4, 0, 4};
           for (int q = 0; q < 4; ++q, d += 2 * C + 2) {
-            two(out, kQx[q], kQy[q], 4, 4, colour(d), colour(d + C),
-                uint32_t(d[2 * C]) | uint32_t(d[2 * C + 1]) << 8);
+            two<4, 4>(out + kQy[q] * s + kQx[q], s, colour(d), colour(d + C),
+                      uint32_t(d[2 * C]) | uint32_t(d[2 * C + 1]) << 8);
           }
         } else {
           const size_t half = 2 * C + 4;
@@ -191,9 +246,9 @@ struct Codec {
             }
             const uint32_t bits = le32(d + 2 * C);
             if (sides) {
-              two(out, 4 * h, 0, 4, 8, c0, c1, bits);
+              two<4, 8>(out + 4 * h, s, c0, c1, bits);
             } else {
-              two(out, 0, 4 * h, 8, 4, c0, c1, bits);
+              two<8, 4>(out + 4 * h * s, s, c0, c1, bits);
             }
           }
         }
@@ -212,14 +267,14 @@ struct Codec {
         if (!b) cs[2] = plain(cs[2]);
         const uint8_t* bits = d + 4 * C;
         if (a && b) {
-          four(out, 0, 0, 8, 4, 1, 1, cs, le_n(bits, 8));
-          four(out, 0, 4, 8, 4, 1, 1, cs, le_n(bits + 8, 8));
+          four<8, 4, 1, 1>(out, s, cs, le64(bits));
+          four<8, 4, 1, 1>(out + 4 * s, s, cs, le64(bits + 8));
         } else if (a) {
-          four(out, 0, 0, 8, 8, 2, 2, cs, le32(bits));
+          four<8, 8, 2, 2>(out, s, cs, le32(bits));
         } else if (b) {
-          four(out, 0, 0, 8, 8, 2, 1, cs, le_n(bits, 8));
+          four<8, 8, 2, 1>(out, s, cs, le64(bits));
         } else {
-          four(out, 0, 0, 8, 8, 1, 2, cs, le_n(bits, 8));
+          four<8, 8, 1, 2>(out, s, cs, le64(bits));
         }
         o.act = Act::kWrote;
         return o;
@@ -233,7 +288,7 @@ struct Codec {
           static constexpr int kQx[4] = {0, 0, 4, 4}, kQy[4] = {0, 4, 0, 4};
           for (int q = 0; q < 4; ++q, d += 4 * C + 4) {
             colours4(d, cs);
-            four(out, kQx[q], kQy[q], 4, 4, 1, 1, cs, le32(d + 4 * C));
+            four<4, 4, 1, 1>(out + kQy[q] * s + kQx[q], s, cs, le32(d + 4 * C));
           }
         } else {
           const size_t half = 4 * C + 8;
@@ -245,9 +300,9 @@ struct Codec {
             colours4(d, cs);
             if (h == 0 || !sides) cs[0] = plain(cs[0]);
             if (sides) {
-              four(out, 4 * h, 0, 4, 8, 1, 1, cs, le_n(d + 4 * C, 8));
+              four<4, 8, 1, 1>(out + 4 * h, s, cs, le64(d + 4 * C));
             } else {
-              four(out, 0, 4 * h, 8, 4, 1, 1, cs, le_n(d + 4 * C, 8));
+              four<8, 4, 1, 1>(out + 4 * h * s, s, cs, le64(d + 4 * C));
             }
           }
         }
@@ -256,17 +311,20 @@ struct Codec {
       }
       case 11: {
         if (!in.has(64 * C)) return o;
-        std::memcpy(out, in.take(64 * C), 64 * C);
+        const uint8_t* d = in.take(64 * C);
+        for (int r = 0; r < 8; ++r) std::memcpy(out + r * s, d + r * 8 * C, 8 * C);
         o.act = Act::kWrote;
         return o;
       }
       case 12: {
         if (!in.has(16 * C)) return o;
         const uint8_t* d = in.take(16 * C);
-        for (int i = 0; i < 16; ++i) {
-          const Px v = colour(d + i * C);
-          Px* p = out + (i / 4) * 2 * kBlock + (i % 4) * 2;
-          p[0] = p[1] = p[kBlock] = p[kBlock + 1] = v;
+        // A row pair at once: each colour twice.
+        for (int pair = 0; pair < 4; ++pair) {
+          Px row[8];
+          for (int k = 0; k < 4; ++k) row[2 * k] = row[2 * k + 1] = colour(d + (pair * 4 + k) * C);
+          std::memcpy(out + 2 * pair * s, row, sizeof row);
+          std::memcpy(out + (2 * pair + 1) * s, row, sizeof row);
         }
         o.act = Act::kWrote;
         return o;
@@ -274,17 +332,20 @@ struct Codec {
       case 13: {
         if (!in.has(4 * C)) return o;
         const uint8_t* d = in.take(4 * C);
-        for (int r = 0; r < 8; ++r) {
-          const Px l = colour(d + (r / 4) * 2 * C), rt = colour(d + ((r / 4) * 2 + 1) * C);
-          for (int c = 0; c < 8; ++c) out[r * kBlock + c] = c < 4 ? l : rt;
+        for (int half = 0; half < 2; ++half) {
+          Px row[8];
+          std::fill(row, row + 4, colour(d + 2 * half * C));
+          std::fill(row + 4, row + 8, colour(d + (2 * half + 1) * C));
+          for (int r = 0; r < 4; ++r) std::memcpy(out + (4 * half + r) * s, row, sizeof row);
         }
         o.act = Act::kWrote;
         return o;
       }
       case 14: {
         if (!in.has(C)) return o;
-        const Px v = colour(in.take(C));
-        for (int i = 0; i < 64; ++i) out[i] = v;
+        Px row[8];
+        std::fill(row, row + 8, colour(in.take(C)));
+        for (int r = 0; r < 8; ++r) std::memcpy(out + r * s, row, sizeof row);
         o.act = Act::kWrote;
         return o;
       }
@@ -292,9 +353,10 @@ struct Codec {
         if constexpr (kWide) return o;
         if (!in.has(2)) return o;
         const uint8_t* d = in.take(2);
-        for (int r = 0; r < 8; ++r) {
-          for (int c = 0; c < 8; ++c) out[r * kBlock + c] = Px(((c + r) & 1) ? d[1] : d[0]);
-        }
+        // Even rows start with P0, odd rows with P1.
+        const uint64_t even = d[0] * 0x0001000100010001ull + d[1] * 0x0100010001000100ull;
+        const uint64_t odd = d[1] * 0x0001000100010001ull + d[0] * 0x0100010001000100ull;
+        for (int r = 0; r < 8; ++r) std::memcpy(out + r * s, r % 2 ? &odd : &even, 8);
         o.act = Act::kWrote;
         o.checker = true;
         return o;
@@ -347,8 +409,11 @@ struct Codec {
         for (int side = 0; side < 2; ++side) {
           const int bx = rect.x + pair * 2 + side;
           const long dst = by * row_step * R + bx * long(kBlock * C);
+          // Full height writes in place; half height through the block.
+          Px* out = half ? pixels : reinterpret_cast<Px*>(f.current + dst);
+          const long s = half ? kBlock : R / long(C);
           const Outcome o =
-              block(side == 0 ? code & 15 : code >> 4, in, kWide ? motion : in, pixels);
+              block(side == 0 ? code & 15 : code >> 4, in, kWide ? motion : in, out, s);
           switch (o.act) {
             case Act::kBad:
               return -1;
@@ -361,7 +426,7 @@ struct Codec {
               break;
             }
             case Act::kWrote:
-              for (int r = 0; r < rows; ++r) {
+              for (int r = 0; half && r < rows; ++r) {
                 const int from = half && !o.checker ? 2 * r : r;
                 std::memcpy(f.current + dst + r * R, pixels + from * kBlock, kBlock * C);
               }

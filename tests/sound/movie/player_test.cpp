@@ -227,7 +227,9 @@ TEST_F(MoviePlayerTest, GradientAndCompressedPalette) {
   packed[packed.size() - 1] = 0x80;
   packed.insert(packed.end(), {5, 6, 7});  // entry 255
   Writer w;
-  w.op(5, 2, video_setup(2, 1)).op(13, 0, packed);
+  // The palette lasts from movie to movie: clear it first.
+  w.op(5, 2, video_setup(2, 1)).op(12, 0, cat(words({0, 256}), Bytes(768, 0)));
+  w.op(13, 0, packed);
   // Red 2 x 3 from 20; green 1 x 2 from 30 (one row: no green step).
   w.op(11, 0, {20, 2, 3, 30, 1, 2});
   w.op(11, 0, {254, 1, 4, 0, 0, 0});  // entries past 255 go nowhere
