@@ -25,6 +25,7 @@
 #include "platform/debug.h"
 #include "rules/combat_ai.h"
 #include "rules/critter.h"
+#include "rules/drug.h"
 #include "rules/item.h"
 #include "rules/protinst.h"
 #include "rules/skill.h"
@@ -913,6 +914,23 @@ int partyMemberNextItemId() {
 }
 
 int partyMemberItemScriptCounter() { return item_script_counter; }
+
+int partyMemberFlushDrugEffects(Object* critter) {
+  if (critter == nullptr) return 0;
+  // Copies first: applying an effect may kill the critter, and a death
+  // changes the queue.
+  std::vector<DrugEffectEvent> pending;
+  for (void* data = queue_find_first(critter, kQueueDrug); data != nullptr;
+       data = queue_find_next(critter, kQueueDrug)) {
+    pending.push_back(*static_cast<const DrugEffectEvent*>(data));
+  }
+  if (pending.empty()) return 0;
+  queue_remove_object_type(critter, kQueueDrug);
+  for (DrugEffectEvent& event : pending) {
+    if (drug_effect_event(critter, &event) != 0) return 1;
+  }
+  return 0;
+}
 
 // Saved games -------------------------------------------------------------------
 

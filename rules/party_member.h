@@ -130,6 +130,10 @@ void partyMemberSaveProtos();
 int partyMemberNextItemId();
 // The counter of the kept item scripts' numbers.
 int partyMemberItemScriptCounter();
+// Applies the critter's pending drug effects (queue type 0) at once, in
+// their queued order, and takes them off the queue. 1 when the critter died
+// of them (the rest are dropped), else 0.
+int partyMemberFlushDrugEffects(Object* critter);
 
 // Saved-game row: the entries' object ids, the item-script counter and the
 // level-up states. Reading fails (-1) on a count outside the party's room

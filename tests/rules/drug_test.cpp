@@ -13,6 +13,7 @@
 #include "game/queue.h"
 #include "platform/mem.h"
 #include "rules/item.h"
+#include "rules/party_member.h"
 #include "rules/rules_fixture.h"
 #include "tools/sample/game_scripts.h"
 #include "tools/sample/protos.h"
@@ -397,6 +398,38 @@ TEST_F(DrugTest, MapChangeSettlesOtherCrittersEvents) {
   EXPECT_EQ(pending(bot, kQueueWithdrawal), 0);
   EXPECT_EQ(pending(obj_dude, kQueueDrug), 1);
   EXPECT_EQ(pending(obj_dude, kQueueWithdrawal), 1);
+}
+
+// Flushing applies a critter's pending effects at once and takes them off
+// the queue; a deadly one ends it there. Others' events and withdrawals stay.
+TEST_F(DrugTest, FlushingAppliesPendingEffectsAtOnce) {
+  Object* bot = put(kFieldBotPid, 20100);
+  Object* other = put(kFieldBotPid, 20102);
+  const int bot_wits = stat_get_value(bot, kWits);
+  const int32_t wits_stats[3] = {kWits, -1, -1};
+  const int32_t plus_one[3] = {1, 0, 0};
+  ASSERT_EQ(drug_queue_effect(bot, nullptr, 30, wits_stats, plus_one), 0);
+  ASSERT_EQ(drug_queue_effect(bot, nullptr, 90, wits_stats, plus_one), 0);
+  ASSERT_EQ(drug_queue_effect(other, nullptr, 30, wits_stats, plus_one), 0);
+  ASSERT_EQ(drug_queue_withdrawal(bot, 1, 60, kFocusWithdrawal, sample::kSampleFocusTea), 0);
+  EXPECT_EQ(partyMemberFlushDrugEffects(bot), 0);
+  EXPECT_EQ(stat_get_value(bot, kWits), bot_wits + 2);
+  EXPECT_EQ(pending(bot, kQueueDrug), 0);
+  EXPECT_EQ(pending(bot, kQueueWithdrawal), 1);
+  EXPECT_EQ(pending(other, kQueueDrug), 1);
+  EXPECT_EQ(partyMemberFlushDrugEffects(bot), 0);
+  EXPECT_EQ(partyMemberFlushDrugEffects(nullptr), 0);
+
+  // A deadly effect: the critter dies, what follows it is dropped.
+  bot->data.critter.hp = 2;
+  const int32_t hp_stats[3] = {kStatCurrentHitPoints, -1, -1};
+  const int32_t minus_two[3] = {-2, 0, 0};
+  ASSERT_EQ(drug_queue_effect(bot, nullptr, 10, hp_stats, minus_two), 0);
+  ASSERT_EQ(drug_queue_effect(bot, nullptr, 20, wits_stats, plus_one), 0);
+  EXPECT_EQ(partyMemberFlushDrugEffects(bot), 1);
+  EXPECT_EQ(critter_is_dead(bot), 1);
+  EXPECT_EQ(stat_get_value(bot, kWits), bot_wits + 2);
+  EXPECT_EQ(pending(bot, kQueueDrug), 0);
 }
 
 // The records go out and come back as they were; a loaded effect belongs to
