@@ -231,6 +231,12 @@ void op_rm_obj_from_inven(Program* p);
 void op_rm_mult_objs_from_inven(Program* p);
 void op_destroy_mult_objs(Program* p);
 void op_move_obj_inven_to_obj(Program* p);
+void op_wield_obj_critter(Program* p);
+void op_unwield_owner(Program* p);
+void op_pickup_obj(Program* p);
+void op_drop_obj(Program* p);
+void op_use_obj(Program* p);
+void op_use_obj_on_obj(Program* p);
 void op_item_caps_total(Program* p);
 void op_item_caps_adjust(Program* p);
 

@@ -8,9 +8,11 @@
 #include "game/game_input.h"
 #include "game/intextra_internal.h"
 #include "game/scripts.h"
+#include "rules/actions.h"
 #include "rules/combat.h"
 #include "rules/critter.h"
 #include "rules/item.h"
+#include "rules/protinst.h"
 #include "ui/intface.h"
 #include "ui/inven.h"
 #include "world/object.h"
@@ -67,6 +69,30 @@ bool inside(const Object* inner, const Object* outer) {
 }
 
 void refresh_items(int animate) { intface_update_items(animate && !game_ui_is_disabled() ? 1 : 0); }
+
+// The hand a critter uses: the right, or for the player the active one.
+int hand_of(const Object* critter) {
+  return critter == obj_dude ? intface_active_hand() : kHandRight;
+}
+
+// The record's target for the actions of op_pickup_obj and op_drop_obj:
+// error kind 2 without a record, kind 1 without a target; null then.
+Object* acting_target(Program* p) {
+  Script* script = record_of(p);
+  if (script == nullptr) return nullptr;
+  if (script->target == nullptr) {
+    op_error(p, kOpErrorNullObject);
+    return nullptr;
+  }
+  return script->target;
+}
+
+// The running script's record without a report, or null.
+Script* record_if_any(Program* p) {
+  Script* script = nullptr;
+  if (scr_ptr(scr_find_sid_from_program(p), &script) == -1) return nullptr;
+  return script;
+}
 
 }  // namespace
 
@@ -277,6 +303,83 @@ void op_move_obj_inven_to_obj(Program* p) {
     proto_dude_update_art();
     refresh_items(1);
   }
+}
+
+void op_wield_obj_critter(Program* p) {
+  const Args a = pop_args(p);
+  Object* critter = a.obj(0);
+  Object* item = a.obj(1);
+  if (critter == nullptr || item == nullptr) {
+    op_error(p, kOpErrorNullObject);
+    return;
+  }
+  if (!is_critter(critter)) {
+    op_error_follows(p, " Only works for critters!  ERROR ERROR ERROR!");
+    return;
+  }
+  const bool player = critter == obj_dude;
+  const bool armor = item_get_type(item) == kItemTypeArmor;
+  Object* old_armor = player && armor ? inven_worn_armor(critter) : nullptr;
+  if (inven_wield_animated(critter, item, hand_of(critter)) == -1) {
+    op_error_follows(p, " inven_wield failed!  ERROR ERROR ERROR!");
+    return;
+  }
+  if (player) {
+    // Only armour changes what the player wears: a weapon has no armour
+    // values to apply.
+    if (armor) inven_apply_armor_change(obj_dude, old_armor, item);
+    refresh_items(1);
+  }
+}
+
+void op_unwield_owner(Program* p) {
+  Object* owner = own_object(p);
+  if (owner == nullptr) {
+    op_error(p, kOpErrorNullObject);
+    return;
+  }
+  inven_unwield_animated(owner, hand_of(owner));
+}
+
+void op_pickup_obj(Program* p) {
+  const Args a = pop_args(p);
+  Object* item = a.obj(0);
+  if (item == nullptr) return;
+  if (Object* actor = acting_target(p); actor != nullptr) action_pick_up_object(actor, item);
+}
+
+void op_drop_obj(Program* p) {
+  const Args a = pop_args(p);
+  Object* item = a.obj(0);
+  if (item == nullptr) return;
+  if (Object* actor = acting_target(p); actor != nullptr) obj_drop(actor, item);
+}
+
+void op_use_obj(Program* p) {
+  const Args a = pop_args(p);
+  Object* object = a.obj(0);
+  Script* script = object != nullptr ? record_if_any(p) : nullptr;
+  if (script == nullptr || script->target == nullptr) {
+    op_error(p, kOpErrorNullObject);
+    return;
+  }
+  // A critter acts for the record's target; anything else uses at once
+  // itself (as the use action's stand-in still does for both).
+  Object* owner = own_object(p);
+  action_use_object(is_critter(owner) ? script->target : owner, object);
+}
+
+void op_use_obj_on_obj(Program* p) {
+  const Args a = pop_args(p);
+  Object* item = a.obj(0);
+  Object* target = a.obj(1);
+  if (item == nullptr || target == nullptr || record_if_any(p) == nullptr) {
+    op_error(p, kOpErrorNullObject);
+    return;
+  }
+  // A critter through the action, anything else at once (as the action's
+  // stand-in still does for both).
+  action_use_item_on_object(own_object(p), target, item);
 }
 
 void op_item_caps_total(Program* p) {

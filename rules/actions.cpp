@@ -2,7 +2,11 @@
 
 #include "game/roll.h"
 #include "rules/critter.h"
+#include "rules/protinst.h"
+#include "world/art.h"
+#include "world/object.h"
 #include "world/object_query.h"
+#include "world/proto.h"
 
 // interim: explosions do no damage yet.
 int action_explode(int /*tile*/, int /*elevation*/, int /*minimum*/, int /*maximum*/,
@@ -25,6 +29,32 @@ int action_damage_critter(int tile, int elevation, int minimum, int maximum, int
     const int damage = random_between(minimum, maximum);
     critter_adjust_hit_points(o, -damage);
     return 0;
+  }
+  return -1;
+}
+
+// interim: no walk, no animation; the pick-up callback at once.
+int action_pick_up_object(Object* actor, Object* item) {
+  if (actor == nullptr || item == nullptr || art_fid_type(item->fid) != kArtItems) return -1;
+  // Only what lies on the map: a carried item would end up in two inventories.
+  if (item->owner != nullptr) return -1;
+  if (obj_action_ap_check(actor) != 0) return -1;
+  return obj_pickup_callback(actor, item);
+}
+
+// interim: no walk, no animation.
+int action_use_object(Object* actor, Object* object) {
+  return action_use_item_on_object(actor, object, nullptr);
+}
+
+// interim: no walk, no animation; doors swing at once, other uses wait for
+// the use callbacks.
+int action_use_item_on_object(Object* actor, Object* target, Object* item) {
+  if (actor == nullptr || target == nullptr) return -1;
+  if (item != nullptr) return -1;
+  if (obj_action_ap_check(actor) != 0) return -1;
+  if (proto_type(target->pid) == kObjTypeScenery && obj_is_lockable(target) != 0) {
+    return obj_use_door(actor, target, 0);
   }
   return -1;
 }

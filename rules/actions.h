@@ -13,3 +13,14 @@ int action_use_skill_on_self(int skill);
 // standing on the tile; 0, or -1 when none stands there.
 int action_damage_critter(int tile, int elevation, int minimum, int maximum, int damage_type,
                           int animate, int exact);
+
+// interim: picks the item up at once, without walking or animation: -1 unless
+// it has item art and lies on the map (no one carries it), or when the action
+// points do not last; else the pick-up action (fixed containers are not
+// opened for looting yet).
+int action_pick_up_object(Object* actor, Object* item);
+// interim: the use action at once, without walking or animation.
+int action_use_object(Object* actor, Object* object);
+// interim: using the item (or nothing) on the target at once, without walking
+// or animation.
+int action_use_item_on_object(Object* actor, Object* target, Object* item);

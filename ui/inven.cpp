@@ -1,8 +1,11 @@
 #include "ui/inven.h"
 
 #include "rules/item.h"
+#include "ui/intface.h"
+#include "world/art.h"
 #include "world/object.h"
 #include "world/proto.h"
+#include "world/tile.h"
 
 namespace {
 // The first inventory item with one of the flags.
@@ -13,6 +16,25 @@ Object* item_with(Object* critter, int32_t flag) {
     if (item != nullptr && (item->flags & flag) != 0) return item;
   }
   return nullptr;
+}
+
+constexpr int kHandLeft = 0;
+constexpr int kHandRight = 1;
+constexpr int32_t kHandFlags = kObjectInLeftHand | kObjectInRightHand;
+
+// The hand whose item the critter shows: the bar's for the player, else the right.
+int active_hand(const Object* critter) {
+  return critter == obj_dude ? intface_active_hand() : kHandRight;
+}
+
+// The critter's art with another weapon code, when that art exists.
+void show_weapon_code(Object* critter, int weapon) {
+  const int fid = critter->fid;
+  const int wanted = art_id(art_fid_type(fid), art_fid_index(fid), art_fid_anim(fid), weapon,
+                            art_fid_rotation(fid));
+  if (wanted == fid || !art_exists(wanted)) return;
+  Rect rect;
+  if (obj_change_fid(critter, wanted, &rect) == 0) tile_refresh_rect(&rect, critter->elevation);
 }
 }  // namespace
 
@@ -48,6 +70,37 @@ void inven_loot_or_steal(Object* /*thief*/, Object* /*target*/) {}
 
 // interim: the inventory screen is not built yet; it closes at once.
 void inven_open_inventory() {}
+
+// interim: by the flags at once until the inventory screens are built.
+int inven_wield_animated(Object* critter, Object* item, int hand) {
+  if (critter == nullptr || item == nullptr || item->owner != critter) return -1;
+  if (item_get_type(item) == kItemTypeArmor) {
+    Object* old = inven_worn_armor(critter);
+    if (old != nullptr) old->flags &= ~kObjectWorn;
+    item->flags |= kObjectWorn;
+    if (critter != obj_dude) inven_apply_armor_change(critter, old, item);
+    return 0;
+  }
+  const int32_t flag = hand == kHandLeft ? kObjectInLeftHand : kObjectInRightHand;
+  Object* old =
+      hand == kHandLeft ? inven_item_in_left_hand(critter) : inven_item_in_right_hand(critter);
+  if (old != nullptr && old != item) old->flags &= ~kHandFlags;
+  item->flags |= flag;
+  if (hand == active_hand(critter)) show_weapon_code(critter, item_weapon_art_code(item));
+  return 0;
+}
+
+// interim: by the flags at once until the inventory screens are built.
+int inven_unwield_animated(Object* critter, int hand) {
+  if (critter == nullptr) return -1;
+  Object* item =
+      hand == kHandLeft ? inven_item_in_left_hand(critter) : inven_item_in_right_hand(critter);
+  if (item != nullptr) item->flags &= ~kHandFlags;
+  if (hand == active_hand(critter) && art_fid_weapon(critter->fid) != 0) {
+    show_weapon_code(critter, 0);
+  }
+  return 0;
+}
 
 // interim: armour has no effect on stats until the rules are built.
 void inven_apply_armor_change(Object* /*critter*/, Object* /*old_armor*/, Object* /*new_armor*/) {}

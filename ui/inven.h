@@ -24,6 +24,14 @@ int inven_loot_taken_count();
 
 // interim: the player's inventory screen.
 void inven_open_inventory();
+// interim: wielding by the item flags, at once, without animation: armour is
+// worn (flag 0x04000000), any other item goes into the hand (0 left, 1 right)
+// and, in the active hand, the critter's art takes its weapon code when that
+// art exists. -1 when the item is not carried by the critter.
+int inven_wield_animated(Object* critter, Object* item, int hand);
+// interim: the item of the hand loses its hand flags and, in the active hand,
+// the critter's art its weapon code, at once. 0, or -1 for no critter.
+int inven_unwield_animated(Object* critter, int hand);
 // interim: the effect of a change of worn armour (old and new may be null).
 void inven_apply_armor_change(Object* critter, Object* old_armor, Object* new_armor);
 

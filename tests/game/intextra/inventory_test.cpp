@@ -2,9 +2,11 @@
 // move and destroy, and what they refuse.
 #include <string>
 
+#include "game/anim.h"
 #include "game/intextra_internal.h"
 #include "intextra_fixture.h"
 #include "rules/item.h"
+#include "ui/inven.h"
 
 namespace builtintest {
 namespace {
@@ -16,7 +18,109 @@ class Inventory : public BuiltinTest {
     EXPECT_EQ(p->flags & kProgError, 0) << debug_.text();
     return p->dataPos >= 6 ? int32_t(top(p).value) : -999;
   }
+
+  // Runs the body as the sample critter's script whose record's target is
+  // `target`.
+  Program* run_on(const std::string& body, Object* target) {
+    Program* p = script(body);
+    Script* record = nullptr;
+    EXPECT_EQ(scr_ptr(critter_->sid, &record), 0);
+    if (record != nullptr) record->target = target;
+    programExecute(p, -1);
+    EXPECT_EQ(p->flags & kProgError, 0) << debug_.text();
+    return p;
+  }
+
+  // An item of the pid carried by the critter.
+  Object* carried(int pid, Object* owner) {
+    Object* item = put(pid, kMiddle + 30);
+    EXPECT_EQ(item_add(owner, item, 1), 0);
+    obj_disconnect(item, nullptr);
+    return item;
+  }
 };
+
+TEST_F(Inventory, PickUpAndDropActThroughTheRecordsTarget) {
+  Object* darts = put(sample::kSampleDarts, kMiddle + 20);
+  run_on(push(darts) + op(0x80D6), critter_);
+  EXPECT_EQ(darts->owner, critter_);
+  EXPECT_EQ(darts->tile, -1);
+  run_on(push(darts) + op(0x80D7), critter_);
+  EXPECT_EQ(darts->owner, nullptr);
+  EXPECT_EQ(darts->tile, critter_->tile);
+  EXPECT_EQ(item_count(critter_, darts), 0);
+  // What another carries stays with it; scenery is no item to pick up.
+  Object* held = carried(sample::kSampleKey, obj_dude);
+  run_on(push(held) + op(0x80D6), critter_);
+  EXPECT_EQ(held->owner, obj_dude);
+  EXPECT_EQ(item_count(critter_, held), 0);
+  Object* door = put(sample::kSampleDoor, kMiddle + 40);
+  run_on(push(door) + op(0x80D6), critter_);
+  EXPECT_EQ(door->owner, nullptr);
+  // Without a record: error kind 2, nothing moves.
+  for (int opcode : {0x80D6, 0x80D7}) {
+    debug_.clear();
+    run(push(darts) + op(opcode), false);
+    EXPECT_NE(debug_.text().find("can't match program to sid"), std::string::npos) << opcode;
+    EXPECT_EQ(darts->owner, nullptr);
+  }
+}
+
+TEST_F(Inventory, WieldingAndPuttingAway) {
+  Object* pistol = carried(sample::kSamplePistol, critter_);
+  Object* spanner = carried(sample::kSampleSpanner, critter_);
+  run(push(critter_) + push(pistol) + op(0x80DA));
+  EXPECT_EQ(inven_item_in_right_hand(critter_), pistol);
+  // Another item takes the hand; the first one leaves it.
+  run(push(critter_) + push(spanner) + op(0x80DA));
+  EXPECT_EQ(inven_item_in_right_hand(critter_), spanner);
+  EXPECT_EQ(pistol->flags & (kObjectInLeftHand | kObjectInRightHand), 0);
+  // Armour is worn, a second piece in place of the first.
+  Object* coat = carried(sample::kSampleCoat, critter_);
+  Object* second = carried(sample::kSampleMeshSuit, critter_);
+  run(push(critter_) + push(coat) + op(0x80DA) + push(critter_) + push(second) + op(0x80DA));
+  EXPECT_EQ(inven_worn_armor(critter_), second);
+  EXPECT_EQ(coat->flags & kObjectWorn, 0);
+  // The owner puts the right hand's item away; armour stays on.
+  run(op(0x812C));
+  EXPECT_EQ(inven_item_in_right_hand(critter_), nullptr);
+  EXPECT_EQ(inven_worn_armor(critter_), second);
+  // The player wields in the active hand.
+  Object* own = carried(sample::kSamplePistol, obj_dude);
+  run(push(obj_dude) + push(own) + op(0x80DA));
+  EXPECT_EQ(inven_item_in_right_hand(obj_dude), own);
+  // Refusals: an item it does not carry, and no critter.
+  Object* loose = put(sample::kSamplePistol, kMiddle + 20);
+  Object* crate = put(sample::kSampleCrate, kMiddle + 22);
+  debug_.clear();
+  run(push(critter_) + push(loose) + op(0x80DA));
+  EXPECT_NE(debug_.text().find(" inven_wield failed!  ERROR ERROR ERROR!"), std::string::npos);
+  EXPECT_EQ(loose->flags & kObjectInRightHand, 0);
+  run(push(crate) + push(loose) + op(0x80DA));
+  EXPECT_NE(debug_.text().find("op_wield_obj_critter: follows\n Only works for critters!"),
+            std::string::npos);
+  // A script without an owner has nobody to put anything away.
+  debug_.clear();
+  run(op(0x812C), false);
+  EXPECT_NE(debug_.text().find("op_unwield_owner: obj is NULL"), std::string::npos);
+}
+
+TEST_F(Inventory, UsingGoesThroughTheActions) {
+  ASSERT_EQ(anim_init(), 0);
+  Object* door = put(sample::kSampleDoor, kMiddle + 40);
+  // A critter's script uses the door for its record's target: it swings.
+  run_on(push(door) + op(0x80DB), critter_);
+  EXPECT_NE(anim_object_busy(door), 0);
+  anim_clear_object(door);
+  // Without a record: error kind 1.
+  debug_.clear();
+  run(push(door) + op(0x80DB), false);
+  EXPECT_NE(debug_.text().find("op_use_obj: obj is NULL"), std::string::npos);
+  run(push(critter_) + push(door) + op(0x8145), false);
+  EXPECT_NE(debug_.text().find("op_use_obj_on_obj: obj is NULL"), std::string::npos);
+  EXPECT_EQ(anim_object_busy(door), 0);
+  anim_exit();
+}
 
 TEST_F(Inventory, AddManyHoldsTheCountToItsLimits) {
   struct {
