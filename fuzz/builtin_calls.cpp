@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMiddle = 20100;
-// Sample pids the world is kept stocked with: a critter, a crate, a door and
-// an exit grid.
-constexpr int32_t kPids[] = {0x01000001, 0x00000006, 0x02000001, 0x05000010};
+// Sample pids the world is kept stocked with: a critter, a crate, a door, an
+// exit grid, a pistol and a coat.
+constexpr int32_t kPids[] = {0x01000001, 0x00000006, 0x02000001,
+                             0x05000010, 0x00000002, 0x00000004};
+constexpr int kPidCount = int(std::size(kPids));
 constexpr int kStock = 12;
 
 std::vector<uint8_t> view(640 * 380);
@@ -64,7 +67,7 @@ int count_objects() {
 void restock(int seed) {
   for (int n = count_objects(); n < kStock; ++n, ++seed) {
     Object* o = nullptr;
-    if (obj_pid_new(&o, kPids[seed % 4]) == -1) return;
+    if (obj_pid_new(&o, kPids[seed % kPidCount]) == -1) return;
     obj_move_to_tile(o, kMiddle + (seed % 40) - 20 + 200 * (seed % 7), seed % 3, nullptr);
   }
 }
@@ -83,6 +86,20 @@ void attach() {
   script->flags |= kScriptLoaded;
   script->owner = owner;
   if (owner != nullptr) owner->sid = sid;
+}
+
+// The record's target (what picking up, dropping and using act for): the
+// n-th live object, or none.
+void aim(uint8_t byte) {
+  Script* script = nullptr;
+  if (scr_ptr(scr_find_sid_from_program(program), &script) == -1) return;
+  int n = byte % (kStock + 1);
+  Object* o = nullptr;
+  if (n < kStock) {
+    o = obj_find_first();
+    for (; o != nullptr && n > 0; --n) o = obj_find_next();
+  }
+  script->target = o;
 }
 
 bool set_up_steps();
@@ -211,6 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int calls = 0; calls < 48 && !in.done(); ++calls) {
     restock(int(in.at));
     attach();
+    aim(in.byte());
     const uint16_t opcode = uint16_t(kIntextraFirstOpcode + in.byte() % kIntextraOpcodeCount);
     const intextra::Builtin* row = intextra::builtin_of(opcode);
     // Handles of objects that may go: remembered to come back as stale.

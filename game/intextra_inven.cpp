@@ -68,6 +68,22 @@ bool inside(const Object* inner, const Object* outer) {
   return false;
 }
 
+// Whether the receiver may take the item, with error kind 3 when not:
+// nothing goes into itself or what it carries, and what no map may remove
+// (the player, the party, the engine's own objects) is carried by nobody, as
+// the destruction of its holder would take it along.
+bool may_carry(Program* p, Object* receiver, Object* item) {
+  if (item == obj_dude || inside(receiver, item)) {
+    op_error_follows(p, " Can't put an object inside itself!");
+    return false;
+  }
+  if ((item->flags & kObjectNoRemove) != 0) {
+    op_error_follows(p, " Can't carry an object that stays on the map!");
+    return false;
+  }
+  return true;
+}
+
 void refresh_items(int animate) { intface_update_items(animate && !game_ui_is_disabled() ? 1 : 0); }
 
 // The hand a critter uses: the right, or for the player the active one.
@@ -177,12 +193,7 @@ void op_add_obj_to_inven(Program* p) {
     op_error_follows(p, " Item was already attached to something else!");
     return;
   }
-  // Nothing goes into itself or what it carries, and the player is carried
-  // by nobody.
-  if (item == obj_dude || inside(receiver, item)) {
-    op_error_follows(p, " Can't put an object inside itself!");
-    return;
-  }
+  if (!may_carry(p, receiver, item)) return;
   if (item_add(receiver, item, 1) == 0) take_off_map(item);
 }
 
@@ -198,10 +209,7 @@ void op_add_mult_objs_to_inven(Program* p) {
     op_error_follows(p, " Item was already attached to something else!");
     return;
   }
-  if (item == obj_dude || inside(receiver, item)) {
-    op_error_follows(p, " Can't put an object inside itself!");
-    return;
-  }
+  if (!may_carry(p, receiver, item)) return;
   if (item_add(receiver, item, count) == 0) take_off_map(item);
 }
 

@@ -505,7 +505,9 @@ void show_level_up(Object* member, int type, int gained) {
 }  // namespace
 
 int partyMemberAdd(Object* critter) {
-  if (critter == nullptr) return -1;
+  // Only critters travel as members: another object (the engine's own ones
+  // among them) would lose flags it needs when it leaves again.
+  if (!is_critter(critter)) return -1;
   ensure_listener();
   for (const Entry& entry : entries) {
     if (entry.object == critter || (entry.object != nullptr && entry.object->pid == critter->pid))

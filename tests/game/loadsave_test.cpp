@@ -19,7 +19,12 @@
 #include "game/gametime.h"
 #include "game/queue.h"
 #include "game/scripts.h"
+#include "platform/mem.h"
+#include "rules/critter.h"
+#include "rules/drug.h"
 #include "rules/party_member.h"
+#include "rules/perk.h"
+#include "rules/stat.h"
 #include "world/world_fixture.h"
 
 namespace {
@@ -185,8 +190,9 @@ TEST_F(LoadSaveTest, SaveLoadSaveGivesTheSameSlot) {
   EXPECT_EQ(loadsave_slot_header(1)->game_time, kGameTimeStart + 4321u);
 }
 
-// A party member is saved with the map and found again by its id: save,
-// load and save give the same slot.
+// A party member is saved with the map and found again by its id, with the
+// perks, drug effects and radiation events of the player and the member:
+// save, load and save give the same slot.
 TEST_F(LoadSaveTest, AMemberSavesLoadsAndSavesTheSame) {
   fs::create_directories(data_ / "data");
   fs::copy_file(fs::path(VL_SAMPLE_DIR) / "data" / "party.txt", data_ / "data" / "party.txt");
@@ -205,6 +211,18 @@ TEST_F(LoadSaveTest, AMemberSavesLoadsAndSavesTheSame) {
   // Seen already, as the map view marks it once the loaded map is shown.
   hand->flags |= kObjectSeen;
   partyMemberTypeLevelState(1)->level_ups = 2;
+  constexpr int kPerkSight = 9;
+  constexpr int kPerkStrong = 1;
+  ASSERT_EQ(perk_add_force(obj_dude, kPerkSight), 0);
+  ASSERT_EQ(perk_add_force(hand, kPerkStrong), 0);
+  const int32_t stats[3] = {kStatIntelligence, kStatAgility, -1};
+  const int32_t amounts[3] = {-1, 2, 0};
+  ASSERT_EQ(drug_queue_effect(obj_dude, nullptr, 30, stats, amounts), 0);
+  ASSERT_EQ(drug_queue_effect(hand, nullptr, 90, stats, amounts), 0);
+  auto* radiation = static_cast<RadiationEvent*>(internal_malloc(sizeof(RadiationEvent)));
+  *radiation = {2, 0};
+  ASSERT_EQ(queue_add(1200, obj_dude, radiation, kQueueRadiation), 0);
+  const int events = queue_count();
   ASSERT_EQ(save_into(0), 0);
   EXPECT_EQ(hand->flags & 0x404, 0x404);
   const std::string first = read_file(slot(0) / "SAVE.DAT");
@@ -221,6 +239,12 @@ TEST_F(LoadSaveTest, AMemberSavesLoadsAndSavesTheSame) {
   EXPECT_EQ(loaded->tile, 12347);
   EXPECT_EQ(loaded->flags & 0x404, 0x404);
   EXPECT_EQ(partyMemberTypeLevelState(1)->level_ups, 2);
+  EXPECT_EQ(perk_level(obj_dude, kPerkSight), 1);
+  EXPECT_EQ(perk_level(loaded, kPerkStrong), 1);
+  EXPECT_EQ(queue_count(), events);
+  EXPECT_EQ(queue_find(obj_dude, kQueueDrug), 1);
+  EXPECT_EQ(queue_find(loaded, kQueueDrug), 1);
+  EXPECT_EQ(queue_find(obj_dude, kQueueRadiation), 1);
 
   map_set_name("alpha.map");
   ASSERT_EQ(save_into(1), 0);

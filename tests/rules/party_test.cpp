@@ -157,6 +157,10 @@ TEST_F(PartyTest, JoiningAndLeaving) {
   EXPECT_EQ(partyMemberIsInParty(twin), 0);
   EXPECT_EQ(partyMemberAdd(bot), 0);
   EXPECT_EQ(partyMemberCount(), 2);
+  // Only critters join: another object would lose its own flags on leaving.
+  EXPECT_EQ(partyMemberAdd(obj_see_through), -1);
+  EXPECT_EQ(partyMemberCount(), 2);
+  EXPECT_NE(obj_see_through->flags & kObjectNoRemove, 0);
   // The types, not the party, say what may join.
   EXPECT_EQ(partyMemberIsPartyType(twin), 1);
   EXPECT_EQ(partyMemberIsPartyType(make(kWalkerPid)), 0);

@@ -163,6 +163,13 @@ TEST_F(Inventory, NothingGoesInsideItself) {
   run(push(satchel) + push(crate) + op(0x80D8) + push(crate) + push(obj_dude) + op(0x80D8));
   EXPECT_EQ(crate->owner, nullptr);
   EXPECT_EQ(obj_dude->owner, nullptr);
+  // What no map may remove stays out of inventories: were its holder
+  // destroyed, it would go too.
+  debug_.clear();
+  run(push(crate) + push(obj_see_through) + op(0x80D8) + push(obj_dude) + push(obj_see_through) +
+      push(2) + op(0x8116));
+  EXPECT_EQ(obj_see_through->owner, nullptr);
+  EXPECT_NE(debug_.text().find(" Can't carry an object that stays on the map!"), std::string::npos);
   // Already carried: refused with its text.
   run(push(critter_) + push(satchel) + op(0x80D8));
   EXPECT_NE(debug_.text().find(" Item was already attached to something else!"), std::string::npos);
