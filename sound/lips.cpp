@@ -301,6 +301,12 @@ int lips_play_speech() {
     state.phoneme = phoneme_at(i);
     i++;
   }
+  // Every marker before the start (positions below 0 are damage, logged at
+  // load): the lip data starts over, as at its end.
+  if (i == state.marker_count && i > 0) {
+    state.phoneme = phoneme_at(0);
+    i = 0;
+  }
   state.marker_index = i;
   const int volume = int(float(gsound_speech_volume_get()) * kSpeechVolumeFactor);
   soundSetVolume(state.speech, volume);

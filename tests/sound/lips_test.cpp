@@ -268,6 +268,23 @@ TEST_F(LipsTest, SpeechWithoutUsableLipDataPlays) {
   }
 }
 
+// Markers all before the start (damaged positions, logged) are passed at
+// the start: the lip data starts over rather than past its end.
+TEST_F(LipsTest, MarkersAllBeforeTheStartStartOver) {
+  lip("REPLY", lip_file(2, {6, 7, 8}, {-30, -20, -10}, "REPLY"));
+  testsupport::DebugCapture log;
+  ASSERT_EQ(lips_load_file("REPLY", "HEAD"), 0);
+  EXPECT_NE(log.text().find("Speech marker 0 has invalid position(-30)!"), std::string::npos);
+  lips_play_speech();
+  EXPECT_EQ(lips_state().marker_index, 0);
+  EXPECT_EQ(lips_phoneme(), 6);
+  for (int i = 0; i < 10; i++) {
+    frame();
+    ASSERT_GE(lips_state().marker_index, 0);
+    ASSERT_LT(lips_state().marker_index, 3);
+  }
+}
+
 TEST_F(LipsTest, DamagedFilesAndNamesFailTheLoad) {
   speech("LONGNAME", 500);
   auto bytes = [](const sample::lips::File& f) { return sample::lips::encode(f); };
