@@ -450,9 +450,13 @@ int scr_set_dude_script() {
     debug_printf("\nError in scr_set_dude_script: obj_dude uninitialized!");
     return -1;
   }
-  obj_dude->sid = kScriptDudeSid;
-  int sid = -1;
-  obj_create_script(obj_dude, &sid);
+  Proto* proto = nullptr;
+  if (proto_ptr(obj_dude->pid, &proto) == -1) {
+    debug_printf("\nError in scr_set_dude_script: can't find obj_dude proto!");
+    return -1;
+  }
+  proto->critter.sid = kScriptDudeSid;
+  obj_create_script(obj_dude, &obj_dude->sid);
   Script* script = nullptr;
   if (scr_ptr(obj_dude->sid, &script) == -1) {
     debug_printf("\nError in scr_set_dude_script: can't find obj_dude script!");

@@ -133,8 +133,16 @@ int save_list(XFile* stream, int type) {
   int blocks = (saved + kScriptBlockSize - 1) / kScriptBlockSize;
   ScriptBlock* block = script_lists[type].head;
   for (int n = 0; n < blocks; ++n, block = block->next) {
-    for (Script& script : block->records) {
-      if (write_entry(stream, &script) == -1) return -1;
+    // The slots past the saved records may hold the unsaved ones packed
+    // behind them: they are written as blank entries of the type.
+    for (int slot = 0; slot < kScriptBlockSize; ++slot) {
+      Script blank{};
+      blank.sid = type << 24;
+      blank.link = -1;
+      blank.list_index = -1;
+      blank.local_vars_offset = -1;
+      Script* script = n * kScriptBlockSize + slot < saved ? &block->records[slot] : &blank;
+      if (write_entry(stream, script) == -1) return -1;
     }
     int count = n == blocks - 1 ? saved - n * kScriptBlockSize : block->count;
     if (db_fwrite_int(stream, count) == -1) return -1;

@@ -101,7 +101,6 @@ constexpr int kElevatorScanSize = 10;
 constexpr int kHexRow = 200;
 constexpr int kElevatorRotation = 2;
 constexpr int32_t kDoorFlagsCleared = 0x10 | 0x20000000 | static_cast<int32_t>(0x80000000u);
-constexpr int32_t kDoorOpen = 0x1;
 
 Object* find_elevator_doors() {
   for (Object* object = obj_find_first_at(obj_dude->elevation); object != nullptr;

@@ -136,3 +136,18 @@ Object* inven_item_at(Object* container, int index) {
   if (container == nullptr || index < 0 || index >= container->inventory_count) return nullptr;
   return container->inventory[index].item;
 }
+
+namespace {
+// interim: the answer the timer dialog gives.
+int timer_answer = -1;
+constexpr int kTimerMin = 10;
+constexpr int kTimerMax = 180;
+}  // namespace
+
+// interim: no dialog is shown until the inventory screen is built.
+int inven_ask_timer(Object* /*explosive*/) {
+  if (timer_answer == -1) return -1;
+  return timer_answer < kTimerMin ? kTimerMin : timer_answer > kTimerMax ? kTimerMax : timer_answer;
+}
+
+void inven_set_timer_answer(int seconds) { timer_answer = seconds; }

@@ -41,3 +41,8 @@ Object* inven_find_pid(Object* container, int pid);
 int inven_count_pid(Object* container, int pid);
 // interim: the item at a position of an inventory; null out of range.
 Object* inven_item_at(Object* container, int index);
+
+// interim: the timer dialog of an explosive: seconds 10..180, or -1 when cancelled; answers
+// what inven_set_timer_answer last set (-1 at first) until the inventory screen is built.
+int inven_ask_timer(Object* explosive);
+void inven_set_timer_answer(int seconds);

@@ -133,3 +133,26 @@ int wmTileReachable(int tile) {
   if (obj_blocking_at(obj_dude, tile, map_elevation) != nullptr) return 0;
   return anim_make_path_ex(obj_dude, obj_dude->tile, tile, nullptr, 0, obj_blocking_at) > 0 ? 1 : 0;
 }
+
+namespace {
+// interim: the car's fuel until the travel state is built.
+int fuel_level = 0;
+}  // namespace
+
+// interim: the car's fuel alone, without the car.
+int wmFuelLevel() { return fuel_level; }
+
+// interim: the car's fuel alone, without the car.
+int wmRefuel(int amount) {
+  if (amount <= 0) return 0;
+  const int room = kWorldMapFuelMax - fuel_level;
+  const int taken = amount < room ? amount : room;
+  fuel_level += taken;
+  return amount - taken;
+}
+
+// interim: the whole amount, without the global variables that lower it.
+void wmUseFuel(int amount) {
+  if (amount <= 0) return;
+  fuel_level = amount >= fuel_level ? 0 : fuel_level - amount;
+}

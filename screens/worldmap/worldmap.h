@@ -63,3 +63,11 @@ int wmCurrentMapDeadBodiesAge();
 int wmAreaOfMap(int map, int* area);
 int wmAreaName(int area, char* name);
 int wmSetCurrentArea(int area, int flags);
+
+// The most fuel the car holds.
+constexpr int kWorldMapFuelMax = 80000;
+// interim: the car's fuel, 0..kWorldMapFuelMax (empty at start); refuelling adds up to the
+// maximum and gives back what did not fit; using takes the amount, not below 0.
+int wmFuelLevel();
+int wmRefuel(int amount);
+void wmUseFuel(int amount);

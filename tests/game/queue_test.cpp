@@ -8,6 +8,7 @@
 #include "game/main.h"
 #include "gamecore_fixture.h"
 #include "platform/mem.h"
+#include "tools/sample/protos.h"
 
 using namespace gamecore;
 
@@ -119,10 +120,11 @@ TEST_F(GameCoreTest, EventsFireInTimeOrderAndInTheOrderAdded) {
 }
 
 TEST_F(GameCoreTest, ProcessStopsAfterAHandlerThatReturnsNonZero) {
-  Object bomb = object_at(20100, 0, 1);
+  // The destroyed object must be a real one: its event disposes of it.
+  Object* bomb = put(sample::kSampleTrinket, 20100);
   Object owner = object_at(20200, 0, 2);
   int sid = make_script(kScriptCritter, probe_index_, &owner);
-  ASSERT_EQ(queue_add(0, &bomb, nullptr, kQueueDestroyObject), 0);
+  ASSERT_EQ(queue_add(0, bomb, nullptr, kQueueDestroyObject), 0);
   ASSERT_EQ(scr_add_timer_event(sid, 0, 1), 0);
   ASSERT_EQ(scr_add_timer_event(sid, 0, 2), 0);
   EXPECT_EQ(queue_process(), 1);
@@ -135,24 +137,30 @@ TEST_F(GameCoreTest, ProcessStopsAfterAHandlerThatReturnsNonZero) {
 }
 
 TEST_F(GameCoreTest, LeavingTheMapKeepsOnlyPoisonAndRadiation) {
-  std::vector<Object> objects;
+  // Real objects: the events that go off on leaving dispose of theirs.
+  std::vector<Object*> objects;
   for (int type = 0; type < kQueueTypeCount; ++type) {
-    objects.push_back(object_at(20100 + type, 0, 100 + type));
+    objects.push_back(put(sample::kSampleTrinket, 20100 + type));
   }
+  Object* poisoned = objects[kQueuePoison];
+  Object* irradiated = objects[kQueueRadiation];
+  const int timed_id = objects[kQueueScriptTimer]->id;
+  const int bomb_ids[] = {objects[kQueueExplosion]->id, objects[kQueuePrematureExplosion]->id,
+                          objects[kQueueDestroyObject]->id};
   for (int type = 0; type < kQueueTypeCount; ++type) {
     // Zeros enough for the largest record of a row.
     void* data = queue_type(type).free != nullptr ? internal_malloc(32) : nullptr;
     if (data != nullptr) memset(data, 0, 32);
-    ASSERT_EQ(queue_add(100, &objects[size_t(type)], data, type), 0);
+    ASSERT_EQ(queue_add(100, objects[size_t(type)], data, type), 0);
   }
   queue_leave_map();
   EXPECT_EQ(queue_count(), 2);
-  EXPECT_EQ(queue_find(&objects[kQueuePoison], kQueuePoison), 1);
-  EXPECT_EQ(queue_find(&objects[kQueueRadiation], kQueueRadiation), 1);
-  // The armed explosives went off at once, without waiting for their time.
-  for (int type : {kQueueExplosion, kQueuePrematureExplosion, kQueueScriptTimer}) {
-    EXPECT_EQ(queue_find(&objects[size_t(type)], type), 0) << type;
-  }
+  EXPECT_EQ(queue_find(poisoned, kQueuePoison), 1);
+  EXPECT_EQ(queue_find(irradiated, kQueueRadiation), 1);
+  // The armed explosives went off at once, without waiting for their time,
+  // and took their objects with them, as the burning-out one did.
+  for (int id : bomb_ids) EXPECT_EQ(obj_find_by_id(id), nullptr) << id;
+  EXPECT_NE(obj_find_by_id(timed_id), nullptr);
 }
 
 namespace {

@@ -139,15 +139,15 @@ TEST_F(DriverTest, ALockedDoorIsWalkedRound) {
   EXPECT_EQ(door->flags & kObjectNoBlock, 0);
 }
 
-// A door opened by hand: its sequence lets walkers through at once and
-// plays its frames forward, one a frame delay (it already shows its art, so
-// the first pass steps to frame 1; the pass after the last frame ends the
-// sequence); closing plays them back.
+// A door opened by hand: its sequence plays its frames forward, one a frame
+// delay (it already shows its art, so the first pass steps to frame 1; the
+// pass after the last frame ends the sequence), and once open lets walkers
+// through; closing plays them back.
 TEST_F(DriverTest, ADoorOpensThroughASequence) {
   Object* door = put(sample::kSampleDoor, walk(kStart, 1, 2));
   ASSERT_EQ(obj_use_door(obj_dude, door, 0), 0);
   EXPECT_FALSE(slot_free(0));
-  EXPECT_EQ(door->flags & kObjectNoBlock, kObjectNoBlock);
+  EXPECT_EQ(door->flags & kObjectNoBlock, 0);
   std::vector<int> frames;
   for (int n = 0; n < 10 && !slot_free(0); ++n) {
     ticks(1);
@@ -155,6 +155,8 @@ TEST_F(DriverTest, ADoorOpensThroughASequence) {
   }
   EXPECT_EQ(frames, std::vector<int>({1, 2, 3, 3}));
   EXPECT_TRUE(slot_free(0));
+  EXPECT_EQ(door->flags & kObjectNoBlock, kObjectNoBlock);
+  EXPECT_EQ(door->data.scenery.first & kDoorOpen, kDoorOpen);
   ASSERT_EQ(obj_use_door(obj_dude, door, 0), 0);
   frames.clear();
   for (int n = 0; n < 10 && !slot_free(0); ++n) {

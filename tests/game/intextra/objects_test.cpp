@@ -60,7 +60,8 @@ TEST_F(Objects, MoveToAndPlacement) {
   EXPECT_EQ(int32_t(top(p).value), 0);
   EXPECT_EQ(critter_->elevation, 0);
   EXPECT_NE(critter_->tile, kMiddle + 20);
-  EXPECT_EQ(tile_dist(critter_->tile, other->tile), 1);
+  // Placing from radius 1 never takes the first ring.
+  EXPECT_EQ(tile_dist(critter_->tile, other->tile), 2);
 }
 
 TEST_F(Objects, DestroyAnotherObjectMakesItsHandleStale) {
