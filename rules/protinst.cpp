@@ -577,7 +577,16 @@ Object* take_from_holder(Object* item) {
   if (holder == nullptr) return nullptr;
   const int32_t hands = item->flags & (kObjectInLeftHand | kObjectInRightHand);
   if (item->owner != nullptr) obj_remove_item_reset_art(item->owner, item);
-  if (hands != 0) item_split_one_and_flag(holder, item, hands);
+  item->flags &= ~hands;
+  if (hands != 0) {
+    for (int i = 0; i < holder->inventory_count; ++i) {
+      Object* other = holder->inventory[i].item;
+      if (item_is_same(item, other) != 0) {
+        item_split_one_and_flag(holder, other, hands);
+        break;
+      }
+    }
+  }
   if (holder == obj_dude) intface_update_items(0);
   return holder;
 }

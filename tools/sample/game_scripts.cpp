@@ -86,6 +86,11 @@ constexpr int kTypeTimer = 2;
 // Adds 1 to local variable N (the procedure goes on).
 #define LOCAL_BUMP(n) "  push " #n "\n  push " #n "\n  op 0x80C1\n  push 1\n  add\n  op 0x80C2\n"
 
+// Adds 1 to game global variable N (the procedure goes on).
+#define GAME_COUNT(n) "  push " #n "\n  push " #n "\n  op 0x80C5\n  push 1\n  add\n  op 0x80C6\n"
+// The script overrides the built-in action.
+#define OVERRIDE "  op 0x80B9\n"
+
 struct GameScript {
   const char* name;
   int local_vars;
@@ -130,6 +135,19 @@ const GameScript kGameScripts[] = {
     {"vlcharm", 1,
      HEAD ".proc start body=noop\n"
           ".proc map_enter_p_proc body=enter\n" BODY "enter:\n" COUNT(0) LOCAL_BUMP(0) RETURN},
+    // The gadgets' script: using one counts in game global 20; using
+    // something on it (or it on something) counts in 21, answers 7 and
+    // overrides; a skill on it counts in 22, leaves the skill in 23 and
+    // overrides.
+    {"vlgadget", 0,
+     HEAD ".proc start body=noop\n"
+          ".proc use_p_proc body=use\n"
+          ".proc use_obj_on_p_proc body=use_on\n"
+          ".proc use_skill_on_p_proc body=skill\n" BODY "use:\n  push_base\n" GAME_COUNT(20) RETURN
+     "use_on:\n  push_base\n" GAME_COUNT(
+         21) "  push 7\n  op 0x80A2\n" OVERRIDE RETURN
+             "skill:\n  push_base\n" GAME_COUNT(
+                 22) "  push 23\n  op 0x80F7\n  op 0x80C6\n" OVERRIDE RETURN},
 };
 
 #undef HEAD
@@ -145,6 +163,8 @@ const GameScript kGameScripts[] = {
 #undef BLAST
 #undef CLICK
 #undef LOCAL_BUMP
+#undef GAME_COUNT
+#undef OVERRIDE
 #undef RETURN
 
 constexpr const char* kScriptMessages =

@@ -27,6 +27,16 @@ constexpr int kVeilLine = 54;
 constexpr int kVeilOnLine = 210;
 constexpr int kScannerLine = 59;
 constexpr int kSunRifleLine = 390;
+constexpr int kFuelCellLine = 38;
+constexpr int kLargeFuelCellLine = 39;
+constexpr int kFieldKitLine = 47;
+constexpr int kBlastJarLine = 51;
+constexpr int kRockSplitterLine = 85;
+constexpr int kSurgeonKitLine = 91;
+constexpr int kWindUpBirdLine = 100;
+constexpr int kBlastJarArmedLine = 206;
+constexpr int kRockSplitterArmedLine = 209;
+constexpr int kMusicBoxLine = 331;
 constexpr const char* kTrinketName = "Trinket";
 
 // Attack kinds of the extended flags' low nibbles, and the weapon flags.
@@ -373,6 +383,43 @@ std::vector<SampleProto> build() {
         line, 0, "Mesh suit", "Fine metal mesh over soft cloth.", 0,
         armour_data(15, {10, 20, 20, 20, 10, 10, 25}, {2, 4, 2, 2, 2, 0, 4}, -1, 2, 3), 10, 600));
   }
+  // Cart fuel in two sizes, healing kits, explosives unarmed and armed, and
+  // two scripted gadgets: a music box used up when played and a wind-up bird
+  // that keeps.
+  items.push_back(item(kFuelCellLine, 4, "Fuel cell", "A small cell of cart fuel.", 1,
+                       ammo_data(9, 10, 0, 0, 1, 1), 1, 50));
+  items.push_back(item(kLargeFuelCellLine, 4, "Large fuel cell", "A big cell of cart fuel.", 1,
+                       ammo_data(9, 20, 0, 0, 1, 1), 3, 120));
+  items.push_back(item(kFieldKitLine, 5, "Field kit", "Bandages and salves for small wounds.", 1,
+                       misc_data(-1, 0, 0), 1, 30));
+  items.push_back(item(kSurgeonKitLine, 5, "Surgeon's kit", "Tools for setting broken limbs.", 1,
+                       misc_data(-1, 0, 0), 2, 80));
+  const struct {
+    int line;
+    const char* name;
+    const char* desc;
+  } charges[] = {
+      {kBlastJarLine, "Blasting jar", "A sealed jar of blasting powder with a timer."},
+      {kBlastJarArmedLine, "Blasting jar", "A blasting jar. Its timer ticks."},
+      {kRockSplitterLine, "Rock splitter", "A stick of powder for breaking rock, with a timer."},
+      {kRockSplitterArmedLine, "Rock splitter", "A rock splitter. Its timer ticks."},
+  };
+  for (const auto& c : charges) {
+    items.push_back(item(c.line, 3, c.name, c.desc, 1,
+                         weapon_data({0, 20, 40, 6, 10, 10, 3, 4, 4, -1, 1, 0, -1, 0, 'J'}), 2, 60,
+                         0xA000 | kThrow | (kThrow << 4)));
+  }
+  {
+    const int32_t gadget = (3 << 24) | sample_script_index("vlgadget");
+    SampleProto box = item(kMusicBoxLine, 5, "Music box", "It plays one tune, once.", 1,
+                           misc_data(-1, 0, 0), 1, 40, 0xA800);
+    box.fields[7].value = gadget;
+    items.push_back(box);
+    SampleProto bird = item(kWindUpBirdLine, 5, "Wind-up bird", "A tin bird that hops when wound.",
+                            1, misc_data(-1, 0, 0), 1, 25, 0xA800);
+    bird.fields[7].value = gadget;
+    items.push_back(bird);
+  }
   // A manual that teaches devices, and a signal stick unlit and burning.
   items.push_back(item(73, 5, "Gadget manual", "A thick book of wiring diagrams.", 1,
                        misc_data(-1, 0, 0), 2, 150));
@@ -530,6 +577,10 @@ std::vector<sample::MsgRecord> proto_texts() {
   return {
       {10, "", "Nothing"},
       {11, "", "You see nothing special."},
+      {480, "", "Nothing happens when you use the %s."},
+      {485, "", "You open the %s."},
+      {486, "", "You close the %s."},
+      {487, "", "It is locked."},
       {490, "", "You see: %s."},
       {491, "", "You see a lifeless %s."},
       {492, "", "The %s lies still."},
@@ -560,9 +611,22 @@ std::vector<sample::MsgRecord> proto_texts() {
       {545, "", "."},
       {546, "", " and holds a %s."},
       {547, "", " and holds a %s loaded with %d of %d %s."},
+      {548, "", "The cart stands still."},
+      {549, "", "The cart's tank is %d%% full."},
+      {580, "", "You take the %s."},
+      {581, "", "You give the %s to %s."},
       {582, "", "That does nothing."},
+      {583, "", "It is too late for that."},
+      {584, "", "Nothing can help now."},
+      {585, "", "There is no one left to help."},
+      {586, "", "That would be wasted now."},
       {587, "", "You strike the signal stick."},
       {588, "", "It is burning already."},
+      {589, "", "You set the timer."},
+      {590, "", "The timer is already running."},
+      {595, "", "You fill the cart's tank."},
+      {596, "", "The tank is full already."},
+      {597, "", "Something is in the way."},
       {700, "", "You need more action points."},
       {800, "", "You read the book."},
       {801, "", "There is nothing left for you to learn from it."},
@@ -571,7 +635,11 @@ std::vector<sample::MsgRecord> proto_texts() {
       {804, "", "Your light healing skill grows."},
       {805, "", "Your firearms skill grows."},
       {806, "", "Your travel skill grows."},
+      {900, "", "The surgeon's kit is used up."},
+      {901, "", "The field kit is used up."},
       {902, "", "Not now, in the middle of a fight."},
+      {910, "", "The large surgeon's kit is used up."},
+      {911, "", "The large field kit is used up."},
       {905, "", "You cannot carry that."},
   };
 }

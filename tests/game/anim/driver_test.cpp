@@ -169,6 +169,40 @@ TEST_F(DriverTest, ADoorOpensThroughASequence) {
   EXPECT_EQ(obj_use_door(obj_dude, door, 0), -1);
 }
 
+// With the flag a door swings open and shut again in one sequence; the open
+// bit never moves, so it ends as it began.
+TEST_F(DriverTest, ADoorUsedWithTheFlagSwingsBack) {
+  Object* door = put(sample::kSampleDoor, walk(kStart, 1, 2));
+  ASSERT_EQ(obj_use_door(obj_dude, door, 1), 0);
+  std::vector<int> frames;
+  for (int n = 0; n < 20 && !slot_free(0); ++n) {
+    ticks(1);
+    frames.push_back(door->frame);
+  }
+  EXPECT_EQ(frames, std::vector<int>({1, 2, 3, 2, 1, 0, 0}));
+  EXPECT_EQ(door->flags & kObjectNoBlock, 0);
+  EXPECT_EQ(door->data.scenery.first & kDoorOpen, 0);
+}
+
+// A door's sequence stopped halfway still leaves the door whole: open (its
+// last frame, passable) once its opening began.
+TEST_F(DriverTest, AStoppedDoorSequenceSettlesTheDoor) {
+  Object* door = put(sample::kSampleDoor, walk(kStart, 1, 2));
+  ASSERT_EQ(obj_use_door(obj_dude, door, 0), 0);
+  ticks(1);
+  ASSERT_EQ(door->frame, 1);
+  anim_stop_all();
+  EXPECT_EQ(door->frame, 3);
+  EXPECT_EQ(door->flags & kObjectNoBlock, kObjectNoBlock);
+  // Scripts open and close it by the same sequence.
+  EXPECT_EQ(obj_close(door), 0);
+  run_out();
+  EXPECT_EQ(door->frame, 0);
+  EXPECT_EQ(door->flags & kObjectNoBlock, 0);
+  EXPECT_EQ(obj_close(door), 0);  // closed already: nothing
+  EXPECT_TRUE(slot_free(0));
+}
+
 TEST_F(DriverTest, FrameDelaysFollowTheArtRate) {
   Object* bot = critter(kStart);
   EXPECT_EQ(anim_frame_delay(bot, art_id(kArtCritters, 0, kAnimWalk, 0, 0)), 100u);  // 10 fps
