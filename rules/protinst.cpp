@@ -785,7 +785,11 @@ int attach(Object* object, int type, int index, bool new_id, int* sid) {
     script->area = object->tile | (object->elevation << kExitElevationShift);
     script->radius = kObjectSpatialRadius;
   }
-  if (new_id || object->id == -1) object->id = new_obj_id();
+  if (new_id || object->id == -1) {
+    obj_ids_note(object);
+    object->id = new_obj_id();
+    obj_ids_note(object);
+  }
   script->owner_id = object->id;
   script->owner = object;
   object->sid = new_sid;
