@@ -120,6 +120,15 @@ void mix_buffer(Buffer& b, int32_t* acc, size_t frames) {
   const int32_t gl = b.gain_left;
   const int32_t gr = b.gain_right;
   for (size_t i = 0; i < frames; ++i) {
+    // A cursor moved to the end while playing: nothing there to read.
+    if (b.position >= end) {
+      if (!b.looping) {
+        b.position = end;
+        b.playing = false;
+        return;
+      }
+      b.position %= end;
+    }
     const uint8_t* p = data + size_t(b.position >> kFractionBits) * b.frame_bytes;
     int32_t left = sample_at<Bits>(p);
     int32_t right = Channels == 2 ? sample_at<Bits>(p + Bits / 8) : left;

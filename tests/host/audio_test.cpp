@@ -208,6 +208,24 @@ TEST_F(HostAudioTest, LoopingWrapsUntilStopped) {
   EXPECT_EQ(step(4), stereo({1, 2, 3, 0}, {1, 2, 3, 0}));
 }
 
+// The cursor moved to the end while the buffer plays: played once it stops
+// there, looping it goes on from the start; nothing past the end is read.
+TEST_F(HostAudioTest, ACursorMovedToTheEndWhilePlaying) {
+  for (bool looping : {false, true}) {
+    int id = make_buffer({kHostMixRate, 1, 8}, {200, 100, 150, 128});
+    ASSERT_TRUE(host_sound_play(id, looping));
+    ASSERT_TRUE(host_sound_set_position(id, 4));
+    const std::vector<int16_t> mixed = step(2);
+    if (looping) {
+      EXPECT_EQ(mixed, stereo({72 << 8, -28 << 8}, {72 << 8, -28 << 8}));
+    } else {
+      EXPECT_EQ(mixed, stereo({0, 0}, {0, 0}));
+      EXPECT_EQ(host_sound_status(id), 0u);
+    }
+    host_sound_release(id);
+  }
+}
+
 TEST_F(HostAudioTest, CursorsMoveWithTheMixAndTheWriteCursorReadsAhead) {
   const uint32_t size = 4 * 8192;  // 8192 stereo 16-bit frames
   int id = host_sound_create({kHostMixRate, 2, 16}, size);
