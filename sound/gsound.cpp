@@ -31,6 +31,7 @@
 #include "sound/audio.h"
 #include "sound/audiof.h"
 #include "sound/movie.h"
+#include "sound/sfxcache.h"
 #include "sound/sound.h"
 #include "world/art.h"
 #include "world/map.h"
@@ -349,8 +350,13 @@ Sound* effect_sound() {
   Sound* sound =
       soundAllocate(kSoundInMemory | kSoundAutoDelete, kSound16Bit | kSoundVolumeControl);
   if (sound == nullptr) return nullptr;
-  soundSetFileIO(sound, AudioOpen, AudioClose, AudioRead, AudioWrite, AudioSeek, AudioTell,
-                 AudioFileSize);
+  if (sfxc_is_initialized()) {
+    const SoundFileIO io = sfxc_file_io();
+    soundSetFileIO(sound, io.open, io.close, io.read, io.write, io.seek, io.tell, io.filesize);
+  } else {
+    soundSetFileIO(sound, AudioOpen, AudioClose, AudioRead, AudioWrite, AudioSeek, AudioTell,
+                   AudioFileSize);
+  }
   soundSetCallback(sound, sfx_end, nullptr);
   soundSetVolume(sound, g.sfx_volume);
   ++g.active_effects;
@@ -488,9 +494,14 @@ int gsound_init() {
     soundClose();
     return -1;
   }
+  // Without the cache effects play straight from their files.
+  if (sfxc_init(cache_size * 1024, kSfxFolder) != 0) {
+    log("Unable to initialize sound effects cache.\n");
+  }
   if (soundSetDefaultFileIO(gsound_db_open, gsound_db_close, gsound_db_read, gsound_db_write,
                             gsound_db_seek, gsound_db_tell, gsound_db_filesize) != SOUND_OK) {
     log("Failure setting sound I/O calls.\n");
+    sfxc_exit();
     AudioExit();
     AudiofExit();
     soundClose();
@@ -529,6 +540,7 @@ void gsound_reset() {
   gsound_background_stop();
   g.fade = 0;
   soundDeleteAll();
+  sfxc_flush();
   g.active_effects = 0;
   log("done.\n");
 }
@@ -540,6 +552,7 @@ void gsound_exit() {
   gsound_background_stop();
   remove_last_copy();
   soundClose();
+  sfxc_exit();
   AudiofExit();
   AudioExit();
   for (XFile*& file : db_files) {

@@ -37,6 +37,13 @@ constexpr const char* kStartupLog =
     ">automap_init\t>message_init\t>message_load\t>scr_disable\t>init_options_menu\n"
     ">endgameDeathEndingInit\n";
 
+// Takes out the effect list's line, which a run logs when it reads the list
+// an earlier run in the same folder wrote.
+void without_list_line(std::string& out) {
+  const size_t at = out.find("Reading SNDLIST.LST Sound FX Count: ");
+  if (at != std::string::npos) out.erase(at, out.find('\n', at) + 1 - at);
+}
+
 // A run with the debug output on the screen stream, where the start-up log
 // goes.
 GameRun::Result run_logged(const GameRun& dir, const std::string& args, const std::string& events,
@@ -291,6 +298,7 @@ TEST(Startup, EveryRequiredStepEndsStartUpWhenItFails) {
   std::string log = kStartupLog;
   for (const char* step : required) {
     auto result = run_logged(dir, "", events, std::string("VL_FAIL_STEP=") + step);
+    without_list_line(result.out);
     EXPECT_EQ(result.code, 1) << step;
     // The log up to the step, then its failure text, then nothing more.
     std::string expected = log.substr(0, log.find(std::string(">") + step)) + "Failed on " + step;
@@ -301,6 +309,7 @@ TEST(Startup, EveryRequiredStepEndsStartUpWhenItFails) {
   }
   // The sound start is not required: it logs and start-up goes on.
   auto sound = run_logged(dir, "", events, "VL_FAIL_STEP=gsound_init");
+  without_list_line(sound.out);
   EXPECT_EQ(sound.code, 0);
   EXPECT_NE(sound.out.find(">partyMember_init\t" VL_SOUND_INIT_LINE
                            "Sound initialization failed.\n>gsound_init\t>initMovie\t\t"),

@@ -19,6 +19,7 @@
 #include "platform/host/host.h"
 #include "rules/stat.h"
 #include "sound/movie.h"
+#include "sound/sfxcache.h"
 #include "sound/sound.h"
 #include "support/support.h"
 #include "tools/sample/protos.h"
@@ -346,6 +347,29 @@ TEST_F(GsoundTest, AtMostFourEffectsAndADeleteCountsOnce) {
   EXPECT_EQ(gsound_load_sound("ib1p1xx1", nullptr), nullptr);
   gsound_sfx_enable();
   EXPECT_EQ(gsound_play_sfx_file_volume("ib1p1xx1", 16000), 0);
+}
+
+// Effects come through the effect cache, which lists the folder at start-up;
+// a cache that cannot start leaves them to be read from their files.
+TEST_F(GsoundTest, EffectsComeThroughTheCacheOrStraightFromTheirFiles) {
+  set("debug", 1);
+  ASSERT_EQ(gsound_init(), 0);
+  EXPECT_EQ(sfxc_is_initialized(), 1);
+  fs::copy_file(dir_.path() / "sound" / "sfx" / "TOGGLE.ACM",
+                dir_.path() / "sound" / "sfx" / "LATE.ACM");
+  EXPECT_EQ(gsound_play_sfx_file("toggle"), 0);
+  EXPECT_EQ(gsound_play_sfx_file("late"), -1);  // not in the list
+  gsound_reset();
+  EXPECT_EQ(gsound_active_effect_count(), 0);
+  EXPECT_EQ(gsound_play_sfx_file("toggle"), 0);
+  gsound_exit();
+  EXPECT_EQ(sfxc_is_initialized(), 0);
+  set("cache_size", 100);  // below the cache's least
+  debug_.clear();
+  ASSERT_EQ(gsound_init(), 0);
+  EXPECT_NE(debug_.text().find("Unable to initialize sound effects cache.\n"), std::string::npos);
+  EXPECT_EQ(sfxc_is_initialized(), 0);
+  EXPECT_EQ(gsound_play_sfx_file("late"), 0);
 }
 
 TEST_F(GsoundTest, CrittersEffectsFallBackToTheirAliases) {
