@@ -1,8 +1,7 @@
 #include "sound/gsound.h"
 
-#include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -450,7 +449,9 @@ char material_letter(Object* target) {
 
 // --- File callbacks ---------------------------------------------------------------
 
-std::vector<XFile*> db_files;
+// Never destroyed, so that a file still open when the program ends by
+// std::exit stays reachable.
+std::vector<XFile*>& db_files = *new std::vector<XFile*>;
 
 XFile* db_file(int handle) {
   if (handle < 0 || size_t(handle) >= db_files.size()) return nullptr;

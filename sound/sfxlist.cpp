@@ -29,6 +29,11 @@ struct SfxList {
   int debug = 1;
   std::vector<SfxListEntry> entries;
   bool initialized = false;
+  // A program that ends without sfxl_exit (std::exit from a close request or
+  // a signal) frees the names with the entries that hold them.
+  ~SfxList() {
+    for (SfxListEntry& e : entries) std::free(e.name);
+  }
 };
 
 SfxList list;
