@@ -200,6 +200,63 @@ TEST_F(AttackTest, AMissedShotStopsAtTheFirstObjectBehind) {
   EXPECT_EQ(r.defender_damage, 0) << "walls take nothing";
 }
 
+// A flame gives its defender one round at most (the direct roll) and each critter on its lines
+// one round, up to six extras; the line rolls come in the order the lines meet the critters.
+TEST_F(AttackTest, AFlameSpreadsOneRoundToEachCritterUpToSix) {
+  clear_map();
+  item_proto_of(kSampleFlameTube).data.weapon.max_range1 = 12;
+  Object* defender = foe(kFieldBotPid, from_player(1, 3));
+  std::vector<Object*> behind;
+  for (int hexes = 4; hexes <= 10; ++hexes)
+    behind.push_back(foe(kFieldBotPid, from_player(1, hexes)));
+  wield(obj_dude, kSampleFlameTube);
+  CombatStartInfo start{};
+  start.to_hit_bonus = 500;  // every chance is 95
+  start.max_damage = INT32_MAX;
+  combat_start_info = &start;
+  // The burst's roll, the direct round's, the defender met on the centre line, then each
+  // critter behind it and its damage.
+  std::vector<WantedDraw> wanted = {{1, 100, 1, 95}, {1, 100, 1, 95}, {1, 100, 1, 95}};
+  for (int i = 0; i < 6; ++i) {
+    wanted.push_back({1, 100, 1, 95});
+    wanted.push_back({10, 20, 10, 20});
+  }
+  seed_for(wanted);
+  AttackRecord r = record(obj_dude, defender);
+  ASSERT_EQ(compute_attack(&r), 0);
+  ASSERT_EQ(r.extras_count, 6);
+  EXPECT_EQ(std::vector<Object*>(r.extras, r.extras + 6),
+            std::vector<Object*>(behind.begin(), behind.begin() + 6));
+  ASSERT_EQ(draws.size(), 3u + 12u + 1u) << "the side lines meet nobody once six are caught";
+  for (int i = 0; i < 6; ++i) {
+    // One round each: the power pack doubles it, the critter has no fire armour.
+    EXPECT_EQ(r.extras_damage[i], 2 * draws[4 + 2 * i].value);
+    EXPECT_EQ(r.extras_hit_location[i], kHitLocationTorso);
+  }
+  EXPECT_EQ(r.defender_damage, 2 * draws.back().value) << "one round on the defender";
+  EXPECT_EQ(r.attacker_flags, kCombatResultHit);
+  EXPECT_EQ(r.rounds_used, 1);
+}
+
+// A burst fires the smaller of the loaded rounds and its burst; an empty gun cannot fire.
+TEST_F(AttackTest, ABurstFiresWhatIsLoadedUpToItsRounds) {
+  Object* gun = wield(obj_dude, kSampleDrumGun);
+  player().base_stats[kStatStrength] = 10;
+  item_set_ammo_count(gun, 5);
+  AttackRecord r = record(obj_dude, bot_, kHitModeRightSecondary);
+  ASSERT_EQ(compute_attack(&r), 0);
+  EXPECT_EQ(r.rounds_used, 5);
+  item_set_ammo_count(gun, 40);
+  r = record(obj_dude, bot_, kHitModeRightSecondary);
+  ASSERT_EQ(compute_attack(&r), 0);
+  EXPECT_EQ(r.rounds_used, 8);
+  item_set_ammo_count(gun, 0);
+  r = record(obj_dude, bot_, kHitModeRightSecondary);
+  draws.clear();
+  EXPECT_EQ(compute_attack(&r), -1);
+  EXPECT_TRUE(draws.empty());
+}
+
 // The start record's damage bonus and bounds, and forced flags; deaths are marked.
 TEST_F(AttackTest, TheStartRecordBoundsTheDamageAndDeathsAreMarked) {
   wield(obj_dude, kSamplePistol);
