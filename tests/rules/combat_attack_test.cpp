@@ -159,6 +159,49 @@ TEST_F(AttackTest, PerkRollsOnlyWhereTheirConditionsHold) {
   EXPECT_NE(r.attacker_flags & kCombatResultCritical, 0);
 }
 
+// Perk 25: a melee hit from behind (both facing the same way, or one step apart) while
+// sneaking, on a defender that is not after the player, does double damage.
+TEST_F(AttackTest, ASilentStrikeFromBehindDoublesTheDamage) {
+  ASSERT_EQ(obj_move_to_tile(bot_, from_player(1, 1), 0, nullptr), 0);
+  ProtoWeaponData& w = item_proto_of(kSampleSpanner).data.weapon;
+  w.min_damage = 30;
+  w.max_damage = 30 - stat_get_value(obj_dude, kStatMeleeDamage);
+  data_of(bot_).base_stats[kStatDamageThreshold] = 0;
+  data_of(bot_).base_stats[kStatDamageResistance] = 0;
+  wield(obj_dude, kSampleSpanner);
+  perk_add_force(obj_dude, 25);
+  const int c = chance(obj_dude, bot_);
+  struct Case {
+    const char* name;
+    bool sneaking;
+    int bot_rotation;
+    bool after_player;
+    int damage;
+  };
+  const Case cases[] = {
+      {"from behind", true, 1, false, 60},           {"one step beside", true, 2, false, 60},
+      {"face to face", true, 4, false, 30},          {"not sneaking", false, 1, false, 30},
+      {"it is after the player", true, 1, true, 30},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.sneaking) {
+      player().flags |= 1 << kPlayerFlagSneak;
+    } else {
+      player().flags &= ~(1 << kPlayerFlagSneak);
+    }
+    obj_dude->rotation = 1;
+    bot_->rotation = k.bot_rotation;
+    bot_->data.critter.combat.who_hit_me = k.after_player ? obj_dude : nullptr;
+    seed_for({{1, 100, 1, c}});
+    AttackRecord r = record(obj_dude, bot_);
+    ASSERT_EQ(compute_attack(&r), 0);
+    EXPECT_EQ(r.attacker_flags, kCombatResultHit);
+    EXPECT_EQ(r.defender_damage, k.damage);
+  }
+  player().flags &= ~(1 << kPlayerFlagSneak);
+}
+
 // A missed grenade lands 1..distance/2 hexes away in a random direction and blows up there.
 TEST_F(AttackTest, AMissedGrenadeLandsNearAndBlowsUpThere) {
   clear_map();
