@@ -40,7 +40,9 @@ int combat_find_combat_id(int start, int cid, Object** objects, int count) {
   return count;
 }
 int combat_state = 0;
-CombatStartInfo* combat_start_info = nullptr;
+
+// interim: no combat runs, so no start record is current.
+const CombatStartInfo* combat_start_info_current() { return nullptr; }
 
 // interim: the three steps of the kill, without combat's own bookkeeping until combat is built.
 void combat_kill_with_message(Object* critter, const char* text) {

@@ -49,9 +49,9 @@ void combat_kill_with_message(Object* critter, const char* text);
 // interim: the combat state word; kCombatRunning while combat runs.
 constexpr int kCombatRunning = 0x1;
 extern int combat_state;
-// interim: the start record of the combat being started, while it is current; none until the
-// turn sequence is built.
-extern CombatStartInfo* combat_start_info;
+// interim: the start record of the combat while it is current; none until the turn sequence is
+// built.
+const CombatStartInfo* combat_start_info_current();
 // interim: runs combat (with a first attack, or none).
 void combat_run(CombatStartInfo* attack);
 // interim: the team of the critter that knocked the player out, or -1.
@@ -161,6 +161,10 @@ extern AttackRecord combat_main_attack;
 constexpr int kCombatDueResults = 0x1;
 constexpr int kCombatDueMessages = 0x2;
 extern int combat_attack_due;
+
+// For tests: the start record the attacks take as current in place of the combat's (none gives
+// the combat's back).
+void combat_attack_set_start_record(const CombatStartInfo* record);
 
 // A fresh record (the extras' arrays are left as they are).
 void combat_attack_record_init(AttackRecord* record, Object* attacker, Object* defender,

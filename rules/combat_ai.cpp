@@ -1,5 +1,8 @@
 #include "rules/combat_ai.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "rules/critter.h"
 #include "rules/stat.h"
 #include "world/object.h"
@@ -60,8 +63,20 @@ void combat_ai_set_team(Object* critter, int team) {
   critter->data.critter.combat.team = team;
 }
 
-// interim: the AI keeps no copy of the combat list yet.
-int combat_ai_list_get(Object*** list) {
-  if (list != nullptr) *list = nullptr;
-  return 0;
+namespace {
+// interim: the AI's copy of the combat list.
+std::vector<Object*> ai_list;
+}  // namespace
+
+// interim: a plain copy until the AI's target choice is built.
+void combat_ai_list_copy(int count, Object** list) {
+  ai_list.assign(list, list + (list != nullptr && count > 0 ? count : 0));
+}
+void combat_ai_list_free() { ai_list.clear(); }
+void combat_ai_list_remove(Object* critter) {
+  ai_list.erase(std::remove(ai_list.begin(), ai_list.end(), critter), ai_list.end());
+}
+int combat_ai_list_count() { return static_cast<int>(ai_list.size()); }
+Object* combat_ai_list_entry(int index) {
+  return index >= 0 && index < combat_ai_list_count() ? ai_list[index] : nullptr;
 }

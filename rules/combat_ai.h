@@ -45,5 +45,10 @@ int combat_ai_load(XFile* stream);
 struct Object;
 // interim: sets a critter's team word; nothing for a non-critter.
 void combat_ai_set_team(Object* critter, int team);
-// interim: the AI's copy of the combat list and its count; empty until the AI keeps one.
-int combat_ai_list_get(Object*** list);
+// interim: the AI's own copy of the combat list (all of its entries): taken, freed, a critter
+// taken out; its count and entries (none outside 0..count - 1).
+void combat_ai_list_copy(int count, Object** list);
+void combat_ai_list_free();
+void combat_ai_list_remove(Object* critter);
+int combat_ai_list_count();
+Object* combat_ai_list_entry(int index);

@@ -61,6 +61,12 @@ constexpr int kSpecialCriticalChance[kHitModeCount] = {0,  0,  0,  0,  0, 0, 0, 
                                                        15, 10, 20, 40, 0, 0, 5, 0, 10, 50};
 
 AttackRecord scratch_attack = {};
+const CombatStartInfo* start_record_override = nullptr;
+
+// The start record while it is current.
+const CombatStartInfo* current_start_record() {
+  return start_record_override != nullptr ? start_record_override : combat_start_info_current();
+}
 
 bool is_critter(const Object* object) {
   return object != nullptr && art_fid_type(object->fid) == kArtCritters;
@@ -278,6 +284,10 @@ void knockout_weapon_check(AttackRecord* record) {
 
 }  // namespace
 
+void combat_attack_set_start_record(const CombatStartInfo* record) {
+  start_record_override = record;
+}
+
 int combat_hit_location_modifier(int location) {
   return location >= 0 && location < kHitLocationCount ? kHitLocationModifier[location] : 0;
 }
@@ -316,7 +326,7 @@ int combat_attack(Object* attacker, Object* defender, int hit_mode, int hit_loca
   debug_printf("computing attack...\n");
   if (compute_attack(&record) == -1) return -1;
 
-  if (CombatStartInfo* start = combat_start_info) {
+  if (const CombatStartInfo* start = current_start_record()) {
     int64_t damage = int64_t(record.defender_damage) + start->damage_bonus;
     damage = std::max<int64_t>(damage, start->min_damage);
     damage = std::min<int64_t>(damage, start->max_damage);
@@ -639,7 +649,7 @@ int determine_to_hit(Object* attacker, int tile, Object* target, int location, i
       }
     }
   }
-  if (combat_start_info != nullptr) chance += combat_start_info->to_hit_bonus;
+  if (const CombatStartInfo* start = current_start_record()) chance += start->to_hit_bonus;
   if (blinded) chance -= 25;
   if (is_critter(target) &&
       (results_of(target) & (kCombatResultKnockedOut | kCombatResultKnockedDown)) != 0) {

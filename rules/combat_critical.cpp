@@ -1300,12 +1300,11 @@ int combat_result_immunities(Object* critter, Object* weapon) {
 }
 
 Object* combat_random_target(AttackRecord* record) {
-  Object** list = nullptr;
-  const int count = combat_ai_list_get(&list);
-  if (count <= 0 || list == nullptr) return nullptr;
+  const int count = combat_ai_list_count();
+  if (count <= 0) return nullptr;
   const int start = random_between(0, count - 1);
   for (int i = 0; i < count; ++i) {
-    Object* candidate = list[(start + i) % count];
+    Object* candidate = combat_ai_list_entry((start + i) % count);
     if (candidate == nullptr || candidate == record->attacker || candidate == record->defender) {
       continue;
     }

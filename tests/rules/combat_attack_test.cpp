@@ -256,7 +256,7 @@ TEST_F(AttackTest, AFlameSpreadsOneRoundToEachCritterUpToSix) {
   CombatStartInfo start{};
   start.to_hit_bonus = 500;  // every chance is 95
   start.max_damage = INT32_MAX;
-  combat_start_info = &start;
+  combat_attack_set_start_record(&start);
   // The burst's roll, the direct round's, the defender met on the centre line, then each
   // critter behind it and its damage.
   std::vector<WantedDraw> wanted = {{1, 100, 1, 95}, {1, 100, 1, 95}, {1, 100, 1, 95}};
@@ -310,13 +310,13 @@ TEST_F(AttackTest, TheStartRecordBoundsTheDamageAndDeathsAreMarked) {
   start.force_result_flags = 1;
   start.defender_results = kCombatResultKnockedDown;
   start.to_hit_bonus = 500;
-  combat_start_info = &start;
+  combat_attack_set_start_record(&start);
   ASSERT_EQ(combat_attack(obj_dude, bot_, kHitModeRightPrimary, kHitLocationUncalled), 0);
   EXPECT_EQ(combat_main_attack.defender_damage, 7);
   EXPECT_EQ(combat_main_attack.defender_flags, kCombatResultKnockedDown);
   EXPECT_EQ(combat_attack_due, kCombatDueResults | kCombatDueMessages);
   EXPECT_EQ(obj_dude->data.critter.combat.who_hit_me, bot_);
-  combat_start_info = nullptr;
+  combat_attack_set_start_record(nullptr);
 
   bot_->data.critter.hp = 5;
   AttackRecord r = record(obj_dude, bot_);

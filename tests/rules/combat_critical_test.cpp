@@ -6,6 +6,7 @@
 
 #include "files/message.h"
 #include "game/gametime.h"
+#include "rules/combat_ai.h"
 #include "rules/combat_fixture.h"
 #include "tools/sample/combat_texts.h"
 
@@ -13,6 +14,7 @@ namespace rulestest {
 namespace {
 
 using namespace sample;
+using Ranges = std::vector<std::pair<int, int>>;
 
 constexpr int32_t kTableBits = 0xFF | 0x400 | 0x800 | 0x1000 | 0x4000 | 0x8000 | 0x200000;
 
@@ -437,6 +439,31 @@ TEST_F(CriticalFailureTest, TheRowAndBandGiveTheAttackersFlagsAndTheirEffects) {
   EXPECT_EQ(r.defender, bot_);
   EXPECT_EQ(r.target_tile, bot_->tile);
   EXPECT_EQ(r.attacker_flags, kCombatResultCritical | kCombatResultRandomTarget);
+}
+
+// A wild shot at a random target: a random start in the AI's copy of the combat list, then the
+// first entry that is neither attacker nor defender, lies in the attacker's facing and can be
+// attacked; it takes the gun's every loaded round.
+TEST_F(CriticalFailureTest, AWildShotFindsTheFirstFacedTargetFromARandomStart) {
+  Object* behind = foe(kFieldBotPid, from_player(4, 2));
+  Object* front = foe(kFieldBotPid, from_player(0, 2));
+  Object* list[] = {obj_dude, bot_, behind, front};
+  combat_ai_list_copy(4, list);
+  AttackRecord r = fumble(kSampleLongRifle, 2, 3);
+  EXPECT_EQ(r.defender, front);
+  EXPECT_EQ(r.target_tile, front->tile);
+  EXPECT_EQ(r.defender_hit_location, kHitLocationTorso);
+  EXPECT_EQ(r.attacker_flags, kCombatResultHit | kCombatResultRandomTarget);
+  Ranges expected = {{1, 100}, {0, 3}};
+  for (int i = 0; i < 5; ++i) expected.push_back({8, 20});
+  EXPECT_EQ(ranges(), expected) << "the band, the start, then the damage of five rounds";
+
+  Object* only[] = {obj_dude, bot_, behind};
+  combat_ai_list_copy(3, only);
+  r = fumble(kSampleLongRifle, 2, 3);
+  EXPECT_EQ(r.defender, bot_) << "nobody faced: the aimed-at defender stays";
+  EXPECT_EQ(r.attacker_flags, kCombatResultCritical | kCombatResultRandomTarget);
+  combat_ai_list_free();
 }
 
 TEST_F(CriticalFailureTest, RowsOutsideTheTableCountAsRowZero) {

@@ -10,6 +10,7 @@
 
 #include "game/anim.h"
 #include "rules/combat.h"
+#include "rules/combat_ai.h"
 #include "rules/item.h"
 #include "rules/rules_fixture.h"
 #include "tools/sample/protos.h"
@@ -41,12 +42,13 @@ class CombatTest : public RulesTest {
     ASSERT_EQ(obj_move_to_tile(obj_dude, kPlayerTile, 0, nullptr), 0);
     obj_dude->rotation = 1;
     obj_dude->data.critter.combat.team = 0;
-    combat_start_info = nullptr;
+    combat_attack_set_start_record(nullptr);
     config_set_value(&game_config, "preferences", "combat_difficulty", 1);
     debug_.clear();
   }
   void TearDown() override {
-    combat_start_info = nullptr;
+    combat_attack_set_start_record(nullptr);
+    combat_ai_list_free();
     anim_exit();
     item_exit();
     RulesTest::TearDown();

@@ -131,14 +131,14 @@ TEST_F(ToHitTest, CasesWorkedOutByHand) {
        [](Object*) {
          static CombatStartInfo start{};
          start.to_hit_bonus = 10;
-         combat_start_info = &start;
+         combat_attack_set_start_record(&start);
        },
        [](int b) { return b + 10; }},
       {"the cap", kSampleSpanner, 2, kFieldBotPid, 1, 8, 1,
        [](Object*) {
          static CombatStartInfo start{};
          start.to_hit_bonus = 500;
-         combat_start_info = &start;
+         combat_attack_set_start_record(&start);
        },
        [](int) { return 95; }},
       // The player's own attacks know no difficulty.
@@ -151,7 +151,7 @@ TEST_F(ToHitTest, CasesWorkedOutByHand) {
     reset_player();
     obj_dude->data.critter.combat.team = 0;
     light_set_ambient(0x10000, 0);
-    combat_start_info = nullptr;
+    combat_attack_set_start_record(nullptr);
     config_set_value(&game_config, "preferences", "combat_difficulty", 1);
     if (c.weapon != 0) wield(obj_dude, c.weapon);
     Object* target = foe(c.target_pid, from_player(1, c.hexes));
