@@ -199,6 +199,56 @@ TEST_F(MoviePlayerTest, CentresFrames) {
   EXPECT_EQ(g_state.frames[0].sx, 0);
 }
 
+TEST_F(MoviePlayerTest, CentresTrueColourFrames) {
+  // 10 x 4 blocks of words: 160 bytes a row, shown width 156 bytes, placed
+  // at (640 - 156 / 2) / 2 pixels, in bytes and down to a multiple of 4.
+  install(1);
+  Writer w;
+  w.op(5, 2, video_setup(10, 4, 1, 1)).op(15, 0, Bytes(20, 0x11));
+  w.op(17, 3, video_data(0, 0, 10, 4, 0, words({2}))).op(7, 1, words({0, 0, 0})).end_chunk();
+  ASSERT_EQ(play(w.finish()), kMovieEnd);
+  ASSERT_EQ(g_state.frames.size(), 1u);
+  EXPECT_EQ(g_state.frames[0].dx, (640 - 156 / 2) / 2 * 2 / 4 * 4);
+  EXPECT_EQ(g_state.frames[0].sw, 160);
+}
+
+// Surfaces that cannot be made or locked.
+MovieSurface* no_surface(int, int, int) { return nullptr; }
+uint8_t* no_lock(MovieSurface*) { return nullptr; }
+
+TEST_F(MoviePlayerTest, SurfaceFailures) {
+  const MovieDirectDraw* memory = movieMemorySurfaces();
+  static const MovieDirectDraw cannot_make = {no_surface, memory->lock, memory->unlock,
+                                              memory->release};
+  static const MovieDirectDraw cannot_lock = {memory->create, no_lock, memory->unlock,
+                                              memory->release};
+  Writer w;
+  w.op(5, 2, video_setup(2, 1)).op(15, 0, {0xEE}).op(17, 3, video_data(0, 0, 2, 1, 0, {1, 1}));
+  w.op(7, 1, words({0, 0, 0})).end_chunk();
+  const Bytes file = w.finish();
+  SetMovieDirectDraw(&cannot_make);
+  EXPECT_EQ(play(file), kMovieVideoError);
+  SetMovieDirectDraw(&cannot_lock);
+  EXPECT_EQ(play(file), kMovieSurfaceLost);
+  EXPECT_EQ(StepMovie(), kMovieNotPrepared);
+  SetMovieDirectDraw(memory);
+  EXPECT_EQ(play(file), kMovieEnd);
+}
+
+TEST_F(MoviePlayerTest, MapFormatWithRowMultiplicity) {
+  // One block of two passes: pass 0 writes the even lines, pass 1 the odd.
+  Writer w;
+  w.op(5, 2, video_setup(1, 1, 2));
+  w.op(6, 0, video_data(0, 0, 1, 1, 0, cat(cat(words({0, 0}), Bytes(64, 1)), Bytes(64, 2))));
+  w.op(7, 1, words({0, 0, 0})).end_chunk();
+  ASSERT_EQ(play(w.finish(), 0, 0), kMovieEnd);
+  ASSERT_EQ(g_state.frames.size(), 1u);
+  const Frame& f = g_state.frames[0];
+  ASSERT_EQ(f.buffer_height, 16);
+  EXPECT_EQ(f.sh, 16);
+  for (int y = 0; y < 16; ++y) EXPECT_EQ(f.pixels[size_t(y * 8)], y % 2 ? 2 : 1) << y;
+}
+
 TEST_F(MoviePlayerTest, PaletteAroundTheFrame) {
   Writer w;
   w.op(5, 2, video_setup(2, 1)).op(12, 0, cat(words({4, 2}), {1, 2, 3, 70, 80, 90}));
