@@ -333,9 +333,8 @@ struct Codec {
         if (!in.has(4 * C)) return o;
         const uint8_t* d = in.take(4 * C);
         for (int half = 0; half < 2; ++half) {
-          Px row[8];
-          std::fill(row, row + 4, colour(d + 2 * half * C));
-          std::fill(row + 4, row + 8, colour(d + (2 * half + 1) * C));
+          const Px l = colour(d + 2 * half * C), rt = colour(d + (2 * half + 1) * C);
+          Px row[8] = {l, l, l, l, rt, rt, rt, rt};
           for (int r = 0; r < 4; ++r) std::memcpy(out + (4 * half + r) * s, row, sizeof row);
         }
         o.act = Act::kWrote;
@@ -343,8 +342,8 @@ struct Codec {
       }
       case 14: {
         if (!in.has(C)) return o;
-        Px row[8];
-        std::fill(row, row + 8, colour(in.take(C)));
+        const Px v = colour(in.take(C));
+        const Px row[8] = {v, v, v, v, v, v, v, v};
         for (int r = 0; r < 8; ++r) std::memcpy(out + r * s, row, sizeof row);
         o.act = Act::kWrote;
         return o;
