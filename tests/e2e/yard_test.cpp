@@ -127,8 +127,17 @@ TEST(Yard, TheBuiltInsGiveTheirResultsOnTheYardsObjects) {
       {"vlyard: move_obj_inven_to_obj = 2", nullptr},
       {"vlyard: destroy_mult_objs = 1", nullptr},
       {"vlyard: tonics left = 1", nullptr},
+      // Through the map script's holder at tile 1.
+      {"vlyard: pickup_obj = -1", nullptr},
+      {"vlyard: drop_obj = 1", nullptr},
+      {"vlyard: use_obj = 0", nullptr},
       {"vlyard: crate locked = 1", nullptr},
       {"vlyard: gate locked = 1", nullptr},
+      {"vlwalker: wield_obj_critter = 1", nullptr},
+      {"vlwalker: unwield_owner = 0", nullptr},
+      // The use of an item on an object is still the action's stand-in,
+      // which takes no item: the tonic stays.
+      {"vlwalker: use_obj_on_obj = 1", nullptr},
       {"vlpost: gate unlocked = 0", nullptr},
       {"vlpost: gate open = 1", nullptr},
       {"vlpost: critter_state dead = 1", nullptr},

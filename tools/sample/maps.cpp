@@ -258,7 +258,14 @@ SampleMap sample_yard() {
                       {1, item(0x0000005, 1, -1, 0, {})},
                       {1, satchel}};
   o.push_back(victim);
-  o.push_back(critter(kYardWalkerTile, 0, 1));
+  // The second walker has a script of its own and a spanner and a tonic.
+  constexpr int32_t kWalkerId = 5004;
+  const int32_t walker_sid = (kCritterScriptType << 24) | 2;
+  MapObject walker = critter(kYardWalkerTile, 0, 1);
+  walker.id = kWalkerId;
+  walker.sid = walker_sid;
+  walker.inventory = {{1, item(0x0000001, 2, -1, 0, {0, -1})}, {1, item(0x0000005, 1, -1, 0, {})}};
+  o.push_back(walker);
   // The hired hand, a party-member type with its script, carrying a
   // spanner with a script of its own.
   constexpr int32_t kHandId = 5001;
@@ -299,6 +306,7 @@ SampleMap sample_yard() {
     return e;
   };
   m.scripts[kCritterScriptType].push_back(entry(hand_sid, "vlhand", kHandId));
+  m.scripts[kCritterScriptType].push_back(entry(walker_sid, "vlwalker", kWalkerId));
   m.scripts[kItemScriptType].push_back(entry(spanner_sid, "vlcharm", kSpannerId));
   m.scripts[kItemScriptType].push_back(entry(post_sid, "vlpost", kPostId));
   return m;

@@ -75,8 +75,15 @@ constexpr Op kItemCapsTotal{0x8138, true};
 constexpr Op kItemCapsAdjust{0x8139, true};
 constexpr Op kDestroyMultObjs{0x8144, true};
 constexpr Op kMoveObjInvenToObj{0x8147, false};
+constexpr Op kPickupObj{0x80D6, false};
+constexpr Op kDropObj{0x80D7, false};
+constexpr Op kWieldObjCritter{0x80DA, false};
+constexpr Op kUseObj{0x80DB, false};
+constexpr Op kUnwieldOwner{0x812C, false};
+constexpr Op kUseObjOnObj{0x8145, false};
 // The rest of what the scripts need.
 constexpr Op kMoveTo{0x80B6, true};
+constexpr Op kScriptOwner{0x80BC, true};
 constexpr Op kPlayer{0x80BF, true};
 constexpr Op kMapVar{0x80C3, true};
 constexpr Op kSetMapVar{0x80C4, false};
@@ -275,6 +282,17 @@ Code yard_checks() {
       say(me, "destroy_mult_objs",
           call(kDestroyMultObjs, {call(kObjCarryingPidObj, {victim(), n(kSampleTonic)}), n(1)}));
   c = c + say(me, "tonics left", call(kObjIsCarryingObjPid, {victim(), n(kSampleTonic)}));
+  // A map script takes, leaves and uses through its record's target, the
+  // hidden holder of the map script at tile 1: it picks the darts up and
+  // drops them at its feet (they go back beside the crate), and the locked
+  // gate it uses stays shut.
+  c = c + run(kPickupObj, {fetch(1)});
+  c = c + say(me, "pickup_obj", call(kTileNum, {fetch(1)}));
+  c = c + run(kDropObj, {fetch(1)});
+  c = c + say(me, "drop_obj", call(kTileNum, {fetch(1)}));
+  c = c + run(kMoveTo, {fetch(1), n(kYardDartsTile), n(0)});
+  c = c + run(kUseObj, {gate()});
+  c = c + say(me, "use_obj", call(kObjIsOpen, {gate()}));
   // Locks: the gate came locked, the crate is locked here.
   c = c + run(kObjLock, {crate()});
   c = c + say(me, "crate locked", call(kObjIsLocked, {crate()}));
@@ -344,6 +362,22 @@ Code post_stages() {
   return c;
 }
 
+// The second walker on its first arrival: it takes its spanner in hand and
+// puts it away again, and drinks its tonic.
+Code walker_enter() {
+  const char* me = "vlwalker";
+  const Code self = call(kScriptOwner);
+  Code c = call(kSetMapVar, {n(1), call(kMapVar, {n(1)}) + n(1) + line("add")});
+  Code first = run(kWieldObjCritter, {self, call(kObjCarryingPidObj, {self, n(kSampleSpanner)})});
+  first =
+      first + say(me, "wield_obj_critter", call(kObjPid, {call(kCritterInvenObj, {self, n(1)})}));
+  first = first + run(kUnwieldOwner);
+  first = first + say(me, "unwield_owner", call(kCritterInvenObj, {self, n(1)}));
+  first = first + run(kUseObjOnObj, {call(kObjCarryingPidObj, {self, n(kSampleTonic)}), self});
+  first = first + say(me, "use_obj_on_obj", call(kObjIsCarryingObjPid, {self, n(kSampleTonic)}));
+  return c + when("visited", equal(call(kMapVar, {n(1)}), n(1)), first);
+}
+
 // The map script: dusk falls on every visit; the first also runs the
 // checks and starts the stage post's timers.
 Code yard_enter() {
@@ -363,6 +397,9 @@ const std::vector<YardScript>& yard_scripts() {
       {"vlyard", 0,
        head(".proc start body=noop\n.proc map_enter_p_proc body=enter\n") +
            procedure("enter", yard_enter())},
+      {"vlwalker", 0,
+       head(".proc start body=noop\n.proc map_enter_p_proc body=enter\n") +
+           procedure("enter", walker_enter())},
       {"vlpost", 0,
        head(".proc start body=noop\n.proc timed_event_p_proc body=stage\n") +
            procedure("stage", post_stages())},
