@@ -142,6 +142,8 @@ TEST(Yard, TheBuiltInsGiveTheirResultsOnTheYardsObjects) {
       {"vlpost: gate open = 1", nullptr},
       {"vlpost: critter_state dead = 1", nullptr},
       {"vlpost: entries left = 0", nullptr},
+      {"vlpost: coins on its hex = 41", nullptr},
+      {"vlpost: satchel on its hex = 9", nullptr},
       {"vlpost: kill_critter_type = 1", nullptr},
       {"vlpost: critter_add_trait perk 9 = -1", nullptr},
       {"vlpost: has_trait perk 9 = 1", nullptr},

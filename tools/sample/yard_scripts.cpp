@@ -323,13 +323,16 @@ Code post_stages() {
                run(kMoveTo, {fetch(4), call(kTileNum, {victim()}), call(kElevation, {victim()})}) +
                store(5, fetch(5) + n(1) + line("add")) + line("push @spill") + line("jmp") +
                label("spilled");
-  c = c + stage(2, "past_kill",
-                say(me, "gate open", call(kObjIsOpen, {gate()})) +
-                    run(kKillCritter, {victim(), n(48)}) +
-                    say(me, "critter_state dead", call(kCritterState, {victim()})) + spill +
-                    say(me, "entries left", call(kCritterInvenObj, {victim(), n(-2)})) +
-                    run(kKillCritterType, {n(kWalkerPid), n(1)}) +
-                    say(me, "kill_critter_type", call(kCritterState, {walker()})));
+  c = c +
+      stage(
+          2, "past_kill",
+          say(me, "gate open", call(kObjIsOpen, {gate()})) + run(kKillCritter, {victim(), n(48)}) +
+              say(me, "critter_state dead", call(kCritterState, {victim()})) + spill +
+              say(me, "entries left", call(kCritterInvenObj, {victim(), n(-2)})) +
+              say(me, "coins on its hex", call(kObjPid, {at(kYardVictimTile, kSampleMoney)})) +
+              say(me, "satchel on its hex", call(kObjPid, {at(kYardVictimTile, kSampleSatchel)})) +
+              run(kKillCritterType, {n(kWalkerPid), n(1)}) +
+              say(me, "kill_critter_type", call(kCritterState, {walker()})));
   // 3: the player sees in the dark.
   c = c + stage(3, "past_perk",
                 say(me, "critter_add_trait perk 9",
