@@ -505,9 +505,9 @@ void show_level_up(Object* member, int type, int gained) {
 }  // namespace
 
 int partyMemberAdd(Object* critter) {
-  // Only critters travel as members: another object (the engine's own ones
-  // among them) would lose flags it needs when it leaves again.
-  if (!is_critter(critter)) return -1;
+  // Any map object may travel with the party (a container too), but not the
+  // engine's own see-through object, which belongs to no map.
+  if (critter == nullptr || critter == obj_see_through) return -1;
   ensure_listener();
   for (const Entry& entry : entries) {
     if (entry.object == critter || (entry.object != nullptr && entry.object->pid == critter->pid))

@@ -52,7 +52,7 @@ const PartyMemberConfig* partyMemberTypeConfig(int type);
 PartyMemberLevelState* partyMemberTypeLevelState(int type);
 
 // Membership. Add: 0 when added or already in the party (or a member of
-// the same pid is), -1 for an object that is no critter, when full or while
+// the same pid is), -1 for the see-through object, when full or while
 // suspended. Remove: 0, or -1 for
 // the player, a critter not in the party or while suspended.
 int partyMemberAdd(Object* critter);

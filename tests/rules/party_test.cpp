@@ -6,6 +6,7 @@
 #include "files/xfile.h"
 #include "game/game.h"
 #include "rules/rules_fixture.h"
+#include "tools/sample/protos.h"
 #include "world/text_object.h"
 
 namespace rulestest {
@@ -157,10 +158,18 @@ TEST_F(PartyTest, JoiningAndLeaving) {
   EXPECT_EQ(partyMemberIsInParty(twin), 0);
   EXPECT_EQ(partyMemberAdd(bot), 0);
   EXPECT_EQ(partyMemberCount(), 2);
-  // Only critters join: another object would lose its own flags on leaving.
+  // The engine's see-through object joins no party; other objects than
+  // critters may, and leave with their own flags back as they were.
   EXPECT_EQ(partyMemberAdd(obj_see_through), -1);
   EXPECT_EQ(partyMemberCount(), 2);
   EXPECT_NE(obj_see_through->flags & kObjectNoRemove, 0);
+  Object* crate = make(sample::kSampleCrate);
+  EXPECT_EQ(partyMemberAdd(crate), 0);
+  EXPECT_EQ(partyMemberCount(), 3);
+  EXPECT_EQ(crate->flags & 0x404, 0x404);
+  EXPECT_EQ(partyMemberRemove(crate), 0);
+  EXPECT_EQ(crate->flags & 0x404, 0);
+  EXPECT_EQ(partyMemberCount(), 2);
   // The types, not the party, say what may join.
   EXPECT_EQ(partyMemberIsPartyType(twin), 1);
   EXPECT_EQ(partyMemberIsPartyType(make(kWalkerPid)), 0);
