@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/anim.h"
 #include "game/game.h"
 #include "game/game_input.h"
 #include "game/intextra.h"
@@ -21,6 +22,7 @@
 #include "tools/sample/game_scripts.h"
 #include "tools/sample/protos.h"
 #include "ui/inven.h"
+#include "world/art.h"
 #include "world/map_file.h"
 #include "world/object_query.h"
 #include "world/proto.h"
@@ -484,6 +486,39 @@ TEST_F(ProtinstTest, DoorsRefuseWhenLockedOrBlocked) {
   EXPECT_EQ(obj_open_container_callback(obj_dude, crate), -1);
   EXPECT_NE(monitor().find("It is locked."), std::string::npos);
   EXPECT_EQ(obj_open_container_callback(obj_dude, door), -1);
+}
+
+TEST_F(ProtinstTest, ContainersOpenAndCloseWithTheirTexts) {
+  ASSERT_EQ(anim_init(), 0);
+  Object* crate = put(kSampleCrate, 20304);
+  EXPECT_EQ(obj_open_container_callback(obj_dude, crate), 0);
+  EXPECT_NE(monitor().find("You open the Crate."), std::string::npos);
+  anim_stop_all();
+  crate->frame = 1;
+  EXPECT_EQ(obj_open_container_callback(obj_dude, crate), 0);
+  EXPECT_NE(monitor().find("You close the Crate."), std::string::npos);
+  anim_exit();
+}
+
+TEST_F(ProtinstTest, ItemsLeavingTheHandsAndTheBody) {
+  // The weapon of the active hand leaves the art's weapon code behind.
+  Object* pistol = held(obj_dude, kSamplePistol);
+  obj_dude->fid = art_id(kArtCritters, art_fid_index(obj_dude->fid), 0, 5, 0);
+  ASSERT_EQ(obj_remove_item_reset_art(obj_dude, pistol), 0);
+  EXPECT_EQ(art_fid_weapon(obj_dude->fid), 0);
+  EXPECT_EQ(pistol->owner, nullptr);
+  // A kit used up through the action callback is gone.
+  ASSERT_EQ(obj_dude->inventory_count, 0);
+  Object* kit = held(obj_dude, kSampleFieldKit);
+  for (int i = 0; i < 200 && obj_dude->inventory_count > 0; ++i) {
+    EXPECT_EQ(obj_use_item_on_callback(obj_dude, bot_, kit), 0);
+  }
+  EXPECT_EQ(obj_dude->inventory_count, 0);
+  // Coins picked up count as their amount.
+  Object* coins = put(kSampleMoney, 20200);
+  ASSERT_EQ(item_money_set_amount(coins, 25), 0);
+  ASSERT_EQ(obj_pickup_callback(obj_dude, coins), 0);
+  EXPECT_EQ(item_money_total(obj_dude), 25);
 }
 
 TEST_F(ProtinstTest, PlacingNearATile) {
