@@ -85,7 +85,8 @@ int DeathLoadSubtitles(const char* narration, char* text) {
 }
 
 int DeathSplitLines(char* text, int width, uint16_t* offsets, int* count) {
-  for (char* p = text + 1; *p != '\0'; p++) {
+  // An empty text ends at its first byte: nothing after it is looked at.
+  for (char* p = text[0] != '\0' ? text + 1 : text; *p != '\0'; p++) {
     if (*p == ':') {
       *p = ' ';
       p[-1] = ' ';

@@ -105,6 +105,10 @@ TEST_F(DeathTest, LinesSplitAtBlanksWithTheSpeakersColonsBlanked) {
   uint16_t offsets[kDeathMaxLines + 1];
   int count = 0;
   EXPECT_EQ(DeathSplitLines(text.data(), 3, offsets, &count), -1);
+  // An empty text: what lies behind its end is left alone.
+  std::vector<char> empty = {'\0', ':', 'x', '\0'};
+  DeathSplitLines(empty.data(), 80, offsets, &count);
+  EXPECT_EQ(empty, std::vector<char>({'\0', ':', 'x', '\0'}));
 }
 
 }  // namespace
