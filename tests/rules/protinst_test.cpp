@@ -507,6 +507,7 @@ TEST_F(ProtinstTest, ItemsLeavingTheHandsAndTheBody) {
   ASSERT_EQ(obj_remove_item_reset_art(obj_dude, pistol), 0);
   EXPECT_EQ(art_fid_weapon(obj_dude->fid), 0);
   EXPECT_EQ(pistol->owner, nullptr);
+  obj_destroy(pistol, nullptr);  // held by nobody, in no list
   // A kit used up through the action callback is gone.
   ASSERT_EQ(obj_dude->inventory_count, 0);
   Object* kit = held(obj_dude, kSampleFieldKit);
