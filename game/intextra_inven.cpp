@@ -371,10 +371,12 @@ void op_use_obj(Program* p) {
     op_error(p, kOpErrorNullObject);
     return;
   }
-  // A critter acts for the record's target; anything else uses at once
-  // itself (as the use action's stand-in still does for both).
   Object* owner = own_object(p);
-  action_use_object(is_critter(owner) ? script->target : owner, object);
+  if (is_critter(owner)) {
+    action_use_object(script->target, object);
+  } else {
+    obj_use_callback(owner, object);
+  }
 }
 
 void op_use_obj_on_obj(Program* p) {
@@ -385,9 +387,12 @@ void op_use_obj_on_obj(Program* p) {
     op_error(p, kOpErrorNullObject);
     return;
   }
-  // A critter through the action, anything else at once (as the action's
-  // stand-in still does for both).
-  action_use_item_on_object(own_object(p), target, item);
+  Object* owner = own_object(p);
+  if (is_critter(owner)) {
+    action_use_item_on_object(owner, target, item);
+  } else {
+    obj_use_item_on(owner, target, item);
+  }
 }
 
 void op_item_caps_total(Program* p) {

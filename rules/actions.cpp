@@ -1,12 +1,19 @@
 #include "rules/actions.h"
 
 #include "game/roll.h"
+#include "game/scripts.h"
 #include "rules/critter.h"
+#include "rules/item.h"
 #include "rules/protinst.h"
 #include "world/art.h"
 #include "world/object.h"
 #include "world/object_query.h"
 #include "world/proto.h"
+
+namespace {
+// The frame of an open container.
+constexpr int kContainerOpenFrame = 1;
+}  // namespace
 
 // interim: explosions do no damage yet.
 int action_explode(int /*tile*/, int /*elevation*/, int /*minimum*/, int /*maximum*/,
@@ -33,12 +40,18 @@ int action_damage_critter(int tile, int elevation, int minimum, int maximum, int
   return -1;
 }
 
-// interim: no walk, no animation; the pick-up callback at once.
+// interim: no walk, no animation; the pick-up callback at once, a fixed
+// container opened and looted at once.
 int action_pick_up_object(Object* actor, Object* item) {
   if (actor == nullptr || item == nullptr || art_fid_type(item->fid) != kArtItems) return -1;
   // Only what lies on the map: a carried item would end up in two inventories.
   if (item->owner != nullptr) return -1;
   if (obj_action_ap_check(actor) != 0) return -1;
+  if (item_get_type(item) == kItemTypeContainer && proto_action_can_pick_up(item->pid) == 0) {
+    if (item->frame != kContainerOpenFrame) obj_open_container_callback(actor, item);
+    if (item->frame == 0 || item->frame == kContainerOpenFrame) scripts_request_loot(actor, item);
+    return 0;
+  }
   return obj_pickup_callback(actor, item);
 }
 
@@ -47,14 +60,10 @@ int action_use_object(Object* actor, Object* object) {
   return action_use_item_on_object(actor, object, nullptr);
 }
 
-// interim: no walk, no animation; doors swing at once, other uses wait for
-// the use callbacks.
+// interim: no walk, no animation; the use callbacks at once.
 int action_use_item_on_object(Object* actor, Object* target, Object* item) {
   if (actor == nullptr || target == nullptr) return -1;
-  if (item != nullptr) return -1;
+  if (item != nullptr) return obj_use_item_on_callback(actor, target, item);
   if (obj_action_ap_check(actor) != 0) return -1;
-  if (proto_type(target->pid) == kObjTypeScenery && obj_is_lockable(target) != 0) {
-    return obj_use_door(actor, target, 0);
-  }
-  return -1;
+  return obj_use_callback(actor, target);
 }

@@ -16,11 +16,12 @@ int action_damage_critter(int tile, int elevation, int minimum, int maximum, int
 
 // interim: picks the item up at once, without walking or animation: -1 unless
 // it has item art and lies on the map (no one carries it), or when the action
-// points do not last; else the pick-up action (fixed containers are not
-// opened for looting yet).
+// points do not last; a container that cannot be picked up is opened and
+// looted; else the pick-up action.
 int action_pick_up_object(Object* actor, Object* item);
 // interim: the use action at once, without walking or animation.
 int action_use_object(Object* actor, Object* object);
-// interim: using the item (or nothing) on the target at once, without walking
-// or animation.
+// interim: using the item on the target (obj_use_item_on_callback), or
+// without an item the target (obj_use_callback, after the action-point
+// check), at once, without walking or animation.
 int action_use_item_on_object(Object* actor, Object* target, Object* item);

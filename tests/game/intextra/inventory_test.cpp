@@ -6,6 +6,7 @@
 #include "game/intextra_internal.h"
 #include "intextra_fixture.h"
 #include "rules/item.h"
+#include "rules/stat.h"
 #include "ui/inven.h"
 
 namespace builtintest {
@@ -112,6 +113,27 @@ TEST_F(Inventory, UsingGoesThroughTheActions) {
   run_on(push(door) + op(0x80DB), critter_);
   EXPECT_NE(anim_object_busy(door), 0);
   anim_clear_object(door);
+  // Anything else that owns the script uses at once itself.
+  Object* crate = put(sample::kSampleCrate, kMiddle + 22);
+  Program* p = script(push(door) + op(0x80DB), false);
+  attach(p, crate);
+  Script* record = nullptr;
+  ASSERT_EQ(scr_ptr(crate->sid, &record), 0);
+  record->target = crate;
+  programExecute(p, -1);
+  EXPECT_NE(anim_object_busy(door), 0);
+  anim_clear_object(door);
+  // Using an item on someone: a drug taken by the critter, given by itself
+  // and then by the crate.
+  const int wits = stat_get_value(critter_, kStatIntelligence);
+  Object* tea = carried(sample::kSampleFocusTea, critter_);
+  run(push(tea) + push(critter_) + op(0x8145));
+  EXPECT_EQ(stat_get_value(critter_, kStatIntelligence), wits + 2);
+  Object* more = put(sample::kSampleFocusTea, kMiddle + 24);
+  p = script(push(more) + push(critter_) + op(0x8145), false);
+  attach(p, crate);
+  programExecute(p, -1);
+  EXPECT_EQ(stat_get_value(critter_, kStatIntelligence), wits + 4);
   // Without a record: error kind 1.
   debug_.clear();
   run(push(door) + op(0x80DB), false);
