@@ -135,9 +135,8 @@ TEST(Yard, TheBuiltInsGiveTheirResultsOnTheYardsObjects) {
       {"vlyard: gate locked = 1", nullptr},
       {"vlwalker: wield_obj_critter = 1", nullptr},
       {"vlwalker: unwield_owner = 0", nullptr},
-      // The use of an item on an object is still the action's stand-in,
-      // which takes no item: the tonic stays.
-      {"vlwalker: use_obj_on_obj = 1", nullptr},
+      // The walker drinks its tonic: none is left.
+      {"vlwalker: use_obj_on_obj = 0", nullptr},
       {"vlpost: gate unlocked = 0", nullptr},
       {"vlpost: gate open = 1", nullptr},
       {"vlpost: critter_state dead = 1", nullptr},
