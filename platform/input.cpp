@@ -334,6 +334,8 @@ void enqueue_input(int key) {
   ring_write = (ring_write + 1) % kInputRingSize;
 }
 
+int input_pending() { return ring_read != -1 ? 1 : 0; }
+
 void flush_input_buffer() {
   ring_write = 0;
   ring_read = -1;

@@ -44,6 +44,8 @@ void input_exit();
 int get_input();
 void process_input();
 void enqueue_input(int key_code);
+// 1 while an event waits in the input ring.
+int input_pending();
 void flush_input_buffer();
 void get_input_position(int* x, int* y);
 

@@ -1,34 +1,56 @@
-// Turn-based combat: the combat loop, attacks and their results.
+// Turn-based combat: the combat frame (the combat words of every critter,
+// the combat list with its turn order, the turns, the player's input loop,
+// the end of a combat and its saved block), attacks and their results.
 #pragma once
 
 #include <cstdint>
 
 struct XFile;
 struct Object;
+struct MessageList;
 
-// Start-up step: clears the combat state and loads the combat messages.
-// 0 on success; non-zero ends start-up.
-// interim: no combat state exists yet, so start-up always succeeds.
-int combat_init();
-// New-game step: combat back to idle.
-// interim: no combat state exists yet.
-void combat_reset();
-// Shutdown step.
-// interim: no combat state exists yet.
-void combat_exit();
+// The combat frame ---------------------------------------------------------------
+//
+// The combat list holds every critter of the combat's elevation in three
+// consecutive parts: the active combatants (they take turns), the inactive
+// critters and, at the end, those that died during the combat. A critter's
+// combat id (Object::cid) is its place in the list, and names its row of
+// the AI table; the list keeps that true whenever it moves entries.
+//
+// Saved block (big-endian int32): the state word; when it has the running
+// bit, then the pending animations, the bonus move points, the experience
+// gathered, the active, inactive and total counts N, the player's combat
+// id, the N combat ids in list order, and N AI rows of four words (the
+// flee-from, last target and fetch item object ids, -1 for none, and the
+// spare word) in list order: 32 + 20N bytes.
 
-// interim: clears the per-attack results and the damage taken last turn of a critter.
-void combat_data_clear(Object* critter);
-// interim: 1 while combat runs.
-int isInCombat();
-// interim: gives a critter its combat outline after it moved, during combat.
-void combat_update_critter_outline(Object* critter, int keep);
-// interim: takes a critter out of the combat list.
-void combat_remove_critter(Object* critter);
-// interim: the index of the first object from start whose cid is cid, or count.
-int combat_find_combat_id(int start, int cid, Object** objects, int count);
+// CombatData status bits (word 0). A combatant whose status is exactly
+// kCombatStatusStops leaves the active part at the end of the round.
+constexpr int32_t kCombatStatusEngaged = 0x01;
+constexpr int32_t kCombatStatusStops = 0x02;
+constexpr int32_t kCombatStatusFlees = 0x04;
 
-// interim: the record that starts a combat with a first attack.
+// The combat state word: kCombatPlayerInput outside combat,
+// kCombatRunning | kCombatPlayerInput during one, with kCombatEndRequested
+// while the player's request to end it waits.
+constexpr int kCombatRunning = 0x1;
+constexpr int kCombatPlayerInput = 0x2;
+constexpr int kCombatEndRequested = 0x8;
+extern int combat_state;
+// The bonus move points of the player's turn (perk 3).
+extern int combat_free_move;
+// Combat sequences playing; every turn waits for them to end.
+extern int combat_pending_animations;
+// Rounds completed in this combat.
+extern int combat_round;
+// Experience gathered for the player in this combat.
+extern int combat_experience;
+// The critter that knocked the player out, or none; while set the rounds
+// stop and the end of combat does not wake the player.
+extern Object* combat_player_knocked_out_by_critter;
+
+// The record that combat_run may receive: the opening attacker and target
+// and the bonuses of the attacks made while it is current.
 struct CombatStartInfo {
   Object* attacker;
   Object* target;
@@ -38,38 +60,106 @@ struct CombatStartInfo {
   int32_t min_damage;
   int32_t max_damage;  // 2147483647: no limit
   int32_t force_result_flags;
-  int32_t attacker_results;
+  int32_t attacker_results;  // carried, not applied
   int32_t defender_results;
 };
 
+// A combatant's row of the AI table.
+struct CombatAIInfo {
+  Object* flee_from;
+  Object* last_target;
+  Object* fetch_item;
+  int32_t spare;
+};
+
+// Start-up step: state as after a combat, the player's AP full, and
+// "combat.msg" loaded. 0, or -1 when the list cannot be loaded.
+int combat_init();
+// New-game step: as combat_init without loading the messages.
+void combat_reset();
+// Shutdown step: frees the messages.
+void combat_exit();
+// The combat messages ("combat.msg").
+MessageList* combat_messages();
+
+// 1 while combat runs.
+int isInCombat();
+// Runs a whole combat (with a start record, or none); returns when it is over.
+void combat_run(CombatStartInfo* attack);
+// Ends a running combat at once (a game is being loaded).
+void combat_end_forced();
+// The critter whose turn it is; none outside combat.
+Object* combat_current_combatant();
+// The start record of the combat while it is current (until the first
+// turn completes), else none.
+const CombatStartInfo* combat_start_info_current();
+// The combat list: its counts and entries (none outside 0..count - 1).
+int combat_list_count();
+int combat_list_active_count();
+int combat_list_inactive_count();
+Object* combat_list_entry(int index);
+// The place of a critter in the combat list, or -1 (the pointer is only
+// compared, so it may name an object that is gone).
+int combat_list_find(const Object* critter);
+// The first index from start whose object has that combat id, or count.
+int combat_find_combat_id(int start, int cid, Object** objects, int count);
+// Takes a critter out of the combat list (it left the elevation or goes).
+void combat_remove_critter(Object* critter);
+// Clears the result flags and the damage taken last turn of a critter.
+void combat_data_clear(Object* critter);
+// 1 when the critter is hostile to the player: another team, or the
+// player's team fighting a team-mate.
+int combat_is_hostile_to_player(Object* critter);
+
+// Outlines: a critter's outline by its line of fire from the player (shown
+// or hidden); every listed critter's shown, or hidden; and the options
+// screen's change of the target highlight preference.
+void combat_update_critter_outline(Object* critter, int show);
+void combat_outlines_show();
+void combat_outlines_hide();
+void combat_outline_pref_changed();
+
+// Pumps the input until the pending combat animations have ended.
+void combat_wait_for_animations();
+// A knocked-down critter gets up (3 AP, 1 for the player with perk 102).
+void combat_stand_up(Object* critter);
+// 1 when an active combatant stands within the critter's perception in hexes.
+int combat_critter_near_combatant(Object* critter);
+
+// The AI table, by the critter's combat id: none/0 outside combat; -1 for
+// no critter, a combat id of -1 or one outside the table. The flee-from
+// setter refuses the critter itself; the last-target setter stores none
+// for a dead target.
+Object* combat_ai_info_get_flee_from(Object* critter);
+int combat_ai_info_set_flee_from(Object* critter, Object* object);
+Object* combat_ai_info_get_last_target(Object* critter);
+int combat_ai_info_set_last_target(Object* critter, Object* target);
+Object* combat_ai_info_get_fetch_item(Object* critter);
+int combat_ai_info_set_fetch_item(Object* critter, Object* item);
+int combat_ai_info_get_spare(Object* critter);
+int combat_ai_info_set_spare(Object* critter, int value);
+// Copies row `from` over row `to` (combat ids). 0, or -1 outside the table.
+int combat_ai_info_move(int from, int to);
+// Every row none/0.
+void combat_ai_info_clear_all();
+
+// Saved-game row 11. 0, or -1.
+int combat_save(XFile* stream);
+int combat_load(XFile* stream);
+
+// The team of the critter that knocked the player out; -1 when none or
+// when the player is dead.
+int combat_player_knocked_out_by();
+
+// interim: hooks of sequences marked as combat animations: one started, one
+// ended; they count the pending animations.
+void combat_attack_anim_started();
+void combat_attack_anim_ended();
 // interim: kills a critter other than the player with a text in the monitor: the text, its
 // destroy procedure, then death without a death animation.
 void combat_kill_with_message(Object* critter, const char* text);
-
-// interim: the combat state word; kCombatRunning while combat runs.
-constexpr int kCombatRunning = 0x1;
-extern int combat_state;
-// interim: the start record of the combat while it is current; none until the turn sequence is
-// built.
-const CombatStartInfo* combat_start_info_current();
-// interim: runs combat (with a first attack, or none).
-void combat_run(CombatStartInfo* attack);
-// interim: the team of the critter that knocked the player out, or -1.
-int combat_player_knocked_out_by();
-// interim: hooks of sequences marked as combat animations: one started, one ended.
-void combat_attack_anim_started();
-void combat_attack_anim_ended();
-// interim: the free move points of the critter whose turn it is.
-extern int combat_free_move;
-// interim: saved-game row: the combat state; writes and reads nothing until the module is built. 0.
-int combat_save(XFile* stream);
-int combat_load(XFile* stream);
-// interim: ends a running combat at once.
-void combat_end_forced();
-// interim: the critter whose turn it is; none until the turn sequence is built.
-Object* combat_current_combatant();
-// interim: forgets the critter's last target of the AI; nothing until the AI keeps one.
-void combat_ai_info_set_last_target(Object* critter, Object* target);
+// interim: the player's attack order on a target; nothing.
+void combat_player_attack_target(Object* target);
 
 // Attacks and critical hits ------------------------------------------------------------------
 

@@ -1,8 +1,9 @@
 #include "rules/combat_ai.h"
 
-#include <algorithm>
-#include <vector>
-
+#include "game/scripts.h"
+#include "platform/input.h"
+#include "platform/mem.h"
+#include "rules/combat.h"
 #include "rules/critter.h"
 #include "rules/stat.h"
 #include "world/object.h"
@@ -11,6 +12,10 @@
 
 namespace {
 constexpr int kPerceptionHexes = 5;
+constexpr int kFixedParamJoin = 5;
+
+Object** ai_list = nullptr;
+int ai_list_count = 0;
 }  // namespace
 
 const char* kAiAreaAttackModeWords[kAiAreaAttackModeCount] = {"always", "sometimes", "be_sure",
@@ -63,20 +68,105 @@ void combat_ai_set_team(Object* critter, int team) {
   critter->data.critter.combat.team = team;
 }
 
+// The AI's list copy ------------------------------------------------------------------------------
+
+void combat_ai_list_copy(int count, Object** list) {
+  combat_ai_list_free();
+  if (count <= 0 || list == nullptr) return;
+  ai_list = static_cast<Object**>(internal_malloc(sizeof(Object*) * static_cast<size_t>(count)));
+  if (ai_list == nullptr) return;
+  for (int i = 0; i < count; ++i) ai_list[i] = list[i];
+  ai_list_count = count;
+}
+
+void combat_ai_list_free() {
+  if (ai_list != nullptr) internal_free(ai_list);
+  ai_list = nullptr;
+  ai_list_count = 0;
+}
+
+void combat_ai_list_remove(Object* critter) {
+  for (int i = 0; i < ai_list_count; ++i) {
+    if (ai_list[i] != critter) continue;
+    ai_list[i] = ai_list[ai_list_count - 1];
+    --ai_list_count;
+    return;
+  }
+}
+
+int combat_ai_list_count() { return ai_list_count; }
+
+Object* combat_ai_list_entry(int index) {
+  return index >= 0 && index < ai_list_count ? ai_list[index] : nullptr;
+}
+
+// Joining and giving up
+// -----------------------------------------------------------------------------
+
 namespace {
-// interim: the AI's copy of the combat list.
-std::vector<Object*> ai_list;
+
+bool out_of_action(const Object* critter) {
+  return (critter->data.critter.combat.results & (kCombatResultKnockedOut | kCombatResultDead)) !=
+         0;
+}
+
+// The input step and the procedure may take the critter out of the combat, or destroy it.
+bool gone(const Object* critter) { return isInCombat() != 0 && combat_list_find(critter) == -1; }
+
 }  // namespace
 
-// interim: a plain copy until the AI's target choice is built.
-void combat_ai_list_copy(int count, Object** list) {
-  ai_list.assign(list, list + (list != nullptr && count > 0 ? count : 0));
+// interim: the target search of a critter outside the player's party: who hit it, else the player.
+Object* ai_danger_source(Object* critter) {
+  if (critter == nullptr || !critter_is_critter(critter)) return nullptr;
+  Object* who = critter->data.critter.combat.who_hit_me;
+  if (who != nullptr && who != critter && critter_is_dead(who) == 0) return who;
+  if (obj_dude != nullptr && critter != obj_dude && combat_is_hostile_to_player(critter) != 0 &&
+      combat_ai_within_perception(critter, obj_dude) != 0) {
+    return obj_dude;
+  }
+  return nullptr;
 }
-void combat_ai_list_free() { ai_list.clear(); }
-void combat_ai_list_remove(Object* critter) {
-  ai_list.erase(std::remove(ai_list.begin(), ai_list.end(), critter), ai_list.end());
+
+int combat_ai_wants_to_join(Object* critter) {
+  process_input();
+  if (critter == nullptr || gone(critter) || !critter_is_critter(critter)) return 0;
+  if ((critter->flags & kObjectHidden) != 0 || critter->elevation != obj_dude->elevation ||
+      out_of_action(critter)) {
+    return 0;
+  }
+  if (critter->data.critter.combat.damage_last_turn > 0) return 1;
+  if (critter->sid != -1) {
+    scr_set_objs(critter->sid, nullptr, nullptr);
+    scr_set_fixed_param(critter->sid, kFixedParamJoin);
+    exec_script_proc(critter->sid, kScriptProcCombat);
+    if (gone(critter)) return 0;
+  }
+  const int32_t status = critter->data.critter.combat.combat_state;
+  if ((status & kCombatStatusEngaged) != 0) return 1;
+  if ((status & (kCombatStatusStops | kCombatStatusFlees)) != 0) return 0;
+  return ai_danger_source(critter) != nullptr ? 1 : 0;
 }
-int combat_ai_list_count() { return static_cast<int>(ai_list.size()); }
-Object* combat_ai_list_entry(int index) {
-  return index >= 0 && index < combat_ai_list_count() ? ai_list[index] : nullptr;
+
+int combat_ai_is_out_of_fight(Object* critter) {
+  process_input();
+  if (critter == nullptr || gone(critter) || !critter_is_critter(critter)) return 1;
+  const int32_t status = critter->data.critter.combat.combat_state;
+  if ((status & (kCombatStatusStops | kCombatStatusFlees)) != 0 || out_of_action(critter)) return 1;
+  Object* target = ai_danger_source(critter);
+  return target != nullptr && combat_ai_within_perception(critter, target) != 0 ? 0 : 1;
 }
+
+// interim: the turn ends at once.
+Object* combat_ai_turn(Object* /*critter*/, Object* /*target*/) { return nullptr; }
+
+// interim: no fights between groups yet.
+int combat_ai_combat_start(Object** list, int /*count*/) { return list == nullptr ? -1 : 0; }
+
+// interim: nobody is drawn in by a team-mate yet.
+void combat_ai_engage_team_of(Object* /*critter*/) {}
+
+// interim: no fights between groups yet.
+int combat_ai_forget_team_fight() { return 0; }
+
+// interim: no critter reloads yet.
+void ai_reload_wielded_weapon(Object* /*critter*/, int /*announce*/) {}

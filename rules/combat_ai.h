@@ -45,10 +45,38 @@ int combat_ai_load(XFile* stream);
 struct Object;
 // interim: sets a critter's team word; nothing for a non-critter.
 void combat_ai_set_team(Object* critter, int team);
-// interim: the AI's own copy of the combat list (all of its entries): taken, freed, a critter
-// taken out; its count and entries (none outside 0..count - 1).
+
+// The AI's own copy of the combat list (all of its entries), which the
+// searches reorder as they like: taken at the start of a combat and after a
+// saved combat is loaded, shrunk when a critter leaves the combat, freed at
+// its end. A failed copy leaves it empty.
 void combat_ai_list_copy(int count, Object** list);
 void combat_ai_list_free();
+// The critter's entry changes places with the last one and the count drops
+// by 1; nothing when it is not listed.
 void combat_ai_list_remove(Object* critter);
 int combat_ai_list_count();
 Object* combat_ai_list_entry(int index);
+
+// interim: the critter it should fight: a living who_hit_me other than itself, else the player
+// when the critter is hostile to the player and perceives the player; else none.
+Object* ai_danger_source(Object* critter);
+// 1 when an inactive critter joins the fight: one input step; 0 for a hidden critter, one on
+// another elevation than the player, knocked out or dead; 1 when it took damage since its last
+// turn; else after its combat procedure (fixed parameter 5): 1 when engaged, 0 when stopping or
+// fleeing, else 1 when it has a target.
+int combat_ai_wants_to_join(Object* critter);
+// 1 when a combatant gives up: one input step; 1 when it stops attacking, is knocked out or dead,
+// or flees; else 1 unless it has a target it perceives.
+int combat_ai_is_out_of_fight(Object* critter);
+// interim: the AI's turn of a critter (with a preferred target or none); it ends the turn at once
+// and returns none.
+Object* combat_ai_turn(Object* critter, Object* target);
+// interim: the AI's combat-start hook; nothing (0), -1 without a list.
+int combat_ai_combat_start(Object** list, int count);
+// interim: marks the critter's perceiving team-mates engaged; nothing.
+void combat_ai_engage_team_of(Object* critter);
+// interim: forgets a pending fight between two groups; nothing. 0.
+int combat_ai_forget_team_fight();
+// interim: a critter reloads the weapon it wields (announced or not); nothing.
+void ai_reload_wielded_weapon(Object* critter, int announce);

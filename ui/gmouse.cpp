@@ -76,3 +76,7 @@ void gmouse_hide_hex_cursor() { hex_cursor_shown = false; }
 
 // interim: the flag kept by the two calls above.
 int gmouse_hex_cursor_visible() { return hex_cursor_shown ? 1 : 0; }
+
+// interim: the map mouse does not scroll by itself yet.
+void gmouse_enable_scrolling() {}
+void gmouse_disable_scrolling() {}

@@ -50,3 +50,6 @@ void gmouse_disable(int flags);
 void gmouse_show_hex_cursor();
 void gmouse_hide_hex_cursor();
 int gmouse_hex_cursor_visible();
+// interim: allows and forbids edge scrolling; nothing until the map mouse scrolls by itself.
+void gmouse_enable_scrolling();
+void gmouse_disable_scrolling();

@@ -68,5 +68,11 @@ void intface_refresh_indicators() {}
 // interim: there is no interface bar yet.
 void intface_hide_combat_panel(int /*animate*/) {}
 
+// interim: there is no interface bar yet.
+void intface_show_combat_panel(int /*animate*/) {}
+void intface_combat_turn_start() {}
+void intface_combat_turn_end() {}
+void intface_update_armor_class() {}
+
 // interim: the hit-point counter is not drawn until the interface bar is built.
 void intface_update_hit_points(int /*animate*/) {}

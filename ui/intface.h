@@ -43,3 +43,11 @@ void intface_redraw();
 void intface_refresh_indicators();
 // interim: closes the combat panel of the bar; nothing until the bar is built.
 void intface_hide_combat_panel(int animate);
+// interim: opens the combat panel of the bar; nothing until the bar is built.
+void intface_show_combat_panel(int animate);
+// interim: the bar's lights for the start and the end of the player's turn; nothing until the
+// bar is built.
+void intface_combat_turn_start();
+void intface_combat_turn_end();
+// interim: redraws the armour class box; nothing until the bar is built.
+void intface_update_armor_class();

@@ -200,9 +200,9 @@ TEST(Startup, RequiredStepFailureEndsWithOne) {
       fs::path from = dir.game() / "text" / "english" / "game";
       fs::path to = dir.game() / "data" / "text" / "klingon" / "game";
       fs::create_directories(to);
-      for (const char* name :
-           {"pro_item.msg", "pro_crit.msg", "pro_scen.msg", "pro_wall.msg", "pro_tile.msg",
-            "pro_misc.msg", "proto.msg", "stat.msg", "skill.msg", "trait.msg", "perk.msg"}) {
+      for (const char* name : {"pro_item.msg", "pro_crit.msg", "pro_scen.msg", "pro_wall.msg",
+                               "pro_tile.msg", "pro_misc.msg", "proto.msg", "stat.msg", "skill.msg",
+                               "trait.msg", "perk.msg", "combat.msg"}) {
         fs::copy_file(from / name, to / name);
       }
     }

@@ -1,11 +1,13 @@
 // The sample's "combat.msg": for each kill type the 37 critical texts of its own range (kill
 // type k from 5000 + 100k, kill types 15..18 from 6700, 6800, 6900 and 7000), the text of
-// entries that make no roll (5000), and the player's texts 6500..6526.
+// entries that make no roll (5000), and the player's texts 6500..6526; with them the texts of
+// the combat frame (tools/sample/combat.h).
 #include "tools/sample/combat_texts.h"
 
 #include <algorithm>
 #include <string>
 
+#include "tools/sample/combat.h"
 #include "tools/sample/sample.h"
 
 namespace sample {
@@ -94,6 +96,7 @@ std::vector<MsgRecord> build() {
     for (int i = 0; i < 37; ++i) all.push_back({base + 1 + i, "", kKindTexts[i]});
   }
   for (int i = 0; i < 27; ++i) all.push_back({6500 + i, "", kPlayerTexts[i]});
+  for (const MsgRecord& r : combat_message_records()) all.push_back(r);
   std::sort(all.begin(), all.end(),
             [](const MsgRecord& a, const MsgRecord& b) { return a.number < b.number; });
   return all;

@@ -1,0 +1,104 @@
+// The sample's combat data: the combat frame's texts of "combat.msg"
+// (written with the critical texts, tools/sample/combat_texts.cpp), a map of
+// its own to fight on, and the fuzz seeds of the saved combat block. The map
+// ("vlzone.map") is kept in the fixtures folder, out of the game's map list,
+// so that the list and the screens that show it stay; a test that fights
+// puts it in the game's patch folder.
+#include "tools/sample/combat.h"
+
+#include "tools/sample/maps.h"
+#include "tools/sample/messages.h"
+
+namespace sample {
+
+namespace {
+
+constexpr int kGrass = 2;
+constexpr int kEmpty = 1;
+constexpr int32_t kWalkerPid = 0x1000003;
+constexpr int32_t kWalkerFlags = 0x20000000;
+
+// A walker of the sample critter art: its combat words in file order
+// (damage last turn, status, action points, results, AI packet, team, who
+// hit it), then hit points, radiation and poison.
+MapObject walker(int tile, int rotation, int32_t status, int32_t team) {
+  return MapObject{kWalkerPid,
+                   (1 << 24) | 0,
+                   tile,
+                   0,
+                   rotation,
+                   kWalkerFlags,
+                   0,
+                   0,
+                   {0, status, 0, 0, 7, team, -1, 30, 0, 0}};
+}
+
+// The refusals and the end of combat the frame prints.
+std::vector<MsgRecord> frame_records() {
+  return {
+      {100, "", "You need %d action points for that."},
+      {101, "", "The weapon is empty."},
+      {102, "", "The target is out of reach."},
+      {103, "", "You cannot leave the fight while foes are near."},
+      {104, "", "Something stands in the way."},
+      {105, "", "Both your arms are crippled."},
+      {106, "", "You cannot hold that with a crippled arm."},
+      {107, "", "You are not strong enough for that weapon."},
+      {108, "", " and"},
+  };
+}
+
+// The saved combat block: state word, pending animations, bonus moves,
+// experience, active, inactive, total, the player's id, the ids and the
+// AI rows.
+std::vector<uint8_t> combat_block(const std::vector<int32_t>& words) {
+  std::vector<uint8_t> out;
+  for (int32_t w : words) put_be32(out, static_cast<uint32_t>(w));
+  return out;
+}
+
+}  // namespace
+
+std::vector<MsgRecord> combat_message_records() { return frame_records(); }
+
+SampleMap sample_zone() {
+  SampleMap m;
+  m.name = "vlzone.map";
+  m.entrance_tile = kZoneStart;
+  m.entrance_elevation = 0;
+  m.entrance_rotation = 2;
+  m.globals = {};
+  m.locals = {};
+  m.squares[0].assign(10000, square_word(kEmpty, kEmpty));
+  for (int r = 25; r <= 80; ++r) {
+    for (int c = 25; c <= 80; ++c) m.squares[0][r * 100 + c] = square_word(kGrass, 0);
+  }
+  m.flags = 4 | 8;  // no squares on elevations 1 and 2
+  // A friend beside the player, on the player's team; a foe of another team
+  // already engaged, beyond its sight of the player.
+  m.objects.push_back(walker(kZoneFriendTile, 4, 0, 0));
+  m.objects.push_back(walker(kZoneFoeTile, 5, 0x01, 2));
+  return m;
+}
+
+}  // namespace sample
+
+SAMPLE_WRITER(combat, sample::kRankLoose) {
+  using namespace sample;
+  const SampleMap zone = sample_zone();
+  const fs::path fixtures = root / "fixtures" / "maps";
+  if (!write_file(fixtures / zone.name, map_file_bytes(zone))) return false;
+  if (!write_file(fixtures / "vlzone.gam",
+                  std::string_view("// The map's own variables.\nMAP_GLOBAL_VARS:\n"))) {
+    return false;
+  }
+  // Seeds: out of combat; three critters mid-combat, two active, with a row
+  // naming the player; and counts that do not fit.
+  const fs::path seeds = seed_dir(root, "combat_load");
+  if (!write_file(seeds / "idle.bin", combat_block({2}))) return false;
+  if (!write_file(seeds / "fight.bin",
+                  combat_block({3,  0,     2,  45, 2,  1,  3,  0, 0,  1,  2,  //
+                                -1, 18000, -1, 0,  -1, -1, -1, 0, -1, -1, -1, 0})))
+    return false;
+  return write_file(seeds / "counts.bin", combat_block({3, 0, 0, 0, 5, -1, 3, 0, 0, 1, 2}));
+}
