@@ -6,6 +6,7 @@
 
 #include "game/gametime.h"
 #include "rules/combat/combat_fixture.h"
+#include "world/object_query.h"
 
 namespace rulestest {
 namespace {
@@ -296,6 +297,36 @@ TEST_F(CombatFrame, OutlinesByTeamHiddenAtTheTurnAndGoneAtTheEnd) {
   EXPECT_EQ(plan_overruns, 0);
   EXPECT_EQ(foe->outline, 0);
   EXPECT_EQ(friend_->outline, 0);
+}
+
+}  // namespace
+}  // namespace rulestest
+
+namespace rulestest {
+namespace {
+
+// A blocked line of fire: within five hexes a point of the player's
+// perception (half for a see-through critter) the outline is kind 32,
+// beyond it an outline of another kind goes and none comes.
+TEST_F(CombatFrame, ABlockedLineOutlinesOnlyWithinThePlayersSight) {
+  constexpr int32_t kWallPid = 0x3000001;
+  put(kWallPid, kPlayerTile + 2);
+  const int range = 5 * stat_get_value(obj_dude, kStatPerception);
+  Object* near = place(kWalker, kPlayerTile + 4, 2);
+  Object* far = place(kWalker, kPlayerTile + range + 2, 2);
+  Object* glass = place(kFieldBot, kPlayerTile + range / 2 + 2, 2);
+  glass->flags |= kObjectTransGlass;
+  Object* open = place(kFieldBot, kPlayerTile - 3, 0);
+  ASSERT_EQ(combat_line_of_fire_blocked(obj_dude, obj_dude->tile, near->tile, nullptr, nullptr), 1);
+  ASSERT_EQ(obj_outline_object(far, 1, nullptr), 0);
+  for (Object* o : {near, far, glass, open}) combat_update_critter_outline(o, 1);
+  EXPECT_EQ(near->outline, 32);
+  EXPECT_EQ(far->outline, 0);
+  EXPECT_EQ(glass->outline, 0);
+  EXPECT_EQ(open->outline, 8);
+  glass->flags &= ~kObjectTransGlass;
+  combat_update_critter_outline(glass, 0);
+  EXPECT_EQ(glass->outline, 32 | kOutlineDisabled);
 }
 
 }  // namespace
