@@ -329,7 +329,10 @@ int obj_read_record(Object* object, XFile* stream) {
   object->outline = 0;
   object->owner = nullptr;
   if (is_exit_grid(object->pid)) {
-    if (object->data.exit_grid.map <= 0 && art_fid_index(object->fid) <= kExitGridArtMax) {
+    // A saved copy holds the art given when the map was first read: given
+    // again, it would move on by the shift at every visit.
+    if (object->data.exit_grid.map <= 0 && art_fid_index(object->fid) <= kExitGridArtMax &&
+        (map_file_flags() & kSavedMapFlag) == 0) {
       object->fid = art_id(kArtMisc, art_fid_index(object->fid) + kExitGridArtShift,
                            art_fid_anim(object->fid), 0, 0);
     }

@@ -37,11 +37,15 @@ int count_objects(int elevation) {
 
 using MapFileTest = MapTest;
 
-TEST_F(MapFileTest, BothSampleMapsLoadSaveAndLoadByteForByte) {
-  for (const char* name : {"vltemple.map", "vltower.map"}) {
+// The yard's walkers and hand carry packs, a satchel within one, and
+// items with scripts of their own; its exit to the temple goes to map 0.
+TEST_F(MapFileTest, TheSampleMapsLoadSaveAndLoadByteForByte) {
+  for (const char* name : {"vltemple.map", "vltower.map", "vlyard.map"}) {
     SCOPED_TRACE(name);
-    const sample::SampleMap sample =
-        std::string(name) == "vltemple.map" ? sample::sample_temple() : sample::sample_tower();
+    const std::string n = name;
+    const sample::SampleMap sample = n == "vltemple.map"  ? sample::sample_temple()
+                                     : n == "vltower.map" ? sample::sample_tower()
+                                                          : sample::sample_yard();
     ASSERT_EQ(map_load(name), 0);
     EXPECT_EQ(map_is_saved_copy(), 0);
     EXPECT_EQ(map_elevation, sample.entrance_elevation);
