@@ -388,9 +388,11 @@ int compute_attack(AttackRecord* record) {
     result = random_roll_check(to_hit, stat_clamp_int(critical), nullptr);
   }
 
-  // Bad luck of the player's turns every attacker's misses into critical failures half the time.
-  if (result == ROLL_FAILURE && random_between(0, 1) == 1 &&
-      (trait_is_selected(kTraitBadLuck) == 1 || player_has(kPerkBadLuck))) {
+  // Bad luck of the player's turns every attacker's misses into critical failures half the
+  // time; the roll is drawn only when the player has it.
+  if (result == ROLL_FAILURE &&
+      (trait_is_selected(kTraitBadLuck) == 1 || player_has(kPerkBadLuck)) &&
+      random_between(0, 1) == 1) {
     result = ROLL_CRITICAL_FAILURE;
   }
 

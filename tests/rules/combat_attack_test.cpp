@@ -65,10 +65,9 @@ TEST_F(AttackTest, OutOfRangeIsRefusedBeforeAnyDraw) {
   EXPECT_EQ(obj_dude->data.critter.combat.ap, 5);
 }
 
-// Every miss draws the bad-luck roll 0..1 (its conditions are written after it); it turns
-// the miss into a critical failure only when the player has trait 9 or perk 118, whoever
-// attacks.
-TEST_F(AttackTest, EveryMissDrawsTheBadLuckRoll) {
+// A miss draws the bad-luck roll 0..1 only when the player has trait 9 or perk 118; it
+// then turns the miss into a critical failure half the time, whoever attacks.
+TEST_F(AttackTest, OnlyBadLuckDrawsTheBadLuckRollOfAMiss) {
   game_time_set(10 * 864000);  // critical failures are possible; rolls may draw a second time
   wield(bot_, kSampleSpanner);
   ASSERT_EQ(obj_move_to_tile(bot_, from_player(1, 1), 0, nullptr), 0);
@@ -77,18 +76,18 @@ TEST_F(AttackTest, EveryMissDrawsTheBadLuckRoll) {
   const int lo = std::max(1, c + 1);
   const int hi = std::min(100, c + 9);
   ASSERT_LE(lo, hi);
-  seed_for({{1, 100, lo, hi}, {1, 100, 1, 100}, {0, 1, 1, 1}});
+  seed_for({{1, 100, lo, hi}, {1, 100, 1, 100}});
   AttackRecord r = record(bot_, obj_dude);
   ASSERT_EQ(compute_attack(&r), 0);
-  ASSERT_GE(draws.size(), 3u);
-  EXPECT_EQ((Ranges{ranges()[0], ranges()[2]}), (Ranges{{1, 100}, {0, 1}}));
-  EXPECT_EQ(r.attacker_flags, 0) << "a plain miss without bad luck";
+  ASSERT_EQ(draws.size(), 2u) << "a plain miss without bad luck draws nothing more";
+  EXPECT_EQ(r.attacker_flags, 0);
 
   trait_set(9, -1);
   seed_for({{1, 100, lo, hi}, {1, 100, 1, 100}, {0, 1, 1, 1}, {1, 100, 1, 100}});
   r = record(bot_, obj_dude);
   ASSERT_EQ(compute_attack(&r), 0);
   ASSERT_GE(draws.size(), 4u);
+  EXPECT_EQ(ranges()[2], (std::pair<int, int>{0, 1})) << "the bad-luck roll";
   EXPECT_EQ(ranges()[3], (std::pair<int, int>{1, 100})) << "the critical failure's band roll";
   seed_for({{1, 100, lo, hi}, {1, 100, 1, 100}, {0, 1, 0, 0}});
   r = record(bot_, obj_dude);
@@ -209,10 +208,10 @@ TEST_F(AttackTest, AMissedGrenadeLandsNearAndBlowsUpThere) {
   wield(obj_dude, kSampleBlastCharge);
   const int c = chance(obj_dude, far);
   ASSERT_LT(c, 100);
-  seed_for({{1, 100, std::max(1, c + 1), 100}, {0, 1, 0, 0}, {0, 5, 3, 3}, {1, 3, 3, 3}});
+  seed_for({{1, 100, std::max(1, c + 1), 100}, {0, 5, 3, 3}, {1, 3, 3, 3}});
   AttackRecord r = record(obj_dude, far);
   ASSERT_EQ(compute_attack(&r), 0);
-  EXPECT_EQ(ranges(), (Ranges{{1, 100}, {0, 1}, {0, 5}, {1, 3}}))
+  EXPECT_EQ(ranges(), (Ranges{{1, 100}, {0, 5}, {1, 3}}))
       << "no one stands within 2 hexes of where it lands: no damage rolls";
   EXPECT_EQ(r.target_tile, tile_in_direction(far->tile, 3, 3));
   EXPECT_EQ(r.attacker_flags & kCombatResultHit, 0);
@@ -220,12 +219,12 @@ TEST_F(AttackTest, AMissedGrenadeLandsNearAndBlowsUpThere) {
 
   // A critter two hexes from where it lands is caught by the blast.
   Object* near = foe(kFieldBotPid, tile_in_direction(tile_in_direction(far->tile, 3, 3), 4, 2));
-  seed_for({{1, 100, std::max(1, c + 1), 100}, {0, 1, 0, 0}, {0, 5, 3, 3}, {1, 3, 3, 3}});
+  seed_for({{1, 100, std::max(1, c + 1), 100}, {0, 5, 3, 3}, {1, 3, 3, 3}});
   r = record(obj_dude, far);
   ASSERT_EQ(compute_attack(&r), 0);
   ASSERT_EQ(r.extras_count, 1);
   EXPECT_EQ(r.extras[0], near);
-  EXPECT_EQ(ranges().size(), 5u) << "the extra's damage roll";
+  EXPECT_EQ(ranges().size(), 4u) << "the extra's damage roll";
 }
 
 // A shot that misses flies on: a wall behind the target stops it and becomes the defender.
@@ -233,7 +232,7 @@ TEST_F(AttackTest, AMissedShotStopsAtTheFirstObjectBehind) {
   wield(obj_dude, kSamplePistol);
   Object* wall = put(kSampleWallEw, from_player(1, 5));
   const int c = chance(obj_dude, bot_);
-  seed_for({{1, 100, std::max(1, c + 1), 100}, {0, 1, 0, 0}});
+  seed_for({{1, 100, std::max(1, c + 1), 100}});
   AttackRecord r = record(obj_dude, bot_);
   ASSERT_EQ(compute_attack(&r), 0);
   EXPECT_EQ(r.defender, wall);
