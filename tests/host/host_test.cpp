@@ -584,8 +584,16 @@ TEST(HostTime, TimerRunsUntilStopped) {
 
 std::atomic<int> self_stop_id{0};
 std::atomic<int> self_stop_calls{0};
+std::atomic<int> self_stopped_at{0};
+// Stops its timer from the second call on, once the id is known (a loaded
+// machine may call it before host_timer_start has returned the id).
 void stop_own_timer(void*) {
-  if (++self_stop_calls == 2) host_timer_stop(self_stop_id);
+  const int calls = ++self_stop_calls;
+  const int id = self_stop_id.load();
+  if (calls >= 2 && id > 0 && self_stopped_at.load() == 0) {
+    self_stopped_at = calls;
+    host_timer_stop(id);
+  }
 }
 
 // A timer stopped from its own callback is called no more, and its thread
@@ -594,9 +602,10 @@ TEST(HostTime, TimerStoppedFromItsOwnCallbackEnds) {
   host_set_clock_virtual(false);
   self_stop_id = host_timer_start(1, stop_own_timer, nullptr);
   ASSERT_GT(self_stop_id.load(), 0);
-  for (int i = 0; i < 1000 && self_stop_calls < 2; ++i) host_delay(1);
+  for (int i = 0; i < 5000 && self_stopped_at == 0; ++i) host_delay(1);
+  ASSERT_GE(self_stopped_at.load(), 2);
   host_delay(20);
-  EXPECT_EQ(self_stop_calls, 2);
+  EXPECT_EQ(self_stop_calls, self_stopped_at);
 }
 
 TEST(HostSystem, ProgramPathAndDiskSpace) {
