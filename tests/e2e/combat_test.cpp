@@ -8,14 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "e2e/golden.h"
 #include "support/screen.h"
 #include "support/support.h"
-#include "tools/asm/asm.h"
 
 namespace {
 
@@ -34,21 +32,8 @@ TEST(Combat, StartPassSaveLoadResumeAndEnd) {
   for (const char* name : {"vlzone.map", "vlzone.gam"}) {
     fs::copy_file(game.game() / "fixtures" / "maps" / name, maps / name);
   }
-  const std::string source =
-      ".entry\n  push @init\n  jmp\n.code\n"
-      ".proc no_p_proc body=noop\n.proc start body=noop\n"
-      ".proc map_enter_p_proc body=enter\n"
-      "init:\n  set_global\n  stop\n"
-      "noop:\n  push_base\n  pop_to_base\n  pop_base\n  pop_return\n"
-      "enter:\n  push_base\n"
-      "  push \"vlzone.map\"\n  push 0\n  op 0x80E4\n"
-      "  pop_to_base\n  pop_base\n  pop_return\n";
-  std::vector<uint8_t> bytes;
-  std::string error;
-  ASSERT_TRUE(vlasm::assemble(source, bytes, error)) << error;
-  fs::create_directories(game.game() / "data" / "scripts");
-  std::ofstream(game.game() / "data" / "scripts" / "vlmap.int", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  ASSERT_NO_FATAL_FAILURE(
+      e2e::patch_temple_map_script(game, "  push \"vlzone.map\"\n  push 0\n  op 0x80E4\n"));
   auto screens = e2e::new_game_screens(game,
                                        {{9000, "A"},
                                         {9500, "Space"},

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "support/screen.h"
 #include "support/support.h"
+#include "tools/asm/asm.h"
 
 namespace e2e {
 
@@ -147,6 +149,23 @@ std::vector<std::string> new_game_screens(const testsupport::GameRun& game,
   std::vector<std::string> out;
   for (const fs::path& p : dumps) out.push_back(testsupport::read_file(p));
   return out;
+}
+
+void patch_temple_map_script(const testsupport::GameRun& game, const std::string& enter_body) {
+  const std::string source =
+      ".entry\n  push @init\n  jmp\n.code\n"
+      ".proc no_p_proc body=noop\n.proc start body=noop\n"
+      ".proc map_enter_p_proc body=enter\n"
+      "init:\n  set_global\n  stop\n"
+      "noop:\n  push_base\n  pop_to_base\n  pop_base\n  pop_return\n"
+      "enter:\n  push_base\n" +
+      enter_body + "  pop_to_base\n  pop_base\n  pop_return\n";
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(vlasm::assemble(source, bytes, error)) << error;
+  fs::create_directories(game.game() / "data" / "scripts");
+  std::ofstream(game.game() / "data" / "scripts" / "vlmap.int", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 }  // namespace e2e

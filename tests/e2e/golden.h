@@ -49,4 +49,11 @@ std::vector<std::string> new_game_screens(const testsupport::GameRun& game,
                                           const std::vector<std::pair<int, std::string>>& steps,
                                           const std::string& env = "");
 
+// Puts a temple map script into the game's patches folder (which goes before
+// the game's own files): `enter_body` is assembled as the body of its
+// map_enter_p_proc, between its frame's push_base and pop_to_base. With it a
+// new game jumps on from the temple wherever a test needs. Fails the test
+// (fatally) when the source does not assemble.
+void patch_temple_map_script(const testsupport::GameRun& game, const std::string& enter_body);
+
 }  // namespace e2e

@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "e2e/golden.h"
 #include "support/support.h"
-#include "tools/asm/asm.h"
 
 namespace {
 
@@ -85,24 +83,12 @@ TEST(MapScripts, TheTriggerSpeaksWhenThePlayerStepsOnIt) {
 TEST(MapScripts, LoadMapByNameLandsOnTheOtherMap) {
   testsupport::GameRun game;
   show_script_messages(game);
-  const std::string source =
-      ".entry\n  push @init\n  jmp\n.code\n"
-      ".proc no_p_proc body=noop\n.proc start body=noop\n"
-      ".proc map_enter_p_proc body=enter\n"
-      "init:\n  set_global\n  stop\n"
-      "noop:\n  push_base\n  pop_to_base\n  pop_base\n  pop_return\n"
-      "enter:\n  push_base\n"
-      "  push \"vltower.map\"\n  push 7\n  op 0x80E4\n"
-      "  push @done\n  push 27\n  op 0x80C5\n  push 7\n  equal\n  if\n"
-      "  push \"vlmap: entrance 7 kept\"\n  op 0x8154\n"
-      "done:\n  pop_to_base\n  pop_base\n  pop_return\n";
-  std::vector<uint8_t> bytes;
-  std::string error;
-  ASSERT_TRUE(vlasm::assemble(source, bytes, error)) << error;
-  // In the patches folder, which goes before the game's own files.
-  fs::create_directories(game.game() / "data" / "scripts");
-  std::ofstream(game.game() / "data" / "scripts" / "vlmap.int", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  ASSERT_NO_FATAL_FAILURE(
+      e2e::patch_temple_map_script(game,
+                                   "  push \"vltower.map\"\n  push 7\n  op 0x80E4\n"
+                                   "  push @done\n  push 27\n  op 0x80C5\n  push 7\n  equal\n  if\n"
+                                   "  push \"vlmap: entrance 7 kept\"\n  op 0x8154\n"
+                                   "done:\n"));
   auto screens = e2e::new_game_screens(game, {{8500, "dump"}}, "DEBUGACTIVE=screen");
   ASSERT_EQ(screens.size(), 1u);
   EXPECT_NE(game.output().find("\nvlmap: entrance 7 kept\n"), std::string::npos) << game.output();

@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "e2e/golden.h"
 #include "support/support.h"
-#include "tools/asm/asm.h"
 
 namespace {
 
@@ -21,20 +19,8 @@ namespace fs = std::filesystem;
 // The temple's map script in the patches folder: on entering it sends the
 // player to the yard.
 void jump_to_the_yard(const testsupport::GameRun& game) {
-  const std::string source =
-      ".entry\n  push @init\n  jmp\n.code\n"
-      ".proc no_p_proc body=noop\n.proc start body=noop\n"
-      ".proc map_enter_p_proc body=enter\n"
-      "init:\n  set_global\n  stop\n"
-      "noop:\n  push_base\n  pop_to_base\n  pop_base\n  pop_return\n"
-      "enter:\n  push_base\n  push \"vlyard.map\"\n  push 0\n  op 0x80E4\n"
-      "  pop_to_base\n  pop_base\n  pop_return\n";
-  std::vector<uint8_t> bytes;
-  std::string error;
-  ASSERT_TRUE(vlasm::assemble(source, bytes, error)) << error;
-  fs::create_directories(game.game() / "data" / "scripts");
-  std::ofstream(game.game() / "data" / "scripts" / "vlmap.int", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  ASSERT_NO_FATAL_FAILURE(
+      e2e::patch_temple_map_script(game, "  push \"vlyard.map\"\n  push 0\n  op 0x80E4\n"));
   ASSERT_TRUE(game.change_config("show_script_messages=0", "show_script_messages=1"));
 }
 
