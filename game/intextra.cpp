@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "files/config.h"
+#include "game/anim.h"
 #include "game/game.h"
 #include "game/intextra_internal.h"
 #include "game/scripts.h"
@@ -24,6 +25,9 @@
 
 namespace intextra {
 namespace {
+
+// Where an item taken out of an inventory waits for its script to move it.
+constexpr int kInventoryExitTile = 1;
 
 // The texts of the error kinds.
 constexpr const char* kErrorTexts[] = {"unimped", "obj is NULL", "can't match program to sid",
@@ -309,6 +313,27 @@ Script* record_of(Program* program) {
     return nullptr;
   }
   return script;
+}
+
+Object* own_object(Program* program) { return scr_find_object_from_program(program); }
+
+void put_out_of_inventory(Object* item) {
+  Rect rect;
+  if (obj_connect(item, kInventoryExitTile, 0, &rect) == 0) {
+    tile_refresh_rect(&rect, 0);
+  } else if (obj_move_to_tile(item, kInventoryExitTile, 0, &rect) == 0) {
+    tile_refresh_rect(&rect, 0);
+  }
+}
+
+void dispose_taken_out(Object* object, bool own) {
+  if (own) {
+    object->sid = -1;
+    object->flags |= kObjectHidden | kObjectNoSave;
+  } else {
+    anim_clear_object(object);
+    obj_destroy(object, nullptr);
+  }
 }
 
 int preference(const char* key, int fallback) {

@@ -81,8 +81,6 @@ Script* record_if_any(Program* p) {
   return script;
 }
 
-Object* own_object(Program* p) { return scr_find_object_from_program(p); }
-
 // Gives a report of the running built-in with the program's name.
 void report_bad(Program* p, const char* what) {
   intextra_report("\nScript Error: %s: op_%s: %s", p->name, name_of(p), what);

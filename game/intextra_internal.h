@@ -71,6 +71,17 @@ void op_error_follows(Program* program, const char* text);
 // The running program's script record, or null after error kind 2.
 Script* record_of(Program* program);
 
+// The running script's own object, to tell whether a built-in acts on it.
+Object* own_object(Program* program);
+// An item that left an inventory waits on the map at tile 1 of elevation 0
+// for its script to move it (moved there when it still stands in a list),
+// and the area is redrawn.
+void put_out_of_inventory(Object* item);
+// An object taken out of an inventory goes: the running script's own object
+// (`own`) is only hidden and no longer saved, as its script still runs; any
+// other is destroyed.
+void dispose_taken_out(Object* object, bool own);
+
 // Sets the program's blocked flag while it lives, so that the scripts a
 // handler runs do not run the program again from inside it.
 class Blocked {

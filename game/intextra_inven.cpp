@@ -22,8 +22,6 @@
 namespace intextra {
 namespace {
 
-// Where an item taken out of an inventory waits for its script to move it.
-constexpr int kInventoryExitTile = 1;
 // The one command of op_inven_cmds: the item at a position.
 constexpr int kInvenCmdIndex = 13;
 // What op_critter_inven_obj gives.
@@ -39,19 +37,6 @@ constexpr int kAddMultTooMany = 500;
 constexpr int32_t kHeldOrWorn = kObjectInLeftHand | kObjectInRightHand | kObjectWorn;
 
 bool is_critter(const Object* object) { return critter_is_critter(object); }
-
-Object* own_object(Program* p) { return scr_find_object_from_program(p); }
-
-// An item that left an inventory waits on the map at tile 1 of elevation 0,
-// and the area is redrawn.
-void put_out_of_inventory(Object* item) {
-  Rect rect;
-  if (obj_connect(item, kInventoryExitTile, 0, &rect) == 0) {
-    tile_refresh_rect(&rect, 0);
-  } else if (obj_move_to_tile(item, kInventoryExitTile, 0, &rect) == 0) {
-    tile_refresh_rect(&rect, 0);
-  }
-}
 
 // An item that went into an inventory leaves its hex list.
 void take_off_map(Object* item) {
@@ -268,13 +253,7 @@ void op_destroy_mult_objs(Program* p) {
     }
     if (owner == obj_dude) refresh_items(1);
     put_out_of_inventory(item);
-    if (own) {
-      item->sid = -1;
-      item->flags |= kObjectHidden | kObjectNoSave;
-    } else {
-      anim_clear_object(item);
-      obj_destroy(item, nullptr);
-    }
+    dispose_taken_out(item, own);
     result = n;
   } else {
     anim_clear_object(item);

@@ -37,8 +37,6 @@ namespace {
 constexpr const char* kFirstObjectName = "<Critter>";
 // The game global variable that keeps the entrance of a map jump.
 constexpr int kGlobalVarEntrance = 27;
-// Where an item taken out of an inventory waits for the script to move it.
-constexpr int kInventoryExitTile = 1;
 // The screen rectangle of op_obj_on_screen.
 constexpr Rect kScreenRect{0, 0, 640, 480};
 // The floating-text colour cycle of colour -1, and the colour that centres
@@ -71,24 +69,12 @@ int color_index(Rgb5 c) { return color_table[(c.r << 10) | (c.g << 5) | c.b]; }
 
 bool is_critter(const Object* object) { return proto_type(object->pid) == kObjTypeCritter; }
 
-// The sid of the running script's own object, to tell whether a built-in
-// acts on it.
-Object* own_object(Program* p) { return scr_find_object_from_program(p); }
-
 void refresh(Rect* rect, int elevation) { tile_refresh_rect(rect, elevation); }
 
 // The hex of a script's column and row, y x 200 + x in 32-bit arithmetic
 // that wraps (any pair a script gives is a number; off the grid it names no
 // hex).
 int tile_of(int x, int y) { return int(uint32_t(y) * uint32_t(kHexGridWidth) + uint32_t(x)); }
-
-// An item that left an inventory waits on the map at tile 1 of elevation 0
-// for its script to move it (moved there when it still stands in a list).
-void put_out_of_inventory(Object* object) {
-  if (obj_connect(object, kInventoryExitTile, 0, nullptr) == -1) {
-    obj_move_to_tile(object, kInventoryExitTile, 0, nullptr);
-  }
-}
 
 }  // namespace
 
@@ -167,13 +153,7 @@ void op_destroy_object(Program* p) {
     item_remove(owner, object, item_count(owner, object));
     if (owner == obj_dude) intface_update_items(1);
     put_out_of_inventory(object);
-    if (own) {
-      object->sid = -1;
-      object->flags |= kObjectHidden | kObjectNoSave;
-    } else {
-      anim_clear_object(object);
-      obj_destroy(object, nullptr);
-    }
+    dispose_taken_out(object, own);
   } else {
     anim_clear_object(object);
     Rect rect;
