@@ -34,6 +34,12 @@ const char* kAiChemUseWords[kAiChemUseCount] = {
 const char* kAiDispositionWords[kAiDispositionCount] = {"none",      "custom",     "coward",
                                                         "defensive", "aggressive", "berserk"};
 
+// interim: no packets are loaded yet.
+AIPacket* ai_packet_of(Object* /*critter*/) { return nullptr; }
+
+// interim: no packets are loaded yet.
+AIPacket* ai_packet_by_number(int /*number*/) { return nullptr; }
+
 // interim: the module has no tables yet, so there is nothing to load.
 int combat_ai_init() { return 0; }
 

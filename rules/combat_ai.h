@@ -21,6 +21,68 @@ extern const char* kAiAttackWhoWords[kAiAttackWhoCount];
 extern const char* kAiChemUseWords[kAiChemUseCount];
 extern const char* kAiDispositionWords[kAiDispositionCount];
 
+// One set of combat-behaviour settings, a section of "data\\ai.txt". Critters name
+// theirs by packet_num; hit_groin_end holds the file's value plus 1.
+constexpr int kAiChemDesireCount = 3;
+struct AIPacket {
+  char* name;
+  int packet_num;
+  int max_dist;
+  int min_to_hit;
+  int min_hp;
+  int aggression;
+  int hurt_too_much;
+  int secondary_freq;
+  int called_freq;
+  int font;
+  int color;
+  int outline_color;
+  int chance;
+  int run_start;
+  int run_end;
+  int move_start;
+  int move_end;
+  int attack_start;
+  int attack_end;
+  int miss_start;
+  int miss_end;
+  int hit_head_start;
+  int hit_head_end;
+  int hit_left_arm_start;
+  int hit_left_arm_end;
+  int hit_right_arm_start;
+  int hit_right_arm_end;
+  int hit_torso_start;
+  int hit_torso_end;
+  int hit_right_leg_start;
+  int hit_right_leg_end;
+  int hit_left_leg_start;
+  int hit_left_leg_end;
+  int hit_eyes_start;
+  int hit_eyes_end;
+  int hit_groin_start;
+  int hit_groin_end;
+  int area_attack_mode;
+  int run_away_mode;
+  int best_weapon;
+  int distance;
+  int attack_who;
+  int chem_use;
+  int chem_primary_desire[kAiChemDesireCount];
+  int disposition;
+  char* body_type;
+  char* general_type;
+};
+
+struct Object;
+// The packet whose packet_num is the critter's AI packet word; the first packet when none has
+// it; none without packets (or for none).
+// interim: none, as without packets.
+AIPacket* ai_packet_of(Object* critter);
+// The same lookup by packet number.
+// interim: none, as without packets.
+AIPacket* ai_packet_by_number(int number);
+
 struct Object;
 // interim: sets a critter's AI packet word; nothing for a non-critter.
 void combat_ai_set_ai_packet(Object* critter, int packet);
