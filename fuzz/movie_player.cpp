@@ -2,11 +2,14 @@
 // chooses the screen's settings (bit 0 hi-colour, bits 1-2 the mode word,
 // bit 3 the 4:3 stretch, bits 4-7 the track); the rest is the file. Every
 // frame shown is read whole, so that the sanitizers see a frame that lies
-// outside its surface.
+// outside its surface. The movie's sound goes into the host's buffers on the
+// virtual clock, whose milliseconds here run 20 to a read, so that the
+// longest waits are over in a few steps.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/host.h"
 #include "sound/movie/mve.h"
 
 namespace {
@@ -18,6 +21,9 @@ const uint8_t* g_data = nullptr;
 size_t g_size = 0;
 size_t g_at = 0;
 unsigned g_sum = 0;
+uint32_t g_ms = 0;
+
+uint32_t fast_ticks() { return g_ms += 20; }
 
 int read_input(void*, void* buffer, uint32_t count) {
   if (g_size - g_at < count) return 0;
@@ -51,6 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_data = data + 1;
   g_size = size - 1;
   g_at = 0;
+  g_ms = 0;
+  static const bool sound_on = [] {
+    host_set_clock_virtual(true);
+    host_set_tick_func(fast_ticks);
+    return host_audio_init();
+  }();
+  SetMovieDirectSound(sound_on ? movieHostSound() : nullptr);
   SetMovieMemory(std::malloc, std::free);
   SetMovieReader(read_input);
   SetMovieDirectDraw(movieMemorySurfaces());

@@ -3,8 +3,32 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "sound/movie/mve.h"
+
+// The frame clock: C = host milliseconds x 1000 + offset, in microseconds,
+// wrapping at 32 bits.
+struct MovieClock {
+  bool running = false;
+  int32_t offset = 0;
+  int32_t period = 0;
+};
+
+// The audio stream of the current movie.
+struct MovieAudio {
+  const MovieDirectSound* sound = nullptr;  // null: silent
+  int32_t volume = 0, pan = 0;
+  int buffer = 0;  // 0: none
+  bool stereo = false, wide = false, compressed = false;
+  uint32_t size = 0;   // bytes
+  uint32_t write = 0;  // where the next frame goes
+  int last_length = 0;
+  // The start of each queued frame; read == write: none queued.
+  uint32_t ring[kMovieAudioRing] = {};
+  int read_index = 0, write_index = 0;
+  std::vector<uint8_t> frame;  // a frame decoded before it goes in
+};
 
 struct MoviePlayer {
   // Hooks.
@@ -48,6 +72,9 @@ struct MoviePlayer {
 
   // The audio format of the last audio set-up (for checking audio frames).
   int audio_flags = 0;
+
+  MovieClock clock;
+  MovieAudio audio;
 
   // Frame flags of the frame sync, and the counters.
   bool drop_next = false;

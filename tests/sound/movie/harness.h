@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/host/host.h"
 #include "sound/movie/mve.h"
 
 namespace mvetest {
@@ -117,9 +118,13 @@ inline void palette_hook(const uint8_t* palette, int first, int count) {
   g_state.palette_calls.push_back({black, first, count, Bytes(palette, palette + 768)});
 }
 
-// Installs the hooks as the movie layer does (640 x 480, 8-bit screen).
+// Installs the hooks as the movie layer does (640 x 480, 8-bit screen),
+// silent, on the virtual clock (frames wait for their times without taking
+// them).
 inline void install(int hicolour = 0, int mode = 0) {
   ReleaseMovie();
+  host_set_clock_virtual(true);
+  SetMovieDirectSound(nullptr);
   SetMovieMemory(std::malloc, std::free);
   SetMovieReader(read_hook);
   SetMovieDirectDraw(movieMemorySurfaces());
