@@ -942,6 +942,12 @@ void combat_wait_for_animations() {
 
 void combat_stand_up(Object* critter) {
   if (critter == nullptr) return;
+  combat_stand_up_begin(critter);
+  combat_wait_for_animations();
+}
+
+void combat_stand_up_begin(Object* critter) {
+  if (critter == nullptr) return;
   const int cost = critter == obj_dude && perk_level(obj_dude, kPerkQuickRecovery) != 0
                        ? kStandUpCostQuick
                        : kStandUpCost;
@@ -949,7 +955,6 @@ void combat_stand_up(Object* critter) {
   c.ap = std::max(0, c.ap - cost);
   if (critter == obj_dude) intface_update_action_points(c.ap, combat_free_move);
   anim_get_up(critter);
-  combat_wait_for_animations();
 }
 
 int combat_critter_near_combatant(Object* critter) {
@@ -1150,19 +1155,4 @@ int combat_player_knocked_out_by() {
   return data_of(combat_player_knocked_out_by_critter).team;
 }
 
-// interim: the hooks only count the sequences.
-void combat_attack_anim_started() { ++combat_pending_animations; }
-void combat_attack_anim_ended() {
-  if (combat_pending_animations > 0) --combat_pending_animations;
-}
-
-// interim: the three steps of the kill, without combat's own bookkeeping until combat is built.
-void combat_kill_with_message(Object* critter, const char* text) {
-  if (critter == nullptr || critter == obj_dude) return;
-  if (text != nullptr) monitor_print(text);
-  if (critter->sid != -1) exec_script_proc(critter->sid, kScriptProcDestroy);
-  critter_kill(critter, -1, 1);
-}
-
-// interim: the player's attack order does nothing until attacks are built.
-void combat_player_attack_target(Object* /*target*/) {}
+int combat_target_highlight() { return target_highlight; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct XFile;
 struct Object;
@@ -123,6 +124,8 @@ void combat_outline_pref_changed();
 void combat_wait_for_animations();
 // A knocked-down critter gets up (3 AP, 1 for the player with perk 102).
 void combat_stand_up(Object* critter);
+// The same without waiting for the sequence (from inside the animation driver).
+void combat_stand_up_begin(Object* critter);
 // 1 when an active combatant stands within the critter's perception in hexes.
 int combat_critter_near_combatant(Object* critter);
 
@@ -151,15 +154,9 @@ int combat_load(XFile* stream);
 // when the player is dead.
 int combat_player_knocked_out_by();
 
-// interim: hooks of sequences marked as combat animations: one started, one
-// ended; they count the pending animations.
-void combat_attack_anim_started();
-void combat_attack_anim_ended();
-// interim: kills a critter other than the player with a text in the monitor: the text, its
-// destroy procedure, then death without a death animation.
-void combat_kill_with_message(Object* critter, const char* text);
-// interim: the player's attack order on a target; nothing.
-void combat_player_attack_target(Object* target);
+// The target highlight preference as the combat last read it (0 off, 2 shown while
+// attacks play, others shown).
+int combat_target_highlight();
 
 // Attacks and critical hits ------------------------------------------------------------------
 
@@ -341,3 +338,42 @@ int combat_result_immunities(Object* critter, Object* weapon);
 Object* combat_random_target(AttackRecord* record);
 // The flags with the random-limb bit replaced by one limb bit.
 int combat_cripple_random_limb(int flags);
+
+// Attack results, messages and the player's attack order ---------------------------------------
+
+// Applies an attack's record once its animations have played: the result flags, the damage, the
+// scripts of everyone involved, deaths with experience and kill counts (animated: the hit point
+// counter counts down).
+void combat_apply_results(AttackRecord* record, int animated);
+// The lasting result flags (and a knock-out's wake-up event) of a critter; nothing for objects
+// that are not critters and critters that take no damage.
+void combat_apply_result_flags(Object* critter, int32_t flags);
+// Damage to a critter (its damage procedure unless stray, or both are of the party), and its
+// death when it has the dead bit: destroy procedure, experience and kill count for the player's
+// side unless the script overrides, the script removed, out of the party.
+void combat_apply_damage(Object* critter, int damage, int animated, int stray, Object* attacker);
+// The attack's sentences from "combat.msg" to the monitor, each ended with ".".
+void combat_show_attack_messages(AttackRecord* record);
+// Appends the sentence head of the damage a critter took (0, 1 or more points).
+void combat_damage_message(std::string& text, Object* critter, int damage);
+// Appends the list of a critter's result flags (", " between them, message 108 before the last).
+void combat_result_flags_message(std::string& text, int32_t flags, Object* critter);
+// The body part's name for a critter's art kind, or none.
+const char* combat_body_part_name(Object* critter, int location);
+// Hooks of sequences that play in combat: one started, one ended. The last one to end applies
+// the results due of the attack in progress, shows its messages, runs the map script's combat
+// procedure and lets a knocked-down attacker stand up.
+void combat_attack_anim_started();
+void combat_attack_anim_ended();
+// The player's chance to hit the target with the current action: 1 with the chance, 0 when no
+// attack is possible now.
+int combat_player_to_hit_chance(Object* target, int* chance);
+// The player's attack order on a target: the refusal's message, or the attack (a called shot
+// asks for the location first); outside combat it starts one.
+void combat_player_attack_target(Object* target);
+// The called-shot window: 0 with the chosen location, -1 when cancelled (the quit state cancels).
+// A target that is not a critter gives the torso at once.
+int called_shot_select(Object* target, int* location, int hit_mode);
+// Kills a critter other than the player with a text in the monitor: the text, its destroy
+// procedure, then death without a death animation.
+void combat_kill_with_message(Object* critter, const char* text);

@@ -5,6 +5,7 @@
 #include "platform/mem.h"
 #include "rules/combat.h"
 #include "rules/critter.h"
+#include "rules/item.h"
 #include "rules/stat.h"
 #include "world/object.h"
 #include "world/object_query.h"
@@ -162,8 +163,33 @@ int combat_ai_is_out_of_fight(Object* critter) {
   return target != nullptr && combat_ai_within_perception(critter, target) != 0 ? 0 : 1;
 }
 
-// interim: the turn ends at once.
-Object* combat_ai_turn(Object* /*critter*/, Object* /*target*/) { return nullptr; }
+// interim: one attack without moving, with the weapon in the right hand or the fists: on the start
+// record's target, else on who hit it, else on the player when it is hostile to the player.
+Object* combat_ai_turn(Object* critter, Object* target) {
+  if (critter == nullptr || !critter_is_critter(critter) || critter_is_dead(critter) != 0) {
+    return nullptr;
+  }
+  if (target == nullptr || target == critter || !critter_is_critter(target) ||
+      critter_is_dead(target) != 0) {
+    target = critter->data.critter.combat.who_hit_me;
+    if (target == critter || !critter_is_critter(target) || critter_is_dead(target) != 0) {
+      target = nullptr;
+    }
+  }
+  if (target == nullptr && obj_dude != nullptr && critter != obj_dude &&
+      combat_is_hostile_to_player(critter) != 0 && critter_is_dead(obj_dude) == 0) {
+    target = obj_dude;
+  }
+  if (target == nullptr) return nullptr;
+  Object* weapon = item_in_hand_for_hit_mode(critter, kHitModeRightPrimary);
+  const int hit_mode = weapon != nullptr && item_get_type(weapon) == kItemTypeWeapon
+                           ? kHitModeRightPrimary
+                           : kHitModePunch;
+  if (combat_attack_check(critter, target, hit_mode, 0) != 0) return nullptr;
+  if (combat_attack(critter, target, hit_mode, kHitLocationUncalled) == -1) return nullptr;
+  combat_wait_for_animations();
+  return target;
+}
 
 // interim: no fights between groups yet.
 int combat_ai_combat_start(Object** list, int /*count*/) { return list == nullptr ? -1 : 0; }
@@ -176,3 +202,17 @@ int combat_ai_forget_team_fight() { return 0; }
 
 // interim: no critter reloads yet.
 void ai_reload_wielded_weapon(Object* /*critter*/, int /*announce*/) {}
+
+// interim: nobody looks on until perception is built.
+void combat_ai_notice_death(Object* /*critter*/) {}
+
+// interim: the threat of the one it fights is not weighed yet.
+void combat_ai_consider_attacker(Object* critter, Object* attacker) {
+  if (critter == nullptr || attacker == nullptr || !critter_is_critter(critter)) return;
+  if (critter->data.critter.combat.who_hit_me == nullptr) critter_set_who_hit_me(critter, attacker);
+}
+
+// interim: no taunts are loaded yet.
+int combatai_msg(Object* /*critter*/, AttackRecord* /*record*/, int /*kind*/, int /*delay*/) {
+  return -1;
+}

@@ -131,8 +131,9 @@ int combat_ai_wants_to_join(Object* critter);
 // 1 when a combatant gives up: one input step; 1 when it stops attacking, is knocked out or dead,
 // or flees; else 1 unless it has a target it perceives.
 int combat_ai_is_out_of_fight(Object* critter);
-// interim: the AI's turn of a critter (with a preferred target or none); it ends the turn at once
-// and returns none.
+// interim: the AI's turn of a critter (with a preferred target or none): one attack without moving
+// on that target, else on its who_hit_me, else on the player when hostile, when the attack is
+// possible; returns the critter attacked, or none.
 Object* combat_ai_turn(Object* critter, Object* target);
 // interim: the AI's combat-start hook; nothing (0), -1 without a list.
 int combat_ai_combat_start(Object** list, int count);
@@ -142,3 +143,14 @@ void combat_ai_engage_team_of(Object* critter);
 int combat_ai_forget_team_fight();
 // interim: a critter reloads the weapon it wields (announced or not); nothing.
 void ai_reload_wielded_weapon(Object* critter, int announce);
+
+struct AttackRecord;
+// interim: onlookers of a critter hit or killed become engaged; nothing until the AI's
+// perception is built.
+void combat_ai_notice_death(Object* critter);
+// interim: a critter hit by an attacker goes after it: it records the attacker when it has no
+// one it fights yet.
+void combat_ai_consider_attacker(Object* critter, Object* attacker);
+// interim: a critter's taunt of a kind 0..4 (with the attack, after a delay); says nothing (-1)
+// until the taunts are built.
+int combatai_msg(Object* critter, AttackRecord* record, int kind, int delay);

@@ -181,7 +181,14 @@ void forget_in(AttackRecord& record, Object* object) {
   record.extras_count = kept;
 }
 
+// The attacker and defender of the attack being started: a sequence that ends at once applies
+// the results there and then, and their scripts may destroy either.
+Object* starting_attacker = nullptr;
+Object* starting_defender = nullptr;
+
 void forget_destroyed(Object* object) {
+  if (starting_attacker == object) starting_attacker = nullptr;
+  if (starting_defender == object) starting_defender = nullptr;
   forget_in(combat_main_attack, object);
   forget_in(scratch_attack, object);
 }
@@ -344,7 +351,19 @@ int combat_attack(Object* attacker, Object* defender, int hit_mode, int hit_loca
   const int cost = item_attack_ap_cost(attacker, record.hit_mode, aimed);
 
   debug_printf("sequencing attack...\n");
-  if (combat_attack_animation(&record) == -1) return -1;
+  // Marked before the sequence starts: one that ends at once still applies its results.
+  combat_attack_due = kCombatDueResults | kCombatDueMessages;
+  starting_attacker = attacker;
+  starting_defender = defender;
+  if (combat_attack_animation(&record) == -1) {
+    combat_attack_due = 0;
+    starting_attacker = starting_defender = nullptr;
+    return -1;
+  }
+  attacker = starting_attacker;
+  defender = starting_defender;
+  starting_attacker = starting_defender = nullptr;
+  if (attacker == nullptr) return 0;
 
   CombatData& combat = attacker->data.critter.combat;
   combat.ap = std::max(0, combat.ap - cost);
@@ -352,7 +371,6 @@ int combat_attack(Object* attacker, Object* defender, int hit_mode, int hit_loca
     intface_update_action_points(combat.ap, combat_free_move);
     critter_set_who_hit_me(attacker, defender);
   }
-  combat_attack_due = kCombatDueResults | kCombatDueMessages;
   combat_ai_info_set_last_target(attacker, defender);
   debug_printf("running attack...\n");
   return 0;
