@@ -6,6 +6,8 @@
 // puts it in the game's patch folder.
 #include "tools/sample/combat.h"
 
+#include <string>
+
 #include "tools/sample/maps.h"
 #include "tools/sample/messages.h"
 
@@ -44,8 +46,96 @@ std::vector<MsgRecord> frame_records() {
       {105, "", "Both your arms are crippled."},
       {106, "", "You cannot hold that with a crippled arm."},
       {107, "", "You are not strong enough for that weapon."},
-      {108, "", " and"},
+      {108, "", " and "},
   };
+}
+
+// The attack sentences: for each subject (the player male and female, others male and female) a
+// base with the sentences at their offsets, and the result texts by result bit.
+struct SentenceSet {
+  int base;
+  const char* be;  // "were" / "was"
+};
+
+std::vector<MsgRecord> sentence_records() {
+  std::vector<MsgRecord> out;
+  const SentenceSet sets[] = {{500, "were"}, {550, "were"}, {600, "was"}, {700, "was"}};
+  auto add = [&](int number, const std::string& text) { out.push_back({number, "", text}); };
+  for (const SentenceSet& set : sets) {
+    const std::string be = set.be;
+    const int b = set.base;
+    if (b == 500 || b == 550) add(b + 6, "You");
+    add(b + 8, "%s " + be + " hit instead of you");
+    add(b + 9, "%s " + be + " hit instead of %s");
+    add(b + 11, "%s " + be + " critically hit in the %s for %d hit points");
+    add(b + 12, "%s " + be + " hit in the %s for %d hit points");
+    add(b + 13, "%s " + be + " hit for %d hit points");
+    add(b + 14, "%s critically missed");
+    add(b + 15, "%s missed");
+    add(b + 20, "%s " + be + " critically hit for %d hit points");
+    add(b + 21, "%s " + be + " critically hit in the %s for 1 hit point");
+    add(b + 22, "%s " + be + " hit in the %s for 1 hit point");
+    add(b + 23, "%s " + be + " hit for 1 hit point");
+    add(b + 24, "%s " + be + " critically hit for 1 hit point");
+    add(b + 25, "%s " + be + " critically hit in the %s for no damage");
+    add(b + 26, "%s " + be + " hit in the %s for no damage");
+    add(b + 27, "%s " + be + " hit for no damage");
+    add(b + 28, "%s " + be + " critically hit for no damage");
+    add(b + 33, "%s critically missed and took 1 hit point");
+    add(b + 34, "%s critically missed and took %d hit points");
+  }
+  // Result texts by bit (none for the hit and critical bits 8 and 9, none past bit 23).
+  struct ResultSet {
+    int base;
+    const char* be;
+    const char* own;
+    const char* self;
+  };
+  const ResultSet results[] = {{200, "were", "your", "yourself"},
+                               {250, "were", "your", "yourself"},
+                               {300, "was", "his", "himself"},
+                               {400, "was", "her", "herself"}};
+  for (const ResultSet& r : results) {
+    const std::string be = r.be;
+    const std::string own = r.own;
+    const std::string texts[24] = {be + " knocked out",
+                                   be + " knocked down",
+                                   "had " + own + " left leg crippled",
+                                   "had " + own + " right leg crippled",
+                                   "had " + own + " left arm crippled",
+                                   "had " + own + " right arm crippled",
+                                   be + " blinded",
+                                   be + " killed",
+                                   "",
+                                   "",
+                                   "caught fire",
+                                   "found a gap in the armour",
+                                   "had the weapon burst",
+                                   "fumbled",
+                                   "dropped the weapon",
+                                   "lost the next turn",
+                                   std::string("hit ") + r.self,
+                                   "ran the weapon dry",
+                                   "fumbled the throw",
+                                   std::string("hurt ") + r.self,
+                                   "struck at the wrong one",
+                                   "lost hold of a limb",
+                                   "stood in the blast",
+                                   "staggered"};
+    for (int bit = 0; bit < 24; ++bit) {
+      if (!texts[bit].empty()) add(r.base + bit, texts[bit]);
+    }
+  }
+  // A shot that hit an object that is not a critter says the misses' texts (base + 15).
+  // Body part names of the critter art kinds (10 a kind: head ... groin, uncalled).
+  const char* const parts[9] = {"head",     "left arm", "right arm", "body", "right leg",
+                                "left leg", "eyes",     "groin",     "whole"};
+  for (int kind = 0; kind < 5; ++kind) {
+    for (int location = 0; location < 9; ++location) {
+      add(1000 + 10 * kind + location, kind == 4 && location == 0 ? "sensor" : parts[location]);
+    }
+  }
+  return out;
 }
 
 // The saved combat block: state word, pending animations, bonus moves,
@@ -59,7 +149,11 @@ std::vector<uint8_t> combat_block(const std::vector<int32_t>& words) {
 
 }  // namespace
 
-std::vector<MsgRecord> combat_message_records() { return frame_records(); }
+std::vector<MsgRecord> combat_message_records() {
+  std::vector<MsgRecord> all = frame_records();
+  for (const MsgRecord& r : sentence_records()) all.push_back(r);
+  return all;
+}
 
 SampleMap sample_zone() {
   SampleMap m;

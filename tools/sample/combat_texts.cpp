@@ -91,11 +91,13 @@ constexpr int kKindBases[19] = {5000, 5100, 5200, 5300, 5400, 5500, 5600, 5700, 
 
 std::vector<MsgRecord> build() {
   std::vector<MsgRecord> all;
-  all.push_back({5000, "", "and nothing more"});
+  // Each follows the sentence it ends, after a blank.
+  all.push_back({5000, "", " and nothing more"});
   for (int base : kKindBases) {
-    for (int i = 0; i < 37; ++i) all.push_back({base + 1 + i, "", kKindTexts[i]});
+    for (int i = 0; i < 37; ++i)
+      all.push_back({base + 1 + i, "", std::string(" ") + kKindTexts[i]});
   }
-  for (int i = 0; i < 27; ++i) all.push_back({6500 + i, "", kPlayerTexts[i]});
+  for (int i = 0; i < 27; ++i) all.push_back({6500 + i, "", std::string(" ") + kPlayerTexts[i]});
   for (const MsgRecord& r : combat_message_records()) all.push_back(r);
   std::sort(all.begin(), all.end(),
             [](const MsgRecord& a, const MsgRecord& b) { return a.number < b.number; });

@@ -148,6 +148,17 @@ const GameScript kGameScripts[] = {
          21) "  push 7\n  op 0x80A2\n" OVERRIDE RETURN
              "skill:\n  push_base\n" GAME_COUNT(
                  22) "  push 23\n  op 0x80F7\n  op 0x80C6\n" OVERRIDE RETURN},
+    // Two fighters' scripts: the first counts the hits it takes in game global 30 and its death
+    // in 31; the second counts its death in 32 and overrides it.
+    {"vlvictim", 0,
+     HEAD ".proc start body=noop\n"
+          ".proc damage_p_proc body=hurt\n"
+          ".proc destroy_p_proc body=gone\n" BODY "hurt:\n  push_base\n" GAME_COUNT(30) RETURN
+     "gone:\n  push_base\n" GAME_COUNT(31) RETURN},
+    {"vlstubborn", 0,
+     HEAD ".proc start body=noop\n"
+          ".proc destroy_p_proc body=gone\n" BODY "gone:\n  push_base\n" GAME_COUNT(32)
+              OVERRIDE RETURN},
 };
 
 #undef HEAD

@@ -1,12 +1,14 @@
-// The combat frame with the interim AI (a turn ends at once): whole combats
-// run through combat_run on planned keys of the player, with the debug
-// output showing each turn, join and end.
+// The combat frame with the interim AI (a turn makes one attack at most, without moving): whole
+// combats run through combat_run on planned keys of the player, with the debug output showing
+// each turn, join and end.
 #include <string>
 #include <vector>
 
 #include "game/gametime.h"
 #include "rules/combat/combat_fixture.h"
+#include "rules/item.h"
 #include "world/object_query.h"
+#include "world/tile.h"
 
 namespace rulestest {
 namespace {
@@ -327,6 +329,35 @@ TEST_F(CombatFrame, ABlockedLineOutlinesOnlyWithinThePlayersSight) {
   glass->flags &= ~kObjectTransGlass;
   combat_update_critter_outline(glass, 0);
   EXPECT_EQ(glass->outline, 32 | kOutlineDisabled);
+}
+
+}  // namespace
+}  // namespace rulestest
+
+namespace rulestest {
+namespace {
+
+// The interim AI's turn: one attack on the start record's target, told in the monitor.
+TEST_F(CombatFrame, AFoesTurnAttacksOnce) {
+  Object* foe = critter_at(kWalker, tile_in_direction(kPlayerTile, 1, 1), 2);
+  CombatStartInfo start{foe, obj_dude, 0, 0, 0, 0, 2147483647, 0, 0, 0};
+  const int hp = obj_dude->data.critter.hp;
+  std::string told;
+  plan = {{[&] {
+             told = monitor();
+             EXPECT_EQ(foe->data.critter.combat.ap, stat_get_value(foe, kStatMaxActionPoints) -
+                                                        item_attack_ap_cost(foe, kHitModePunch, 0));
+             kill(foe);
+           },
+           kKeyEnter}};
+  combat_run(&start);
+  EXPECT_EQ(plan_overruns, 0);
+  EXPECT_EQ(testsupport::count_of(told, "computing attack..."), 1u) << told;
+  const bool missed = told.find("Pack walker missed.") != std::string::npos ||
+                      told.find("Pack walker critically missed") != std::string::npos;
+  const bool hit = told.find("You were ") != std::string::npos;
+  EXPECT_TRUE(missed != hit) << told;
+  EXPECT_EQ(hit, obj_dude->data.critter.hp < hp) << told;
 }
 
 }  // namespace
