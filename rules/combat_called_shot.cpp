@@ -51,9 +51,9 @@ constexpr int kChanceRightX = 453;
 // The rows: left column then right column, four each; a row's button returns its index.
 constexpr int kRows = 8;
 constexpr int kRowsPerColumn = 4;
-constexpr int kRowLocations[kRows] = {kHitLocationHead,     kHitLocationEyes,  kHitLocationRightArm,
-                                      kHitLocationRightLeg, kHitLocationTorso, kHitLocationGroin,
-                                      kHitLocationLeftArm,  kHitLocationLeftLeg};
+constexpr int kRowLocations[kRows] = {
+    kHitLocationHead,  kHitLocationEyes,  kHitLocationRightArm, kHitLocationRightLeg,
+    kHitLocationTorso, kHitLocationGroin, kHitLocationLeftArm,  kHitLocationLeftLeg};
 constexpr int kRowY[kRowsPerColumn] = {122, 188, 251, 316};
 constexpr int kChanceRise = 86;
 constexpr int kButtonRise = 90;
@@ -105,8 +105,7 @@ std::vector<uint8_t> button_picture(int index) {
   const uint8_t* data = art_frame_data(art, 0, 0);
   const int cw = std::min(kCancelWidth, w);
   const int ch = std::min(kCancelHeight, h);
-  if (data != nullptr && cw > 0 && ch > 0)
-    buf_to_buf(data, cw, ch, w, pixels.data(), kCancelWidth);
+  if (data != nullptr && cw > 0 && ch > 0) buf_to_buf(data, cw, ch, w, pixels.data(), kCancelWidth);
   art_unlock(handle);
   return pixels;
 }
@@ -138,8 +137,7 @@ void draw_label(int row, bool highlighted) {
   const int x0 = std::clamp(x, 0, kWindowWidth);
   const int x1 = std::clamp(x + width, 0, kWindowWidth);
   for (int r = std::max(y, 0); r < std::min(y + height, kWindowHeight); ++r) {
-    std::memcpy(buf + r * kWindowWidth + x0, shown.clean.data() + r * kWindowWidth + x0,
-                x1 - x0);
+    std::memcpy(buf + r * kWindowWidth + x0, shown.clean.data() + r * kWindowWidth + x0, x1 - x0);
   }
   const int color = highlighted ? color_table[31 << 10 | 31 << 5 | 11] : color_table[31 << 5];
   win_print(shown.id, name, 0, x, y, color | kTextRefresh | kTextNoFill);
@@ -165,15 +163,14 @@ int called_shot_select(Object* target, int* location, int hit_mode) {
   uint8_t* buf = win_get_buf(window);
   copy_frame(buf, art_id(kArtInterface, kArtBackground, 0, 0, 0), 0, 0, 0, kWindowWidth,
              kWindowHeight);
-  copy_frame(buf,
-             art_id(kArtCritters, art_fid_index(target->fid), kAnimCalledShotPicture, 0, 0), 0,
+  copy_frame(buf, art_id(kArtCritters, art_fid_index(target->fid), kAnimCalledShotPicture, 0, 0), 0,
              kPictureX, kPictureY, kPictureWidth, kPictureHeight);
 
   std::vector<uint8_t> up = button_picture(kArtCancelUp);
   std::vector<uint8_t> down = button_picture(kArtCancelDown);
-  const int cancel = win_register_button(window, kCancelX, kCancelY, kCancelWidth, kCancelHeight,
-                                         -1, -1, -1, kKeyEscape, up.data(), down.data(), nullptr,
-                                         kButtonTransparent);
+  const int cancel =
+      win_register_button(window, kCancelX, kCancelY, kCancelWidth, kCancelHeight, -1, -1, -1,
+                          kKeyEscape, up.data(), down.data(), nullptr, kButtonTransparent);
   if (cancel != -1) win_register_button_sound_func(cancel, gsound_ib1_press, gsound_ib1_release);
 
   const int old_font = text_get_font();
@@ -186,9 +183,9 @@ int called_shot_select(Object* target, int* location, int hit_mode) {
   shown.clean.assign(buf, buf + kWindowWidth * kWindowHeight);
   for (int row = 0; row < kRows; ++row) {
     const int x = right_column(row) ? kButtonRightX : kButtonLeftX;
-    const int button = win_register_button(window, x, row_y(row) - kButtonRise, kButtonWidth,
-                                           kButtonHeight, row, row, -1, row, nullptr, nullptr,
-                                           nullptr, 0);
+    const int button =
+        win_register_button(window, x, row_y(row) - kButtonRise, kButtonWidth, kButtonHeight, row,
+                            row, -1, row, nullptr, nullptr, nullptr, 0);
     if (button != -1) win_register_button_func(button, row_entered, row_left, nullptr, nullptr);
     draw_label(row, false);
   }

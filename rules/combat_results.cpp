@@ -202,8 +202,7 @@ void combat_apply_result_flags(Object* critter, int32_t flags) {
     const int64_t ticks =
         kKnockoutTicksPerPoint * (kKnockoutBase - kKnockoutPerEndurance * endurance);
     // An endurance above 11 would give a time in the past: the critter wakes at the next tick.
-    queue_add(static_cast<GameTime>(std::max<int64_t>(ticks, 0)), critter, nullptr,
-              kQueueKnockout);
+    queue_add(static_cast<GameTime>(std::max<int64_t>(ticks, 0)), critter, nullptr, kQueueKnockout);
   }
   results_of(critter) |= flags & kCombatResultLastingMask;
   if (critter == obj_dude &&
@@ -458,7 +457,7 @@ void combat_show_attack_messages(AttackRecord* record) {
       std::string text;
       int number = base + kOffsetMiss;
       if (critical) {
-        number = base + (damage <= 0  ? kOffsetCriticalMiss
+        number = base + (damage <= 0   ? kOffsetCriticalMiss
                          : damage == 1 ? kOffsetCriticalMissSelf1
                                        : kOffsetCriticalMissSelfMore);
       }
@@ -510,8 +509,7 @@ void combat_attack_anim_ended() {
   const bool player = record.attacker == obj_dude && obj_dude != nullptr;
   if (player) game_ui_enable();
 
-  const bool was_out =
-      obj_dude != nullptr && (results_of(obj_dude) & kCombatResultKnockedOut) != 0;
+  const bool was_out = obj_dude != nullptr && (results_of(obj_dude) & kCombatResultKnockedOut) != 0;
   if ((combat_attack_due & kCombatDueResults) != 0) {
     combat_attack_due &= ~kCombatDueResults;
     Object* weapon = record.weapon;
@@ -551,7 +549,8 @@ void combat_attack_anim_ended() {
   }
 }
 
-// Killing with a message ---------------------------------------------------------------------------
+// Killing with a message
+// ---------------------------------------------------------------------------
 
 void combat_kill_with_message(Object* critter, const char* text) {
   if (critter == nullptr || critter == obj_dude) return;
