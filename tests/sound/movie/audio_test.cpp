@@ -156,6 +156,14 @@ TEST_F(MovieAudioTest, SetUpSizesAndFailures) {
   EXPECT_EQ(play(movie), kMovieSoundError);
   SetMovieDirectSound(nullptr);
   EXPECT_EQ(play(movie), kMovieEnd);
+  // Compressed sound is 16-bit: a movie that says otherwise is refused, with
+  // or without a device.
+  Writer bad;
+  bad.op(3, 1, cat(words({0, 4, 22050}), words({1000, 0}))).end_chunk();
+  const Bytes compressed_8 = bad.finish();
+  EXPECT_EQ(play(compressed_8), kMovieSoundError);
+  SetMovieDirectSound(movieHostSound());
+  EXPECT_EQ(play(compressed_8), kMovieSoundError);
 }
 
 TEST_F(MovieAudioTest, VolumeAppliesNowAndToLaterBuffers) {
