@@ -16,6 +16,7 @@
 #include "files/config.h"
 #include "files/db.h"
 #include "files/message.h"
+#include "game/anim.h"
 #include "game/game.h"
 #include "game/game_input.h"
 #include "game/intextra_internal.h"
@@ -137,6 +138,7 @@ bool set_up_steps() {
     return false;
   obj_move_to_tile(obj_dude, kMiddle, 0, nullptr);
   queue_init();
+  if (anim_init() != 0) return false;
   if (scr_init() != 0 || game_load_info() != 0 || scr_game_init() != 0) return false;
   intextra_init();
   map_alloc_global_vars(16);
@@ -148,9 +150,11 @@ bool set_up_steps() {
 }
 
 // Every input starts from the same world, so that an input that fails fails
-// alone: no party, nothing carried, only the player and the see-through
-// object on the map, no handles kept from before.
+// alone: no sequences or requests, no party, nothing carried, only the
+// player and the see-through object on the map, no handles kept from before.
 void reset_world() {
+  anim_reset();
+  scripts_clear_requests();
   partyMemberRemoveAll();
   for (Object* keep : {obj_dude, obj_see_through}) {
     obj_inventory_free(keep);

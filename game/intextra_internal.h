@@ -193,8 +193,6 @@ void op_art_anim(Program* p);
 void op_rotation_to_tile(Program* p);
 void op_jam_lock(Program* p);
 void op_obj_on_screen(Program* p);
-// An explosion request (of the animation and combat family, built ahead).
-void op_explosion(Program* p);
 
 // Critters: stats, skills, perks, health, combat behaviour, perception and
 // the party.
@@ -261,10 +259,30 @@ void op_sfx_build_item_name(Program* p);
 void op_sfx_build_weapon_name(Program* p);
 void op_sfx_build_scenery_name(Program* p);
 
+// Animation and combat: immediate animations, sequences built step by
+// step, set-up attacks and explosions.
+void op_animate_stand_obj(Program* p);
+void op_animate_stand_reverse_obj(Program* p);
+void op_animate_move_obj_to_tile(Program* p);
+void op_anim(Program* p);
+void op_anim_busy(Program* p);
+void op_anim_action_frame(Program* p);
+void op_reg_anim_func(Program* p);
+void op_reg_anim_animate(Program* p);
+void op_reg_anim_animate_reverse(Program* p);
+void op_reg_anim_animate_forever(Program* p);
+void op_reg_anim_obj_move_to_obj(Program* p);
+void op_reg_anim_obj_run_to_obj(Program* p);
+void op_reg_anim_obj_move_to_tile(Program* p);
+void op_reg_anim_obj_run_to_tile(Program* p);
+void op_reg_anim_play_sfx(Program* p);
+void op_attack(Program* p);
+void op_attack_setup(Program* p);
+void op_explosion(Program* p);
+
 // The interim handler of the families not built yet: it takes the
 // arguments of its row and gives the row's result.
-// interim: until the critter, inventory, animation, dialogue and
-// multiplexed built-ins are built.
+// interim: until the dialogue and multiplexed built-ins are built.
 void op_interim(Program* p);
 
 // State of the object built-ins kept between calls.

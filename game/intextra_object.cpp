@@ -649,16 +649,6 @@ void op_wm_area_set_pos(Program* p) {
   if (wmAreaSetPosition(a.i(0), a.i(1), a.i(2)) == -1) op_error_follows(p, "Invalid Parameter!");
 }
 
-void op_explosion(Program* p) {
-  const Args a = pop_args(p);
-  if (a.i(0) == -1) {
-    intextra_report("\nError: explosion: bad tile_num!");
-    return;
-  }
-  const int damage = a.i(2);
-  scripts_request_explosion(a.i(0), a.i(1), damage == 0 ? 0 : 1, damage);
-}
-
 void op_mark_area_known(Program* p) {
   const Args a = pop_args(p);
   constexpr int kKindArea = 0;

@@ -287,12 +287,19 @@ enum ScriptRequest : int {
 
 // The pending request bits.
 int scripts_requests();
+// A combat request holds its attacker and target until the frame loop
+// starts the fight: when either is destroyed meanwhile, the request goes.
 int scripts_request_combat(const CombatStartInfo* attack);
 int scripts_request_combat_locked(const CombatStartInfo* attack);
+// The record of the pending combat request, or none (no request, or one
+// without a record).
+const CombatStartInfo* scripts_requested_combat();
 int scripts_request_worldmap_mode1();
 int scripts_request_worldmap(Object* object);
 int scripts_request_elevator(Object* object, int kind);
 int scripts_request_explosion(int tile, int elevation, int minimum, int maximum);
+// The pending explosion request: 0 and its values, or -1 without one.
+int scripts_requested_explosion(int* tile, int* elevation, int* minimum, int* maximum);
 int scripts_request_dialog(Object* object);
 int scripts_request_endgame();
 int scripts_request_loot(Object* looter, Object* target);

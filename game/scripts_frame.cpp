@@ -389,8 +389,28 @@ int scr_timer_filter(Object* object, void* data) {
 
 int scripts_requests() { return requests.flags; }
 
+namespace {
+
+// A combat request whose attacker or target goes is dropped: nobody is
+// left to open the fight, or to open it on.
+void forget_destroyed(Object* object) {
+  if ((requests.flags & kRequestCombat) == 0 || (requests.flags & kRequestCombatNoRecord) != 0)
+    return;
+  if (requests.attack.attacker != object && requests.attack.target != object) return;
+  requests.flags &= ~(kRequestCombat | kRequestCombatLocked);
+  requests.attack = {};
+}
+
+void listen_for_destroyed() {
+  static bool listening = false;
+  if (!listening && obj_add_destroy_listener(forget_destroyed) == 0) listening = true;
+}
+
+}  // namespace
+
 int scripts_request_combat(const CombatStartInfo* attack) {
   if ((requests.flags & kRequestCombatLocked) != 0) return -1;
+  listen_for_destroyed();
   if (attack != nullptr) {
     requests.attack = *attack;
   } else {
@@ -400,7 +420,14 @@ int scripts_request_combat(const CombatStartInfo* attack) {
   return 0;
 }
 
+const CombatStartInfo* scripts_requested_combat() {
+  if ((requests.flags & kRequestCombat) == 0 || (requests.flags & kRequestCombatNoRecord) != 0)
+    return nullptr;
+  return &requests.attack;
+}
+
 int scripts_request_combat_locked(const CombatStartInfo* attack) {
+  listen_for_destroyed();
   if (attack != nullptr) {
     requests.attack = *attack;
   } else {
@@ -456,6 +483,15 @@ int scripts_request_explosion(int tile, int elevation, int minimum, int maximum)
   requests.explosion_min = minimum;
   requests.explosion_max = maximum;
   requests.flags |= kRequestExplosion;
+  return 0;
+}
+
+int scripts_requested_explosion(int* tile, int* elevation, int* minimum, int* maximum) {
+  if ((requests.flags & kRequestExplosion) == 0) return -1;
+  *tile = requests.explosion_tile;
+  *elevation = requests.explosion_elevation;
+  *minimum = requests.explosion_min;
+  *maximum = requests.explosion_max;
   return 0;
 }
 
