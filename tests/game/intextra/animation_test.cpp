@@ -12,9 +12,6 @@
 namespace builtintest {
 namespace {
 
-// A free hex three columns beyond the critter.
-constexpr int kAway = kMiddle + 7;
-
 struct Step {
   int kind;
   int anim;  // of a change of art: its fid's animation
