@@ -75,38 +75,93 @@ struct AIPacket {
 };
 
 struct Object;
-// The packet whose packet_num is the critter's AI packet word; the first packet when none has
-// it; none without packets (or for none).
-// interim: none, as without packets.
+struct MessageList;
+
+// The run-away thresholds in percent of the maximum hit points, by run-away mode 0..5.
+constexpr int kAiRunAwayModeMax = 5;
+inline constexpr int kAiRunAwayThresholds[kAiRunAwayModeMax + 1] = {0, 25, 40, 60, 75, 100};
+
+// Bits of hurt_too_much by its words.
+constexpr int kAiHurtBlind = 0x40;
+constexpr int kAiHurtCrippled = 0x3C;
+constexpr int kAiHurtCrippledLegs = 0x0C;
+constexpr int kAiHurtCrippledArms = 0x30;
+
+// The values of a custom packet in a saved game, and its disposition.
+constexpr int kAiPacketSavedValues = 45;
+constexpr int kAiDispositionCustom = 0;
+constexpr int kAiDispositionMax = 4;
+
+// Start-up step: the taunts of "combatai.msg" and the packets of "data\\ai.txt". 0, or -1 (a
+// missing or broken file, logged; the game goes on without them).
+int combat_ai_init();
+// New-game step: nothing, a new game keeps the packets as they are (also the custom ones).
+void combat_ai_reset();
+// Shutdown step: frees the packets and the taunts. 0, or -1 when the taunts cannot be freed.
+int combat_ai_exit();
+// Saved-game row: every custom packet of a party-member type (42 settings and the three wanted
+// drugs, big-endian), by the types in their order. 0, or -1 (a prototype that cannot be had, a
+// failed read or write, or a setting outside its word list; nothing of that packet is taken).
+int combat_ai_save(XFile* stream);
+int combat_ai_load(XFile* stream);
+// One packet's values of the saved block. 0, or -1.
+int ai_packet_write(XFile* stream, const AIPacket* packet);
+int ai_packet_read(XFile* stream, AIPacket* packet);
+
+// The table: its count, a packet by its place (none outside it), and the name of a packet
+// number (none for a number outside 0..count - 1 or one that no packet has).
+int combat_ai_packet_count();
+AIPacket* combat_ai_packet_at(int index);
+const char* ai_packet_name(int number);
+// The packet whose packet_num is the critter's AI packet word; when none has it, "Missing AI
+// Packet" is logged and the first packet is given; none without packets, for none or for a
+// non-critter.
 AIPacket* ai_packet_of(Object* critter);
 // The same lookup by packet number.
-// interim: none, as without packets.
 AIPacket* ai_packet_by_number(int number);
 
-struct Object;
-// interim: sets a critter's AI packet word; nothing for a non-critter.
-void combat_ai_set_ai_packet(Object* critter, int packet);
+// The settings of the critter's packet: -1 without one.
+int ai_get_area_attack_mode(Object* critter);
+int ai_get_best_weapon(Object* critter);
+int ai_get_distance(Object* critter);
+int ai_get_attack_who(Object* critter);
+int ai_get_chem_use(Object* critter);
+// The stored run-away mode, or when it is unset the mode of min_hp's share of the maximum hit
+// points; -1 for none, no packet or no maximum hit points.
+int ai_get_run_away_mode(Object* critter);
+// The setters change the packet, so every critter of that packet number with it. 0, or -1 for a
+// value outside its list (nothing changes) or no packet.
+int ai_set_area_attack_mode(Object* critter, int value);
+int ai_set_best_weapon(Object* critter, int value);
+int ai_set_distance(Object* critter, int value);
+int ai_set_attack_who(Object* critter, int value);
+int ai_set_chem_use(Object* critter, int value);
+// Also sets min_hp to the hit points the mode flees below.
+int ai_set_run_away_mode(Object* critter, int value);
+// The packet's disposition; 0 for none, -1 without a packet.
+int ai_get_disposition(Object* critter);
+// Switches the critter to its character's packet of that disposition (0..4; the packets of one
+// character are numbered down from the custom one). 0, or -1.
+int ai_set_disposition(Object* critter, int value);
+
+// A critter's team: its attacker is forgotten when it is on the new team (or never resolved),
+// its last target always; in combat its outline changes with the team. Nothing for a
+// non-critter.
+void combat_ai_set_team(Object* critter, int team);
+// A critter's AI packet word, and its prototype's when it is of a party-member type. 0, or -1
+// for a non-critter or a prototype that cannot be had.
+int combat_ai_set_ai_packet(Object* critter, int packet);
+
+// The taunts of "combatai.msg": loading (filtered when preferences.language_filter is 1),
+// freeing, applying a changed language filter, and the list itself (none while not loaded).
+int combat_ai_load_messages();
+int combat_ai_free_messages();
+int combat_ai_refresh_messages();
+MessageList* combat_ai_messages();
+
 // interim: 1 when the target is within perception x 5 hexes of the looker (facing, light and
 // sneaking not looked at), else 0.
 int combat_ai_within_perception(Object* looker, Object* target);
-
-// Start-up step: loads the module's messages and tables. 0 on success.
-// interim: the module has no tables yet, so there is nothing to load.
-int combat_ai_init();
-// New-game step: back to a fresh game.
-// interim: the module keeps no game state yet.
-void combat_ai_reset();
-// Shutdown step: frees the module's messages and tables.
-// interim: the module holds nothing to free yet.
-void combat_ai_exit();
-// interim: saved-game row: the AI packets of the party members; writes and reads nothing until the
-// module is built. 0.
-int combat_ai_save(XFile* stream);
-int combat_ai_load(XFile* stream);
-
-struct Object;
-// interim: sets a critter's team word; nothing for a non-critter.
-void combat_ai_set_team(Object* critter, int team);
 
 // The AI's own copy of the combat list (all of its entries), which the
 // searches reorder as they like: taken at the start of a combat and after a

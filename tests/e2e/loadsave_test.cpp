@@ -77,7 +77,8 @@ TEST(LoadSave, SaveThroughTheScreenAndLoadFromTheMainMenu) {
 
 // The first F6 of a game opens the quick-save screen; after saving there
 // the next F6 writes the same slot at once, without a screen, and F7 loads
-// it at once: the map comes back as it was.
+// it at once: the map comes back as it was. Every save carries the field
+// bot's custom AI packet (row 12: 45 values of 4 bytes).
 TEST(LoadSave, QuickSaveAndQuickLoad) {
   testsupport::GameRun game;
   const int quick_load = 24000;
@@ -100,6 +101,8 @@ TEST(LoadSave, QuickSaveAndQuickLoad) {
   EXPECT_EQ(testsupport::count_of(out, "LOADSAVE: Load name: data\\SAVEGAME\\SLOT01\\SAVE.DAT"), 1u)
       << out;
   EXPECT_EQ(out.find("** Error"), std::string::npos) << out;
+  EXPECT_EQ(testsupport::count_of(out, "Save function #12 data size written: 180 bytes."), 2u);
+  EXPECT_EQ(testsupport::count_of(out, "Load function #12 data size read: 180 bytes."), 1u);
   e2e::expect_screen("quick_save_screen", screens[1]);
   EXPECT_TRUE(testsupport::same_pixels(screens[2], screens[0])) << "the quick save left a screen";
   EXPECT_TRUE(testsupport::same_pixels(screens[3], screens[0]))

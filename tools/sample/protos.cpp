@@ -167,17 +167,18 @@ Fields misc_data(int32_t power_pid, int power_type, int charges) {
   return f;
 }
 
-// A critter of the sample's stats: its kill type, critter flags and object flags.
+// A critter of the sample's stats: its kill type, critter flags, object flags and AI packet.
 struct CritterKind {
   int kill_type = 3;
   int32_t flags = 0;
   int32_t object_flags = 0x20000000;
+  int32_t ai_packet = 7;  // the field bot's custom packet
 };
 
 SampleProto critter(int line, const char* name, const char* desc, int32_t script = -1,
                     const CritterKind& kind = {}) {
   Fields f = head(1, line, fid(1, 4), 0, 0, kind.object_flags, 0x6000);
-  words(f, {script, -1 /*head*/, 7 /*ai packet*/, 2 /*team*/});
+  words(f, {script, -1 /*head*/, kind.ai_packet, 2 /*team*/});
   words(f, {kind.flags});  // data flags
   // Base stats: seven primary stats, then the derived ones.
   const int32_t base[35] = {5,   6, 4,  3, 5, 7, 4, 30, 8, 2, 0, 5,   1, 2, 25, 6, 3, 1,
@@ -457,9 +458,9 @@ std::vector<SampleProto> build() {
     line = all.back().line + 1;
   }
   all.push_back(critter(1, "Field bot", "A squat machine that tends the fields."));
-  // Party-member type 2, with its own script, and a plain critter of a third kind.
+  // Party-member type 2, with its own script and packet, and a plain critter of a third kind.
   all.push_back(critter(2, "Hired hand", "A drifter who works for meals.",
-                        (4 << 24) | sample_script_index("vlhand")));
+                        (4 << 24) | sample_script_index("vlhand"), {3, 0, 0x20000000, 1}));
   all.push_back(critter(3, "Pack walker", "A patient beast that carries loads."));
   // Critters of other kill types: one that nothing hurts, one that keeps its weapon, one that
   // no blow throws back, and a large one that fills the hexes around it.
