@@ -20,6 +20,7 @@
 #include "rules/perk.h"
 #include "rules/stat.h"
 #include "scratch.h"
+#include "world/art.h"
 #include "world/object.h"
 #include "world/proto.h"
 
@@ -29,19 +30,27 @@ namespace fs = std::filesystem;
 
 std::vector<AIPacket> sample_packets;
 
+bool set_up_steps();
 bool set_up() {
+  const bool ok = set_up_steps();
+  if (!ok) std::fprintf(stderr, "fuzz_ai_save: set-up failed\n");
+  return ok;
+}
+
+bool set_up_steps() {
   const fs::path data = fs::path(fuzzscratch::folder()) / "data";
   std::error_code ec;
   fs::create_directories(data, ec);
-  for (const char* part : {"proto", "text", "data"}) {
+  for (const char* part : {"proto", "text", "art", "data"}) {
     const fs::path from = fs::path(VL_SAMPLE_DIR) / part;
     if (fs::exists(from)) fs::copy(from, data / part, fs::copy_options::recursive, ec);
   }
   if (config_init(&game_config) != 1) return false;
   config_set_string(&game_config, "system", "language", "english");
+  config_set_string(&game_config, "system", "master_patches", data.c_str());
   config_set_value(&game_config, "preferences", "language_filter", 0);
   message_set_config(&game_config);
-  if (db_init(data.c_str(), nullptr, nullptr, 0) != 0) return false;
+  if (db_init(data.c_str(), nullptr, nullptr, 0) != 0 || art_init() != 0) return false;
   if (stat_init() != 0 || perk_init() != 0 || proto_init() != 0) return false;
   if (partyMember_init() != 0 || combat_ai_init() != 0) return false;
   for (int i = 0; i < combat_ai_packet_count(); ++i)

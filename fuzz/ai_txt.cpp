@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "files/config.h"
 #include "files/db.h"
+#include "files/message.h"
 #include "files/xfile.h"
+#include "game/game.h"
 #include "rules/combat_ai.h"
 #include "scratch.h"
 
@@ -20,8 +23,16 @@ const fs::path& root() {
   return path;
 }
 
+// The sample's texts beside the table, so that a failed start-up is the table's.
 bool set_up() {
   fs::create_directories(root() / "data" / "data");
+  std::error_code ec;
+  fs::copy(fs::path(VL_SAMPLE_DIR) / "text", root() / "data" / "text", fs::copy_options::recursive,
+           ec);
+  if (config_init(&game_config) != 1) return false;
+  config_set_string(&game_config, "system", "language", "english");
+  config_set_value(&game_config, "preferences", "language_filter", 0);
+  message_set_config(&game_config);
   return db_init((root() / "data").c_str(), nullptr, nullptr, 0) == 0;
 }
 
