@@ -27,9 +27,11 @@ namespace {
 // The sound library's own line, as the sound layer starts it.
 #define VL_SOUND_INIT_LINE \
   "soundInit: Primary buffer settings set to: 16 bit, 2 channels, 22050 rate\n"
+// The AI packets' lines: the sample's table has two hurt words that are none of its words.
+#define VL_AI_TABLE_LINES "Unrecognized flag: blind \nUnrecognized flag: blindd\n"
 
 constexpr const char* kStartupLog =
-    ">partyMember_init\t" VL_SOUND_INIT_LINE
+    ">partyMember_init\t" VL_AI_TABLE_LINES VL_SOUND_INIT_LINE
     ">gsound_init\t>initMovie\t\t>gmovie_init\t>moviefx_init\t"
     ">art_init\t\t>tile_init\t\t>obj_init\t\t>cycle_init\t\t>intface_init\t>iso_init\t\t"
     ">gmouse_init\t>proto_init\t\t>anim_init\t\t>scr_init\t\t>game_load_info\t>scr_game_init\t"
@@ -311,7 +313,7 @@ TEST(Startup, EveryRequiredStepEndsStartUpWhenItFails) {
   auto sound = run_logged(dir, "", events, "VL_FAIL_STEP=gsound_init");
   without_list_line(sound.out);
   EXPECT_EQ(sound.code, 0);
-  EXPECT_NE(sound.out.find(">partyMember_init\t" VL_SOUND_INIT_LINE
+  EXPECT_NE(sound.out.find(">partyMember_init\t" VL_AI_TABLE_LINES VL_SOUND_INIT_LINE
                            "Sound initialization failed.\n>gsound_init\t>initMovie\t\t"),
             std::string::npos)
       << sound.out;
