@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kHiredHandPid = 0x1000002;
 constexpr int kWalkerPid = 0x1000003;
 
 // The required keys of a section; the words and options come after.
