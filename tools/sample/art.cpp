@@ -583,6 +583,38 @@ FrmImage small_button(bool down) {
   return single(round_button(15, 16, 7.2, c, down, 3));
 }
 
+// The called-shot window: a panel with a well for the target's picture in the middle, four
+// wells for the body parts on each side and a plate for the cancel button.
+FrmImage called_shot_window() {
+  Canvas cv(504, 309);
+  panel_face(cv);
+  well(cv, 160, 24, 346, 262);
+  for (double y : {32.0, 98.0, 161.0, 226.0}) {
+    well(cv, 28, y - 4, 166, y + 22);
+    well(cv, 338, y - 4, 476, y + 22);
+  }
+  well(cv, 204, 264, 230, 290);
+  return single(cv);
+}
+
+// The chances' glyphs, 9 x 17 each: the digits 0..9, then the sign of no chance.
+FrmImage called_shot_digits() {
+  constexpr int kCell = 9, kHigh = 17, kGlyphs = 11;
+  Canvas cv(kCell * kGlyphs, kHigh);
+  fill_rect(cv, 0, 0, kCell * kGlyphs, kHigh, [](double, double) { return grey(2); });
+  TypeLine digits;
+  if (!type_line(Typeface::kSansBold, 14, digits)) return FrmImage{};
+  const Colour lit_digit = {0.95, 0.8, 0.3};
+  for (int d = 0; d < 10; ++d) {
+    const std::string text(1, char('0' + d));
+    paint_text(cv, digits, kCell * d + (kCell - type_width(digits, text)) / 2, 14, text,
+               lit_digit);
+  }
+  // No chance: a bar across the cell.
+  fill_rect(cv, kCell * 10 + 1, 7, kCell * 11 - 1, 10, flat({0.8, 0.25, 0.2}, 1.0));
+  return single(cv);
+}
+
 FrmImage slot_arrow(bool up, bool down) {
   Canvas cv(18, 24);
   fill_rect(cv, 0, 0, 18, 24, flat(kPanel, down ? 0.5 : 0.8));
@@ -746,6 +778,8 @@ constexpr NumberedArt kNumberedInterfaceArt[] = {
     {239, "lsnothmb.frm"},                         // a slot without a thumbnail
     {297, "help.frm"},                             // the help screen
     {309, "death.frm"},                            // the death screen
+    {82, "shotnums.frm"},                          // the called-shot window: its chances
+    {118, "shotwin.frm"},                          // and its background
 };
 
 std::vector<std::string> interface_lines() {
@@ -845,6 +879,25 @@ std::vector<CritterFile> critter_files() {
                        });
                      }});
   }
+  // The called-shot picture (animation 64): the figure seen from the front, large, with its
+  // head, arms, body and legs apart, smaller than the window's picture place.
+  files.push_back({"na.frm", [] {
+                     Canvas cv(150, 210);
+                     fill_ellipse(cv, 75, 30, 20, 22, lit(kSkin, 55, 8, 95, 52));
+                     fill_ellipse(cv, 75, 30, 14, 5, flat({0.9, 0.8, 0.2}, 1.0));
+                     fill_poly(cv, {{45, 58}, {105, 58}, {98, 128}, {52, 128}},
+                               lit(kCloth, 45, 58, 105, 128));
+                     fill_poly(cv, {{38, 60}, {48, 60}, {40, 126}, {28, 124}},
+                               lit(kSkin, 28, 60, 48, 126));
+                     fill_poly(cv, {{102, 60}, {112, 60}, {122, 124}, {110, 126}},
+                               lit(kSkin, 102, 60, 122, 126));
+                     fill_poly(cv, {{54, 128}, {73, 128}, {70, 204}, {52, 204}},
+                               lit(kBoots, 52, 128, 73, 204));
+                     fill_poly(cv, {{77, 128}, {96, 128}, {98, 204}, {80, 204}},
+                               lit(kBoots, 77, 128, 98, 204));
+                     outline(cv, grey(3));
+                     return single(cv);
+                   }});
   // Falling over, one file per direction.
   static const char* kFall[6] = {"ba.fr0", "ba.fr1", "ba.fr2", "ba.fr3", "ba.fr4", "ba.fr5"};
   for (int d = 0; d < 6; d++) {
@@ -999,6 +1052,8 @@ FrmImage sample_art_image(const std::string& type, const std::string& file) {
          return hex_outline({0.9, 0.9, 0.3});
        }},
       {"intrface/death.frm", death_picture},
+      {"intrface/shotwin.frm", called_shot_window},
+      {"intrface/shotnums.frm", called_shot_digits},
       {"intrface/help.frm", help_picture},
       {"intrface/lsscreen.frm", slot_screen},
       {"intrface/lsbox.frm", comment_box},

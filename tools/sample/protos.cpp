@@ -468,6 +468,16 @@ std::vector<SampleProto> build() {
   all.push_back(critter(5, "Iron keeper", "Its grip never opens.", -1, {7, 0x40}));
   all.push_back(critter(6, "Rooted husk", "It stands as if it had roots.", -1, {10, 0x4000}));
   all.push_back(critter(7, "Great strider", "A tall beast on long legs.", -1, {12, 0, 0x20000800}));
+  // Bystanders fill the list up to the performer, which bows at the start and the end of every
+  // fight on its map.
+  int critter_line = 1;
+  for (const SampleProto& p : all) {
+    if (p.type == 1) critter_line = std::max(critter_line, p.line + 1);
+  }
+  for (; critter_line < kShowCritterLine; ++critter_line) {
+    all.push_back(critter(critter_line, "Bystander", "Someone watching from the side."));
+  }
+  all.push_back(critter(kShowCritterLine, "Performer", "A performer who bows to every fight."));
   // Scenery.
   all.push_back(scenery(1, 0, "Wooden door", "A plain door.", 4, 0, 0, 0x800, {0x4, 0}));
   all.push_back(scenery(2, 1, "Stone stairs", "Stairs going up.", 1, 0, 0, 0x800,

@@ -39,6 +39,9 @@ std::vector<uint8_t> pro_bytes(const SampleProto& proto);
 const char* pro_folder(int type);
 
 // Pids of the sample prototypes the tests use by name.
+// The critter line of the performer, which plays its own start and end of a fight.
+constexpr int kShowCritterLine = 152;
+constexpr int32_t kSampleShowCritter = 0x01000000 | kShowCritterLine;
 constexpr int32_t kSampleSpanner = 0x00000001;
 constexpr int32_t kSamplePistol = 0x00000002;
 constexpr int32_t kSampleDarts = 0x00000003;

@@ -7,6 +7,8 @@
 #include "game/gametime.h"
 #include "rules/combat/combat_fixture.h"
 #include "rules/item.h"
+#include "tools/sample/protos.h"
+#include "world/art.h"
 #include "world/object_query.h"
 #include "world/tile.h"
 
@@ -358,6 +360,31 @@ TEST_F(CombatFrame, AFoesTurnAttacksOnce) {
   const bool hit = told.find("You were ") != std::string::npos;
   EXPECT_TRUE(missed != hit) << told;
   EXPECT_EQ(hit, obj_dude->data.critter.hp < hp) << told;
+}
+
+}  // namespace
+}  // namespace rulestest
+
+namespace rulestest {
+namespace {
+
+// The performer of critter line 152 plays its own start and end of a fight: an animation, then
+// its art with codes 100 and 99, which no art file carries, so the change does nothing.
+TEST_F(CombatFrame, ThePerformersArtChangeDoesNothing) {
+  Object* performer = critter_at(sample::kSampleShowCritter, kPlayerTile + 6, 0);
+  const int index = art_fid_index(performer->fid);
+  for (int code : {99, 100}) {
+    EXPECT_EQ(art_exists(art_id(kArtCritters, index, code, 0, performer->rotation + 1)), 0);
+  }
+  int code_in_fight = -1;
+  plan = {{[&] { code_in_fight = art_fid_anim(performer->fid); }, kKeySpace}};
+  combat_run(nullptr);
+  EXPECT_EQ(plan_overruns, 0);
+  EXPECT_TRUE(plan.empty());
+  EXPECT_NE(code_in_fight, 100);
+  EXPECT_NE(art_fid_anim(performer->fid), 99);
+  EXPECT_EQ(art_fid_index(performer->fid), index);
+  EXPECT_EQ(isInCombat(), 0);
 }
 
 }  // namespace
