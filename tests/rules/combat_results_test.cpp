@@ -18,9 +18,11 @@
 #include "rules/combat.h"
 #include "rules/combat_fixture.h"
 #include "rules/critter.h"
+#include "rules/item.h"
 #include "rules/party_member.h"
 #include "rules/stat.h"
 #include "tools/sample/game_scripts.h"
+#include "ui/intface.h"
 #include "world/object_draw.h"
 
 namespace rulestest {
@@ -398,7 +400,6 @@ TEST_F(ScriptedResultsTest, DeathsGiveExperienceAndKillsUnlessTheScriptOverrides
 
 // The combat messages of the refusals, as the player's attack order gives them.
 TEST_F(ResultsTest, ARefusedAttackCostsNothingAndSaysOneThing) {
-  const std::string far = "The target is out of reach.";
   struct Case {
     const char* what;
     std::function<void()> arrange;
@@ -406,7 +407,28 @@ TEST_F(ResultsTest, ARefusedAttackCostsNothingAndSaysOneThing) {
     std::vector<std::string> want;
   };
   Object* weapon_holder = obj_dude;
+  // The interface's attack uses the left hand's first mode.
+  auto left_hand = [&](int32_t pid) {
+    Object* item = wield(obj_dude, pid);
+    item->flags = (item->flags & ~kObjectInRightHand) | kObjectInLeftHand;
+    return item;
+  };
+  int mode = 0;
+  int aimed = 0;
+  ASSERT_EQ(intface_get_attack(&mode, &aimed), 0);
+  ASSERT_EQ(mode, kHitModeLeftPrimary);
   const Case cases[] = {
+      {"no ammunition",
+       [&] { item_set_ammo_count(left_hand(sample::kSamplePistol), 0); },
+       1,
+       {"The weapon is empty."}},
+      {"a crippled arm and a two-handed weapon",
+       [&] {
+         left_hand(sample::kSampleLongPole);
+         obj_dude->data.critter.combat.results |= kCombatResultCrippledLeftArm;
+       },
+       6,
+       {"You cannot hold that with a crippled arm."}},
       {"out of range",
        [&] { obj_move_to_tile(foe_, from_player(1, 4), 0, nullptr); },
        2,
@@ -431,9 +453,12 @@ TEST_F(ResultsTest, ARefusedAttackCostsNothingAndSaysOneThing) {
     foe_->data.critter.hp = 1000;
     obj_dude->data.critter.combat.results = 0;
     obj_dude->data.critter.combat.ap = 10;
+    for (int i = 0; i < obj_dude->inventory_count; ++i) {
+      obj_dude->inventory[i].item->flags &= ~(kObjectInRightHand | kObjectInLeftHand);
+    }
     c.arrange();
     const int ap = obj_dude->data.critter.combat.ap;
-    ASSERT_EQ(combat_attack_check(obj_dude, foe_, kHitModePunch, 0), c.reason);
+    ASSERT_EQ(combat_attack_check(obj_dude, foe_, kHitModeLeftPrimary, 0), c.reason);
     random_set_draw_log(log_draw);
     draws.clear();
     debug_.clear();
@@ -446,11 +471,14 @@ TEST_F(ResultsTest, ARefusedAttackCostsNothingAndSaysOneThing) {
     EXPECT_EQ(combat_player_to_hit_chance(foe_, &chance), 0);
   }
   obj_dude->data.critter.combat.results = 0;
+  for (int i = 0; i < obj_dude->inventory_count; ++i) {
+    obj_dude->inventory[i].item->flags &= ~(kObjectInRightHand | kObjectInLeftHand);
+  }
   obj_move_to_tile(foe_, from_player(1, 1), 0, nullptr);
   int chance = -1;
   EXPECT_EQ(combat_player_to_hit_chance(foe_, &chance), 1);
   EXPECT_EQ(chance, determine_to_hit(obj_dude, obj_dude->tile, foe_, kHitLocationUncalled,
-                                     kHitModePunch, 1));
+                                     kHitModeLeftPrimary, 1));
 }
 
 }  // namespace

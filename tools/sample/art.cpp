@@ -607,8 +607,7 @@ FrmImage called_shot_digits() {
   const Colour lit_digit = {0.95, 0.8, 0.3};
   for (int d = 0; d < 10; ++d) {
     const std::string text(1, char('0' + d));
-    paint_text(cv, digits, kCell * d + (kCell - type_width(digits, text)) / 2, 14, text,
-               lit_digit);
+    paint_text(cv, digits, kCell * d + (kCell - type_width(digits, text)) / 2, 14, text, lit_digit);
   }
   // No chance: a bar across the cell.
   fill_rect(cv, kCell * 10 + 1, 7, kCell * 11 - 1, 10, flat({0.8, 0.25, 0.2}, 1.0));
@@ -881,23 +880,20 @@ std::vector<CritterFile> critter_files() {
   }
   // The called-shot picture (animation 64): the figure seen from the front, large, with its
   // head, arms, body and legs apart, smaller than the window's picture place.
-  files.push_back({"na.frm", [] {
-                     Canvas cv(150, 210);
-                     fill_ellipse(cv, 75, 30, 20, 22, lit(kSkin, 55, 8, 95, 52));
-                     fill_ellipse(cv, 75, 30, 14, 5, flat({0.9, 0.8, 0.2}, 1.0));
-                     fill_poly(cv, {{45, 58}, {105, 58}, {98, 128}, {52, 128}},
-                               lit(kCloth, 45, 58, 105, 128));
-                     fill_poly(cv, {{38, 60}, {48, 60}, {40, 126}, {28, 124}},
-                               lit(kSkin, 28, 60, 48, 126));
-                     fill_poly(cv, {{102, 60}, {112, 60}, {122, 124}, {110, 126}},
-                               lit(kSkin, 102, 60, 122, 126));
-                     fill_poly(cv, {{54, 128}, {73, 128}, {70, 204}, {52, 204}},
-                               lit(kBoots, 52, 128, 73, 204));
-                     fill_poly(cv, {{77, 128}, {96, 128}, {98, 204}, {80, 204}},
-                               lit(kBoots, 77, 128, 98, 204));
-                     outline(cv, grey(3));
-                     return single(cv);
-                   }});
+  files.push_back(
+      {"na.frm", [] {
+         Canvas cv(150, 210);
+         fill_ellipse(cv, 75, 30, 20, 22, lit(kSkin, 55, 8, 95, 52));
+         fill_ellipse(cv, 75, 30, 14, 5, flat({0.9, 0.8, 0.2}, 1.0));
+         fill_poly(cv, {{45, 58}, {105, 58}, {98, 128}, {52, 128}}, lit(kCloth, 45, 58, 105, 128));
+         fill_poly(cv, {{38, 60}, {48, 60}, {40, 126}, {28, 124}}, lit(kSkin, 28, 60, 48, 126));
+         fill_poly(cv, {{102, 60}, {112, 60}, {122, 124}, {110, 126}},
+                   lit(kSkin, 102, 60, 122, 126));
+         fill_poly(cv, {{54, 128}, {73, 128}, {70, 204}, {52, 204}}, lit(kBoots, 52, 128, 73, 204));
+         fill_poly(cv, {{77, 128}, {96, 128}, {98, 204}, {80, 204}}, lit(kBoots, 77, 128, 98, 204));
+         outline(cv, grey(3));
+         return single(cv);
+       }});
   // Falling over, one file per direction.
   static const char* kFall[6] = {"ba.fr0", "ba.fr1", "ba.fr2", "ba.fr3", "ba.fr4", "ba.fr5"};
   for (int d = 0; d < 6; d++) {

@@ -10,8 +10,8 @@
 #include "rules/combat.h"
 #include "rules/combat/combat_fixture.h"
 #include "rules/item.h"
-#include "tools/sample/protos.h"
 #include "support/screen.h"
+#include "tools/sample/protos.h"
 
 namespace rulestest {
 namespace {

@@ -389,3 +389,32 @@ TEST_F(CombatFrame, ThePerformersArtChangeDoesNothing) {
 
 }  // namespace
 }  // namespace rulestest
+
+namespace rulestest {
+namespace {
+
+// The player's attack order outside combat starts one whose first turn is that attack.
+TEST_F(CombatFrame, TheIdlePlayersAttackOrderOpensACombatWithIt) {
+  Object* foe = critter_at(kWalker, tile_in_direction(kPlayerTile, 1, 1), 2);
+  std::string told;
+  plan = {{[&] {
+             told = monitor();
+             kill(foe);
+           },
+           kKeyEnter}};
+  combat_player_attack_target(foe);
+  EXPECT_EQ(plan_overruns, 0);
+  EXPECT_TRUE(plan.empty());
+  EXPECT_EQ(isInCombat(), 0);
+  const size_t turn = told.find("combat: turn of the player (round 0)");
+  ASSERT_NE(turn, std::string::npos) << told;
+  EXPECT_EQ(testsupport::count_of(told, "computing attack..."), 1u) << told;
+  EXPECT_GT(told.find("computing attack..."), turn);
+  const bool missed = told.find("You missed.") != std::string::npos ||
+                      told.find("You critically missed") != std::string::npos;
+  const bool hit = told.find("Pack walker was ") != std::string::npos;
+  EXPECT_TRUE(missed != hit) << told;
+}
+
+}  // namespace
+}  // namespace rulestest
