@@ -18,6 +18,7 @@ constexpr int kAnimUnreservedLimit = 20;
 constexpr int kAnimSlotFree = -1000;
 
 // Flags of anim_begin.
+constexpr int kAnimBeginUnreserved = 0x01;
 constexpr int kAnimBeginReserved = 0x02;
 constexpr int kAnimBeginNoStand = 0x04;
 constexpr int kAnimBeginPassWaiting = 0x100;
@@ -40,15 +41,19 @@ constexpr int kAnimStepAlways = 0x01;
 // Animation codes of critter art.
 constexpr int kAnimStand = 0;
 constexpr int kAnimWalk = 1;
+constexpr int kAnimClimbLadder = 4;
 constexpr int kAnimFall = 5;
 constexpr int kAnimClimbUp = 7;
 constexpr int kAnimClimbDown = 8;
+constexpr int kAnimPickUp = 10;
+constexpr int kAnimUse = 11;
 constexpr int kAnimRun = 19;
 constexpr int kAnimFallBackSf = 20;
 constexpr int kAnimFallFrontSf = 33;
 constexpr int kAnimBackToStanding = 36;
 constexpr int kAnimProneToStanding = 37;
 constexpr int kAnimTakeOut = 38;
+constexpr int kAnimPutAway = 39;
 
 enum AnimStepKind {
   kStepMoveToObject = 0,

@@ -2,8 +2,11 @@
 
 #include "game/anim_driver.h"
 #include "platform/input.h"
+#include "platform/mouse.h"
 #include "rules/combat.h"
 #include "world/object.h"
+#include "world/object_query.h"
+#include "world/proto.h"
 
 namespace {
 int mouse_mode = 0;
@@ -80,3 +83,23 @@ int gmouse_hex_cursor_visible() { return hex_cursor_shown ? 1 : 0; }
 // interim: the map mouse does not scroll by itself yet.
 void gmouse_enable_scrolling() {}
 void gmouse_disable_scrolling() {}
+
+// interim: the topmost match on an opaque pixel, else the last one listed; no roofs or
+// see-through area yet.
+Object* gmouse_pick_object(int type, int include_player, int elevation) {
+  int x = 0;
+  int y = 0;
+  mouse_get_position(&x, &y);
+  ObjectUnderPoint* list = nullptr;
+  const int count = obj_list_under_point(x, y, elevation, -1, &list);
+  Object* picked = nullptr;
+  for (int i = count - 1; i >= 0; --i) {
+    Object* o = list[i].object;
+    if (o == obj_dude && include_player == 0) continue;
+    if (type != -1 && proto_type(o->pid) != type) continue;
+    picked = o;
+    if ((list[i].flags & kHitPixel) != 0) break;
+  }
+  obj_free_under_point_list(&list);
+  return picked;
+}

@@ -50,6 +50,9 @@ void gmouse_disable(int flags);
 void gmouse_show_hex_cursor();
 void gmouse_hide_hex_cursor();
 int gmouse_hex_cursor_visible();
+// interim: the topmost object under the pointer on the elevation whose pid type is `type`
+// (0..5, -1 any), the player only with `include_player`; null when none lies there.
+Object* gmouse_pick_object(int type, int include_player, int elevation);
 // interim: allows and forbids edge scrolling; nothing until the map mouse scrolls by itself.
 void gmouse_enable_scrolling();
 void gmouse_disable_scrolling();

@@ -281,6 +281,11 @@ Object* obj_blocking_at_first_critter_passable(Object* ignore, int tile, int ele
   });
 }
 
+Object* obj_scenery_blocking_at(Object* ignore, int tile, int elevation) {
+  return scan_blocking(ignore, tile, elevation, blocks_movement,
+                       [](Object* o) { return art_type(o) != kArtCritters; });
+}
+
 Object* obj_sight_blocking_at(Object* ignore, int tile, int elevation) {
   if (!tile_valid(tile)) return nullptr;
   for (ObjectListNode* node = obj_tile_list(tile); node != nullptr; node = node->next) {

@@ -57,6 +57,8 @@ Object* obj_blocking_at(Object* ignore, int tile, int elevation);
 Object* obj_shot_blocking_at(Object* ignore, int tile, int elevation);
 Object* obj_blocking_at_first_critter_passable(Object* ignore, int tile, int elevation);
 Object* obj_sight_blocking_at(Object* ignore, int tile, int elevation);
+// The first blocking scenery or wall of the movement test, critters passed by.
+Object* obj_scenery_blocking_at(Object* ignore, int tile, int elevation);
 // The first blocking critter obj_blocking_at_first_critter_passable met;
 // the caller clears it before the test.
 extern Object* obj_first_blocking_critter;

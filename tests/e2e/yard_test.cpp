@@ -113,9 +113,11 @@ TEST(Yard, TheBuiltInsGiveTheirResultsOnTheYardsObjects) {
       {"vlyard: move_obj_inven_to_obj = 2", nullptr},
       {"vlyard: destroy_mult_objs = 1", nullptr},
       {"vlyard: tonics left = 1", nullptr},
-      // Through the map script's holder at tile 1.
-      {"vlyard: pickup_obj = -1", nullptr},
-      {"vlyard: drop_obj = 1", nullptr},
+      // Through the map script's holder at tile 1: a pick-up is a walk there
+      // first, which the holder cannot make, so the darts stay where they lie
+      // and there is nothing to drop.
+      {"vlyard: pickup_obj = 19704", nullptr},
+      {"vlyard: drop_obj = 19704", nullptr},
       {"vlyard: use_obj = 0", nullptr},
       {"vlyard: crate locked = 1", nullptr},
       {"vlyard: gate locked = 1", nullptr},

@@ -849,6 +849,25 @@ std::vector<CritterFile> critter_files() {
            return p;
          });
        }},
+      // Climbing a ladder (animation 4): the arms reach up in turn.
+      {"ae.frm",
+       [] {
+         return critter_anim(4, 10, 3, false, [](int f) {
+           Pose p;
+           p.reach = f % 2 == 0 ? 0.5 : 1.0;
+           p.lean = f % 2 == 0 ? -1 : 1;
+           return p;
+         });
+       }},
+      // Using something at waist height (animation 11).
+      {"al.frm",
+       [] {
+         return critter_anim(3, 10, 1, false, [](int f) {
+           Pose p;
+           p.reach = f == 1 ? 1.0 : 0.4;
+           return p;
+         });
+       }},
       {"an.frm",
        [] {
          return critter_anim(3, 12, 1, false, [](int f) {

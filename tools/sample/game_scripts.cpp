@@ -159,6 +159,12 @@ const GameScript kGameScripts[] = {
      HEAD ".proc start body=noop\n"
           ".proc destroy_p_proc body=gone\n" BODY "gone:\n  push_base\n" GAME_COUNT(32)
               OVERRIDE RETURN},
+    // A critter that may be pushed aside: each push counts in game global
+    // 24; while global 25 is set it refuses (overrides).
+    {"vlpusher", 0,
+     HEAD ".proc start body=noop\n"
+          ".proc push_p_proc body=push\n" BODY "push:\n  push_base\n" GAME_COUNT(
+              24) "  push @pushed\n  push 25\n  op 0x80C5\n  if\n" OVERRIDE "pushed:\n" RETURN},
 };
 
 #undef HEAD

@@ -36,6 +36,7 @@ const std::vector<MsgRecord>& misc_records() {
       {1007, "", "That was a heavy dose of rays."},
       {1008, "", "The counter clicks softly."},
       {1009, "", "The counter clicks wildly."},
+      {2000, "", "That is too far away."},
       {2001, "", "The lock is jammed."},
       {3000, "", "You feel sick to your stomach."},
       {3001, "", "The venom burns in your veins."},

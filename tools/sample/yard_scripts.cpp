@@ -283,9 +283,9 @@ Code yard_checks() {
           call(kDestroyMultObjs, {call(kObjCarryingPidObj, {victim(), n(kSampleTonic)}), n(1)}));
   c = c + say(me, "tonics left", call(kObjIsCarryingObjPid, {victim(), n(kSampleTonic)}));
   // A map script takes, leaves and uses through its record's target, the
-  // hidden holder of the map script at tile 1: it picks the darts up and
-  // drops them at its feet (they go back beside the crate), and the locked
-  // gate it uses stays shut.
+  // hidden holder of the map script at tile 1: its pick-up of the darts is
+  // a walk to them that it cannot make, so they stay beside the crate and
+  // its drop finds nothing to drop; the locked gate it uses stays shut.
   c = c + run(kPickupObj, {fetch(1)});
   c = c + say(me, "pickup_obj", call(kTileNum, {fetch(1)}));
   c = c + run(kDropObj, {fetch(1)});

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "game/anim.h"
+#include "game/anim_driver.h"
 #include "game/intextra_internal.h"
 #include "intextra_fixture.h"
+#include "platform/host/host.h"
 #include "rules/item.h"
 #include "rules/stat.h"
 #include "ui/inven.h"
@@ -39,11 +41,28 @@ class Inventory : public BuiltinTest {
     obj_disconnect(item, nullptr);
     return item;
   }
+
+  // Plays the registered sequences out on a clock of its own.
+  static void play_out() {
+    static uint32_t now = 0;
+    host_set_tick_func([] { return now; });
+    for (int n = 0; n < 400 && anim_mover_count() > 0; ++n) {
+      now += 100;
+      anim_tick();
+    }
+    host_set_tick_func(nullptr);
+  }
 };
 
 TEST_F(Inventory, PickUpAndDropActThroughTheRecordsTarget) {
+  // The pick-up is the critter's action: it walks there (in the sample
+  // critter's art) and takes the darts.
+  ASSERT_EQ(anim_init(), 0);
+  obj_change_fid(critter_, art_id(kArtCritters, 0, 0, 0, critter_->rotation), nullptr);
   Object* darts = put(sample::kSampleDarts, kMiddle + 20);
   run_on(push(darts) + op(0x80D6), critter_);
+  EXPECT_EQ(darts->owner, nullptr);
+  play_out();
   EXPECT_EQ(darts->owner, critter_);
   EXPECT_EQ(darts->tile, -1);
   run_on(push(darts) + op(0x80D7), critter_);
@@ -65,6 +84,7 @@ TEST_F(Inventory, PickUpAndDropActThroughTheRecordsTarget) {
     EXPECT_NE(debug_.text().find("can't match program to sid"), std::string::npos) << opcode;
     EXPECT_EQ(darts->owner, nullptr);
   }
+  anim_exit();
 }
 
 TEST_F(Inventory, WieldingAndPuttingAway) {
@@ -109,10 +129,13 @@ TEST_F(Inventory, WieldingAndPuttingAway) {
 TEST_F(Inventory, UsingGoesThroughTheActions) {
   ASSERT_EQ(anim_init(), 0);
   Object* door = put(sample::kSampleDoor, kMiddle + 40);
-  // A critter's script uses the door for its record's target: it swings.
+  // A critter's script uses the door for its record's target: the critter
+  // sets off to it (in the sample critter's art, which walks).
+  obj_change_fid(critter_, art_id(kArtCritters, 0, 0, 0, critter_->rotation), nullptr);
   run_on(push(door) + op(0x80DB), critter_);
-  EXPECT_NE(anim_object_busy(door), 0);
-  anim_clear_object(door);
+  EXPECT_EQ(anim_object_busy(door), 0);
+  EXPECT_NE(anim_object_busy(critter_), 0);
+  anim_clear_object(critter_);
   // Anything else that owns the script uses at once itself.
   Object* crate = put(sample::kSampleCrate, kMiddle + 22);
   Program* p = script(push(door) + op(0x80DB), false);
