@@ -10,9 +10,7 @@
 #include "files/message.h"
 #include "files/xfile.h"
 #include "game/game.h"
-#include "game/scripts.h"
 #include "platform/debug.h"
-#include "platform/input.h"
 #include "platform/mem.h"
 #include "rules/combat.h"
 #include "rules/critter.h"
@@ -24,14 +22,6 @@
 #include "world/proto.h"
 #include "world/proto_cache.h"
 #include "world/tile.h"
-
-namespace {
-constexpr int kPerceptionHexes = 5;
-constexpr int kFixedParamJoin = 5;
-
-Object** ai_list = nullptr;
-int ai_list_count = 0;
-}  // namespace
 
 const char* kAiAreaAttackModeWords[kAiAreaAttackModeCount] = {"always", "sometimes", "be_sure",
                                                               "be_careful", "be_absolutely_sure"};
@@ -584,101 +574,6 @@ int combat_ai_load(XFile* stream) {
   return 0;
 }
 
-// interim: the range from perception alone, without light or facing.
-int combat_ai_within_perception(Object* looker, Object* target) {
-  if (looker == nullptr || target == nullptr) return 0;
-  const int range = stat_get_value(looker, kStatPerception) * kPerceptionHexes;
-  return obj_dist(looker, target) <= range ? 1 : 0;
-}
-
-// The AI's list copy ------------------------------------------------------------------------------
-
-void combat_ai_list_copy(int count, Object** list) {
-  combat_ai_list_free();
-  if (count <= 0 || list == nullptr) return;
-  ai_list = static_cast<Object**>(internal_malloc(sizeof(Object*) * static_cast<size_t>(count)));
-  if (ai_list == nullptr) return;
-  for (int i = 0; i < count; ++i) ai_list[i] = list[i];
-  ai_list_count = count;
-}
-
-void combat_ai_list_free() {
-  if (ai_list != nullptr) internal_free(ai_list);
-  ai_list = nullptr;
-  ai_list_count = 0;
-}
-
-void combat_ai_list_remove(Object* critter) {
-  for (int i = 0; i < ai_list_count; ++i) {
-    if (ai_list[i] != critter) continue;
-    ai_list[i] = ai_list[ai_list_count - 1];
-    --ai_list_count;
-    return;
-  }
-}
-
-int combat_ai_list_count() { return ai_list_count; }
-
-Object* combat_ai_list_entry(int index) {
-  return index >= 0 && index < ai_list_count ? ai_list[index] : nullptr;
-}
-
-// Joining and giving up
-// -----------------------------------------------------------------------------
-
-namespace {
-
-bool out_of_action(const Object* critter) {
-  return (critter->data.critter.combat.results & (kCombatResultKnockedOut | kCombatResultDead)) !=
-         0;
-}
-
-// The input step and the procedure may take the critter out of the combat, or destroy it.
-bool gone(const Object* critter) { return isInCombat() != 0 && combat_list_find(critter) == -1; }
-
-}  // namespace
-
-// interim: the target search of a critter outside the player's party: who hit it, else the player.
-Object* ai_danger_source(Object* critter) {
-  if (critter == nullptr || !critter_is_critter(critter)) return nullptr;
-  Object* who = critter->data.critter.combat.who_hit_me;
-  if (who != nullptr && who != critter && critter_is_dead(who) == 0) return who;
-  if (obj_dude != nullptr && critter != obj_dude && combat_is_hostile_to_player(critter) != 0 &&
-      combat_ai_within_perception(critter, obj_dude) != 0) {
-    return obj_dude;
-  }
-  return nullptr;
-}
-
-int combat_ai_wants_to_join(Object* critter) {
-  process_input();
-  if (critter == nullptr || gone(critter) || !critter_is_critter(critter)) return 0;
-  if ((critter->flags & kObjectHidden) != 0 || critter->elevation != obj_dude->elevation ||
-      out_of_action(critter)) {
-    return 0;
-  }
-  if (critter->data.critter.combat.damage_last_turn > 0) return 1;
-  if (critter->sid != -1) {
-    scr_set_objs(critter->sid, nullptr, nullptr);
-    scr_set_fixed_param(critter->sid, kFixedParamJoin);
-    exec_script_proc(critter->sid, kScriptProcCombat);
-    if (gone(critter)) return 0;
-  }
-  const int32_t status = critter->data.critter.combat.combat_state;
-  if ((status & kCombatStatusEngaged) != 0) return 1;
-  if ((status & (kCombatStatusStops | kCombatStatusFlees)) != 0) return 0;
-  return ai_danger_source(critter) != nullptr ? 1 : 0;
-}
-
-int combat_ai_is_out_of_fight(Object* critter) {
-  process_input();
-  if (critter == nullptr || gone(critter) || !critter_is_critter(critter)) return 1;
-  const int32_t status = critter->data.critter.combat.combat_state;
-  if ((status & (kCombatStatusStops | kCombatStatusFlees)) != 0 || out_of_action(critter)) return 1;
-  Object* target = ai_danger_source(critter);
-  return target != nullptr && combat_ai_within_perception(critter, target) != 0 ? 0 : 1;
-}
-
 // interim: one attack without moving, with the weapon in the right hand or the fists: on the start
 // record's target, else on who hit it, else on the player when it is hostile to the player.
 Object* combat_ai_turn(Object* critter, Object* target) {
@@ -707,26 +602,8 @@ Object* combat_ai_turn(Object* critter, Object* target) {
   return target;
 }
 
-// interim: no fights between groups yet.
-int combat_ai_combat_start(Object** list, int /*count*/) { return list == nullptr ? -1 : 0; }
-
-// interim: nobody is drawn in by a team-mate yet.
-void combat_ai_engage_team_of(Object* /*critter*/) {}
-
-// interim: no fights between groups yet.
-int combat_ai_forget_team_fight() { return 0; }
-
 // interim: no critter reloads yet.
 void ai_reload_wielded_weapon(Object* /*critter*/, int /*announce*/) {}
-
-// interim: nobody looks on until perception is built.
-void combat_ai_notice_death(Object* /*critter*/) {}
-
-// interim: the threat of the one it fights is not weighed yet.
-void combat_ai_consider_attacker(Object* critter, Object* attacker) {
-  if (critter == nullptr || attacker == nullptr || !critter_is_critter(critter)) return;
-  if (critter->data.critter.combat.who_hit_me == nullptr) critter_set_who_hit_me(critter, attacker);
-}
 
 // interim: no taunts are loaded yet.
 int combatai_msg(Object* /*critter*/, AttackRecord* /*record*/, int /*kind*/, int /*delay*/) {

@@ -159,14 +159,12 @@ int combat_ai_free_messages();
 int combat_ai_refresh_messages();
 MessageList* combat_ai_messages();
 
-// interim: 1 when the target is within perception x 5 hexes of the looker (facing, light and
-// sneaking not looked at), else 0.
-int combat_ai_within_perception(Object* looker, Object* target);
+// Target choice and perception ----------------------------------------------------------------
 
 // The AI's own copy of the combat list (all of its entries), which the
 // searches reorder as they like: taken at the start of a combat and after a
-// saved combat is loaded, shrunk when a critter leaves the combat, freed at
-// its end. A failed copy leaves it empty.
+// saved combat is loaded, shrunk when a critter leaves the combat or is
+// destroyed, freed at its end. A failed copy leaves it empty.
 void combat_ai_list_copy(int count, Object** list);
 void combat_ai_list_free();
 // The critter's entry changes places with the last one and the count drops
@@ -175,37 +173,67 @@ void combat_ai_list_remove(Object* critter);
 int combat_ai_list_count();
 Object* combat_ai_list_entry(int index);
 
-// interim: the critter it should fight: a living who_hit_me other than itself, else the player
-// when the critter is hostile to the player and perceives the player; else none.
+// Relations of the searches to a reference's team.
+constexpr int kAiRelationFriends = 1;
+constexpr int kAiRelationEnemies = 2;
+// The nearest entry of the AI list to the critter that is not the critter, not dead and a friend
+// or enemy of the reference's team (the list is left sorted by distance); the fighting one also
+// has a who_hit_me. None when there is no such entry.
+Object* ai_find_nearest_critter(Object* critter, Object* reference, int relation);
+Object* ai_find_nearest_fighting_critter(Object* critter, Object* reference, int relation);
+// The order of std::stable_sort by hex distance from the reference set last (nearer first, none
+// after everything).
+void ai_set_distance_reference(Object* reference);
+bool ai_compare_distance(Object* a, Object* b);
+
+// How dangerous a critter is: its best damage (melee, or a weapon in either hand) plus its armour
+// class; 0 for one without critter art, knocked out or dead.
+int combat_ai_threat(Object* critter);
+// 1 when the looker notices the critter: within 5 x perception hexes when facing it (half for a
+// see-through one), else perception hexes (twice in combat); less for the player sneaking.
+int combat_ai_within_perception(Object* looker, Object* critter);
+
+// The critter it should fight, or none: for a party member by its attack_who setting (the
+// player's last target, or the strongest, weakest or closest of its attackers, fleeing ones
+// skipped unless it charges or is berserk); for any other critter a living who_hit_me at once,
+// else the nearest that it perceives and can reach or attack of: the team-mate of a dead
+// attacker, its own attacker, a team-mate's attacker and an enemy that hit its team.
 Object* ai_danger_source(Object* critter);
 // 1 when an inactive critter joins the fight: one input step; 0 for a hidden critter, one on
 // another elevation than the player, knocked out or dead; 1 when it took damage since its last
 // turn; else after its combat procedure (fixed parameter 5): 1 when engaged, 0 when stopping or
-// fleeing, else 1 when it has a target.
+// fleeing, else 1 when it has a target. A critter destroyed or taken out of the combat meanwhile
+// does not join.
 int combat_ai_wants_to_join(Object* critter);
 // 1 when a combatant gives up: one input step; 1 when it stops attacking, is knocked out or dead,
-// or flees; else 1 unless it has a target it perceives.
+// or flees; else 1 unless it has a target it perceives (1 as well when it went meanwhile).
 int combat_ai_is_out_of_fight(Object* critter);
+
+// Every other entry of the AI list on the critter's team that perceives it becomes engaged.
+void combat_ai_engage_team_of(Object* critter);
+// Every other unengaged entry that perceives the critter becomes engaged; when the critter is
+// dead and such an onlooker does not perceive its killer, the onlooker flees from the corpse.
+void combat_ai_notice_death(Object* critter);
+// The attacker becomes the critter's who_hit_me unless the one it has is at least as dangerous.
+void combat_ai_consider_attacker(Object* critter, Object* attacker);
+
+// A fight between two groups (random encounters): every critter on A's elevation but the player
+// becomes engaged; at the next combat start each listed critter of A's team is given the nearest
+// living critter of B's team as its attacker and the other way round. Forgotten at that start,
+// by the player's request to end combat, or when a side is destroyed. 0; the start -1 without a
+// list.
+int combat_ai_begin_team_fight(Object* a, Object* b);
+int combat_ai_combat_start(Object** list, int count);
+int combat_ai_forget_team_fight();
+
 // interim: the AI's turn of a critter (with a preferred target or none): one attack without moving
 // on that target, else on its who_hit_me, else on the player when hostile, when the attack is
 // possible; returns the critter attacked, or none.
 Object* combat_ai_turn(Object* critter, Object* target);
-// interim: the AI's combat-start hook; nothing (0), -1 without a list.
-int combat_ai_combat_start(Object** list, int count);
-// interim: marks the critter's perceiving team-mates engaged; nothing.
-void combat_ai_engage_team_of(Object* critter);
-// interim: forgets a pending fight between two groups; nothing. 0.
-int combat_ai_forget_team_fight();
 // interim: a critter reloads the weapon it wields (announced or not); nothing.
 void ai_reload_wielded_weapon(Object* critter, int announce);
 
 struct AttackRecord;
-// interim: onlookers of a critter hit or killed become engaged; nothing until the AI's
-// perception is built.
-void combat_ai_notice_death(Object* critter);
-// interim: a critter hit by an attacker goes after it: it records the attacker when it has no
-// one it fights yet.
-void combat_ai_consider_attacker(Object* critter, Object* attacker);
 // interim: a critter's taunt of a kind 0..4 (with the attack, after a delay); says nothing (-1)
 // until the taunts are built.
 int combatai_msg(Object* critter, AttackRecord* record, int kind, int delay);

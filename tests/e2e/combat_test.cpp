@@ -1,10 +1,11 @@
 // A combat in the real program, on the sample's map to fight on: the
 // temple's map script sends the new game there, 'A' starts a combat, Space
-// passes the player's turns (the engaged foe joins and its turns end at
-// once), a quick save in the middle writes the combat block of three
-// critters, a quick load reads it back and the combat goes on at the
-// player's turn, and Enter ends it (the foe stands beyond its sight of the
-// player). The debug output shows each step.
+// passes the player's turns (the engaged foe joins, and so does the friend,
+// who sees the player), a quick save in the middle writes the combat block
+// of three critters. Nobody has been hit, so nobody has anyone to fight:
+// the combat ends by itself after the second round. A quick load reads the
+// block back and the combat goes on at the player's turn, and Enter ends
+// it. The debug output shows each step.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,22 +48,26 @@ TEST(Combat, StartPassSaveLoadResumeAndEnd) {
                                         {14500, "dump"}},
                                        "DEBUGACTIVE=screen");
   const std::string out = game.output();
-  // Started with the player, the friend and the foe; the foe joins at the
-  // end of the first round.
+  // Started with the player, the friend and the foe; both join at the end
+  // of the first round.
   size_t at = out.find("combat: begins with 3 critters on elevation 0\n");
   ASSERT_NE(at, std::string::npos) << out;
   at = after(out, "combat: turn of the player (round 0)\n", at);
-  at = after(out, "combat: Pack walker joins\ncombat: turn of Pack walker (round 0)\n", at);
+  at = after(out,
+             "combat: Pack walker joins\ncombat: turn of Pack walker (round 0)\n"
+             "combat: Pack walker joins\ncombat: turn of Pack walker (round 0)\n",
+             at);
   at = after(out, "combat: turn of the player (round 1)\n", at);
   ASSERT_NE(at, std::string::npos) << out;
   // The quick save in the player's turn: row 11 holds 32 + 20 x 3 bytes.
   at = after(out, "Save function #11 data size written: 92", at);
   ASSERT_NE(at, std::string::npos) << out;
   at = after(out, "combat: turn of Pack walker (round 1)\n", at);
+  at = after(out, "combat: ends after 2 rounds\n", at);
   // The quick load puts the list back and the combat goes on at the
   // player's turn.
   at = after(out, "LOADSAVE: Load name: data\\SAVEGAME\\SLOT01\\SAVE.DAT", at);
-  at = after(out, "combat: loaded 3 critters, 2 active, 1 inactive\n", at);
+  at = after(out, "combat: loaded 3 critters, 3 active, 0 inactive\n", at);
   at = after(out, "combat: resumes at the player's turn\n", at);
   ASSERT_NE(at, std::string::npos) << out;
   // Enter: nobody fights on, the combat ends.

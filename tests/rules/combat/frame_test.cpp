@@ -41,9 +41,12 @@ TEST_F(CombatFrame, TheCasesOfTheTurnSequence) {
   const FrameCase cases[] = {
       {"Enter is refused while a foe sees the player; with the foe down the combat ends",
        [](CombatTest& t) {
+         // A foe that the player hit in its first turn: it has the player to fight.
          Object* foe = static_cast<CombatFrame&>(t).place(kWalker, kPlayerTile + 3, 2, 0x01);
-         plan = {
-             {{}, kKeySpace}, {{}, kKeyEnter}, {{}, kKeySpace}, {[foe] { kill(foe); }, kKeyEnter}};
+         plan = {{[foe] { foe->data.critter.combat.who_hit_me = obj_dude; }, kKeySpace},
+                 {{}, kKeyEnter},
+                 {{}, kKeySpace},
+                 {[foe] { kill(foe); }, kKeyEnter}};
          return std::vector<Object*>{foe};
        },
        2,
@@ -52,15 +55,19 @@ TEST_F(CombatFrame, TheCasesOfTheTurnSequence) {
                    1u);
          EXPECT_NE(log.find("combat: the player ends the combat"), std::string::npos);
        }},
-      {"with only friends about the combat ends after the player's first turn",
+      {"with only friends about the combat ends after the first round; a friend who sees the "
+       "player is drawn in and takes its turn, one who does not stays out",
        [](CombatTest& t) {
-         Object* friend_ = static_cast<CombatFrame&>(t).place(kWalker, kPlayerTile + 2, 0);
+         auto& f = static_cast<CombatFrame&>(t);
+         Object* near = f.place(kWalker, kPlayerTile + 2, 0);
+         Object* far = f.place(kFieldBot, kPlayerTile + 40, 0);
          plan = {{{}, kKeySpace}};
-         return std::vector<Object*>{friend_};
+         return std::vector<Object*>{near, far};
        },
        1,
        [](CombatTest&, const std::vector<Object*>&, const std::string& log) {
-         EXPECT_EQ(log.find("turn of Pack walker"), std::string::npos) << log;
+         EXPECT_NE(log.find("turn of Pack walker"), std::string::npos) << log;
+         EXPECT_EQ(log.find("turn of Field bot"), std::string::npos) << log;
        }},
       {"a critter hurt while inactive joins at the round's end and acts at once, before the sort",
        [](CombatTest& t) {
