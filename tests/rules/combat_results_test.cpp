@@ -23,6 +23,7 @@
 #include "rules/stat.h"
 #include "tools/sample/game_scripts.h"
 #include "ui/intface.h"
+#include "world/map.h"
 #include "world/object_draw.h"
 
 namespace rulestest {
@@ -396,6 +397,48 @@ TEST_F(ScriptedResultsTest, DeathsGiveExperienceAndKillsUnlessTheScriptOverrides
   EXPECT_EQ(game_get_global_var(30), 2);
   EXPECT_EQ(third->data.critter.hp, 9);
   combat_experience = 0;
+}
+
+// The player knocked out: the map script's combat procedure hears the team of the one who did
+// it, and only while the procedure overrides is that one kept (the rounds stop for it).
+TEST_F(ScriptedResultsTest, AKnockOutOfThePlayerIsKeptOnlyWhenTheMapScriptOverrides) {
+  // A map's script id is never 0, which names none.
+  int sid = -1;
+  int unused = -1;
+  ASSERT_EQ(scr_new(&unused, kScriptSystem), 0);
+  ASSERT_EQ(scr_new(&sid, kScriptSystem), 0);
+  ASSERT_NE(sid, 0);
+  Script* map = nullptr;
+  ASSERT_EQ(scr_ptr(sid, &map), 0);
+  map->list_index = sample::sample_script_index("vlkeeper");
+  game_set_global_var(33, 0);
+  game_set_global_var(34, 0);
+  foe_->data.critter.combat.team = 3;
+  auto knock_out = [&] {
+    obj_dude->data.critter.combat.results = 0;
+    combat_attack_record_init(&combat_main_attack, foe_, obj_dude, kHitModePunch,
+                              kHitLocationTorso);
+    combat_main_attack.attacker_flags = kHit;
+    combat_main_attack.defender_flags = kCombatResultKnockedOut;
+    combat_attack_due = kCombatDueResults;
+    combat_attack_anim_started();
+    combat_attack_anim_ended();
+  };
+  map_script_id = sid;
+  knock_out();
+  EXPECT_EQ(combat_player_knocked_out_by_critter, foe_);
+  EXPECT_EQ(combat_player_knocked_out_by(), 3);
+  EXPECT_EQ(game_get_global_var(33), 1);
+  EXPECT_EQ(game_get_global_var(34), 3);
+  // Without a map script nobody is kept.
+  map_script_id = -1;
+  combat_player_knocked_out_by_critter = nullptr;
+  knock_out();
+  EXPECT_EQ(combat_player_knocked_out_by_critter, nullptr);
+  EXPECT_EQ(game_get_global_var(33), 1);
+  obj_dude->data.critter.combat.results = 0;
+  scr_remove(sid);
+  scr_remove(unused);
 }
 
 // The combat messages of the refusals, as the player's attack order gives them.

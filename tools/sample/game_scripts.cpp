@@ -155,6 +155,12 @@ const GameScript kGameScripts[] = {
           ".proc damage_p_proc body=hurt\n"
           ".proc destroy_p_proc body=gone\n" BODY "hurt:\n  push_base\n" GAME_COUNT(30) RETURN
      "gone:\n  push_base\n" GAME_COUNT(31) RETURN},
+    // A map script for fights: its combat procedure counts in game global 33, leaves its fixed
+    // parameter (the team that knocked the player out) in 34 and overrides.
+    {"vlkeeper", 0,
+     HEAD ".proc start body=noop\n"
+          ".proc combat_p_proc body=fight\n" BODY "fight:\n  push_base\n" GAME_COUNT(
+              33) "  push 34\n  op 0x80F7\n  op 0x80C6\n" OVERRIDE RETURN},
     {"vlstubborn", 0,
      HEAD ".proc start body=noop\n"
           ".proc destroy_p_proc body=gone\n" BODY "gone:\n  push_base\n" GAME_COUNT(32)

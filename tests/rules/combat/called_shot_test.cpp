@@ -3,8 +3,10 @@
 #include <string>
 
 #include "game/main.h"
+#include "platform/color.h"
 #include "platform/fontmgr.h"
 #include "platform/input.h"
+#include "platform/mouse.h"
 #include "platform/text.h"
 #include "platform/win.h"
 #include "rules/combat.h"
@@ -23,8 +25,19 @@ int answer_key = -1;
 bool answer_quits = false;
 bool answered = false;
 
+// With hovering on, the pointer first goes over the head's row and a few input steps pass.
+bool hovering = false;
+int hover_steps = 0;
+constexpr int kHeadRowX = 68 + 33 + 20;
+constexpr int kHeadRowY = 20 + 122 - 90 + 10;
+constexpr int kHoverSteps = 4;
+
 void answer() {
   if (answered || win_at_point(80, 30) == 0) return;
+  if (hovering && hover_steps++ < kHoverSteps) {
+    mouse_set_position(kHeadRowX, kHeadRowY);
+    return;
+  }
   answered = true;
   seen = testsupport::screen_with_palette();
   if (answer_quits) {
@@ -75,6 +88,27 @@ TEST_F(CalledShot, ARowPicksItsBodyPartAndCancelsAttackNothing) {
                               "called_shot", seen, testsupport::Picture::kPaletteAndPixels,
                               testsupport::Compare::kAll, old_cwd_);
   EXPECT_EQ(win_at_point(80, 30), 0) << "the window is gone";
+  // The pointer over the head's row shows its name in yellow, the others stay green.
+  const uint8_t yellow = color_table[31 << 10 | 31 << 5 | 11];
+  auto yellow_in_head_label = [&](const std::string& screen) {
+    int count = 0;
+    for (int y = 20 + 36; y < 20 + 36 + 14; ++y) {
+      for (int x = 68 + 74; x < 68 + 74 + 40; ++x) {
+        if (uint8_t(screen[testsupport::kPaletteBytes + size_t(y) * testsupport::kScreenW + x]) ==
+            yellow) {
+          ++count;
+        }
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(yellow_in_head_label(seen), 0);
+  hovering = true;
+  hover_steps = 0;
+  EXPECT_EQ(pick(0, false, &location), 0);
+  hovering = false;
+  EXPECT_EQ(location, kHitLocationHead);
+  EXPECT_GT(yellow_in_head_label(seen), 0);
   // The right column's last row: the left leg.
   EXPECT_EQ(pick(7, false, &location), 0);
   EXPECT_EQ(location, kHitLocationLeftLeg);
