@@ -164,7 +164,7 @@ const Builtin kBuiltins[] = {
     {0x8112, "reg_anim_obj_run_to_obj", "iii", 'n', 0, op_reg_anim_obj_run_to_obj, nullptr},
     {0x8113, "reg_anim_obj_move_to_tile", "iii", 'n', 0, op_reg_anim_obj_move_to_tile, nullptr},
     {0x8114, "reg_anim_obj_run_to_tile", "iii", 'n', 0, op_reg_anim_obj_run_to_tile, nullptr},
-    {0x8115, "play_gmovie", "i", 'n', 0, nullptr, nullptr},
+    {0x8115, "play_gmovie", "i", 'n', 0, op_play_gmovie, nullptr},
     {0x8116, "add_mult_objs_to_inven", "iii", 'n', 0, op_add_mult_objs_to_inven, nullptr},
     {0x8117, "rm_mult_objs_from_inven", "iii", 'i', 0, op_rm_mult_objs_from_inven, nullptr},
     {0x8118, "game_month", "", 'i', 0, op_game_month, nullptr},

@@ -250,6 +250,7 @@ void op_item_caps_total(Program* p);
 void op_item_caps_adjust(Program* p);
 
 // Sound: an effect by name and the effect names.
+void op_play_gmovie(Program* p);
 void op_play_sfx(Program* p);
 void op_sfx_build_open_name(Program* p);
 void op_sfx_build_char_name(Program* p);

@@ -1,12 +1,21 @@
 // The built-ins of sound: an effect played by name, and the effect names
 // built for scripts from critters, objects, weapons and plain names.
 #include "game/intextra_internal.h"
+#include "platform/debug.h"
+#include "sound/gmovie.h"
 #include "sound/gsound.h"
+#include "ui/gdialog.h"
 
 namespace intextra {
 namespace {
 
 constexpr const char* kNoName = "no sound name for these values";
+constexpr const char* kNoMovie = "no game movie of that number";
+
+// A movie played by a script fades out before and in after, and pauses the
+// music; the one movie that leaves the screen faded has no fade in.
+constexpr int kScriptMovieFlags = kGameMovieFadeOut | kGameMovieFadeIn | kGameMoviePauseMusic;
+constexpr int kMovieLeftFaded = 11;
 
 // The built name as the result; no name gives error kind 3 and the empty
 // text.
@@ -16,6 +25,21 @@ void push_name(Program* p, const char* name) {
 }
 
 }  // namespace
+
+void op_play_gmovie(Program* p) {
+  const Args a = pop_args(p);
+  const int movie = a.i(0);
+  if (movie < 0 || movie >= kGameMovieCount) {
+    op_error_follows(p, kNoMovie);
+    return;
+  }
+  const Blocked blocked(p);
+  gdialogRemoveHeadTicker();
+  const int flags =
+      movie == kMovieLeftFaded ? kScriptMovieFlags & ~kGameMovieFadeIn : kScriptMovieFlags;
+  if (gmovie_play(movie, flags) == -1) debug_printf("\nError playing movie %d!", movie);
+  gdialogAddHeadTicker();
+}
 
 void op_play_sfx(Program* p) {
   const Args a = pop_args(p);

@@ -14,3 +14,9 @@ void gdialogEnter(Object* /*target*/, int /*flags*/) {}
 void gdialogResume() {}
 // interim: no conversation can run yet.
 void gdialogPartyChanged() {}
+
+// interim: no head ticker runs until the conversation screen is built.
+void gdialogRemoveHeadTicker() {}
+
+// interim: no head ticker runs until the conversation screen is built.
+void gdialogAddHeadTicker() {}

@@ -17,3 +17,7 @@ void gdialogEnter(Object* target, int flags);
 void gdialogResume();
 // interim: a critter joined or left the party; nothing until the screen is built.
 void gdialogPartyChanged();
+// interim: takes the conversation's head ticker off the input pump (a movie plays).
+void gdialogRemoveHeadTicker();
+// interim: puts the head ticker back on the input pump.
+void gdialogAddHeadTicker();

@@ -27,6 +27,7 @@
 #include "rules/party_member.h"
 #include "screens/worldmap/automap.h"
 #include "screens/worldmap/worldmap.h"
+#include "sound/gmovie.h"
 #include "sound/gsound.h"
 #include "ui/intface.h"
 #include "world/art.h"
@@ -444,6 +445,7 @@ int map_read(XFile* stream) {
     read_error = error;
   }
   map_clear_entrance();
+  gmovie_unfade_palette();
   map_data.version = kMapVersion;
   return error != nullptr ? -1 : 0;
 }
