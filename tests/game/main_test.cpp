@@ -369,7 +369,8 @@ TEST_F(StartedGame, DispatchEveryChoice) {
   {
     testsupport::DebugCapture capture;
     EXPECT_EQ(main_menu_dispatch(MAIN_MENU_TIMEOUT, 0), 0);
-    EXPECT_EQ(capture.text(), "Main menu timed-out\n");
+    EXPECT_EQ(capture.text().rfind("Main menu timed-out\n", 0), 0u) << capture.text();
+    EXPECT_NE(capture.text().find("Playing movie: intro.mve"), std::string::npos);
   }
   EXPECT_FALSE(menu_on_screen());
   main_menu_show(1);
