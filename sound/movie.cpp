@@ -90,10 +90,6 @@ struct Layer {
 
 Layer L;
 
-// Stands for the sound device handed to the player: movies have sound while
-// the player holds it.
-char g_sound_device;
-
 void* movie_malloc(size_t size) { return intmemMalloc(size, kAllocSource, __LINE__); }
 void movie_free(void* block) { intmemFree(block, kAllocSource, __LINE__); }
 
@@ -567,7 +563,7 @@ int run_to_end_check() {
 int initMovie(int /*unused*/) {
   SetMovieMemory(movie_malloc, movie_free);
   L.sound = soundIsInitialized() != 0;
-  SetMovieDirectSound(L.sound ? &g_sound_device : nullptr);
+  SetMovieDirectSound(L.sound ? movieHostSound() : nullptr);
   SetMovieDirectDraw(&kSurfaces);
   SetMoviePaletteSetter(movie_set_palette_entries);
   SetMovieScreenParams(kScreenWidth, kScreenHeight, kScreenHeight, 0, nullptr, 0, 0, nullptr, 0);
@@ -689,7 +685,7 @@ int movieGetVolume() { return L.volume; }
 
 void movieUseSound(int on) {
   L.sound = on != 0;
-  SetMovieDirectSound(L.sound ? &g_sound_device : nullptr);
+  SetMovieDirectSound(L.sound ? movieHostSound() : nullptr);
 }
 
 void movieGetLastFrame(uint8_t** snapshot, int* row_length, int* height, int* x, int* y,

@@ -35,10 +35,10 @@ const std::vector<std::pair<const char*, std::string>> kEffects = {
      "[3]\nfade_type=sideways\nfade_color=1,2,3\nfade_steps=1\n"},
 };
 
-// Four frames of 64 x 48: a square walking over bands, 16 colours.
+// Four frames of 64 x 48: a square walking over bands, 16 colours; no
+// timer, so that the frames come at once.
 std::vector<uint8_t> movie() {
   sample::mve::Writer w({8, 6});
-  w.timer(8333, 8);
   std::vector<uint8_t> rgb;
   for (int i = 0; i < 16; ++i)
     rgb.insert(rgb.end(), {uint8_t(i * 4), uint8_t(i * 2), uint8_t(63 - i * 4)});

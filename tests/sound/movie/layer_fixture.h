@@ -36,10 +36,10 @@ inline std::vector<uint8_t> movie_rgb() {
   return rgb;
 }
 
-// A movie of `frames` frames, the palette set with the first.
+// A movie of `frames` frames, the palette set with the first. It has no
+// timer, so that its frames come one a step, none late or dropped.
 inline std::vector<uint8_t> movie_bytes(int frames, std::vector<mve::Picture>* shown = nullptr) {
   mve::Writer w({kBlocksW, kBlocksH});
-  w.timer(1000, 1);
   w.palette(0, movie_rgb());
   for (int f = 0; f < frames; ++f) {
     mve::Picture p = w.frame(picture(f), 0, f == 0 ? 16 : 0);

@@ -233,7 +233,6 @@ TEST_F(MovieLayerTest, SubtitleUnderAFullHeightPictureIsCutAtTheScreen) {
   // A 480-line picture: the line lands at 480 + (0 - 10) / 2 = 475 and its
   // strip is cut to the 5 lines left; a 10-line text no longer fits there.
   mve::Writer w({2, 60});
-  w.timer(1000, 1);
   w.palette(0, {0, 0, 0, 63, 63, 63});
   mve::Picture p{16, 480, std::vector<uint16_t>(16 * 480, 0)};
   w.frame(p, 0, 2);
