@@ -277,6 +277,13 @@ TEST_F(Opcodes, NamedEventsAndKeysBetweenTwoScripts) {
 // The panel of the window tests, now made by the sample script, and the
 // same recorded mouse input.
 TEST_F(Opcodes, ScriptPanelRunsItsProceduresInEventOrder) {
+  // The clock stands still, so a slow machine never turns a click into a hold.
+  struct FrozenClock {
+    FrozenClock() {
+      host_set_tick_func([]() -> uint32_t { return 100000; });
+    }
+    ~FrozenClock() { host_set_tick_func(nullptr); }
+  } frozen;
   Program* p = load(sample::panel_script_source(), "panel.int");
   ASSERT_FALSE(failed(p)) << debug_.text();
   EXPECT_EQ(windowGetCurrentIndex(), 0);
