@@ -76,6 +76,8 @@ constexpr int kScanRightAlt = 184;
 constexpr const char* kClickSound = "ib1p1xx1";
 constexpr const char* kRefusalSound = "iisxxxx1";
 constexpr const char* kBuildDate = "Dec 11 1998 16:54:30";
+// The text of the quit question and the refusal box: yellow, as 15-bit colour.
+constexpr int kBoxTextColor = (31 << 10) | (31 << 5) | 11;
 constexpr int kSkillSneak = 8;
 constexpr int kSkillCursor = 23;
 constexpr int kVolumeStep = 2047;
@@ -222,7 +224,8 @@ void key_wrist(int key, int in_combat) {
     MessageListItem item;
     item.num = kMessageNotInCombat;
     if (message_search(&game_misc_messages, &item) == 1) {
-      dialog_out(item.text, nullptr, 0, 192, 116, 0, nullptr, 0, 0);
+      dialog_out(item.text, nullptr, 0, 192, 116, color_table[kBoxTextColor], nullptr,
+                 color_table[kBoxTextColor], 0);
     }
     return;
   }
@@ -521,7 +524,8 @@ int game_quit_with_confirm() {
   MessageListItem item;
   item.num = kMessageQuit;
   if (message_search(&game_misc_messages, &item) == 1) {
-    result = dialog_out(item.text, nullptr, 0, 169, 117, 0, nullptr, 0, kDialogYesNo);
+    result = dialog_out(item.text, nullptr, 0, 169, 117, color_table[kBoxTextColor], nullptr,
+                        color_table[kBoxTextColor], kDialogYesNo);
     if (result == 1) game_quit_state = kGameQuitOver;
   }
 

@@ -1,6 +1,5 @@
 #include "screens/charedit.h"
 
-#include <cctype>
 #include <cstring>
 
 // interim: the character editor is not built yet.
@@ -17,8 +16,10 @@ int CharEditSave(XFile* /*stream*/) { return 0; }
 // interim: the character editor's state; nothing is read until the module is built.
 int CharEditLoad(XFile* /*stream*/) { return 0; }
 
-// interim: the name rule of the character editor: letters, digits and a few signs.
+// interim: the name rule of the character editor: a letter or digit of the C
+// locale, or one of a few signs.
 int CharEditIsNameChar(int c) {
-  if (c < 0 || c > 255) return 0;
-  return std::isalnum(c) != 0 || (c != 0 && std::strchr(" -_.", c) != nullptr) ? 1 : 0;
+  constexpr char kSigns[] = "#@!$`'~^&()-_=[]{}";
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return 1;
+  return c > 0 && c < 128 && std::strchr(kSigns, c) != nullptr ? 1 : 0;
 }

@@ -15,5 +15,6 @@ int CharEditRun(int mode);
 // is built. 0.
 int CharEditSave(XFile* stream);
 int CharEditLoad(XFile* stream);
-// interim: 1 for a character allowed in a character name (letters, digits, space, '-', '_', '.').
+// interim: 1 for a character allowed in a character name (letters and digits of the C locale,
+// and # @ ! $ ` ' ~ ^ & ( ) - _ = [ ] { }).
 int CharEditIsNameChar(int c);

@@ -165,7 +165,7 @@ TEST(LoadSaveScreen, TheDescriptionKeepsTwentyNineCharacters) {
   // With the name flag a character no name may hold ends the entry.
   char name[32] = "Ann";
   EXPECT_EQ(loadsave_edit_key(name, 20, 'e', 0, 0, kLoadSaveEditNameOnly), 0);
-  EXPECT_EQ(loadsave_edit_key(name, 20, '!', 0, 0, kLoadSaveEditNameOnly), 1);
+  EXPECT_EQ(loadsave_edit_key(name, 20, '*', 0, 0, kLoadSaveEditNameOnly), 1);
   EXPECT_STREQ(name, "Anne");
 }
 

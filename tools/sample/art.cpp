@@ -629,6 +629,54 @@ FrmImage slot_arrow(bool up, bool down) {
 }
 
 // ---------------------------------------------------------------------------
+// The message box and the file dialogs: two box frames of their own tints, a
+// plate with a well for a round button, and the two file dialogs with a well
+// for the list (the save one also for its name line) and wells for the arrows
+// and the buttons.
+
+void tinted_face(Canvas& cv, Colour c) {
+  fill_rect(cv, 0, 0, cv.width, cv.height, flat(c, 1.0));
+  fill_rect(cv, 0, 0, cv.width, 3, flat(c, 1.5));
+  fill_rect(cv, 0, 0, 3, cv.height, flat(c, 1.5));
+  fill_rect(cv, 0, cv.height - 3, cv.width, cv.height, flat(c, 0.5));
+  fill_rect(cv, cv.width - 3, 0, cv.width, cv.height, flat(c, 0.5));
+}
+
+// big: 300 x 130, text from y 27, buttons at y 98; small: 240 x 112, text
+// from y 23, the button at y 81.
+FrmImage box_frame(bool big) {
+  Canvas cv(big ? 300 : 240, big ? 130 : 112);
+  tinted_face(cv, big ? Colour{0.6, 0.6, 0.4} : Colour{0.4, 0.4, 0.6});
+  well(cv, 12, 14, cv.width - 12, big ? 92 : 76);
+  return single(cv);
+}
+
+// 100 x 24: the button's well at (13, 4), the caption from x 35.
+FrmImage box_plate() {
+  Canvas cv(100, 24);
+  fill_rect(cv, 0, 0, 100, 24, flat(kWood, 0.7));
+  fill_rect(cv, 0, 0, 100, 1, flat(kWood, 1.1));
+  fill_rect(cv, 0, 23, 100, 24, flat(kWood, 0.35));
+  fill_ellipse(cv, 20.5, 12, 9, 9, flat(kWood, 0.3));
+  return single(cv);
+}
+
+// 280 x 215 (list) or 280 x 240 (save): the list well at (55, 49) 190 x
+// 124, the arrows' well at (36, 44), the buttons at (58 | 163, 187 | 214);
+// the save dialog's name line at (57, 190).
+FrmImage file_dialog(bool save) {
+  Canvas cv(280, save ? 240 : 215);
+  tinted_face(cv, save ? Colour{0.4, 0.6, 0.6} : Colour{0.4, 0.6, 0.4});
+  well(cv, 45, 12, 235, 34);  // title
+  well(cv, 55, 49, 245, 173);
+  well(cv, 36, 44, 54, 92);
+  if (save) well(cv, 57, 190, 245, 203);
+  int row = save ? 214 : 187;
+  for (double x : {58.0, 163.0}) well(cv, x, row, x + 15, row + 16);
+  return single(cv);
+}
+
+// ---------------------------------------------------------------------------
 // Heads: a face whose mouth and brows show the mood; talking pictures open
 // the mouth, fidgets blink.
 
@@ -775,6 +823,9 @@ constexpr NumberedArt kNumberedInterfaceArt[] = {
     {200, "lsupdn.frm"},   {237, "lsscreen.frm"},  // their background
     {238, "lsbox.frm"},                            // the description box
     {239, "lsnothmb.frm"},                         // a slot without a thumbnail
+    {209, "dnplate.frm"},                          // the message box: a button's plate
+    {217, "dnbig.frm"},    {218, "dnsmall.frm"},   // its big and small frames
+    {224, "dnlist.frm"},   {225, "dnsave.frm"},    // the file dialogs: list and save
     {297, "help.frm"},                             // the help screen
     {309, "death.frm"},                            // the death screen
     {82, "shotnums.frm"},                          // the called-shot window: its chances
@@ -1079,6 +1130,11 @@ FrmImage sample_art_image(const std::string& type, const std::string& file) {
       {"intrface/lsupdn.frm", [] { return slot_arrow(true, true); }},
       {"intrface/lsdnup.frm", [] { return slot_arrow(false, false); }},
       {"intrface/lsdndn.frm", [] { return slot_arrow(false, true); }},
+      {"intrface/dnplate.frm", box_plate},
+      {"intrface/dnbig.frm", [] { return box_frame(true); }},
+      {"intrface/dnsmall.frm", [] { return box_frame(false); }},
+      {"intrface/dnlist.frm", [] { return file_dialog(false); }},
+      {"intrface/dnsave.frm", [] { return file_dialog(true); }},
       {"backgrnd/plain.frm", background},
       {"skilldex/skill01.frm", [] { return skill_picture(0); }},
       {"skilldex/skill02.frm", [] { return skill_picture(1); }},
