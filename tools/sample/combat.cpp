@@ -10,6 +10,7 @@
 
 #include "tools/sample/maps.h"
 #include "tools/sample/messages.h"
+#include "tools/sample/zone_scripts.h"
 
 namespace sample {
 
@@ -19,6 +20,10 @@ constexpr int kGrass = 2;
 constexpr int kEmpty = 1;
 constexpr int32_t kWalkerPid = 0x1000003;
 constexpr int32_t kWalkerFlags = 0x20000000;
+// The brawler's object id and its critter script's record.
+constexpr int kCritterScripts = 4;
+constexpr int32_t kBrawlerId = 6001;
+constexpr int32_t kBrawlerSid = (kCritterScripts << 24) | 1;
 
 // A walker of the sample critter art: its combat words in file order
 // (damage last turn, status, action points, results, AI packet, team, who
@@ -168,10 +173,29 @@ SampleMap sample_zone() {
     for (int c = 25; c <= 80; ++c) m.squares[0][r * 100 + c] = square_word(kGrass, 0);
   }
   m.flags = 4 | 8;  // no squares on elevations 1 and 2
+  m.script_index = 1 + sample_script_index(kZoneMapScript);
   // A friend beside the player, on the player's team; a foe of another team
   // already engaged, beyond its sight of the player.
   m.objects.push_back(walker(kZoneFriendTile, 4, 0, 0));
   m.objects.push_back(walker(kZoneFoeTile, 5, 0x01, 2));
+  // The show's walkers wait on the upper level, out of any fight on the
+  // ground, until the map script calls them down: two for the blast, on
+  // teams of their own, and the brawler, with its script.
+  for (int tile : {kZoneBlastTile, kZoneBystanderTile}) {
+    m.objects.push_back(walker(tile, 2, 0, 3));
+    m.objects.back().elevation = kZoneWaitingElevation;
+  }
+  MapObject brawler = walker(kZoneBrawlerTile, 5, 0, 2);
+  brawler.elevation = kZoneWaitingElevation;
+  brawler.id = kBrawlerId;
+  brawler.sid = kBrawlerSid;
+  m.objects.push_back(brawler);
+  ScriptEntry brawl{};
+  brawl.sid = kBrawlerSid;
+  brawl.list_index = sample_script_index(kZoneBrawlScript);
+  brawl.owner_id = kBrawlerId;
+  brawl.local_vars_offset = -1;
+  m.scripts[kCritterScripts].push_back(brawl);
   return m;
 }
 
