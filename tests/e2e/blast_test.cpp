@@ -1,0 +1,54 @@
+// The fighting map's show in the real program: the temple's map script
+// turns it on (game global 40) and sends the new game to the fighting map,
+// whose map script calls walkers down from the upper level, sets off an
+// explosion among two of them, makes the friend duck and gives the brawler
+// beside the player a timer, on which the brawler's own script picks a
+// fight: the combat opens with the brawler's turn.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/golden.h"
+#include "support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+size_t after(const std::string& out, const std::string& part, size_t from) {
+  return from == std::string::npos ? std::string::npos : out.find(part, from);
+}
+
+// The fighting map in the game's patches and the temple's script that turns
+// the show on and jumps there.
+void set_up_show(const testsupport::GameRun& game) {
+  const fs::path maps = game.game() / "data" / "maps";
+  fs::create_directories(maps);
+  for (const char* name : {"vlzone.map", "vlzone.gam"}) {
+    fs::copy_file(game.game() / "fixtures" / "maps" / name, maps / name);
+  }
+  ASSERT_TRUE(game.change_config("show_script_messages=0", "show_script_messages=1"));
+  ASSERT_NO_FATAL_FAILURE(e2e::patch_temple_map_script(
+      game, "  push 40\n  push 1\n  op 0x80C6\n  push \"vlzone.map\"\n  push 0\n  op 0x80E4\n"));
+}
+
+}  // namespace
+
+TEST(Blast, TheBrawlersScriptPicksAFight) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(set_up_show(game));
+  e2e::new_game_screens(game, {{12000, "move 320 240"}}, "DEBUGACTIVE=screen");
+  const std::string out = game.output();
+  size_t at = out.find("vlzone: the show begins");
+  at = after(out, "vlbrawl: picks a fight", at);
+  ASSERT_NE(at, std::string::npos) << out;
+  // The attacker of the script's request opens the fight.
+  at = after(out, "combat: begins with ", at);
+  at = after(out, "combat: turn of Pack walker (round 0)\n", at);
+  at = after(out, "computing attack...", at);
+  at = after(out, "combat: turn of the player (round 0)\n", at);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find("** Error"), std::string::npos) << out;
+}
