@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/xfile.h"
@@ -42,9 +43,16 @@ class AiTarget : public CombatTest {
     fs::copy_file(fs::path(VL_SAMPLE_DIR) / "data" / "ai.txt", data_ / "data" / "ai.txt",
                   fs::copy_options::overwrite_existing);
     ASSERT_EQ(combat_ai_init(), 0) << monitor();
+    // The prototypes stay loaded from test to test: what a test changes in them goes back.
+    for (int pid : {kFieldBot, kWalker, kShell, kHusk}) {
+      Proto* proto = nullptr;
+      ASSERT_EQ(proto_ptr(pid, &proto), 0);
+      kept_.push_back({proto, proto->critter});
+    }
     debug_.clear();
   }
   void TearDown() override {
+    for (const auto& [proto, critter] : kept_) proto->critter = critter;
     for (Object* member : members_) partyMemberRemove(member);
     combat_ai_forget_team_fight();
     combat_ai_exit();
@@ -94,6 +102,7 @@ class AiTarget : public CombatTest {
   }
 
   std::vector<Object*> members_;
+  std::vector<std::pair<Proto*, ProtoCritter>> kept_;
 };
 
 TEST_F(AiTarget, ThreatIsTheBestDamageAndArmour) {
