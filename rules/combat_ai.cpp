@@ -573,39 +573,3 @@ int combat_ai_load(XFile* stream) {
   }
   return 0;
 }
-
-// interim: one attack without moving, with the weapon in the right hand or the fists: on the start
-// record's target, else on who hit it, else on the player when it is hostile to the player.
-Object* combat_ai_turn(Object* critter, Object* target) {
-  if (critter == nullptr || !critter_is_critter(critter) || critter_is_dead(critter) != 0) {
-    return nullptr;
-  }
-  if (target == nullptr || target == critter || !critter_is_critter(target) ||
-      critter_is_dead(target) != 0) {
-    target = critter->data.critter.combat.who_hit_me;
-    if (target == critter || !critter_is_critter(target) || critter_is_dead(target) != 0) {
-      target = nullptr;
-    }
-  }
-  if (target == nullptr && obj_dude != nullptr && critter != obj_dude &&
-      combat_is_hostile_to_player(critter) != 0 && critter_is_dead(obj_dude) == 0) {
-    target = obj_dude;
-  }
-  if (target == nullptr) return nullptr;
-  Object* weapon = item_in_hand_for_hit_mode(critter, kHitModeRightPrimary);
-  const int hit_mode = weapon != nullptr && item_get_type(weapon) == kItemTypeWeapon
-                           ? kHitModeRightPrimary
-                           : kHitModePunch;
-  if (combat_attack_check(critter, target, hit_mode, 0) != 0) return nullptr;
-  if (combat_attack(critter, target, hit_mode, kHitLocationUncalled) == -1) return nullptr;
-  combat_wait_for_animations();
-  return target;
-}
-
-// interim: no critter reloads yet.
-void ai_reload_wielded_weapon(Object* /*critter*/, int /*announce*/) {}
-
-// interim: no taunts are loaded yet.
-int combatai_msg(Object* /*critter*/, AttackRecord* /*record*/, int /*kind*/, int /*delay*/) {
-  return -1;
-}

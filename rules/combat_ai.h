@@ -1,6 +1,8 @@
 // Combat AI: the AI packets of "data\\ai.txt" and the critters' choices in combat.
 #pragma once
 
+#include <cstdint>
+
 struct XFile;
 
 // The word lists of the AI settings, each in its order; a list that starts
@@ -226,14 +228,66 @@ int combat_ai_begin_team_fight(Object* a, Object* b);
 int combat_ai_combat_start(Object** list, int count);
 int combat_ai_forget_team_fight();
 
-// interim: the AI's turn of a critter (with a preferred target or none): one attack without moving
-// on that target, else on its who_hit_me, else on the player when hostile, when the attack is
-// possible; returns the critter attacked, or none.
+// The AI's turn of a critter (with a preferred target or none): it flees when hurt, takes drugs,
+// positions itself, attacks, falls back or follows its leader. The target it dealt with, or none.
 Object* combat_ai_turn(Object* critter, Object* target);
-// interim: a critter reloads the weapon it wields (announced or not); nothing.
-void ai_reload_wielded_weapon(Object* critter, int announce);
-
 struct AttackRecord;
-// interim: a critter's taunt of a kind 0..4 (with the attack, after a delay); says nothing (-1)
-// until the taunts are built.
+// A taunt of the kind (0 running away, 1 moving, 2 attacking, 3 missed, 4 hit at the record's
+// defender location) as floating text, by a step added to the sequence being registered. 0, or
+// -1 when nothing is said.
 int combatai_msg(Object* critter, AttackRecord* record, int kind, int delay);
+
+// Weapons and items ------------------------------------------------------------------------------
+//
+// The AI's equipment sense: the best weapon of an inventory against a target, the attack mode,
+// ammunition and reloading, armour for party members, the drugs a critter likes, items on the
+// ground worth fetching, and whether a blast or burst would hurt the attacker's friends.
+
+// Items the AI singles out.
+constexpr int32_t kAiPidFlare = 79;
+constexpr int32_t kAiCarefreeCritterPid = 0x10001E0;  // never minds its friends in a blast
+constexpr int32_t kAiArmedBeastPid = 0x1000098;       // takes up weapons though not a biped
+// 1 for the healing drugs.
+int ai_is_healing_drug(Object* item);
+// 1 when the attack class is in the preference row of the packet's best_weapon.
+int ai_prefers_attack_class(const AIPacket* packet, int attack_class);
+// 1 when the critter can use the weapon in the hit mode: its arms, its art for the attack, its
+// skill against the packet's min_to_hit, and the packet's preference for the primary class.
+int ai_can_use_weapon(Object* critter, Object* weapon, int hit_mode);
+// The better of two weapons (either may be none: the critter's fists) against a target or none;
+// none when neither ranks or a damage range cannot be read.
+Object* ai_better_weapon(Object* critter, Object* a, Object* b, Object* target);
+// The best usable weapon of the inventory other than the one in the right hand (with check_ap
+// only those whose primary attack the AP pay for); guns need rounds loaded or at hand.
+Object* ai_best_inventory_weapon(Object* critter, int check_ap, Object* target);
+// The armour a party member should wear: one that scores above the worn one, else none.
+Object* ai_best_inventory_armour(Object* critter);
+// Reloads the right-hand weapon from the inventory; party members are heard (and with announce
+// seen) doing it.
+void ai_reload_wielded_weapon(Object* critter, int announce);
+// Takes up the best weapon of the inventory, else one on the ground, else the fists; the hit mode
+// and weapon come back. 0 when the AP pay for an attack with it, else -1.
+int ai_switch_weapons(Object* critter, int* hit_mode, Object** weapon, Object* target);
+// The hit mode to attack with: punch without a weapon, else the primary or secondary attack.
+int ai_pick_hit_mode(Object* critter, Object* weapon, Object* target);
+// Ammunition of the inventory that fits the weapon (the light-powered weapon needs bright
+// light): 1 with it in *ammo (none for that weapon), else 0.
+int ai_find_ammo(Object* critter, Object* weapon, Object** ammo);
+// 1 when the critter wants the drug: one of its packet's favourites, or a healing drug.
+int ai_wants_drug(Object* critter, Object* item);
+// The nearest item of the type on the critter's elevation, within PE + 5 hexes, that the critter
+// wants (drugs and misc items), can use (weapons) or can load (ammunition); none else.
+Object* ai_find_nearby_item(Object* critter, int item_type);
+// The critter goes to pick the item up: the item as it now is in the critter's inventory, or
+// none (then it remembers to go on fetching it while the item lies about).
+Object* ai_fetch_item(Object* critter, Object* item);
+// The critter's using animation and "<name> <text> <item>." in the monitor (misc.msg number,
+// -1 none).
+void ai_show_item_use(Object* critter, Object* item, int message);
+// 1 when the attack would hurt the attacker's team-mates (blast or burst). With an out, an
+// attacker standing in its own blast gets the hexes to back off and 0.
+int combat_check_friendly_fire(Object* attacker, Object* weapon, int hit_mode, Object* target,
+                               int* back_off);
+// 1 when the friend stands in the blast or spray of the attacker's primary attack on the target.
+int combat_check_friend_in_fire(Object* attacker, Object* target, Object* friend_critter,
+                                Object* weapon);

@@ -24,13 +24,20 @@ int inven_loot_taken_count();
 
 // interim: the player's inventory screen.
 void inven_open_inventory();
-// interim: wielding by the item flags, at once, without animation: armour is
-// worn (flag 0x04000000), any other item goes into the hand (0 left, 1 right)
-// and, in the active hand, the critter's art takes its weapon code when that
-// art exists. -1 when the item is not carried by the critter.
+// The next item after *position (start at -1) of the item type, or of any type for -1; the
+// position advances to it. Null at the end (or for no critter); a null position starts at -1.
+Object* inven_find_type(Object* critter, int type, int* position);
+// Wielding an item the critter carries: armour is worn (flag 0x04000000), any other item goes
+// into the hand (0 left, 1 right), taking the hand from the item held there. In the active hand
+// (the bar's for the player, else the right) the critter puts away a weapon it shows and takes
+// out the new one: with animate and the world running as one sequence, else at once. -1 when
+// the item is not carried or the critter has no art for the weapon (nothing changes); else 0, or
+// what ending the sequence gave.
+int inven_wield(Object* critter, Object* item, int hand, int animate);
 int inven_wield_animated(Object* critter, Object* item, int hand);
-// interim: the item of the hand loses its hand flags and, in the active hand,
-// the critter's art its weapon code, at once. 0, or -1 for no critter.
+// The item of the hand loses its hand flags; in the active hand a critter showing a weapon puts
+// it away (animated as above). 0, -1 for no critter, or what ending the sequence gave.
+int inven_unwield(Object* critter, int hand, int animate);
 int inven_unwield_animated(Object* critter, int hand);
 // interim: the effect of a change of worn armour (old and new may be null).
 void inven_apply_armor_change(Object* critter, Object* old_armor, Object* new_armor);

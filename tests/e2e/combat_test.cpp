@@ -53,10 +53,11 @@ TEST(Combat, StartPassSaveLoadResumeAndEnd) {
   size_t at = out.find("combat: begins with 3 critters on elevation 0\n");
   ASSERT_NE(at, std::string::npos) << out;
   at = after(out, "combat: turn of the player (round 0)\n", at);
-  at = after(out,
-             "combat: Pack walker joins\ncombat: turn of Pack walker (round 0)\n"
-             "combat: Pack walker joins\ncombat: turn of Pack walker (round 0)\n",
-             at);
+  // Both walkers join and take their turns (the AI notes the points it had left).
+  for (int walker = 0; walker < 2; ++walker) {
+    at = after(out, "combat: Pack walker joins\ncombat: turn of Pack walker (round 0)\n", at);
+    if (at != std::string::npos) ++at;
+  }
   at = after(out, "combat: turn of the player (round 1)\n", at);
   ASSERT_NE(at, std::string::npos) << out;
   // The quick save in the player's turn: row 11 holds 32 + 20 x 3 bytes.

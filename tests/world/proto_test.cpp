@@ -162,7 +162,7 @@ TEST_F(ProtoTest, PidsOutsideTheListsFindNothing) {
   Proto* p;
   EXPECT_EQ(proto_max_entries(kObjTypeItem), 408);  // 407 lines
   EXPECT_EQ(proto_max_entries(kObjTypeMisc), 24);
-  const int32_t bad[] = {-1,        0,          408,        0x1000099,
+  const int32_t bad[] = {-1,        0,          408,        0x10001E1,
                          0x6000001, 0x7F000001, 0x0A000001, static_cast<int32_t>(0xFF000001u)};
   for (int32_t pid : bad) {
     p = &proto_player;

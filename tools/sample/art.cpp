@@ -867,7 +867,7 @@ const std::vector<ListEntry>& art_lists() {
 
 // The critter's animation files: suffix and animation.
 struct CritterFile {
-  const char* suffix;
+  std::string suffix;
   std::function<FrmImage()> make;
 };
 
@@ -936,6 +936,40 @@ std::vector<CritterFile> critter_files() {
          });
        }},
   };
+  // Holding a weapon (drawn as without), for the weapon codes of the sample weapons: standing and
+  // walking with it,
+  // taking it out and putting it away, and the attacks each code's weapons make (thrust and
+  // swing 4; single shots 5, 7, 8; a burst 8; a flame 9).
+  const struct {
+    char letter;
+    const char* attacks;
+  } armed[] = {{'g', "fg"}, {'h', "j"}, {'j', "j"}, {'k', "jk"}, {'l', "l"}};
+  for (const auto& a : armed) {
+    const std::string w(1, a.letter);
+    files.push_back(
+        {w + "a.frm", [] { return critter_anim(1, 10, 0, false, [](int) { return Pose{}; }); }});
+    files.push_back({w + "b.frm", [] {
+                       return critter_anim(8, 10, 0, true, [](int f) {
+                         Pose p;
+                         p.stride = std::sin(f * 3.14159265 / 4);
+                         return p;
+                       });
+                     }});
+    for (const char* change : {"c.frm", "d.frm"}) {
+      files.push_back(
+          {w + change, [] { return critter_anim(3, 10, 2, false, [](int) { return Pose{}; }); }});
+    }
+    for (const char* at = a.attacks; *at != '\0'; ++at) {
+      files.push_back({w + *at + ".frm", [] {
+                         return critter_anim(4, 12, 2, false, [](int f) {
+                           Pose p;
+                           p.reach = f == 2 ? 1.0 : 0.4;
+                           p.lean = f == 2 ? 2 : 0;
+                           return p;
+                         });
+                       }});
+    }
+  }
   // Lying dead: on the back (animation 48), and the two plain deaths (62,
   // 63). There is no face-down corpse (49): a critter falling forward ends
   // on its back.

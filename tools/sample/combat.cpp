@@ -28,7 +28,7 @@ constexpr int32_t kBrawlerSid = (kCritterScripts << 24) | 1;
 // A walker of the sample critter art: its combat words in file order
 // (damage last turn, status, action points, results, AI packet, team, who
 // hit it), then hit points, radiation and poison.
-MapObject walker(int tile, int rotation, int32_t status, int32_t team) {
+MapObject walker(int tile, int rotation, int32_t status, int32_t team, int32_t packet = 7) {
   return MapObject{kWalkerPid,
                    (1 << 24) | 0,
                    tile,
@@ -37,8 +37,35 @@ MapObject walker(int tile, int rotation, int32_t status, int32_t team) {
                    kWalkerFlags,
                    0,
                    0,
-                   {0, status, 0, 0, 7, team, -1, 30, 0, 0}};
+                   {0, status, 0, 0, packet, team, -1, 30, 0, 0}};
 }
+
+// An item of the sample item art (0 crate, 1 flask, 2 spanner), on a tile or carried (-1).
+MapObject item(int32_t pid, int art, int tile, std::vector<int32_t> data = {}) {
+  return MapObject{pid, (0 << 24) | art, tile, 0, 0, static_cast<int32_t>(0xA0000008u), 0,
+                   0,   std::move(data)};
+}
+
+// A weapon carried in the right hand.
+MapObject wielded(int32_t pid, int art, std::vector<int32_t> data) {
+  MapObject o = item(pid, art, -1, std::move(data));
+  o.flags |= 0x02000000;
+  return o;
+}
+
+constexpr int32_t kPistolPid = 0x0000002;
+constexpr int32_t kDartsPid = 0x0000003;
+constexpr int32_t kSpannerPid = 0x0000001;
+constexpr int32_t kPolePid = 0x000000D;
+constexpr int32_t kRedDropsPid = 40;
+constexpr int32_t kGreenDropsPid = 144;
+constexpr int kFightTeam = 3;
+// Packets of "data\\ai.txt": one that keeps its place, one that goes its own way with ranged
+// weapons before melee, and one that charges.
+constexpr int32_t kStandingPacket = 10;
+constexpr int32_t kOwnWayPacket = 4;
+constexpr int32_t kChargingPacket = 2;
+constexpr int32_t kEngaged = 0x01;
 
 // The refusals and the end of combat the frame prints.
 std::vector<MsgRecord> frame_records() {
@@ -177,7 +204,7 @@ SampleMap sample_zone() {
   // A friend beside the player, on the player's team; a foe of another team
   // already engaged, beyond its sight of the player.
   m.objects.push_back(walker(kZoneFriendTile, 4, 0, 0));
-  m.objects.push_back(walker(kZoneFoeTile, 5, 0x01, 2));
+  m.objects.push_back(walker(kZoneFoeTile, 5, 0x01, 2, kStandingPacket));
   // The show's walkers wait on the upper level, out of any fight on the
   // ground, until the map script calls them down: two for the blast, on
   // teams of their own, and the brawler, with its script.
@@ -199,6 +226,31 @@ SampleMap sample_zone() {
   return m;
 }
 
+SampleMap sample_fight() {
+  SampleMap m = sample_zone();
+  m.name = "vlzfight.map";
+  m.objects.clear();
+  m.script_index = 0;
+  for (auto& scripts : m.scripts) scripts.clear();
+  // The friend beside the player; a group of three of another team, engaged, a few hexes east:
+  // one with a loaded dart pistol and a healing drug, one with a spanner, one whose pistol is
+  // empty. Darts, a pole and a stronger drug lie about them.
+  m.objects.push_back(walker(kZoneFriendTile, 4, 0, 0));
+  MapObject gunner = walker(kFightGunnerTile, 5, kEngaged, kFightTeam, kOwnWayPacket);
+  gunner.inventory = {{1, wielded(kPistolPid, 2, {6, kDartsPid})}, {1, item(kRedDropsPid, 1, -1)}};
+  m.objects.push_back(gunner);
+  MapObject brawler = walker(kFightBrawlerTile, 5, kEngaged, kFightTeam, kChargingPacket);
+  brawler.inventory = {{1, wielded(kSpannerPid, 2, {0, -1})}};
+  m.objects.push_back(brawler);
+  MapObject empty = walker(kFightEmptyGunTile, 5, kEngaged, kFightTeam, kOwnWayPacket);
+  empty.inventory = {{1, wielded(kPistolPid, 2, {0, kDartsPid})}};
+  m.objects.push_back(empty);
+  m.objects.push_back(item(kDartsPid, 1, kFightDartsTile, {12}));
+  m.objects.push_back(item(kPolePid, 2, kFightPoleTile, {0, -1}));
+  m.objects.push_back(item(kGreenDropsPid, 1, kFightDrugTile));
+  return m;
+}
+
 }  // namespace sample
 
 SAMPLE_WRITER(combat, sample::kRankLoose) {
@@ -206,9 +258,13 @@ SAMPLE_WRITER(combat, sample::kRankLoose) {
   const SampleMap zone = sample_zone();
   const fs::path fixtures = root / "fixtures" / "maps";
   if (!write_file(fixtures / zone.name, map_file_bytes(zone))) return false;
-  if (!write_file(fixtures / "vlzone.gam",
-                  std::string_view("// The map's own variables.\nMAP_GLOBAL_VARS:\n"))) {
-    return false;
+  const SampleMap fight = sample_fight();
+  if (!write_file(fixtures / fight.name, map_file_bytes(fight))) return false;
+  for (const char* gam : {"vlzone.gam", "vlzfight.gam"}) {
+    if (!write_file(fixtures / gam,
+                    std::string_view("// The map's own variables.\nMAP_GLOBAL_VARS:\n"))) {
+      return false;
+    }
   }
   // Seeds: out of combat; three critters mid-combat, two active, with a row
   // naming the player; and counts that do not fit.

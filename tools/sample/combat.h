@@ -14,6 +14,16 @@ constexpr int kZoneStart = 100 * 200 + 100;
 constexpr int kZoneFriendTile = 98 * 200 + 102;
 constexpr int kZoneFoeTile = 100 * 200 + 145;
 
+// The map of the AI's fight ("vlzfight.map", beside the other in the fixtures): the player, the
+// friend and a group of three foes with their weapons, drugs and darts, and more on the ground.
+constexpr int kFightGunnerTile = 100 * 200 + 106;
+constexpr int kFightBrawlerTile = 103 * 200 + 107;
+constexpr int kFightEmptyGunTile = 97 * 200 + 108;
+constexpr int kFightDartsTile = 96 * 200 + 105;
+constexpr int kFightPoleTile = 101 * 200 + 104;
+constexpr int kFightDrugTile = 104 * 200 + 104;
+SampleMap sample_fight();
+
 // The records of "combat.msg".
 std::vector<MsgRecord> combat_message_records();
 SampleMap sample_zone();

@@ -43,6 +43,10 @@ const std::vector<MsgRecord>& misc_records() {
       {3002, "", "You feel a little better."},
       {3003, "", "The venom has left your body."},
       {4000, "", "The explosive goes off early!"},
+      // What a computer-controlled critter is seen doing with an item.
+      {5000, "", "takes"},
+      {5001, "", "is out of rounds for"},
+      {5002, "", "reloads"},
       {8000, "", "You are carrying too much to run."},
       {8001, "", "%s is carrying too much to run."},
       // A member's level: the monitor's line, then the float over it by

@@ -173,6 +173,7 @@ struct CritterKind {
   int32_t flags = 0;
   int32_t object_flags = 0x20000000;
   int32_t ai_packet = 7;  // the field bot's custom packet
+  int body = 0;
 };
 
 SampleProto critter(int line, const char* name, const char* desc, int32_t script = -1,
@@ -186,7 +187,7 @@ SampleProto critter(int line, const char* name, const char* desc, int32_t script
   for (int32_t v : base) words(f, {v});
   for (int i = 0; i < 35; ++i) words(f, {i == 7 ? 5 : 0});  // bonus stats
   for (int i = 0; i < 18; ++i) words(f, {i % 3});           // skill points
-  words(f, {0 /*body*/, 45 /*experience*/, kind.kill_type, 2 /*damage type*/});
+  words(f, {kind.body, 45 /*experience*/, kind.kill_type, 2 /*damage type*/});
   return SampleProto{1, line, -1, name, desc, f};
 }
 
@@ -317,6 +318,18 @@ std::vector<SampleProto> build() {
     const char* desc;
     Drug drug;
   } drugs[] = {
+      {40,
+       "Red drops",
+       "A few drops of it close a wound.",
+       {{35, -1, -1}, {10, 0, 0}, 0, {0, 0, 0}, 0, {0, 0, 0}, 0, -1, 0}},
+      {144,
+       "Green drops",
+       "Stronger drops that close deep wounds.",
+       {{35, -1, -1}, {20, 0, 0}, 0, {0, 0, 0}, 0, {0, 0, 0}, 0, -1, 0}},
+      {273,
+       "Field balm",
+       "A thick balm that mends in a moment.",
+       {{35, -1, -1}, {15, 0, 0}, 0, {0, 0, 0}, 0, {0, 0, 0}, 0, -1, 0}},
       {48,
        "Bright dust",
        "A pinch of it mends a little or a lot.",
@@ -478,6 +491,12 @@ std::vector<SampleProto> build() {
     all.push_back(critter(critter_line, "Bystander", "Someone watching from the side."));
   }
   all.push_back(critter(kShowCritterLine, "Performer", "A performer who bows to every fight."));
+  // And one that the AI singles out: it never minds its friends in a blast.
+  for (critter_line = kShowCritterLine + 1; critter_line < kCarelessCritterLine; ++critter_line) {
+    all.push_back(critter(critter_line, "Bystander", "Someone watching from the side."));
+  }
+  all.push_back(
+      critter(kCarelessCritterLine, "Careless brute", "It never looks where its blasts go."));
   // Scenery.
   all.push_back(scenery(1, 0, "Wooden door", "A plain door.", 4, 0, 0, 0x800, {0x4, 0}));
   all.push_back(scenery(2, 1, "Stone stairs", "Stairs going up.", 1, 0, 0, 0x800,

@@ -88,6 +88,10 @@ TEST_F(Inventory, PickUpAndDropActThroughTheRecordsTarget) {
 }
 
 TEST_F(Inventory, WieldingAndPuttingAway) {
+  // Wielding needs the critter's art for the weapon: both wear the sample critter's.
+  for (Object* o : {critter_, obj_dude}) {
+    obj_change_fid(o, art_id(kArtCritters, 0, 0, 0, 0), nullptr);
+  }
   Object* pistol = carried(sample::kSamplePistol, critter_);
   Object* spanner = carried(sample::kSampleSpanner, critter_);
   run(push(critter_) + push(pistol) + op(0x80DA));

@@ -1,11 +1,15 @@
 // The combat frame with the interim AI (a turn makes one attack at most, without moving): whole
 // combats run through combat_run on planned keys of the player, with the debug output showing
 // each turn, join and end.
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "game/gametime.h"
+#include "rules/ai_packets.h"
 #include "rules/combat/combat_fixture.h"
+#include "rules/combat_ai.h"
 #include "rules/item.h"
 #include "tools/sample/protos.h"
 #include "world/art.h"
@@ -346,27 +350,32 @@ TEST_F(CombatFrame, ABlockedLineOutlinesOnlyWithinThePlayersSight) {
 namespace rulestest {
 namespace {
 
-// The interim AI's turn: one attack on the start record's target, told in the monitor.
-TEST_F(CombatFrame, AFoesTurnAttacksOnce) {
+// A foe next to the player attacks while its action points last (at most ten times), each
+// attack told.
+TEST_F(CombatFrame, AFoesTurnAttacksWhileItsPointsLast) {
+  std::ofstream(data_ / "data" / "ai.txt") << ai_packet_text("Plain", kAiPacketNumber);
+  ASSERT_EQ(combat_ai_init(), 0);
   Object* foe = critter_at(kWalker, tile_in_direction(kPlayerTile, 1, 1), 2);
+  foe->data.critter.combat.ai_packet = kAiPacketNumber;
+  obj_dude->data.critter.hp = 1000;
   CombatStartInfo start{foe, obj_dude, 0, 0, 0, 0, 2147483647, 0, 0, 0};
-  const int hp = obj_dude->data.critter.hp;
   std::string told;
   plan = {{[&] {
              told = monitor();
-             EXPECT_EQ(foe->data.critter.combat.ap, stat_get_value(foe, kStatMaxActionPoints) -
-                                                        item_attack_ap_cost(foe, kHitModePunch, 0));
              kill(foe);
            },
            kKeyEnter}};
   combat_run(&start);
+  combat_ai_exit();
   EXPECT_EQ(plan_overruns, 0);
-  EXPECT_EQ(testsupport::count_of(told, "computing attack..."), 1u) << told;
-  const bool missed = told.find("Pack walker missed.") != std::string::npos ||
-                      told.find("Pack walker critically missed") != std::string::npos;
-  const bool hit = told.find("You were ") != std::string::npos;
-  EXPECT_TRUE(missed != hit) << told;
-  EXPECT_EQ(hit, obj_dude->data.critter.hp < hp) << told;
+  const int cost = item_attack_ap_cost(foe, kHitModePunch, 0);
+  const size_t attacks = size_t(std::min(10, stat_get_value(foe, kStatMaxActionPoints) / cost));
+  EXPECT_EQ(testsupport::count_of(told, "computing attack..."), attacks) << told;
+  EXPECT_EQ(testsupport::count_of(told, "Pack walker missed.") +
+                testsupport::count_of(told, "Pack walker critically missed") +
+                testsupport::count_of(told, "You were "),
+            attacks)
+      << told;
 }
 
 }  // namespace

@@ -1,0 +1,240 @@
+// The AI's turn on small built maps: fleeing when hurt and safety beyond max_dist, healing by
+// chem_use and AP, extra drugs on every third round, aiming by IN and difficulty, running out of
+// ammunition, the cap of 10 attack rounds, and taunts.
+#include <string>
+
+#include "files/message.h"
+#include "game/game.h"
+#include "rules/ai_fixture.h"
+#include "rules/combat_ai_internal.h"
+#include "ui/inven.h"
+
+namespace rulestest {
+namespace {
+
+using namespace sample;
+
+class AiTurnTest : public AiTest {
+ protected:
+  void SetUp() override {
+    AiTest::SetUp();
+    if (HasFatalFailure()) return;
+    message_init(&game_misc_messages);
+    ASSERT_EQ(message_load(&game_misc_messages, "game\\misc.msg"), 1);
+    bot_ = foe(kFieldBotPid, from_player(0, 3));
+    bot_->data.critter.hp = stat_get_value(bot_, kStatMaxHitPoints);
+    bot_->data.critter.combat.ap = 10;
+    combat_round = 0;
+    debug_.clear();
+  }
+  void TearDown() override {
+    message_exit(&game_misc_messages);
+    AiTest::TearDown();
+  }
+  size_t count(const std::string& what) const {
+    const std::string text = debug_.text();
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+  bool drew(int min, int max) const {
+    for (const Draw& d : draws) {
+      if (d.min == min && d.max == max) return true;
+    }
+    return false;
+  }
+  Object* bot_ = nullptr;
+};
+
+// Hurt below min_hp, hurt where the packet minds it, or fleeing already: the critter runs and
+// does nothing else; already farther than max_dist from its danger it only stops attacking.
+TEST_F(AiTurnTest, HurtCrittersRunAwayAndNothingElse) {
+  struct Case {
+    const char* what;
+    int hp_below_min;
+    int32_t results;
+    int32_t hurt_flags;
+    int hexes;
+    int32_t status;
+  } cases[] = {
+      {"below min_hp", 1, 0, 0, 2, kCombatStatusFlees},
+      {"blinded, and the packet minds it", 0, kCombatResultBlinded, kCombatResultBlinded, 2,
+       kCombatStatusFlees},
+      {"blinded, and the packet does not mind", 0, kCombatResultBlinded, 0x0C, 2, 0},
+      {"below min_hp beyond max_dist", 1, 0, 0, 9, kCombatStatusStops},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    packet().hurt_too_much = c.hurt_flags;
+    CombatData& data = bot_->data.critter.combat;
+    data.combat_state = 0;
+    data.results = c.results;
+    bot_->data.critter.hp = c.hp_below_min != 0 ? packet().min_hp - 1 : 30;
+    Object* enemy = foe(kFieldBotPid, tile_in_direction(bot_->tile, 3, c.hexes));
+    enemy->data.critter.combat.team = 2;
+    const int tile = bot_->tile;
+    debug_.clear();
+    combat_ai_turn(bot_, enemy);
+    play_out();
+    EXPECT_EQ(data.combat_state & (kCombatStatusFlees | kCombatStatusStops), c.status);
+    const bool hurt = c.status != 0;
+    EXPECT_EQ(count("FLEEING: I'm Hurt!"), hurt ? 1u : 0u);
+    if (hurt) {
+      EXPECT_EQ(count("computing attack"), 0u) << "no attack";
+      EXPECT_EQ(bot_->tile != tile, c.status == kCombatStatusFlees) << "flees or stays";
+    }
+    obj_destroy(enemy, nullptr);
+    ASSERT_EQ(obj_move_to_tile(bot_, tile, 0, nullptr), 0);
+  }
+}
+
+// Healing: below the row's percent of maximum hit points and with 2 AP a healing drug is taken
+// (AP - 2, the monitor line); "clean" never takes one.
+TEST_F(AiTurnTest, HealingByChemUseAndActionPoints) {
+  struct Case {
+    int chem_use;
+    int percent;
+    int ap;
+    bool heals;
+  } cases[] = {
+      {2, 25, 10, true},  {2, 35, 10, false}, {1, 55, 10, true},
+      {0, 10, 10, false}, {2, 25, 1, false},  {-1, 45, 10, true},
+  };
+  const int max = stat_get_value(bot_, kStatMaxHitPoints);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.chem_use << " at " << c.percent << "% with " << c.ap);
+    packet().chem_use = c.chem_use;
+    Object* drops = carry(bot_, kSampleRedDrops);
+    const int id = drops->id;
+    bot_->data.critter.hp = max * c.percent / 100;
+    bot_->data.critter.combat.ap = c.ap;
+    debug_.clear();
+    ai_use_drugs(bot_);
+    EXPECT_EQ(inven_find_id(bot_, id) == nullptr, c.heals);
+    EXPECT_EQ(bot_->data.critter.combat.ap, c.heals ? c.ap - 2 : c.ap);
+    EXPECT_EQ(count(std::string(critter_name(bot_)) + " takes Red drops."), c.heals ? 1u : 0u);
+    if (Object* left = inven_find_id(bot_, id)) {
+      item_remove(bot_, left, 1);
+      obj_destroy(left, nullptr);
+    }
+  }
+}
+
+// "sometimes": the extra drug is rolled for only on rounds 0, 3, 6, ..., and only one the
+// packet likes is taken.
+TEST_F(AiTurnTest, SometimesRollsForAnExtraDrugEveryThirdRound) {
+  packet().chem_use = 3;
+  packet().chem_primary_desire[0] = kSampleQuickstep;
+  Object* tea = carry(bot_, kSampleFocusTea);  // not one it likes
+  for (int round = 0; round <= 6; ++round) {
+    SCOPED_TRACE(round);
+    combat_round = round;
+    Object* step = carry(bot_, kSampleQuickstep);
+    const int id = step->id;
+    seed_for({{0, 100, 0, 24}});
+    ai_use_drugs(bot_);
+    const bool rolled = round % 3 == 0;
+    EXPECT_EQ(drew(0, 100), rolled);
+    EXPECT_EQ(inven_find_id(bot_, id) == nullptr, rolled);
+    EXPECT_EQ(tea->owner, bot_);
+    if (Object* left = inven_find_id(bot_, id)) {
+      item_remove(bot_, left, 1);
+      obj_destroy(left, nullptr);
+    }
+    bot_->data.critter.combat.ap = 10;
+  }
+}
+
+// Aiming: the called-shot roll, then IN 7, 5 or 3 for combat difficulty 0, 1 and 2; only then
+// is a location rolled.
+TEST_F(AiTurnTest, AimingNeedsIntelligenceByDifficulty) {
+  Object* enemy = foe(kFieldBotPid, from_player(0, 5));
+  wield(bot_, kSamplePistol);
+  packet().called_freq = 4;
+  struct Case {
+    int difficulty;
+    int intelligence;
+    bool aims;
+  } cases[] = {{2, 3, true}, {1, 4, false}, {1, 5, true}, {0, 6, false}, {0, 7, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "difficulty " << c.difficulty << ", IN " << c.intelligence);
+    config_set_value(&game_config, "preferences", "combat_difficulty", c.difficulty);
+    stat_set_base(bot_, kStatIntelligence, c.intelligence);
+    seed_for({{1, 4, 1, 1}});
+    ai_pick_hit_location(bot_, enemy, kHitModeRightPrimary);
+    EXPECT_EQ(drew(0, 8), c.aims);
+  }
+  seed_for({{1, 4, 2, 4}});
+  EXPECT_EQ(ai_pick_hit_location(bot_, enemy, kHitModeRightPrimary), kHitLocationTorso);
+  EXPECT_FALSE(drew(0, 8));
+}
+
+// Out of ammunition with none anywhere: the monitor line, the gun put away, another weapon.
+TEST_F(AiTurnTest, OutOfAmmunitionPutsTheGunAwayForAnother) {
+  Object* enemy = foe(kFieldBotPid, from_player(0, 4));
+  enemy->data.critter.combat.team = 2;
+  Object* pistol = wield(bot_, kSamplePistol);
+  item_set_ammo_count(pistol, 0);
+  Object* spanner = carry(bot_, kSampleSpanner);
+  ai_try_attack(bot_, enemy);
+  EXPECT_EQ(count(std::string(critter_name(bot_)) + " is out of rounds for Dart pistol."), 1u);
+  EXPECT_EQ(inven_item_in_right_hand(bot_), spanner);
+}
+
+// The attack loop ends after 10 rounds even with AP left.
+TEST_F(AiTurnTest, TheAttackLoopStopsAfterTenRounds) {
+  Object* enemy = foe(kFieldBotPid, from_player(0, 4));
+  enemy->data.critter.combat.team = 2;
+  wield(bot_, kSampleSpanner);
+  bot_->data.critter.combat.ap = 100;
+  EXPECT_EQ(ai_try_attack(bot_, enemy), -1);
+  EXPECT_EQ(count("computing attack"), 10u);
+  EXPECT_GT(bot_->data.critter.combat.ap, 0);
+}
+
+// Taunts: chance 0 never speaks; an empty range or a hit location outside the eight says
+// nothing; the player never taunts; a text is cut to 259 characters.
+TEST_F(AiTurnTest, TauntsByChanceRangeAndKind) {
+  MessageList* taunts = combat_ai_messages();
+  const std::string long_text(300, 'x');
+  for (int number : {100, 101}) {
+    MessageListItem entry{number, 0, const_cast<char*>(""),
+                          const_cast<char*>(number == 100 ? "Over here!" : long_text.c_str())};
+    ASSERT_EQ(message_add(taunts, &entry), 1);
+  }
+  auto say = [&](Object* who, AttackRecord* record, int kind) {
+    anim_begin(2);
+    const int result = combatai_msg(who, record, kind, 0);
+    anim_cancel_registration();
+    return result;
+  };
+  packet().chance = 0;
+  seed_for({});
+  EXPECT_EQ(say(bot_, nullptr, 1), -1);
+  EXPECT_TRUE(drew(1, 100)) << "the chance is rolled";
+  packet().chance = 100;
+  EXPECT_EQ(say(bot_, nullptr, 1), 0);
+  EXPECT_STREQ(combatai_msg_text(1), "Over here!");
+  EXPECT_EQ(say(obj_dude, nullptr, 1), -1);
+  packet().run_start = 101;
+  packet().run_end = 101;
+  EXPECT_EQ(say(bot_, nullptr, 0), 0);
+  EXPECT_EQ(std::string(combatai_msg_text(0)), long_text.substr(0, 259));
+  packet().attack_start = 101;
+  packet().attack_end = 100;
+  EXPECT_EQ(say(bot_, nullptr, 2), -1) << "the end below the start";
+  AttackRecord record;
+  combat_attack_record_init(&record, obj_dude, bot_, kHitModePunch, 9);
+  EXPECT_EQ(say(bot_, &record, 4), -1) << "no such location";
+  record.defender_hit_location = kHitLocationHead;
+  EXPECT_EQ(say(bot_, &record, 4), 0);
+  EXPECT_STREQ(combatai_msg_text(4), "Over here!");
+  packet().miss_start = 102;
+  packet().miss_end = 102;
+  debug_.clear();
+  EXPECT_EQ(say(bot_, nullptr, 3), -1);
+  EXPECT_EQ(count("Couldn't find message # 102"), 1u);
+}
+
+}  // namespace
+}  // namespace rulestest
