@@ -7,6 +7,7 @@
 #include "platform/fontmgr.h"
 #include "platform/input.h"
 #include "platform/mouse.h"
+#include "platform/svga.h"
 #include "platform/text.h"
 #include "platform/win.h"
 #include "rules/combat.h"
@@ -52,6 +53,8 @@ class CalledShot : public CombatTest {
   void SetUp() override {
     CombatTest::SetUp();
     if (HasFatalFailure()) return;
+    // The game's palette on the display, whatever an earlier test of the process left there.
+    svga_set_palette(color_get_palette());
     ASSERT_TRUE(sample::write_one(dir_.path(), "aaf_fonts"));
     ASSERT_EQ(fontmgr_init(), 0);
     ASSERT_EQ(text_add_manager(&aaf_font_manager), 0);
