@@ -58,9 +58,6 @@ class CalledShot : public CombatTest {
     ASSERT_TRUE(sample::write_one(dir_.path(), "aaf_fonts"));
     ASSERT_EQ(fontmgr_init(), 0);
     ASSERT_EQ(text_add_manager(&aaf_font_manager), 0);
-    // The screen shows the palette the colour tables describe, whatever earlier tests of this
-    // program left on it.
-    color_set_system_palette(color_palette);
     target_ = critter_at(kWalker, tile_in_direction(kPlayerTile, 1, 1), 2);
     obj_change_fid(target_, art_id(kArtCritters, 0, 0, 0, 0), nullptr);
     add_bk_process(answer);
