@@ -37,6 +37,7 @@ int registering = -1;
 int registered = 0;
 bool starting_up = false;
 bool stopping_all = false;
+AnimStepTrace step_trace = nullptr;
 
 bool slot_valid(int slot) { return slot >= 0 && slot < kAnimSlotCount; }
 bool slot_running(int slot) { return sequences[slot].current != kAnimSlotFree; }
@@ -115,7 +116,9 @@ AnimStep* new_step(Object* object) {
   return step;
 }
 
-int commit() {
+int commit(const char* sound = nullptr) {
+  if (step_trace != nullptr)
+    step_trace(registering, sequences[registering].steps[registered], sound);
   ++registered;
   return 0;
 }
@@ -262,10 +265,30 @@ void set_flags_step(AnimStep& step, bool on) {
   }
 }
 
+// A destroyed object is forgotten by every step that names it, so that no
+// sequence reaches it again (its steps then do nothing).
+void forget_destroyed(Object* object) {
+  for (AnimSequence& s : sequences) {
+    if (s.current == kAnimSlotFree && (s.flags & kAnimSeqRegistering) == 0) continue;
+    for (int k = 0; k < kAnimStepCount; ++k) {
+      AnimStep& step = s.steps[k];
+      if (step.object == object) step.object = nullptr;
+      if (step.target == object) step.target = nullptr;
+    }
+  }
+}
+
+// Steps that act on their object.
+bool needs_object(int kind) {
+  return kind != kStepCallback && kind != kStepCallbackWithData && kind != kStepWake &&
+         kind != kStepNoop;
+}
+
 // Carries out a step: 0, or -1 to stop the sequence.
 int carry_out(int slot, AnimStep& step) {
   Object* o = step.object;
   Rect rect{};
+  if (o == nullptr && needs_object(step.kind)) return anim_advance_slot(slot, 0);
   switch (step.kind) {
     case kStepMoveToObject:
       return anim_start_move_to_object(o, static_cast<Object*>(step.target),
@@ -376,8 +399,10 @@ void stop_every_slot() {
 
 AnimSequence* anim_sequence(int slot) { return slot_valid(slot) ? &sequences[slot] : nullptr; }
 int anim_registering_slot() { return registering; }
+void anim_set_step_trace(AnimStepTrace trace) { step_trace = trace; }
 
 int anim_init() {
+  obj_add_destroy_listener(forget_destroyed);
   starting_up = true;
   anim_reset();
   starting_up = false;
@@ -741,7 +766,7 @@ int anim_add_sound(Object* object, const char* name, int delay) {
     step->target = sound;
     step->callback = gsound_play_sfx_callback;
   }
-  return commit();
+  return commit(name);
 }
 
 int anim_add_wake_slot(int flags, int delay) {

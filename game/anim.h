@@ -113,6 +113,11 @@ struct AnimSequence {
 AnimSequence* anim_sequence(int slot);
 // The slot of the open registration, or -1.
 int anim_registering_slot();
+// For tests: a function told of every step as it is registered, with its
+// slot and, for a sound step, the name asked for (null otherwise). Null
+// stops the reports.
+using AnimStepTrace = void (*)(int slot, const AnimStep& step, const char* sound);
+void anim_set_step_trace(AnimStepTrace trace);
 
 int anim_init();
 void anim_reset();

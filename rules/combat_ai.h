@@ -232,6 +232,12 @@ int combat_ai_forget_team_fight();
 // positions itself, attacks, falls back or follows its leader. The target it dealt with, or none.
 Object* combat_ai_turn(Object* critter, Object* target);
 struct AttackRecord;
+// Taunt kinds of combatai_msg.
+constexpr int kAiMsgRun = 0;
+constexpr int kAiMsgMove = 1;
+constexpr int kAiMsgAttack = 2;
+constexpr int kAiMsgMissed = 3;
+constexpr int kAiMsgHit = 4;
 // A taunt of the kind (0 running away, 1 moving, 2 attacking, 3 missed, 4 hit at the record's
 // defender location) as floating text, by a step added to the sequence being registered. 0, or
 // -1 when nothing is said.

@@ -32,6 +32,11 @@ class AttackTest : public CombatTest {
     combat_attack_record_init(&r, attacker, defender, hit_mode, location);
     return r;
   }
+  // The sample's critter art with every fight animation, with a weapon code: the attack's
+  // animation needs it.
+  static void give_fight_art(Object* critter, int weapon) {
+    obj_change_fid(critter, art_id(kArtCritters, 0, 0, weapon, 0), nullptr);
+  }
   int chance(Object* attacker, Object* defender, int hit_mode = kHitModeRightPrimary) {
     return determine_to_hit(attacker, attacker->tile, defender, kHitLocationUncalled, hit_mode, 1);
   }
@@ -101,6 +106,8 @@ TEST_F(AttackTest, OnlyBadLuckDrawsTheBadLuckRollOfAMiss) {
 TEST_F(AttackTest, TheKickRollIsTheFirstDrawOfACrittersPunch) {
   ASSERT_EQ(obj_move_to_tile(bot_, from_player(1, 1), 0, nullptr), 0);
   bot_->data.critter.combat.ap = 10;
+  give_fight_art(bot_, 0);
+  give_fight_art(obj_dude, 0);
   seed_for({});
   combat_attack(bot_, obj_dude, kHitModePunch, kHitLocationUncalled);
   ASSERT_FALSE(draws.empty());
@@ -302,6 +309,8 @@ TEST_F(AttackTest, ABurstFiresWhatIsLoadedUpToItsRounds) {
 // The start record's damage bonus and bounds, and forced flags; deaths are marked.
 TEST_F(AttackTest, TheStartRecordBoundsTheDamageAndDeathsAreMarked) {
   wield(obj_dude, kSamplePistol);
+  give_fight_art(obj_dude, item_weapon_art_code(item_in_hand_for_hit_mode(obj_dude, 2)));
+  give_fight_art(bot_, 0);
   obj_dude->data.critter.combat.ap = 10;
   CombatStartInfo start{};
   start.damage_bonus = 100;

@@ -842,20 +842,46 @@ std::vector<std::string> interface_lines() {
   return lines;
 }
 
+// Misc art the game asks for by number: the blasts (EMP, explosion, thrown
+// charge, plasma), after the markers and projectiles.
+constexpr NumberedArt kNumberedMiscArt[] = {
+    {2, "blastemp.frm"},
+    {10, "blast.frm"},
+    {29, "blastthr.frm"},
+    {31, "blastpls.frm"},
+};
+
+std::vector<std::string> misc_lines() {
+  std::vector<std::string> lines = {"marker.frm", "exitgrd.frm", "", "dart.frm", "rocket.frm"};
+  for (const NumberedArt& art : kNumberedMiscArt) {
+    if (lines.size() <= size_t(art.index)) lines.resize(size_t(art.index) + 1);
+    lines[size_t(art.index)] = art.name;
+  }
+  return lines;
+}
+
+// Scenery art: the map's pieces, and at line 501 the mark of scripted
+// damage.
+std::vector<std::string> scenery_lines() {
+  std::vector<std::string> lines = {"tree01.frm", "rock01.frm", "lamp01.frm",
+                                    "bush01.frm   ; kept in the patches", "door01.frm"};
+  lines.resize(kSceneryDamageMark + 1);
+  lines[kSceneryDamageMark] = "dmgmark.frm";
+  return lines;
+}
+
 const std::vector<ListEntry>& art_lists() {
   static const std::vector<ListEntry> lists = {
       {"items", {"crate.frm", "flask.frm", "spanner.frm"}},
       // The first entry has no alias field (it stands in for itself); the
       // others borrow its missing animations, the last one runs.
       {"critters", {"hmwarr", "hfprim,0", "hmjmps,0", "hfjmps,0", "vlbot,0,1"}},
-      {"scenery",
-       {"tree01.frm", "rock01.frm", "lamp01.frm", "bush01.frm   ; kept in the patches",
-        "door01.frm"}},
+      {"scenery", scenery_lines()},
       {"walls", {"wallew.frm", "wallns.frm", "wallcor.frm"}},
       {"tiles",
        {"tile000.frm", "blank.frm", "grass01.frm", "sand01.frm", "stone01.frm", "roof01.frm",
         "roof02.frm"}},
-      {"misc", {"marker.frm", "exitgrd.frm"}},
+      {"misc", misc_lines()},
       {"intrface", interface_lines()},
       {"inven", {"icrate.frm", "iflask.frm", "ispanner.frm"}},
       {"heads", {"hdsage,2,1,1"}},
@@ -863,6 +889,112 @@ const std::vector<ListEntry>& art_lists() {
       {"skilldex", {"skill01.frm", "skill02.frm"}},
   };
   return lists;
+}
+
+// How a fight animation moves the figure.
+enum class Motion { kStill, kReach, kCrouch, kLean, kFall, kRise, kBurn };
+
+Pose fight_pose(Motion motion, int frame, int frames) {
+  const double t = frames > 1 ? frame / double(frames - 1) : 1.0;
+  Pose p;
+  switch (motion) {
+    case Motion::kStill:
+      break;
+    case Motion::kReach:
+      p.reach = frame == frames - 1 ? 0.3 : t;
+      p.stride = 0.5 * t;
+      break;
+    case Motion::kCrouch:
+      p.crouch = 0.6 * t;
+      break;
+    case Motion::kLean:
+      p.lean = frame % 2 == 0 ? -4 : 4;
+      break;
+    case Motion::kFall:
+      p.fall = t;
+      break;
+    case Motion::kRise:
+      p.fall = 1 - t;
+      break;
+    case Motion::kBurn:
+      p.lean = frame % 2 == 0 ? -3 : 3;
+      p.crouch = 0.3;
+      break;
+  }
+  return p;
+}
+
+struct FightAnim {
+  const char* suffix;
+  int frames;
+  int action;
+  Motion motion;
+};
+
+constexpr FightAnim kFightAnims[] = {
+    {"ao.frm", 2, 1, Motion::kLean},   // 14 hit from the front
+    {"ap.frm", 2, 1, Motion::kLean},   // 15 hit from behind
+    {"aq.frm", 4, 2, Motion::kReach},  // 16 punch: the blow lands after the dodge's
+    {"ar.frm", 3, 0, Motion::kReach},  // 17 kick: the blow lands before it
+    {"as.frm", 3, 2, Motion::kReach},  // 18 throw
+    {"bb.frm", 3, 2, Motion::kFall},   // 21 fall from behind
+    {"bd.frm", 3, 2, Motion::kFall},   // 23..28 deaths
+    {"be.frm", 3, 2, Motion::kFall},   {"bf.frm", 3, 2, Motion::kFall},
+    {"bg.frm", 3, 2, Motion::kFall},   {"bh.frm", 3, 2, Motion::kFall},
+    {"bi.frm", 3, 2, Motion::kFall},   {"bj.frm", 3, 2, Motion::kFall},  // 29 collapse
+    {"bk.frm", 3, 2, Motion::kFall},                                     // 30..32 deaths
+    {"bl.frm", 3, 2, Motion::kFall},   {"bm.frm", 3, 2, Motion::kFall},
+    {"bn.frm", 2, 1, Motion::kBurn},                                     // 33 burning run
+    {"bo.frm", 2, 1, Motion::kFall},                                     // 34, 35 lying
+    {"bp.frm", 2, 1, Motion::kFall},   {"ch.frm", 3, 1, Motion::kRise},  // 36, 37 getting up
+    {"cj.frm", 3, 1, Motion::kRise},   {"ga.frm", 1, 0, Motion::kStill},
+    {"gc.frm", 2, 1, Motion::kReach},  {"gd.frm", 2, 1, Motion::kReach},
+    {"ge.frm", 3, 1, Motion::kCrouch}, {"gf.frm", 3, 1, Motion::kReach},
+    {"gg.frm", 4, 2, Motion::kReach},  {"ha.frm", 1, 0, Motion::kStill},
+    {"hc.frm", 2, 1, Motion::kReach},  {"hd.frm", 2, 1, Motion::kReach},
+    {"he.frm", 3, 1, Motion::kCrouch}, {"hh.frm", 2, 1, Motion::kReach},
+    {"hi.frm", 2, 1, Motion::kReach},  {"hj.frm", 3, 1, Motion::kReach},
+    {"ja.frm", 1, 0, Motion::kStill},  {"jc.frm", 2, 1, Motion::kReach},
+    {"jd.frm", 2, 1, Motion::kReach},  {"je.frm", 3, 1, Motion::kCrouch},
+    {"jh.frm", 2, 1, Motion::kReach},  {"ji.frm", 2, 1, Motion::kReach},
+    {"jj.frm", 3, 1, Motion::kReach},  {"ka.frm", 1, 0, Motion::kStill},
+    {"kc.frm", 2, 1, Motion::kReach},  {"kd.frm", 2, 1, Motion::kReach},
+    {"ke.frm", 3, 1, Motion::kCrouch}, {"kh.frm", 2, 1, Motion::kReach},
+    {"ki.frm", 2, 1, Motion::kReach},  {"kj.frm", 3, 1, Motion::kReach},
+    {"kk.frm", 4, 1, Motion::kReach},  {"la.frm", 1, 0, Motion::kStill},
+    {"lc.frm", 2, 1, Motion::kReach},  {"ld.frm", 2, 1, Motion::kReach},
+    {"le.frm", 3, 1, Motion::kCrouch}, {"lh.frm", 2, 1, Motion::kReach},
+    {"li.frm", 2, 1, Motion::kReach},  {"ll.frm", 3, 1, Motion::kReach},
+};
+
+// A blast: a ring of fire (or of sparks) that swells and fades over four
+// frames, shared by every direction.
+FrmImage blast(Colour core, Colour rim) {
+  FrmImage image;
+  std::vector<FrmFrame> frames;
+  for (int f = 0; f < 4; f++) {
+    Canvas cv(48, 40);
+    const double r = 6 + f * 5;
+    fill_ellipse(cv, 24, 22, r, r * 0.7, flat(rim, 1.0 - 0.15 * f));
+    if (f < 3) fill_ellipse(cv, 24, 22, r * 0.55, r * 0.4, flat(core, 1.1));
+    frames.push_back(FrmFrame{cv.width, cv.height, 0, 0, cv.pixels});
+  }
+  image.fps = 12;
+  image.directions = {frames};
+  return image;
+}
+
+// A small projectile: a dart or a finned charge, pointing right.
+FrmImage projectile(bool finned) {
+  Canvas cv(finned ? 14 : 10, 6);
+  if (finned) {
+    fill_rect(cv, 2, 2, 12, 4, lit(kMetal, 2, 2, 12, 4));
+    fill_poly(cv, {{0, 0}, {3, 2}, {3, 4}, {0, 6}}, flat(kRoofRed, 0.9));
+  } else {
+    fill_rect(cv, 0, 2, 9, 4, flat(kMetal, 1.1));
+  }
+  outline(cv, grey(5));
+  return single(cv);
 }
 
 // The critter's animation files: suffix and animation.
@@ -979,6 +1111,19 @@ std::vector<CritterFile> critter_files() {
                          Pose p;
                          p.fall = 1;
                          return p;
+                       });
+                     }});
+  }
+  // The fights' animations, each over all six directions: its suffix,
+  // frames, action frame and how the figure moves. The unarmed ones, the
+  // falls and deaths (20 and on; 29 the collapse after the burning run 33,
+  // 34 and 35 lying after 20 and 21, 36 and 37 getting up), and for each weapon code of the
+  // sample's weapons (4 melee, 5 and 7 single shots, 8 bursts, 9 flames) standing, drawing, putting
+  // away, dodging and its attacks.
+  for (const FightAnim& a : kFightAnims) {
+    files.push_back({a.suffix, [a] {
+                       return critter_anim(a.frames, 10, a.action, false, [a](int f) {
+                         return fight_pose(a.motion, f, a.frames);
                        });
                      }});
   }
@@ -1139,6 +1284,28 @@ FrmImage sample_art_image(const std::string& type, const std::string& file) {
       {"tiles/roof01.frm", [] { return roof_tile(kRoofRed); }},
       {"tiles/roof02.frm", [] { return roof_tile(kRoofSlate); }},
       {"misc/marker.frm", marker},
+      {"misc/dart.frm", [] { return projectile(false); }},
+      {"misc/rocket.frm", [] { return projectile(true); }},
+      {"misc/blastemp.frm",
+       [] {
+         return blast({0.5, 0.8, 1.0}, {0.3, 0.4, 0.9});
+       }},
+      {"misc/blast.frm",
+       [] {
+         return blast({1.0, 0.95, 0.5}, {0.95, 0.45, 0.15});
+       }},
+      {"misc/blastthr.frm",
+       [] {
+         return blast({1.0, 0.9, 0.4}, {0.85, 0.35, 0.1});
+       }},
+      {"misc/blastpls.frm",
+       [] {
+         return blast({0.7, 1.0, 0.6}, {0.2, 0.8, 0.3});
+       }},
+      {"scenery/dmgmark.frm",
+       [] {
+         return blast({1.0, 1.0, 1.0}, {0.8, 0.2, 0.2});
+       }},
       {"misc/exitgrd.frm",
        [] {
          return hex_outline({0.3, 0.9, 0.3});

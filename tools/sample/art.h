@@ -62,6 +62,11 @@ constexpr const char* kSampleCritter = "hmwarr";
 constexpr const char* kSampleHead = "hdsage";
 // The scenery entry kept only in the patch folder, as a gzip file.
 constexpr const char* kSampleGzipScenery = "bush01.frm";
+// The scenery art line of the mark that scripted damage leaves, and the
+// misc art lines of the projectiles.
+constexpr int kSceneryDamageMark = 501;
+constexpr int kSampleDartArt = 3;
+constexpr int kSampleRocketArt = 4;
 
 // The image written for a sample file (by type folder and file name); an
 // empty image (no directions) for a name the set does not hold.

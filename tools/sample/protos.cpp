@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/sample/art.h"
 #include "tools/sample/game_scripts.h"
 #include "tools/sample/messages.h"
 
@@ -17,6 +18,10 @@ namespace {
 
 constexpr const char* kFolders[6] = {"items", "critters", "scenery", "walls", "tiles", "misc"};
 constexpr int kMiscLines = 23;
+// Projectiles in flight, after the markers and exit grids.
+constexpr int kDartLine = 24;
+constexpr int kRocketLine = 25;
+constexpr int kThrownChargeLine = 26;
 constexpr int kScrollBlockerLine = 12;
 constexpr int kFirstExitGridLine = 16;
 constexpr int kItemLines = 407;
@@ -99,19 +104,20 @@ struct Weapon {
   char sound;
 };
 
-Fields weapon_data(const Weapon& w, int fail_row = 0) {
+Fields weapon_data(const Weapon& w, int fail_row = 0, int32_t projectile = -1) {
   Fields f;
   words(f,
-        {w.anim, w.min_damage, w.max_damage, w.damage_type, w.range1, w.range2, -1, w.min_strength,
-         w.ap1, w.ap2, fail_row, w.perk, w.burst, w.caliber, w.ammo, w.magazine});
+        {w.anim, w.min_damage, w.max_damage, w.damage_type, w.range1, w.range2, projectile,
+         w.min_strength, w.ap1, w.ap2, fail_row, w.perk, w.burst, w.caliber, w.ammo, w.magazine});
   byte(f, w.sound);
   return f;
 }
 
 Fields weapon_data(int anim, int min_damage, int max_damage, int range, int caliber, int32_t ammo,
-                   int magazine, char sound) {
+                   int magazine, char sound, int32_t projectile = -1) {
   return weapon_data(
-      {anim, min_damage, max_damage, 0, range, 0, 3, 3, 4, -1, 1, caliber, ammo, magazine, sound});
+      {anim, min_damage, max_damage, 0, range, 0, 3, 3, 4, -1, 1, caliber, ammo, magazine, sound},
+      0, projectile);
 }
 
 // Ammunition: caliber, box quantity, AC and DR modifiers, damage multiplier
@@ -225,8 +231,8 @@ std::vector<SampleProto> build() {
   items.push_back(item(1, 3, "Spanner", "A heavy tool that also serves as a club.", 2,
                        weapon_data(4, 1, 5, 1, 0, -1, 0, 'S'), 4, 12, 0xA000 | kSwing));
   items.push_back(item(2, 3, "Dart pistol", "It throws small darts with compressed air.", 2,
-                       weapon_data(5, 3, 8, 12, 1, pid_of(0, 3), 6, 'D'), 3, 150,
-                       0xA000 | kSingle));
+                       weapon_data(5, 3, 8, 12, 1, pid_of(0, 3), 6, 'D', pid_of(5, kDartLine)), 3,
+                       150, 0xA000 | kSingle));
   items.push_back(item(3, 4, "Darts", "A box of darts for the dart pistol.", 1,
                        ammo_data(1, 24, 0, 0, 1, 1), 1, 20));
   items.push_back(item(4, 0, "Padded coat", "Thick cloth with pads sewn in.", 0,
@@ -257,15 +263,16 @@ std::vector<SampleProto> build() {
   items.push_back(item(11, 4, "Power pack", "A sealed pack of stored charge.", 1,
                        ammo_data(3, 30, 0, -10, 2, 1), 1, 60));
   items.push_back(item(12, 3, "Blast charge", "A round charge with a short fuse.", 1,
-                       weapon_data({0, 10, 25, 6, 20, 20, 2, 4, 4, -1, 1, 0, -1, 0, 'B'}), 1, 50,
-                       0xA000 | kThrow | (kThrow << 4)));
+                       weapon_data({0, 10, 25, 6, 20, 20, 2, 4, 4, -1, 1, 0, -1, 0, 'B'}, 0,
+                                   pid_of(5, kThrownChargeLine)),
+                       1, 50, 0xA000 | kThrow | (kThrow << 4)));
   items.push_back(item(13, 3, "Long pole", "A long staff shod with iron.", 2,
                        weapon_data({4, 3, 9, 0, 2, 2, 5, 4, 5, -1, 1, 0, -1, 0, 'P'}), 6, 40,
                        0xA000 | kTwoHanded | kThrust | (kSwing << 4)));
-  items.push_back(
-      item(14, 3, "Drum gun", "A heavy gun fed from a drum.", 2,
-           weapon_data({8, 5, 12, 0, 25, 20, 6, 5, 6, -1, 8, 2, pid_of(0, 10), 40, 'G'}), 18, 900,
-           0xA000 | kHeavy | kTwoHanded | kSingle | (kBurst << 4)));
+  items.push_back(item(14, 3, "Drum gun", "A heavy gun fed from a drum.", 2,
+                       weapon_data({8, 5, 12, 0, 25, 20, 6, 5, 6, -1, 8, 2, pid_of(0, 10), 40, 'G'},
+                                   0, pid_of(5, kDartLine)),
+                       18, 900, 0xA000 | kHeavy | kTwoHanded | kSingle | (kBurst << 4)));
   items.push_back(item(15, 3, "Arc lance", "It throws a crackling arc.", 2,
                        weapon_data({7, 8, 18, 4, 15, 0, 4, 5, 5, -1, 1, 3, pid_of(0, 11), 20, 'A'}),
                        9, 700, 0xA000 | kTwoHanded | kSingle));
@@ -280,10 +287,10 @@ std::vector<SampleProto> build() {
   items.push_back(item(19, 3, "Knuckle guard", "A band of iron worn over the fingers.", 2,
                        weapon_data({0, 2, 6, 0, 1, 1, 1, 3, 3, 117, 1, 0, -1, 0, 'K'}, 1), 1, 60,
                        0xA000 | kPunch | (kKick << 4)));
-  items.push_back(
-      item(20, 3, "Rocket tube", "A long tube that fires a finned charge.", 2,
-           weapon_data({8, 20, 40, 6, 30, 0, 6, 6, 6, -1, 1, 4, pid_of(0, 21), 1, 'L'}, 4), 14,
-           2500, 0xA000 | kHeavy | kTwoHanded | kSingle));
+  items.push_back(item(20, 3, "Rocket tube", "A long tube that fires a finned charge.", 2,
+                       weapon_data({8, 20, 40, 6, 30, 0, 6, 6, 6, -1, 1, 4, pid_of(0, 21), 1, 'L'},
+                                   4, pid_of(5, kRocketLine)),
+                       14, 2500, 0xA000 | kHeavy | kTwoHanded | kSingle));
   items.push_back(item(21, 4, "Rocket", "A finned charge for the rocket tube.", 1,
                        ammo_data(4, 4, -10, -20, 1, 1), 3, 200));
   items.push_back(
@@ -481,6 +488,11 @@ std::vector<SampleProto> build() {
   all.push_back(critter(5, "Iron keeper", "Its grip never opens.", -1, {7, 0x40}));
   all.push_back(critter(6, "Rooted husk", "It stands as if it had roots.", -1, {10, 0x4000}));
   all.push_back(critter(7, "Great strider", "A tall beast on long legs.", -1, {12, 0, 0x20000800}));
+  // One whose corpse keeps blocking its hex, and one that always dies blown apart and leaves
+  // nothing behind.
+  all.push_back(critter(8, "Cairn warden", "Even fallen it bars the way.", -1, {3, 0x800}));
+  all.push_back(
+      critter(9, "Husk swarm", "A loose swarm that bursts when struck.", -1, {3, 0x1000}));
   // Bystanders fill the list up to the performer, which bows at the start and the end of every
   // fight on its map.
   int critter_line = 1;
@@ -522,6 +534,13 @@ std::vector<SampleProto> build() {
     } else {
       all.push_back(misc(line, "Marker", "A marker for the map's maker.", 0, 0x10));
     }
+  }
+  all.push_back(misc(kDartLine, "Dart", "A dart in flight.", kSampleDartArt, 0x10));
+  all.push_back(misc(kRocketLine, "Rocket", "A finned charge in flight.", kSampleRocketArt, 0x10));
+  {
+    SampleProto charge = misc(kThrownChargeLine, "Charge", "A charge in flight.", 0, 0x10);
+    charge.fields[2].value = fid(0, 1);  // the charge's own look
+    all.push_back(charge);
   }
   return all;
 }

@@ -112,6 +112,8 @@ constexpr int32_t kSampleIronKeeper = 0x01000005;     // kill type 7, critter fl
 constexpr int32_t kSampleRootedHusk = 0x01000006;     // kill type 10, critter flag 0x4000
 constexpr int32_t kSampleGreatStrider = 0x01000007;   // kill type 12, multi-hex
 constexpr int32_t kSampleCarelessBrute = 0x010001E0;  // never minds friends in a blast
+constexpr int32_t kSampleCairnWarden = 0x01000008;    // critter flag 0x800: the corpse blocks
+constexpr int32_t kSampleHuskSwarm = 0x01000009;      // critter flag 0x1000: always blown apart
 constexpr int32_t kSampleDoor = 0x02000001;
 constexpr int32_t kSampleStairs = 0x02000002;
 constexpr int32_t kSampleLift = 0x02000003;
@@ -126,5 +128,8 @@ constexpr int32_t kSampleFloor = 0x04000001;
 constexpr int32_t kSampleMarker = 0x05000001;
 constexpr int32_t kSampleScrollBlocker = 0x0500000C;
 constexpr int32_t kSampleExitGrid = 0x05000010;
+constexpr int32_t kSampleDartInFlight = 0x05000018;  // projectiles of the guns and throws
+constexpr int32_t kSampleRocketInFlight = 0x05000019;
+constexpr int32_t kSampleChargeInFlight = 0x0500001A;
 
 }  // namespace sample
