@@ -87,6 +87,11 @@ constexpr int32_t kCombatResultDown =
 
 bool is_critter(Object* o) { return o != nullptr && critter_is_critter(o); }
 
+bool knocked_out_or_down(Object* critter) {
+  return (critter->data.critter.combat.results &
+          (kCombatResultKnockedOut | kCombatResultKnockedDown)) != 0;
+}
+
 bool critter_flag(Object* critter, int32_t mask) {
   return critter != nullptr && critter_proto_flag_test(critter->pid, mask) != 0;
 }
@@ -98,6 +103,11 @@ int anim_fid(Object* o, int anim) {
 }
 
 bool has_art(Object* o, int anim) { return art_exists(anim_fid(o, anim)) != 0; }
+
+// A missed defender dodges: a standing critter whose art can.
+bool dodges(Object* defender) {
+  return is_critter(defender) && !knocked_out_or_down(defender) && has_art(defender, kAnimDodge);
+}
 
 // The frame at which an animation's blow lands; 0 without art.
 int action_frame(Object* o, int anim) {
@@ -397,7 +407,7 @@ int combat_melee_sequence(AttackRecord* record, int anim) {
     else
       add_weapon_sound(attacker, kWeaponSoundImpact, record, defender, blow);
     combat_hit_reactions(record, anim, 0);
-  } else if (critter_is_prone(defender) != 0) {
+  } else if (!dodges(defender)) {
     add_swing(0);
     anim_add_animate(attacker, anim, 0);
   } else {
@@ -455,7 +465,7 @@ int combat_ranged_sequence(AttackRecord* record, int anim) {
     const int pid = item_weapon_projectile_pid(weapon);
     Proto* proto = nullptr;
     if (pid == -1 || proto_ptr(pid, &proto) == -1 || proto == nullptr) {
-      if (!hit && critter_is_prone(defender) == 0) anim_add_animate(defender, kAnimDodge, shot);
+      if (!hit && dodges(defender)) anim_add_animate(defender, kAnimDodge, shot);
     } else {
       const int fid = proto->any.fid;
       bool placed = false;
@@ -768,5 +778,26 @@ int combat_anim_destroy_weapon(void* holder, void* weapon_object) {
   if (item_remove(critter, weapon, 1) != 0) return 0;
   obj_destroy(weapon, nullptr);
   if (critter == obj_dude) intface_update_items(0);
+  return 0;
+}
+
+int combat_defender_reaction_sequence(AttackRecord* record, int anim, int delay) {
+  if (record == nullptr || !is_critter(record->defender)) return -1;
+  if (anim_begin(kAttackBeginFlags) == -1) return -1;
+  anim_set_uninterruptible(1);
+  Object* defender = record->defender;
+  combat_critter_reaction(defender, record->defender_damage, record->defender_flags, record->weapon,
+                          faces_attacker(defender, record->attacker), record->defender_knockback,
+                          direction_from(record->attacker, defender), anim, record->attacker,
+                          delay);
+  return anim_end();
+}
+
+int throw_change_fid(Object* object, int fid) {
+  if (object == nullptr) return -1;
+  debug_printf("\n[throw_change_fid!]: %d", fid);
+  Rect rect{};
+  obj_change_fid(object, fid, &rect);
+  tile_refresh_rect(&rect, object->elevation);
   return 0;
 }

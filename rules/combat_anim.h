@@ -82,5 +82,10 @@ int combat_anim_destroy_weapon(void* holder, void* weapon);
 // The tile one hex from the object towards the target.
 int combat_adjacent_tile_toward(Object* object, Object* target);
 
+// The defender's reaction as a sequence of its own; 0, or -1.
+int combat_defender_reaction_sequence(AttackRecord* record, int anim, int delay);
+// Changes an object's art (logged) and redraws it. 0, or -1 for none.
+int throw_change_fid(Object* object, int fid);
+
 // The violence setting, re-read at every use (3 when unset).
 int combat_violence_level();

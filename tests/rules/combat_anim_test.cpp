@@ -166,12 +166,19 @@ TEST_F(AnimTest, AMissIsDodgedSoThatBothActionFramesMeet) {
   }
   anim_stop_all();
   traced.clear();
+  // Neither a knocked-down critter nor a thing dodges.
   defender_->data.critter.combat.results |= kCombatResultKnockedDown;
-  AttackRecord r = record(kHitModePunch, 0);
-  ASSERT_EQ(combat_attack_animation(&r), 0);
-  expect_steps(in_slot(traced[0].slot),
-               {step(kStepRotateToTile, attacker_, -1), sound(attacker_, "HMWARRAQ", 0),
-                play(attacker_, kAnimPunch, 0)});
+  Object* tree = put(kSampleTree, from_player(0, 1));
+  for (Object* defender : {defender_, tree}) {
+    traced.clear();
+    defender_ = defender;
+    AttackRecord r = record(kHitModePunch, 0);
+    ASSERT_EQ(combat_attack_animation(&r), 0);
+    expect_steps(in_slot(traced[0].slot),
+                 {step(kStepRotateToTile, attacker_, -1), sound(attacker_, "HMWARRAQ", 0),
+                  play(attacker_, kAnimPunch, 0)});
+    anim_stop_all();
+  }
 }
 
 // A shot that hits 4 hexes away: the dart starts hidden on the hex in front of the shooter,

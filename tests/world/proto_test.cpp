@@ -161,7 +161,7 @@ TEST_F(ProtoTest, ShortAndMismatchedFilesAreRefused) {
 TEST_F(ProtoTest, PidsOutsideTheListsFindNothing) {
   Proto* p;
   EXPECT_EQ(proto_max_entries(kObjTypeItem), 408);  // 407 lines
-  EXPECT_EQ(proto_max_entries(kObjTypeMisc), 24);
+  EXPECT_EQ(proto_max_entries(kObjTypeMisc), 27);   // 26 lines
   const int32_t bad[] = {-1,        0,          408,        0x10001E1,
                          0x6000001, 0x7F000001, 0x0A000001, static_cast<int32_t>(0xFF000001u)};
   for (int32_t pid : bad) {
