@@ -158,6 +158,33 @@ TEST_F(SequenceTest, StoppingRunsWhatMustRunAndDestroysHidden) {
   EXPECT_EQ(anim_stop_slot(0), -1);
 }
 
+// An object destroyed while a sequence names it is forgotten by every step: a hidden
+// projectile destroyed at the stop, whose other steps follow its hide step, and a crate
+// destroyed from outside before its steps start; the steps that would act on it do nothing.
+TEST_F(SequenceTest, DestroyedObjectsAreForgottenByTheirSteps) {
+  Object* dart = put(sample::kSampleCrate, walk(kStart, 4, 2));
+  ASSERT_EQ(anim_begin(1), 0);
+  anim_add_callback(const_cast<char*>("a"), nullptr, stays_open, 0);
+  anim_add_hide_always(dart);
+  anim_add_rotation_inc(dart);
+  ASSERT_EQ(anim_end(), 0);
+  EXPECT_EQ(anim_stop_slot(0), 0);  // destroys the dart, then looks at its other steps
+  EXPECT_EQ(obj_find_first_at_tile(0, walk(kStart, 4, 2)), nullptr);
+
+  Object* crate = put(sample::kSampleCrate, walk(kStart, 4, 2));
+  ASSERT_EQ(anim_begin(1), 0);
+  anim_add_callback(const_cast<char*>("b"), nullptr, stays_open, 0);
+  anim_add_rotation_inc(crate);
+  anim_add_callback(const_cast<char*>("after"), crate, logged, -1);
+  ASSERT_EQ(anim_end(), 0);
+  ASSERT_EQ(obj_destroy(crate, nullptr), 0);
+  EXPECT_EQ(anim_sequence(0)->steps[1].object, nullptr);
+  EXPECT_EQ(anim_sequence(0)->steps[2].object, nullptr);
+  anim_advance_slot(0, 1);
+  EXPECT_EQ(calls, std::vector<std::string>({"a", "b", "after"}));
+  EXPECT_TRUE(slot_free(0));
+}
+
 TEST_F(SequenceTest, ClearingAndBusyObjects) {
   // One stand animation alone does not make its critter busy.
   ASSERT_EQ(anim_begin(1), 0);
