@@ -439,6 +439,31 @@ TEST_F(AnimTest, ADeathPlaysItsFallAndItsEnd) {
   }
 }
 
+// A burning death (fire, big damage, violence 3): its run is drawn as distance 2..5, then
+// direction 0..5, only then; the victim turns, runs with animation 33 and collapses (29).
+TEST_F(AnimTest, ABurningDeathRunsADrawnWayThenCollapses) {
+  Object* gun = wield(attacker_, kSampleDrumGun);
+  dress(attacker_, 8);
+  item_proto_of(kSampleDrumGun).data.weapon.damage_type = kDamageFire;
+  ASSERT_EQ(combat_death_anim(attacker_, defender_, gun, 50, kAnimBurst, 1), kAnimDeathBurningRun);
+  draws.clear();
+  traced.clear();
+  ASSERT_EQ(anim_begin(kAnimBeginReserved), 0);
+  combat_critter_reaction(defender_, 50, kCombatResultDead, gun, 1, 0, 1, kAnimBurst, attacker_, 0);
+  ASSERT_EQ(ranges(), (std::vector<std::pair<int, int>>{{2, 5}, {0, 5}}));
+  const int tile = tile_in_direction(defender_->tile, draws[1].value, draws[0].value);
+  std::vector<Traced> got = traced;
+  ASSERT_EQ(anim_end(), 0);
+  expect_steps(got, {sound(defender_, "HMWARRBN", 0),
+                     play(defender_, kAnimDeathBurningRun, 0),
+                     step(kStepRotateToTile, defender_, -1),
+                     {kStepMoveStraight, defender_, kAnimDeathBurningRun, -1},
+                     sound(defender_, "HMWARRBJ", -1),
+                     play(defender_, kAnimDeathCollapse, 0),
+                     {kStepCallback, nullptr, 0, -1}});
+  EXPECT_EQ(anim_sequence(got[0].slot)->steps[3].tile, tile);
+}
+
 // Knockback: the victim slides over the free hexes in the direction from its attacker, stopping
 // before a blocker, then gets up; a critter no blow throws back falls where it stands.
 TEST_F(AnimTest, KnockbackStopsAtABlockerAndRootedCrittersFallInPlace) {
