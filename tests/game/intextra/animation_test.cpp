@@ -106,7 +106,7 @@ const Case kCases[] = {
     {"push $F\nop 0x80E7", {}, "op_anim_busy: obj is NULL", 0},
     {"push $C\npush 10\nop 0x813A", {}, nullptr, 2},
     {"push $C\npush 0\nop 0x813A", {}, nullptr, 0},
-    {"push $C\npush 30\nop 0x813A", {}, nullptr, 0},
+    {"push $C\npush 12\nop 0x813A", {}, nullptr, 0},
     {"push $C\npush 65\nop 0x813A", {}, "op_anim_action_frame: anim out of range", 0},
     {"push 0\npush 10\nop 0x813A", {}, "op_anim_action_frame: obj is NULL", 0},
     // Registration commands: during combat nothing begins; the object to

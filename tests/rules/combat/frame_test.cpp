@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/anim_driver.h"
 #include "game/gametime.h"
 #include "rules/ai_packets.h"
 #include "rules/combat/combat_fixture.h"
@@ -358,6 +359,10 @@ TEST_F(CombatFrame, AFoesTurnAttacksWhileItsPointsLast) {
   Object* foe = critter_at(kWalker, tile_in_direction(kPlayerTile, 1, 1), 2);
   foe->data.critter.combat.ai_packet = kAiPacketNumber;
   obj_dude->data.critter.hp = 1000;
+  // The sample's critter art with the fight animations: the attack is animated, by the driver
+  // as the game runs it.
+  obj_change_fid(foe, art_id(kArtCritters, 0, 0, 0, 0), nullptr);
+  add_bk_process(anim_tick);
   CombatStartInfo start{foe, obj_dude, 0, 0, 0, 0, 2147483647, 0, 0, 0};
   std::string told;
   plan = {{[&] {
@@ -367,6 +372,7 @@ TEST_F(CombatFrame, AFoesTurnAttacksWhileItsPointsLast) {
            kKeyEnter}};
   combat_run(&start);
   combat_ai_exit();
+  remove_bk_process(anim_tick);
   EXPECT_EQ(plan_overruns, 0);
   const int cost = item_attack_ap_cost(foe, kHitModePunch, 0);
   const size_t attacks = size_t(std::min(10, stat_get_value(foe, kStatMaxActionPoints) / cost));
