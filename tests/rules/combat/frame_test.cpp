@@ -418,6 +418,9 @@ namespace {
 // The player's attack order outside combat starts one whose first turn is that attack.
 TEST_F(CombatFrame, TheIdlePlayersAttackOrderOpensACombatWithIt) {
   Object* foe = critter_at(kWalker, tile_in_direction(kPlayerTile, 1, 1), 2);
+  // The attack is animated: the fight art, and the driver as the game runs it.
+  obj_change_fid(foe, art_id(kArtCritters, 0, 0, 0, 0), nullptr);
+  add_bk_process(anim_tick);
   std::string told;
   plan = {{[&] {
              told = monitor();
@@ -425,6 +428,7 @@ TEST_F(CombatFrame, TheIdlePlayersAttackOrderOpensACombatWithIt) {
            },
            kKeyEnter}};
   combat_player_attack_target(foe);
+  remove_bk_process(anim_tick);
   EXPECT_EQ(plan_overruns, 0);
   EXPECT_TRUE(plan.empty());
   EXPECT_EQ(isInCombat(), 0);
