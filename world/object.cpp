@@ -89,7 +89,7 @@ void note_head(int tile) {
   }
 }
 
-constexpr int kDestroyListenersMax = 8;
+constexpr int kDestroyListenersMax = 16;
 ObjDestroyListener destroy_listeners[kDestroyListenersMax] = {};
 int destroy_listener_count = 0;
 

@@ -62,6 +62,7 @@ class AiTest : public CombatTest {
     }
   }
 
+  static void advance(uint32_t ms) { now_ += ms; }
   static uint32_t clock() { return now_; }
   static inline uint32_t now_ = 0;
 };

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "files/message.h"
+#include "game/anim_driver.h"
 #include "game/game.h"
+#include "platform/input.h"
 #include "rules/ai_fixture.h"
 #include "rules/combat_ai_internal.h"
 #include "ui/inven.h"
@@ -181,13 +183,25 @@ TEST_F(AiTurnTest, OutOfAmmunitionPutsTheGunAwayForAnother) {
   EXPECT_EQ(inven_item_in_right_hand(bot_), spanner);
 }
 
-// The attack loop ends after 10 rounds even with AP left.
+// The attack loop ends after 10 rounds even with AP left (each attack's sequence played out,
+// as in a combat).
 TEST_F(AiTurnTest, TheAttackLoopStopsAfterTenRounds) {
   Object* enemy = foe(kFieldBotPid, from_player(0, 4));
   enemy->data.critter.combat.team = 2;
   wield(bot_, kSampleSpanner);
+  obj_change_fid(bot_, art_id(kArtCritters, 0, kAnimStand, 4, bot_->rotation + 1), nullptr);
   bot_->data.critter.combat.ap = 100;
-  EXPECT_EQ(ai_try_attack(bot_, enemy), -1);
+  // The driver on the test's clock, as the input pump runs it while the sequences play.
+  void (*drive)() = [] {
+    advance(100);
+    anim_tick();
+  };
+  combat_state |= kCombatRunning;
+  add_bk_process(drive);
+  const int result = ai_try_attack(bot_, enemy);
+  remove_bk_process(drive);
+  combat_state &= ~kCombatRunning;
+  EXPECT_EQ(result, -1);
   EXPECT_EQ(count("computing attack"), 10u);
   EXPECT_GT(bot_->data.critter.combat.ap, 0);
 }

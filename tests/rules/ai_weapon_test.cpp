@@ -38,7 +38,9 @@ TEST_F(AiTest, WieldingAtOnceShowsTheWeaponOrRefusesItWholly) {
   Object* bot = foe(kFieldBotPid, from_player(0, 3));
   Object* spanner = carry(bot, kSampleSpanner);
   Object* pistol = carry(bot, kSamplePistol);
-  Object* charge = carry(bot, kSampleBlastCharge);  // thrown: the critter has no throwing art
+  // Thrown with a weapon code whose throwing art the critter lacks.
+  item_proto_of(kSampleBlastCharge).data.weapon.animation_code = 1;
+  Object* charge = carry(bot, kSampleBlastCharge);
   ASSERT_EQ(inven_wield(bot, spanner, 1, 0), 0);
   EXPECT_EQ(inven_item_in_right_hand(bot), spanner);
   EXPECT_EQ(art_fid_weapon(bot->fid), item_weapon_art_code(spanner));

@@ -182,7 +182,7 @@ TEST_F(AnimTest, AMissIsDodgedSoThatBothActionFramesMeet) {
 }
 
 // A shot that hits 4 hexes away: the dart starts hidden on the hex in front of the shooter,
-// shows at the shot's action frame (1) and flies to the defender; its hit sound and the
+// shows at the shot's action frame (2) and flies to the defender; its hit sound and the
 // defender's reaction wait the hexes of its line less one (the line from the hex in front holds
 // 4 hexes: 3). The shooter lowers its gun after everything.
 TEST_F(AnimTest, AShotFliesAndTheHitWaitsForItsImpact) {
@@ -204,7 +204,7 @@ TEST_F(AnimTest, AShotFliesAndTheHitWaitsForItsImpact) {
                      play(attacker_, kAnimRaiseWeapon, -1),
                      sound(attacker_, "WAD1XXX1", -1),
                      play(attacker_, kAnimSingleShot, 0),
-                     step(kStepClearFlags, dart, 1),
+                     step(kStepClearFlags, dart, 2),
                      sound(dart, "WFD1XXX1", 0),
                      {kStepMoveStraight, dart, 0, 0},
                      step(kStepHide, dart, -1),
@@ -239,7 +239,7 @@ TEST_F(AnimTest, AShotWithoutProjectileIsDodgedByAStandingTarget) {
     std::vector<Want> want = {
         step(kStepRotateToTile, attacker_, -1), play(attacker_, kAnimRaiseWeapon, -1),
         sound(attacker_, "WAA1XXX1", -1), play(attacker_, kAnimSingleShot, 0)};
-    if (!down) want.push_back(play(defender_, kAnimDodge, 1));
+    if (!down) want.push_back(play(defender_, kAnimDodge, 2));
     want.push_back(play(attacker_, kAnimLowerWeapon, -1));
     expect_steps(in_slot(traced[0].slot), want);
     anim_stop_all();

@@ -947,24 +947,13 @@ constexpr FightAnim kFightAnims[] = {
     {"bn.frm", 2, 1, Motion::kBurn},                                     // 33 burning run
     {"bo.frm", 2, 1, Motion::kFall},                                     // 34, 35 lying
     {"bp.frm", 2, 1, Motion::kFall},   {"ch.frm", 3, 1, Motion::kRise},  // 36, 37 getting up
-    {"cj.frm", 3, 1, Motion::kRise},   {"ga.frm", 1, 0, Motion::kStill},
-    {"gc.frm", 2, 1, Motion::kReach},  {"gd.frm", 2, 1, Motion::kReach},
-    {"ge.frm", 3, 1, Motion::kCrouch}, {"gf.frm", 3, 1, Motion::kReach},
-    {"gg.frm", 4, 2, Motion::kReach},  {"ha.frm", 1, 0, Motion::kStill},
-    {"hc.frm", 2, 1, Motion::kReach},  {"hd.frm", 2, 1, Motion::kReach},
+    {"cj.frm", 3, 1, Motion::kRise},   {"ge.frm", 3, 1, Motion::kCrouch},
     {"he.frm", 3, 1, Motion::kCrouch}, {"hh.frm", 2, 1, Motion::kReach},
-    {"hi.frm", 2, 1, Motion::kReach},  {"hj.frm", 3, 1, Motion::kReach},
-    {"ja.frm", 1, 0, Motion::kStill},  {"jc.frm", 2, 1, Motion::kReach},
-    {"jd.frm", 2, 1, Motion::kReach},  {"je.frm", 3, 1, Motion::kCrouch},
+    {"hi.frm", 2, 1, Motion::kReach},  {"je.frm", 3, 1, Motion::kCrouch},
     {"jh.frm", 2, 1, Motion::kReach},  {"ji.frm", 2, 1, Motion::kReach},
-    {"jj.frm", 3, 1, Motion::kReach},  {"ka.frm", 1, 0, Motion::kStill},
-    {"kc.frm", 2, 1, Motion::kReach},  {"kd.frm", 2, 1, Motion::kReach},
     {"ke.frm", 3, 1, Motion::kCrouch}, {"kh.frm", 2, 1, Motion::kReach},
-    {"ki.frm", 2, 1, Motion::kReach},  {"kj.frm", 3, 1, Motion::kReach},
-    {"kk.frm", 4, 1, Motion::kReach},  {"la.frm", 1, 0, Motion::kStill},
-    {"lc.frm", 2, 1, Motion::kReach},  {"ld.frm", 2, 1, Motion::kReach},
-    {"le.frm", 3, 1, Motion::kCrouch}, {"lh.frm", 2, 1, Motion::kReach},
-    {"li.frm", 2, 1, Motion::kReach},  {"ll.frm", 3, 1, Motion::kReach},
+    {"ki.frm", 2, 1, Motion::kReach},  {"le.frm", 3, 1, Motion::kCrouch},
+    {"lh.frm", 2, 1, Motion::kReach},  {"li.frm", 2, 1, Motion::kReach},
 };
 
 // A blast: a ring of fire (or of sparks) that swells and fades over four
