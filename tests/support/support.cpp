@@ -118,11 +118,17 @@ std::string read_file(const std::filesystem::path& path) {
 
 namespace fs = std::filesystem;
 
-GameRun::GameRun() {
+GameRun::GameRun(Movies movies) {
   game_ = temp_.path() / "game";
   runtime_ = temp_.path() / "run";
   fs::create_directories(runtime_);
   fs::copy(VL_SAMPLE_DIR, game_, fs::copy_options::recursive);
+  if (movies == Movies::kLeftOut) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(game_ / "data" / "art" / "cuts", ec)) {
+      if (entry.path().extension() == ".mve") fs::remove(entry.path(), ec);
+    }
+  }
   fs::copy_file(VL_EXE_PATH, game_ / "vorlane2");
   fs::permissions(game_ / "vorlane2", fs::perms::owner_all, fs::perm_options::add);
 }

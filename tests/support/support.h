@@ -57,7 +57,12 @@ class GameRun {
   // few seconds, more under the sanitizers on a busy machine).
   static constexpr int kSeconds = 120;
 
-  GameRun();
+  // The sample's movies (the patch folder's "art\cuts\*.mve") are left out
+  // of the copy unless kept: the opening movies with the logo's fade take
+  // some 1100 ms of start-up and pause the colour cycling, and the recorded
+  // runs' times and reviewed pictures are those of a start-up without them.
+  enum class Movies { kLeftOut, kKept };
+  explicit GameRun(Movies movies = Movies::kLeftOut);
   // The test's own folder, the game's folder in it, and the folder of the
   // single-instance lock files (so that parallel runs do not refuse each
   // other).
