@@ -53,10 +53,12 @@ Child start(const fs::path& runtime, const fs::path& events, const std::string& 
     if (!ours) env.push_back(entry);
   }
   // Each test runs its own copy of the program and the sample set: the
-  // program writes its configuration beside itself at exit.
+  // program writes its configuration beside itself at exit. The timed keys
+  // here are meant for the main menu, so the opening movies are left out.
   fs::path game = runtime / "game";
   if (!fs::exists(game)) {
     fs::copy(VL_SAMPLE_DIR, game, fs::copy_options::recursive);
+    testsupport::leave_out_movies(game);
     fs::copy_file(VL_EXE_PATH, game / "vorlane2");
   }
   std::string exe_path = (game / "vorlane2").string();

@@ -118,17 +118,19 @@ std::string read_file(const std::filesystem::path& path) {
 
 namespace fs = std::filesystem;
 
+void leave_out_movies(const fs::path& game) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(game / "data" / "art" / "cuts", ec)) {
+    if (entry.path().extension() == ".mve") fs::remove(entry.path(), ec);
+  }
+}
+
 GameRun::GameRun(Movies movies) {
   game_ = temp_.path() / "game";
   runtime_ = temp_.path() / "run";
   fs::create_directories(runtime_);
   fs::copy(VL_SAMPLE_DIR, game_, fs::copy_options::recursive);
-  if (movies == Movies::kLeftOut) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(game_ / "data" / "art" / "cuts", ec)) {
-      if (entry.path().extension() == ".mve") fs::remove(entry.path(), ec);
-    }
-  }
+  if (movies == Movies::kLeftOut) leave_out_movies(game_);
   fs::copy_file(VL_EXE_PATH, game_ / "vorlane2");
   fs::permissions(game_ / "vorlane2", fs::perms::owner_all, fs::perm_options::add);
 }

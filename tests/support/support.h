@@ -108,6 +108,10 @@ class GameRun {
   std::filesystem::path runtime_;
 };
 
+// Removes the sample's movies from a copy of the sample set at `game` (see
+// GameRun::Movies).
+void leave_out_movies(const std::filesystem::path& game);
+
 // Makes the colour tables read their files through the file layer
 // (db_fopen and the search list), as the game has them read.
 void use_file_layer_for_colors();
