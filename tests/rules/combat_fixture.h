@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/anim.h"
+#include "game/queue.h"
 #include "rules/combat.h"
 #include "rules/combat_ai.h"
 #include "rules/item.h"
@@ -49,6 +50,7 @@ class CombatTest : public RulesTest {
   void TearDown() override {
     combat_attack_set_start_record(nullptr);
     combat_ai_list_free();
+    queue_reset();  // events a test queued (a drug's later effects) go with it
     anim_exit();
     item_exit();
     RulesTest::TearDown();
