@@ -1,7 +1,10 @@
 #include "rules/actions.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "files/message.h"
 #include "game/anim.h"
@@ -16,11 +19,13 @@
 #include "platform/input.h"
 #include "platform/mouse.h"
 #include "rules/combat.h"
+#include "rules/combat_anim.h"
 #include "rules/critter.h"
 #include "rules/item.h"
 #include "rules/party_member.h"
 #include "rules/protinst.h"
 #include "rules/skill.h"
+#include "rules/stat.h"
 #include "sound/gsound.h"
 #include "ui/gmouse.h"
 #include "ui/intface.h"
@@ -76,7 +81,24 @@ constexpr int kCursorPick = 21;
 // pick-up sound.
 constexpr int kArtExtensionLength = 4;
 
+// Explosions: the centre and its ring of six, the reach of the scripts told
+// of one, the sounds of an explosion and of a damage effect, and a hex of
+// knockback for every this many points of damage.
+constexpr int kExplosionObjects = 1 + kBlastRingCount;
+constexpr int kBlastRadius = 3;
+constexpr const char* kExplosionSound = "whn1xxx1";
+constexpr const char* kDamageSound = "whc1xxx1";
+constexpr int kKnockbackPerHex = 10;
+// The interface lock of an explosion keeps edge scrolling.
+constexpr int kUiKeepScrolling = 1;
+// The death animation a damage effect of each type plays.
+constexpr int kDamageDeathAnims[kDamageTypeCount] = {25, 28, 33, 32, 30, 20, 31};
+
 bool in_combat() { return isInCombat() != 0; }
+
+bool on_grid(int tile, int elevation) {
+  return tile >= 0 && tile < kHexGridSize && elevation >= 0 && elevation < kElevationCount;
+}
 
 bool is_critter(Object* object) { return object != nullptr && critter_is_critter(object); }
 
@@ -212,6 +234,208 @@ int start_dialog(void* /*actor*/, void* critter) {
   return 0;
 }
 
+// An attack made by an explosion or a damage effect, with the objects that
+// show it; it lives until its sequence (or the call) ends. Objects destroyed
+// meanwhile are forgotten.
+struct ActionAttack {
+  AttackRecord record;
+  Object* source = nullptr;
+  Object* shown[kExplosionObjects] = {};
+  int shown_count = 0;
+  int tile = -1;
+  int elevation = 0;
+  // The defender, then the extras: dead before the attack.
+  bool was_dead[1 + kAttackExtrasMax] = {};
+};
+
+std::vector<ActionAttack*> live_attacks;
+bool explosion_running = false;
+
+// Steps that name an object of an attack forget it as it goes.
+void forget_in_sequences(Object* object) {
+  for (int slot = 0; slot < kAnimSlotCount; ++slot) {
+    AnimSequence* s = anim_sequence(slot);
+    for (int k = 0; k < kAnimStepCount; ++k) {
+      if (s->steps[k].object == object) s->steps[k].object = nullptr;
+    }
+  }
+}
+
+void forget_in_attacks(Object* object) {
+  for (ActionAttack* a : live_attacks) {
+    combat_attack_record_forget(&a->record, object);
+    if (a->source == object) a->source = nullptr;
+    for (int i = 0; i < a->shown_count; ++i) {
+      if (a->shown[i] != object) continue;
+      a->shown[i] = nullptr;
+      forget_in_sequences(object);
+    }
+  }
+}
+
+ActionAttack* new_attack(int tile, int elevation) {
+  ActionAttack* a = new (std::nothrow) ActionAttack;
+  if (a == nullptr) return nullptr;
+  a->tile = tile;
+  a->elevation = elevation;
+  live_attacks.push_back(a);
+  return a;
+}
+
+// The objects that showed an attack go. Steps of its sequence that named
+// them, already carried out, forget them first.
+void destroy_shown(ActionAttack* a) {
+  for (int i = 0; i < a->shown_count; ++i) {
+    Object* o = a->shown[i];
+    if (o == nullptr) continue;
+    a->shown[i] = nullptr;
+    forget_in_sequences(o);
+    Rect rect;
+    if (obj_destroy(o, &rect) == 0) tile_refresh_rect(&rect, a->elevation);
+  }
+}
+
+void free_attack(ActionAttack* a) {
+  std::erase(live_attacks, a);
+  delete a;
+}
+
+// A hidden object of the effect art on the tile, not saved with the map.
+bool add_shown(ActionAttack* a, int fid, int tile) {
+  if (tile == -1) return false;
+  Object* o = nullptr;
+  if (obj_new(&o, fid, -1) == -1) return false;
+  o->flags |= kObjectHidden | kObjectNoSave;
+  a->shown[a->shown_count++] = o;
+  return obj_move_to_tile(o, tile, a->elevation, nullptr) == 0;
+}
+
+// The victims of the record: the defender, then the extras.
+int victim_count(const AttackRecord& r) { return 1 + r.extras_count; }
+Object* victim(const AttackRecord& r, int i) { return i == 0 ? r.defender : r.extras[i - 1]; }
+int32_t& victim_flags(AttackRecord& r, int i) {
+  return i == 0 ? r.defender_flags : r.extras_flags[i - 1];
+}
+
+void note_dead(ActionAttack* a) {
+  for (int i = 0; i < victim_count(a->record); ++i) {
+    Object* v = victim(a->record, i);
+    a->was_dead[i] = v != nullptr && critter_is_dead(v) != 0;
+  }
+}
+
+// Damage of a type rolled from minimum to maximum, less the critter's
+// threshold and resistance, with its knockback.
+int damage_roll(int minimum, int maximum, Object* critter, int32_t* knockback, int type,
+                bool knocks) {
+  int damage =
+      random_between(minimum, maximum) - stat_get_value(critter, kStatDamageThreshold + type);
+  if (damage > 0)
+    damage -= int(int64_t(damage) * stat_get_value(critter, kStatDamageResistance + type) / 100);
+  if (damage < 0) damage = 0;
+  if (knockback != nullptr) {
+    *knockback = knocks && (critter->flags & kObjectMultiHex) == 0 ? damage / kKnockbackPerHex : 0;
+  }
+  return damage;
+}
+
+// The end of an explosion or damage effect: its sentences, its results and,
+// for an explosion with a source, whom the victims blame.
+void apply_attack(ActionAttack* a) {
+  AttackRecord& r = a->record;
+  combat_mark_deaths(&r);
+  combat_show_attack_messages(&r);
+  combat_apply_results(&r, 0);
+  Object* source = a->source;
+  if (source == nullptr) return;
+  int experience = 0;
+  Object* first = nullptr;
+  for (int i = 0; i < victim_count(r); ++i) {
+    Object* v = victim(r, i);
+    if (v == nullptr || v == source) continue;
+    if (critter_is_dead(v) != 0) {
+      if (!a->was_dead[i] && source == obj_dude) experience += critter_experience_value(v);
+      continue;
+    }
+    critter_set_who_hit_me(v, source);
+    if (first == nullptr) first = v;
+  }
+  if (first != nullptr && !in_combat()) {
+    CombatStartInfo start{};
+    start.attacker = first;
+    start.target = source;
+    start.max_damage = INT_MAX;
+    scripts_request_combat(&start);
+  }
+  if (source == obj_dude) combat_award_experience(experience);
+}
+
+// The end of an attack of an explosion or a damage effect, played or not: what
+// it made goes and the interface opens again.
+void drop_attack(ActionAttack* a) {
+  destroy_shown(a);
+  free_attack(a);
+  game_ui_enable();
+}
+
+// Steps of an explosion's sequence, each given its attack.
+int explode_notify(void* attack, void* /*unused*/) {
+  ActionAttack* a = static_cast<ActionAttack*>(attack);
+  scr_explosion_damage_scripts(a->source, a->tile, kBlastRadius, a->elevation);
+  return 0;
+}
+int explode_apply(void* attack, void* /*unused*/) {
+  apply_attack(static_cast<ActionAttack*>(attack));
+  return 0;
+}
+// Also when the sequence stops early: the blast's objects go (the last
+// step, so no later one names them), the interface opens again and the next
+// explosion may come.
+int explode_done(void* attack, void* /*unused*/) {
+  drop_attack(static_cast<ActionAttack*>(attack));
+  explosion_running = false;
+  return 0;
+}
+// A damage effect applies its results also when its sequence stops early.
+int damage_done(void* attack, void* /*unused*/) {
+  ActionAttack* a = static_cast<ActionAttack*>(attack);
+  apply_attack(a);
+  drop_attack(a);
+  return 0;
+}
+
+int explode_animated(ActionAttack* a) {
+  explosion_running = true;
+  Object* centre = a->shown[0];
+  if (anim_begin(kAnimBeginReserved) == 0) {
+    anim_set_uninterruptible(1);
+    anim_add_sound(centre, kExplosionSound, 0);
+    // Without its art the blast is not seen, but it still goes off.
+    const bool seen = art_exists(centre->fid) != 0;
+    if (seen) {
+      anim_add_clear_flags(centre, kObjectHidden, -1);
+      anim_add_animate_and_hide(centre, kAnimStand, -1);
+    }
+    combat_hit_reactions(&a->record, kAnimStand, 0);
+    for (int i = 1; seen && i < a->shown_count; ++i) {
+      anim_add_clear_flags(a->shown[i], kObjectHidden, 0);
+      anim_add_animate_and_hide(a->shown[i], kAnimStand, 0);
+    }
+    anim_add_callback(a, nullptr, explode_notify, -1);
+    anim_add_callback(a, nullptr, explode_apply, -1);
+    anim_add_callback_always(a, nullptr, explode_done, -1);
+    // The extras' reactions read the record before the sequence runs on.
+    AttackRecord record = a->record;
+    if (anim_end() == 0) {
+      combat_extras_reaction_sequences(&record);
+      return 0;
+    }
+  }
+  explosion_running = false;
+  drop_attack(a);
+  return -1;
+}
+
 // The callbacks above hold objects across frames: a step whose object goes
 // before it runs does nothing.
 bool is_action_step(const AnimStep& step) {
@@ -243,7 +467,10 @@ void forget_in_steps(Object* object) {
   }
 }
 
-void on_destroy(Object* object) { forget_in_steps(object); }
+void on_destroy(Object* object) {
+  forget_in_steps(object);
+  forget_in_attacks(object);
+}
 
 void watch_destroyed() {
   static bool added = false;
@@ -529,25 +756,107 @@ int action_push_critter(Object* pusher, Object* critter) {
   return anim_end();
 }
 
-// interim: explosions do no damage yet.
-int action_explode(int /*tile*/, int /*elevation*/, int /*minimum*/, int /*maximum*/,
-                   Object* /*source*/, int /*animate*/) {
+int action_explode(int tile, int elevation, int minimum, int maximum, Object* source, int animate) {
+  if (animate != 0 && explosion_running) return -2;
+  if (!on_grid(tile, elevation)) return -1;
+  watch_destroyed();
+  ActionAttack* a = new_attack(tile, elevation);
+  if (a == nullptr) return -1;
+  const int fid = art_id(kArtMisc, kBlastArtExplosion, 0, 0, 0);
+  bool made = add_shown(a, fid, tile);
+  for (int d = 0; made && d < kBlastRingCount; ++d)
+    made = add_shown(a, fid, tile_in_direction(tile, d, 1));
+  if (!made) {
+    destroy_shown(a);
+    free_attack(a);
+    return -1;
+  }
+  a->source = source;
+  Object* defender = obj_blocking_at(nullptr, tile, elevation);
+  if (!is_critter(defender) || critter_is_dead(defender) != 0) defender = nullptr;
+  AttackRecord& r = a->record;
+  combat_attack_record_init(&r, a->shown[0], defender, kHitModePunch, kHitLocationTorso);
+  r.target_tile = tile;
+  r.attacker_flags = kCombatResultHit;
+  game_ui_disable(kUiKeepScrolling);
+  if (defender != nullptr) {
+    if (anim_clear_object(defender) == -2)
+      debug_printf("Cannot clear target's animation for action_explode!\n");
+    r.defender_damage =
+        damage_roll(minimum, maximum, defender, &r.defender_knockback, kDamageExplosion, true);
+  }
+  compute_explosion_on_extras(&r, 0, 0, 1);
+  for (int i = 0; i < r.extras_count; ++i) {
+    if (anim_clear_object(r.extras[i]) == -2)
+      debug_printf("Cannot clear extra's animation for action_explode!\n");
+    r.extras_damage[i] =
+        damage_roll(minimum, maximum, r.extras[i], &r.extras_knockback[i], kDamageExplosion, true);
+  }
+  combat_mark_deaths(&r);
+  note_dead(a);
+  if (animate != 0) return explode_animated(a);
+  for (int i = 0; i < victim_count(r); ++i) {
+    Object* v = victim(r, i);
+    if (v != nullptr && (victim_flags(r, i) & kCombatResultDead) != 0 && critter_is_dead(v) == 0)
+      critter_kill(v, -1, 1);
+  }
+  apply_attack(a);
+  scr_explosion_damage_scripts(a->source, tile, kBlastRadius, elevation);
+  drop_attack(a);
   return 0;
 }
 
-// interim: no explosion sequence plays yet.
-int action_explode_running() { return 0; }
+int action_explode_running() { return explosion_running ? 1 : 0; }
 
-// interim: no damage resistance, no sequence; the roll and the hit points alone.
-void action_damage_critter(int tile, int elevation, int minimum, int maximum, int /*damage_type*/,
-                           int /*animate*/, int /*exact*/) {
-  for (Object* o = obj_find_first_at_tile(elevation, tile); o != nullptr;
-       o = obj_find_next_at_tile()) {
-    if (!critter_is_critter(o) || critter_is_dead(o)) continue;
-    const int damage = random_between(minimum, maximum);
-    critter_adjust_hit_points(o, -damage);
+void action_damage_critter(int tile, int elevation, int minimum, int maximum, int damage_type,
+                           int animate, int exact) {
+  if (damage_type < 0 || damage_type >= kDamageTypeCount) {
+    debug_printf("\naction_damage_critter: damage type %d out of range.", damage_type);
     return;
   }
+  if (!on_grid(tile, elevation)) return;
+  // Only a critter standing there takes the damage.
+  Object* defender = obj_blocking_at(nullptr, tile, elevation);
+  if (!is_critter(defender)) return;
+  watch_destroyed();
+  ActionAttack* a = new_attack(tile, elevation);
+  if (a == nullptr) return;
+  if (!add_shown(a, kDamageEffectFid, tile)) {
+    destroy_shown(a);
+    free_attack(a);
+    return;
+  }
+  AttackRecord& r = a->record;
+  combat_attack_record_init(&r, a->shown[0], defender, kHitModePunch, kHitLocationTorso);
+  r.target_tile = tile;
+  r.attacker_flags = kCombatResultHit;
+  game_ui_disable(kUiKeepScrolling);
+  anim_clear_object(defender);
+  if (exact != 0) {
+    r.defender_damage = maximum;
+  } else {
+    const bool knocks = critter_proto_flag_test(defender->pid, kCritterFlagNoKnockBack) == 0 &&
+                        damage_type != kDamageElectrical;
+    r.defender_damage =
+        damage_roll(minimum, maximum, defender, &r.defender_knockback, damage_type, knocks);
+  }
+  combat_mark_deaths(&r);
+  note_dead(a);
+  if (animate != 0) {
+    if (anim_begin(kAnimBeginReserved) == 0) {
+      anim_add_sound(a->shown[0], kDamageSound, 0);
+      combat_hit_reactions(&r, kDamageDeathAnims[damage_type], 0);
+      anim_add_callback_always(a, nullptr, damage_done, -1);
+      if (anim_end() == 0) return;
+    }
+    drop_attack(a);
+    return;
+  }
+  if ((r.defender_flags & kCombatResultDead) != 0 && r.defender != nullptr &&
+      critter_is_dead(r.defender) == 0)
+    critter_kill(r.defender, -1, 1);
+  apply_attack(a);
+  drop_attack(a);
 }
 
 Object* action_pick_object_with_mouse(int type, int include_player) {

@@ -572,30 +572,6 @@ bool combat_should_end() {
   return true;
 }
 
-void combat_award_experience(int points) {
-  if (points <= 0 || critter_is_dead(obj_dude) != 0) return;
-  stat_pc_add_experience(points);
-  MessageList* texts = proto_message_list();
-  int remark = -1;
-  if (critter_get_hit_points(obj_dude) == stat_get_value(obj_dude, kStatMaxHitPoints) &&
-      random_between(0, 100) > kRemarkUnhurtRollAbove) {
-    remark = kProtoMessageRemarkUnhurt;
-  } else {
-    remark = kProtoMessageRemarkFirst + random_between(0, kProtoMessageRemarkCount - 1);
-  }
-  MessageListItem format;
-  MessageListItem text;
-  format.num = kProtoMessageExperience;
-  text.num = remark;
-  if (texts == nullptr || message_search(texts, &format) != 1 ||
-      message_search(texts, &text) != 1) {
-    debug_printf("\nError: combat: no experience text %d/%d in proto.msg\n", format.num, text.num);
-    return;
-  }
-  const std::string line = text_format(format.text, {text_arg(text.text), text_arg(points)});
-  monitor_print(line.c_str());
-}
-
 void combat_end() {
   if (game_quit_state == 0) {
     for (int i = 0; i < list_active; ++i) {
@@ -668,6 +644,30 @@ bool object_of(int32_t id, Object** object) {
 }
 
 }  // namespace
+
+void combat_award_experience(int points) {
+  if (points <= 0 || critter_is_dead(obj_dude) != 0) return;
+  stat_pc_add_experience(points);
+  MessageList* texts = proto_message_list();
+  int remark = -1;
+  if (critter_get_hit_points(obj_dude) == stat_get_value(obj_dude, kStatMaxHitPoints) &&
+      random_between(0, 100) > kRemarkUnhurtRollAbove) {
+    remark = kProtoMessageRemarkUnhurt;
+  } else {
+    remark = kProtoMessageRemarkFirst + random_between(0, kProtoMessageRemarkCount - 1);
+  }
+  MessageListItem format;
+  MessageListItem text;
+  format.num = kProtoMessageExperience;
+  text.num = remark;
+  if (texts == nullptr || message_search(texts, &format) != 1 ||
+      message_search(texts, &text) != 1) {
+    debug_printf("\nError: combat: no experience text %d/%d in proto.msg\n", format.num, text.num);
+    return;
+  }
+  const std::string line = text_format(format.text, {text_arg(text.text), text_arg(points)});
+  monitor_print(line.c_str());
+}
 
 // Start-up and lifecycle ----------------------------------------------------------------
 

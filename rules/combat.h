@@ -150,6 +150,9 @@ void combat_ai_info_clear_all();
 int combat_save(XFile* stream);
 int combat_load(XFile* stream);
 
+// Experience for the player with the monitor's line and a remark; nothing for points <= 0 or a
+// dead player.
+void combat_award_experience(int points);
 // The team of the critter that knocked the player out; -1 when none or
 // when the player is dead.
 int combat_player_knocked_out_by();
@@ -279,6 +282,9 @@ void compute_explosion_on_extras(AttackRecord* record, int center_on_attacker, i
 // 1 when a non-critter other than the target stands on the straight line, else 0; the critters
 // on it (2 for a multi-hex one) are counted into `count` when given.
 int combat_line_of_fire_blocked(Object* shooter, int from, int to, Object* target, int* count);
+// Forgets an object that is being destroyed wherever the record names it (an extra leaves the
+// list).
+void combat_attack_record_forget(AttackRecord* record, Object* object);
 // Sets the dead bit of every victim whose damage reaches its hit points.
 void combat_mark_deaths(AttackRecord* record);
 // The rounds of a burst of `rounds` (animation 46) or a flame (47) along its lines.

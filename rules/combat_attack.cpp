@@ -291,6 +291,10 @@ void knockout_weapon_check(AttackRecord* record) {
 
 }  // namespace
 
+void combat_attack_record_forget(AttackRecord* record, Object* object) {
+  if (record != nullptr) forget_in(*record, object);
+}
+
 void combat_attack_set_start_record(const CombatStartInfo* record) {
   start_record_override = record;
 }

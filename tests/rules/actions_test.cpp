@@ -10,14 +10,17 @@
 #include "game/anim.h"
 #include "game/anim_driver.h"
 #include "game/game.h"
+#include "game/game_input.h"
 #include "game/intextra.h"
 #include "game/queue.h"
 #include "game/scripts.h"
 #include "platform/host/host.h"
 #include "rules/combat.h"
+#include "rules/combat_anim.h"
 #include "rules/combat_fixture.h"
 #include "rules/protinst.h"
 #include "rules/skill.h"
+#include "rules/stat.h"
 #include "tools/sample/game_scripts.h"
 #include "tools/sample/protos.h"
 #include "world/object_query.h"
@@ -267,6 +270,125 @@ TEST_F(ActionsTest, TalkingNeedsAPathOverSceneryWithinTwelveHexes) {
   EXPECT_EQ(obj_dude->tile, kPlayerTile);
   EXPECT_NE(scripts_requests() & kRequestDialog, 0);
   EXPECT_EQ(action_talk_to(speaker, obj_dude), -1);
+}
+
+// Explosions and scripted damage: on a clear map with the player off to the side.
+class ExplosionTest : public ActionsTest {
+ protected:
+  static constexpr int kCentre = 20120;
+  // A critter with the explosion threshold and resistance given (shared by its prototype).
+  // Its hit points are kFull, or `hp`.
+  static constexpr int kFull = 30;
+  Object* victim_at(int tile, int threshold = 0, int resistance = 0, int hp = kFull) {
+    Object* o = walker(tile);
+    data_of(o).base_stats[kStatDamageThreshold + kDamageExplosion] = threshold;
+    data_of(o).base_stats[kStatDamageResistance + kDamageExplosion] = resistance;
+    o->data.critter.hp = hp;
+    EXPECT_GE(stat_get_value(o, kStatMaxHitPoints), kFull);
+    return o;
+  }
+  static bool blast_art() { return art_exists(art_id(kArtMisc, kBlastArtExplosion, 0, 0, 0)) != 0; }
+  static int objects() {
+    int n = 0;
+    for (Object* o = obj_find_first(); o != nullptr; o = obj_find_next()) ++n;
+    return n;
+  }
+};
+
+TEST_F(ExplosionTest, TheDamageIsTheRollLessThresholdAndResistanceAtTheCentreAndAround) {
+  Object* centre = victim_at(kCentre, 2, 50);
+  Object* near = victim_at(tile_in_direction(kCentre, 0, 2), 2, 50);
+  Object* far = victim_at(tile_in_direction(kCentre, 3, 4), 2, 50);
+  const int before = objects();
+  ASSERT_EQ(action_explode(kCentre, 0, 10, 10, nullptr, 0), 0);
+  // (10 - 2) less half of it.
+  EXPECT_EQ(critter_get_hit_points(centre), kFull - 4);
+  EXPECT_EQ(critter_get_hit_points(near), kFull - 4);
+  EXPECT_EQ(critter_get_hit_points(far), kFull);
+  // The explosion and its ring are gone again; nobody is blamed without a source.
+  EXPECT_EQ(objects(), before);
+  EXPECT_EQ(centre->data.critter.combat.who_hit_me, nullptr);
+  EXPECT_EQ(scripts_requests() & kRequestCombat, 0);
+  EXPECT_EQ(game_ui_is_disabled(), 0);
+}
+
+TEST_F(ExplosionTest, ADamageZeroExplosionStillRecordsTheSourceAndRequestsCombat) {
+  for (int animate : {0, 1}) {
+    SCOPED_TRACE(animate);
+    scripts_clear_requests();
+    Object* foe = victim_at(kCentre + 2 * animate);
+    ASSERT_EQ(action_explode(foe->tile, 0, 0, 0, obj_dude, animate), 0);
+    run_out();
+    EXPECT_EQ(critter_get_hit_points(foe), kFull);
+    EXPECT_EQ(foe->data.critter.combat.who_hit_me, obj_dude);
+    EXPECT_NE(scripts_requests() & kRequestCombat, 0);
+    obj_destroy(foe, nullptr);
+  }
+}
+
+TEST_F(ExplosionTest, ASecondAnimatedExplosionWhileOnePlaysGivesMinusTwo) {
+  if (!blast_art()) GTEST_SKIP() << "without blast art an explosion plays at once";
+  Object* foe = victim_at(kCentre);
+  const int before = objects();
+  ASSERT_EQ(action_explode(kCentre, 0, 5, 5, nullptr, 1), 0);
+  EXPECT_EQ(action_explode_running(), 1);
+  EXPECT_EQ(game_ui_is_disabled(), 1);
+  EXPECT_EQ(objects(), before + 7);
+  EXPECT_EQ(action_explode(kCentre, 0, 5, 5, nullptr, 1), -2);
+  EXPECT_EQ(objects(), before + 7);
+  run_out();
+  EXPECT_EQ(action_explode_running(), 0);
+  EXPECT_EQ(game_ui_is_disabled(), 0);
+  EXPECT_EQ(objects(), before);
+  EXPECT_EQ(critter_get_hit_points(foe), kFull - 5);
+}
+
+TEST_F(ExplosionTest, TheSourceGetsTheExperienceOfWhomItKills) {
+  Object* foe = victim_at(kCentre, 0, 0, 3);
+  data_of(foe).experience = 40;
+  const int experience = stat_pc_get(kPcStatExperience);
+  ASSERT_EQ(action_explode(kCentre, 0, 8, 8, obj_dude, 0), 0);
+  EXPECT_NE(critter_is_dead(foe), 0);
+  EXPECT_EQ(stat_pc_get(kPcStatExperience), experience + 40);
+  // A dead critter is no one to start a fight.
+  EXPECT_EQ(scripts_requests() & kRequestCombat, 0);
+}
+
+TEST_F(ExplosionTest, TheSourceDestroyedMeanwhileCountsAsNone) {
+  if (!blast_art()) GTEST_SKIP() << "without blast art an explosion plays at once";
+  Object* bomber = victim_at(tile_in_direction(kCentre, 3, 8));
+  Object* foe = victim_at(kCentre);
+  ASSERT_EQ(action_explode(kCentre, 0, 1, 1, bomber, 1), 0);
+  obj_destroy(bomber, nullptr);
+  run_out();
+  EXPECT_EQ(critter_get_hit_points(foe), kFull - 1);
+  EXPECT_EQ(foe->data.critter.combat.who_hit_me, nullptr);
+  EXPECT_EQ(scripts_requests() & kRequestCombat, 0);
+}
+
+TEST_F(ExplosionTest, ScriptedDamage) {
+  Object* foe = victim_at(kCentre);
+  data_of(foe).base_stats[kStatDamageThreshold + kDamageFire] = 3;
+  data_of(foe).base_stats[kStatDamageResistance + kDamageFire] = 0;
+  const int before = objects();
+  // Exact: the maximum, whatever the threshold.
+  action_damage_critter(kCentre, 0, 1, 7, kDamageFire, 0, 1);
+  EXPECT_EQ(critter_get_hit_points(foe), kFull - 7);
+  // Rolled: less the threshold of the type.
+  action_damage_critter(kCentre, 0, 5, 5, kDamageFire, 0, 0);
+  EXPECT_EQ(critter_get_hit_points(foe), kFull - 9);
+  // Animated: the effect object goes when its sequence ends.
+  action_damage_critter(kCentre, 0, 5, 5, kDamageFire, 1, 1);
+  run_out();
+  EXPECT_EQ(objects(), before);
+  EXPECT_EQ(critter_get_hit_points(foe), kFull - 14);
+  EXPECT_EQ(game_ui_is_disabled(), 0);
+  // Refused: a type outside 0..6, a tile without a critter, a tile off the grid.
+  for (int type : {-1, kDamageTypeCount}) action_damage_critter(kCentre, 0, 5, 5, type, 0, 1);
+  action_damage_critter(kCentre + 1, 0, 5, 5, kDamageFire, 0, 1);
+  action_damage_critter(-5, 0, 5, 5, kDamageFire, 0, 1);
+  EXPECT_EQ(critter_get_hit_points(foe), kFull - 14);
+  EXPECT_EQ(objects(), before);
 }
 
 class PushTest : public ActionsTest {
