@@ -77,7 +77,7 @@ constexpr const char* kClickSound = "ib1p1xx1";
 constexpr const char* kRefusalSound = "iisxxxx1";
 constexpr const char* kBuildDate = "Dec 11 1998 16:54:30";
 // The text of the quit question and the refusal box: yellow, as 15-bit colour.
-constexpr int kBoxTextColor = (31 << 10) | (31 << 5) | 11;
+constexpr int kBoxTextColor = color_rgb555(31, 31, 11);
 constexpr int kSkillSneak = 8;
 constexpr int kSkillCursor = 23;
 constexpr int kVolumeStep = 2047;

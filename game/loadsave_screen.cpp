@@ -115,11 +115,10 @@ constexpr int kCursorBlinkPasses = 3;
 constexpr int kEditLineMax = 255;
 
 // Colours as 15-bit values, resolved through the colour table.
-constexpr int rgb15(int r, int g, int b) { return (r << 10) | (g << 5) | b; }
-constexpr int kNormalColor = rgb15(0, 24, 4);
-constexpr int kHighlightColor = rgb15(31, 31, 11);
-constexpr int kWarningColor = rgb15(31, 10, 6);
-constexpr int kBoxColor = rgb15(31, 31, 11);
+constexpr int kNormalColor = color_rgb555(0, 24, 4);
+constexpr int kHighlightColor = color_rgb555(31, 31, 11);
+constexpr int kWarningColor = color_rgb555(31, 10, 6);
+constexpr int kBoxColor = color_rgb555(31, 31, 11);
 int color_of(int rgb) { return color_table[rgb]; }
 
 struct ArtPiece {

@@ -73,8 +73,6 @@ inline void rgb555_parts(int index, int* r, int* g, int* b) {
   *b = rgb & 31;
 }
 
-inline int rgb555(int r, int g, int b) { return (r << 10) | (g << 5) | b; }
-
 void build_blend_table(BlendTable* table, int color) {
   for (int i = 0; i < 256; i++) table->rows[0][i] = static_cast<uint8_t>(i);
   int cr;
@@ -90,7 +88,7 @@ void build_blend_table(BlendTable* table, int color) {
       const int r = (k * cr + (7 - k) * pr) / 7;
       const int g = (k * cg + (7 - k) * pg) / 7;
       const int b = (k * cb + (7 - k) * pb) / 7;
-      table->rows[k][p] = color_table[rgb555(r, g, b)];
+      table->rows[k][p] = color_table[color_rgb555(r, g, b)];
     }
   }
   for (int k = 0; k < 8; k++) {
@@ -415,9 +413,9 @@ void color_build_intensity_table() {
     rgb555_parts(c, &r, &g, &b);
     for (int i = 0; i < 128; i++) {
       const int f = i * 512;
-      row[i] = color_table[rgb555((r * f) >> 16, (g * f) >> 16, (b * f) >> 16)];
-      row[128 + i] = color_table[rgb555(r + (((31 - r) * f) >> 16), g + (((31 - g) * f) >> 16),
-                                        b + (((31 - b) * f) >> 16))];
+      row[i] = color_table[color_rgb555((r * f) >> 16, (g * f) >> 16, (b * f) >> 16)];
+      row[128 + i] = color_table[color_rgb555(
+          r + (((31 - r) * f) >> 16), g + (((31 - g) * f) >> 16), b + (((31 - b) * f) >> 16))];
     }
   }
 }
@@ -453,17 +451,17 @@ void color_build_mix_row(int color) {
     if (g > m) m = g;
     if (bl > m) m = bl;
     if (m <= 31) {
-      add_row[b] = color_table[rgb555(r, g, bl)];
+      add_row[b] = color_table[color_rgb555(r, g, bl)];
     } else {
       const int o = m - 31;
       r = r > o ? r - o : 0;
       g = g > o ? g - o : 0;
       bl = bl > o ? bl - o : 0;
-      const int base = color_table[rgb555(r, g, bl)];
+      const int base = color_table[color_rgb555(r, g, bl)];
       const int level = static_cast<int>(((m - 31) * 0.0078125 + 1.0) * 65536.0) >> 9;
       add_row[b] = intensity_table[(base << 8) | level];
     }
-    mul_row[b] = color_table[rgb555((r1 * r2) >> 5, (g1 * g2) >> 5, (b1 * b2) >> 5)];
+    mul_row[b] = color_table[color_rgb555((r1 * r2) >> 5, (g1 * g2) >> 5, (b1 * b2) >> 5)];
   }
 }
 

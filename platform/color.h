@@ -97,6 +97,8 @@ void color_tables_changed();
 
 // Lookups.
 int color_to_rgb555(int index);
+// The 15-bit colour of five-bit red, green and blue: the index into color_table.
+constexpr int color_rgb555(int r, int g, int b) { return (r << 10) | (g << 5) | b; }
 int color_index_of(int rgb555);
 // intensity 0 .. 0x1FFFF, 0x10000 being the colour itself.
 int color_intensity(int intensity, int color);

@@ -70,7 +70,7 @@ constexpr int kMsgOutOfReach = 2000;
 constexpr int kMsgNotInCombat = 902;
 // The party member's remark: font and colours.
 constexpr int kRemarkFont = 101;
-constexpr int kRemarkColor = (31 << 10) | (31 << 5) | 11;
+constexpr int kRemarkColor = color_rgb555(31, 31, 11);
 constexpr int kRemarkOutline = 0;
 // Remark kinds: the member does it, or the player stands close and does it.
 constexpr int kRemarkMemberActs = 0;

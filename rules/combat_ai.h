@@ -22,6 +22,12 @@ extern const char* kAiDistanceWords[kAiDistanceCount];
 extern const char* kAiAttackWhoWords[kAiAttackWhoCount];
 extern const char* kAiChemUseWords[kAiChemUseCount];
 extern const char* kAiDispositionWords[kAiDispositionCount];
+// The distance settings' values (their places in kAiDistanceWords).
+constexpr int kDistanceStayClose = 0;
+constexpr int kDistanceCharge = 1;
+constexpr int kDistanceSnipe = 2;
+constexpr int kDistanceOnYourOwn = 3;
+constexpr int kDistanceStay = 4;
 
 // One set of combat-behaviour settings, a section of "data\\ai.txt". Critters name
 // theirs by packet_num; hit_groin_end holds the file's value plus 1.

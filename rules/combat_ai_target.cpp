@@ -34,7 +34,6 @@ constexpr int kAttackWhoStrongest = 1;
 constexpr int kAttackWhoWeakest = 2;
 constexpr int kAttackWhoWhomever = 3;
 constexpr int kAttackWhoClosest = 4;
-constexpr int kDistanceCharge = 1;
 constexpr int kDispositionSkipsFleeingMax = 3;
 constexpr int kCandidates = 4;
 

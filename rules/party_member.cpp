@@ -183,7 +183,7 @@ constexpr int kHealHours = 3;
 constexpr int kMsgLevelUp = 9000;
 constexpr int kLevelFloatFont = 101;
 constexpr int kLevelStatCount = 32;
-constexpr int kLevelFloatColor = (31 << 10) | (31 << 5) | 11;
+constexpr int kLevelFloatColor = color_rgb555(31, 31, 11);
 // Reaction bands and levels.
 constexpr int kReactionBad = 0;
 constexpr int kReactionNeutral = 1;

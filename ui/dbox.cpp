@@ -57,10 +57,9 @@ constexpr int kArtUpperArrowDown = 200;
 
 // Colours as 15-bit values, looked up in the colour table; the list's
 // background is a palette index.
-constexpr int rgb15(int r, int g, int b) { return (r << 10) | (g << 5) | b; }
-constexpr int kCaptionColor = rgb15(18, 17, 3);
-constexpr int kNameColor = rgb15(0, 31, 0);
-constexpr int kSelectedColor = rgb15(31, 31, 11);
+constexpr int kCaptionColor = color_rgb555(18, 17, 3);
+constexpr int kNameColor = color_rgb555(0, 31, 0);
+constexpr int kSelectedColor = color_rgb555(31, 31, 11);
 constexpr int kListBackground = 100;
 int color_of(int rgb) { return color_table[rgb]; }
 

@@ -66,7 +66,6 @@ struct DrawState {
 };
 DrawState d;
 
-int rgb15(int r, int g, int b) { return (r << 10) | (g << 5) | b; }
 int level(int light) { return std::clamp(light, 0, kLightMax) >> 9; }
 uint8_t lit(uint8_t s, int light_level) { return intensity_table[(s << 8) | light_level]; }
 
@@ -254,7 +253,8 @@ int obj_draw_init() {
     d.weight_b[i] = static_cast<uint8_t>((3 * r + 6 * g + b) / 40);
   }
   for (int i = 0; i < kTintCount; ++i) {
-    d.blend_colors[i] = color_table[rgb15(kTintColors[i].r, kTintColors[i].g, kTintColors[i].b)];
+    d.blend_colors[i] =
+        color_table[color_rgb555(kTintColors[i].r, kTintColors[i].g, kTintColors[i].b)];
     d.blends[i] = color_get_blend_table(d.blend_colors[i]);
     if (d.blends[i] == nullptr) return -1;
   }

@@ -97,8 +97,6 @@ void build_corner_mask() {
   }
 }
 
-int rgb15(int r, int g5, int b) { return (r << 10) | (g5 << 5) | b; }
-
 void draw_hexagon(uint8_t* image, int color) {
   static const int corners[6][2] = {{16, 0}, {31, 4}, {31, 12}, {16, 15}, {0, 12}, {0, 4}};
   for (int i = 0; i < 6; ++i) {
@@ -109,8 +107,9 @@ void draw_hexagon(uint8_t* image, int color) {
 }
 
 void build_hex_images() {
-  const int colors[kHexImageCount] = {color_table[rgb15(4, 4, 4)], color_table[rgb15(0, 0, 31)],
-                                      color_table[rgb15(31, 0, 0)]};
+  const int colors[kHexImageCount] = {color_table[color_rgb555(4, 4, 4)],
+                                      color_table[color_rgb555(0, 0, 31)],
+                                      color_table[color_rgb555(31, 0, 0)]};
   for (int n = 0; n < kHexImageCount; ++n) {
     memset(g.hex_images[n], 0, kHexImageSize);
     draw_hexagon(g.hex_images[n], colors[n]);
