@@ -427,7 +427,9 @@ int explode_animated(ActionAttack* a) {
     // The extras' reactions read the record before the sequence runs on.
     AttackRecord record = a->record;
     if (anim_end() == 0) {
-      combat_extras_reaction_sequences(&record);
+      // A sequence that played through at once has dropped the attack and the
+      // blast's objects already: the extras' reactions had nothing left to show.
+      if (explosion_running) combat_extras_reaction_sequences(&record);
       return 0;
     }
   }
