@@ -1,54 +1,98 @@
-// The inventory, loot, barter and item-transfer screens.
+// The inventory, loot, barter and item-transfer screens, and the item-slot
+// lookups and wielding the rest of the game asks of a critter's kit.
+//
+// An item in a critter's inventory carries its slot in its object flags:
+// 0x01000000 held in the left hand (hand 0), 0x02000000 in the right hand
+// (hand 1), both for one item held in both hands, 0x04000000 worn. While an
+// inventory screen is open the owner's three slot items are out of its list
+// (without those flags) and the screen holds them; the lookups answer them
+// first, and every way out of the screen puts them back.
 #pragma once
+
+#include <cstdint>
 
 struct Object;
 
-// Makes the player the owner shown by the inventory screens.
-// interim: the inventory screens are not built yet.
+constexpr int kHandIndexLeft = 0;
+constexpr int kHandIndexRight = 1;
+// The light-giving item whose light a critter takes while holding it.
+constexpr int32_t kPidLightGiver = 205;
+// Dropped armed, these explosives make the critters near notice on closing.
+constexpr int32_t kPidArmedExplosive = 206;
+constexpr int32_t kPidArmedExplosiveBig = 209;
+
+// The owner the own side of the screens shows, and the prototype whose art
+// is its base picture: the player after inven_set_owner_to_player (start-up,
+// new game, player loading).
 void inven_set_owner_to_player();
-// interim: the worn armour of a critter (flag 0x04000000), or null.
+void inven_set_owner(Object* owner, int32_t pid);
+Object* inven_owner();
+
+// Lookups -------------------------------------------------------------------
+//
+// Valid for any critter at any time; while a screen shows the critter its
+// slot items come first.
+
+// The worn armour (flag 0x04000000) and the items of the hands; the first in
+// list order, null when none.
 Object* inven_worn_armor(Object* critter);
-// interim: the items in the right and left hand slots, or null.
 Object* inven_item_in_right_hand(Object* critter);
 Object* inven_item_in_left_hand(Object* critter);
-
 // The object itself when it has the id, else the first item of that id in its
 // inventory, searching inside containers; null when absent.
 Object* inven_find_id(Object* object, int id);
-// interim: the loot and steal windows.
-void inven_open_loot(Object* looter, Object* target);
-void inven_loot_or_steal(Object* thief, Object* target);
-
-// interim: how many items were taken since the loot screen opened; 0 until it is built.
-int inven_loot_taken_count();
-
-// interim: the player's inventory screen.
-void inven_open_inventory();
 // The next item after *position (start at -1) of the item type, or of any type for -1; the
 // position advances to it. Null at the end (or for no critter); a null position starts at -1.
 Object* inven_find_type(Object* critter, int type, int* position);
+// The first item of a pid, depth first (each entry, then inside it); null when none.
+Object* inven_find_pid(Object* container, int pid);
+// The quantity of a pid, nested inventories included; 0 for none (capped at the int range).
+int inven_count_pid(Object* container, int pid);
+// 1 when the pid occurs anywhere inside.
+int inven_has_pid_deep(Object* container, int pid);
+// The item at a position of an inventory; null out of range.
+Object* inven_item_at(Object* container, int index);
+
+// Wielding ------------------------------------------------------------------
+
 // Wielding an item the critter carries: armour is worn (flag 0x04000000), any other item goes
 // into the hand (0 left, 1 right), taking the hand from the item held there. In the active hand
 // (the bar's for the player, else the right) the critter puts away a weapon it shows and takes
-// out the new one: with animate and the world running as one sequence, else at once. -1 when
-// the item is not carried or the critter has no art for the weapon (nothing changes); else 0, or
-// what ending the sequence gave.
+// out the new one: with animate and the world running as one sequence, else at once. The light
+// item (pid 205) lends the holder its light while held. -1 when the item is not carried or the
+// critter has no art for the weapon (nothing changes); else 0, or what ending the sequence gave.
 int inven_wield(Object* critter, Object* item, int hand, int animate);
 int inven_wield_animated(Object* critter, Object* item, int hand);
 // The item of the hand loses its hand flags; in the active hand a critter showing a weapon puts
 // it away (animated as above). 0, -1 for no critter, or what ending the sequence gave.
 int inven_unwield(Object* critter, int hand, int animate);
 int inven_unwield_animated(Object* critter, int hand);
-// interim: the effect of a change of worn armour (old and new may be null).
+// Moves the armour bonuses of a critter from the old armour to the new (either may be null):
+// armour class, the thresholds and resistances of the seven damage types, and for party
+// members the armours' perks.
 void inven_apply_armor_change(Object* critter, Object* old_armor, Object* new_armor);
+// The art the owner shows in the screens' picture: its prototype's critter art, or the worn
+// armour's by gender, with the weapon code of the active hand's weapon; a non-critter owner's
+// own art.
+int inven_update_owner_fid();
+// The player's light: the held item's radius when it is 5 or more, else 4, at full light.
+void inven_update_light(Object* held);
 
-// interim: the first item of a pid in an inventory, containers included; null when none.
-Object* inven_find_pid(Object* container, int pid);
-// interim: the quantity of a pid in an inventory, containers included.
-int inven_count_pid(Object* container, int pid);
-// interim: the item at a position of an inventory; null out of range.
-Object* inven_item_at(Object* container, int index);
+// Screens -------------------------------------------------------------------
 
+// 1 while an inventory screen is open.
+int inven_screen_active();
+// interim: the screens are being built. The player's inventory screen: -1 when it cannot be set up
+// (a missing art or message file, or too few action points in combat), else 0 when it closed.
+int inven_open_inventory();
+// The use-item-on picker over a target: the chosen item is used on it.
+void inven_use_item_on(Object* target);
+
+// interim: the loot and steal windows.
+void inven_open_loot(Object* looter, Object* target);
+void inven_loot_or_steal(Object* thief, Object* target);
+// interim: how many items were taken since the loot screen opened; 0 until it is built.
+int inven_loot_taken_count();
 // interim: the timer dialog of an explosive: seconds 10..180, or -1 when cancelled; answers
 // what inven_set_timer_answer last set (-1 at first) until the inventory screen is built.
 int inven_ask_timer(Object* explosive);
