@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 #include "tools/sample/palette.h"
@@ -629,6 +630,81 @@ FrmImage slot_arrow(bool up, bool down) {
 }
 
 // ---------------------------------------------------------------------------
+// The inventory screens: panels with wells for the item rows, the hand and
+// armour slots, the owner's picture and the statistics; the list arrows (up,
+// pressed, disabled) and the screens' own arrow cursor.
+
+struct Box {
+  double x, y, w, h;
+};
+
+FrmImage inventory_panel(int width, int height, std::initializer_list<Box> wells) {
+  Canvas cv(width, height);
+  panel_face(cv);
+  for (const Box& b : wells) well(cv, b.x, b.y, b.x + b.w, b.y + b.h);
+  return single(cv);
+}
+
+// 48: the own inventory; 113: the use-on picker; 114: loot; 111: barter;
+// 305: the number dialogs.
+FrmImage inventory_window() {
+  return inventory_panel(499, 377,
+                         {{44, 35, 64, 288},
+                          {176, 37, 60, 100},
+                          {297, 44, 152, 188},
+                          {154, 183, 90, 61},
+                          {154, 286, 90, 61},
+                          {245, 286, 90, 61},
+                          {128, 39, 22, 46},
+                          {437, 329, 15, 16}});
+}
+FrmImage use_on_window() {
+  return inventory_panel(
+      292, 376, {{44, 35, 64, 288}, {176, 37, 60, 100}, {128, 39, 22, 46}, {233, 328, 15, 16}});
+}
+FrmImage loot_window() {
+  return inventory_panel(537, 376,
+                         {{176, 37, 64, 288},
+                          {297, 37, 64, 288},
+                          {44, 35, 60, 100},
+                          {422, 35, 60, 100},
+                          {128, 39, 22, 46},
+                          {379, 39, 22, 46},
+                          {476, 331, 15, 16}});
+}
+FrmImage barter_window() {
+  return inventory_panel(
+      480, 180, {{29, 35, 64, 144}, {395, 35, 64, 144}, {165, 20, 64, 144}, {250, 20, 64, 144}});
+}
+FrmImage number_window() { return inventory_panel(259, 162, {{40, 40, 180, 40}}); }
+
+// A list arrow, 22 x 23: up or down; state 0 up, 1 pressed, 2 disabled.
+FrmImage list_arrow(bool up, int state) {
+  Canvas cv(22, 23);
+  fill_rect(cv, 0, 0, 22, 23, flat(kPanel, state == 1 ? 0.5 : 0.8));
+  const Colour c = state == 2   ? Colour{0.45, 0.45, 0.45}
+                   : state == 1 ? Colour{0.95, 0.85, 0.35}
+                                : Colour{0.75, 0.85, 0.6};
+  if (up) {
+    fill_poly(cv, {{11, 4}, {19, 18}, {3, 18}}, flat(c, 1.0));
+  } else {
+    fill_poly(cv, {{3, 5}, {19, 5}, {11, 19}}, flat(c, 1.0));
+  }
+  fill_rect(cv, 0, 0, 22, 1, flat(kPanel, state == 1 ? 0.3 : 1.2));
+  fill_rect(cv, 0, 22, 22, 23, flat(kPanel, state == 1 ? 1.2 : 0.3));
+  return single(cv);
+}
+
+// The screens' arrow: the map's shape in a warm tint, its tip the hot spot.
+FrmImage inventory_arrow_cursor() {
+  Canvas cv(20, 24);
+  fill_poly(cv, {{0, 0}, {0, 19}, {15, 14}}, flat({1.0, 0.85, 0.4}, 1.0));
+  fill_poly(cv, {{4, 15}, {10, 23}, {14, 21}, {9, 13}}, flat({1.0, 0.85, 0.4}, 1.0));
+  outline(cv, grey(2));
+  return single(cv);
+}
+
+// ---------------------------------------------------------------------------
 // The message box and the file dialogs: two box frames of their own tints, a
 // plate with a well for a round button, and the two file dialogs with a well
 // for the list (the save one also for its name line) and wells for the arrows
@@ -830,6 +906,13 @@ constexpr NumberedArt kNumberedInterfaceArt[] = {
     {309, "death.frm"},                            // the death screen
     {82, "shotnums.frm"},                          // the called-shot window: its chances
     {118, "shotwin.frm"},                          // and its background
+    {48, "invbox.frm"},    {113, "useon.frm"},     // the inventory and the use-on picker
+    {114, "lootbox.frm"},  {111, "barter.frm"},    // loot and barter
+    {305, "numbox.frm"},                           // the number dialogs
+    {49, "invupup.frm"},   {50, "invupdn.frm"},    // the list arrows: up, pressed,
+    {53, "invupx.frm"},    {51, "invdnup.frm"},    // disabled, for either way
+    {52, "invdndn.frm"},   {54, "invdnx.frm"},     //
+    {286, "invarrow.frm"},                         // the inventory's arrow cursor
 };
 
 std::vector<std::string> interface_lines() {
@@ -1320,6 +1403,18 @@ FrmImage sample_art_image(const std::string& type, const std::string& file) {
       {"intrface/lsupdn.frm", [] { return slot_arrow(true, true); }},
       {"intrface/lsdnup.frm", [] { return slot_arrow(false, false); }},
       {"intrface/lsdndn.frm", [] { return slot_arrow(false, true); }},
+      {"intrface/invbox.frm", inventory_window},
+      {"intrface/useon.frm", use_on_window},
+      {"intrface/lootbox.frm", loot_window},
+      {"intrface/barter.frm", barter_window},
+      {"intrface/numbox.frm", number_window},
+      {"intrface/invupup.frm", [] { return list_arrow(true, 0); }},
+      {"intrface/invupdn.frm", [] { return list_arrow(true, 1); }},
+      {"intrface/invupx.frm", [] { return list_arrow(true, 2); }},
+      {"intrface/invdnup.frm", [] { return list_arrow(false, 0); }},
+      {"intrface/invdndn.frm", [] { return list_arrow(false, 1); }},
+      {"intrface/invdnx.frm", [] { return list_arrow(false, 2); }},
+      {"intrface/invarrow.frm", inventory_arrow_cursor},
       {"intrface/dnplate.frm", box_plate},
       {"intrface/dnbig.frm", [] { return box_frame(true); }},
       {"intrface/dnsmall.frm", [] { return box_frame(false); }},
