@@ -19,7 +19,6 @@
 #include "platform/color.h"
 #include "platform/debug.h"
 #include "platform/grbuf.h"
-#include "platform/host/host.h"
 #include "platform/input.h"
 #include "platform/mouse.h"
 #include "platform/text.h"
@@ -291,14 +290,6 @@ void draw_slot(int slot) {
   if (screen.window != -1) win_draw(screen.window);
 }
 
-// Each pass lasts at least kLoadSavePassMs from its start; the rest of it
-// is waited through the host's clock, so that the screen does not keep a
-// core busy.
-void finish_pass(uint32_t start) {
-  uint32_t used = elapsed_time(start);
-  if (used < kLoadSavePassMs) host_delay(kLoadSavePassMs - used);
-}
-
 // The screen's loop until it leaves: 1, 0 or -1.
 int run_loop(int type) {
   LoadSaveLoop loop;
@@ -341,7 +332,7 @@ int run_loop(int type) {
       loadsave_set_slot(loop.slot);
       draw_slot(loop.slot);
     }
-    finish_pass(start);
+    input_finish_pass(start, kLoadSavePassMs);
   }
 }
 
@@ -705,7 +696,7 @@ int LoadSaveEditLine(int window, int done_key, int cancel_key, char* line, int m
       passes = 0;
       cursor = !cursor;
     }
-    finish_pass(start);
+    input_finish_pass(start, kLoadSavePassMs);
   }
   return rc == 1 ? 0 : -1;
 }

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "platform/input.h"
+
 // What the screen is opened as.
 enum LoadSaveScreenType {
   kLoadSaveScreenSave = 0,
@@ -36,7 +38,7 @@ constexpr int kLoadSaveKeyCommentCancel = 508;
 constexpr int kLoadSaveCommentMax = 29;
 // The pace of the screen's loop: one input event a pass, a pass at least
 // this long (about 24 a second).
-constexpr uint32_t kLoadSavePassMs = 41;
+constexpr uint32_t kLoadSavePassMs = kInputPassMs;
 // Passes after which the double-click memory is cleared.
 constexpr int kLoadSaveBlinkPasses = 24;
 

@@ -546,6 +546,11 @@ uint32_t busy_wait_ms(uint32_t ms) {
   }
 }
 
+void input_finish_pass(uint32_t start, uint32_t period_ms) {
+  uint32_t used = elapsed_time(start);
+  if (used < period_ms) host_delay(period_ms - used);
+}
+
 void set_repeat_rate(uint32_t ms) { repeat_rate = ms; }
 
 uint32_t get_repeat_rate() { return repeat_rate; }

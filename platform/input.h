@@ -76,6 +76,13 @@ uint32_t elapsed_between(uint32_t later, uint32_t earlier);
 uint32_t get_bk_time();
 uint32_t pause_for_ms(uint32_t ms);
 uint32_t busy_wait_ms(uint32_t ms);
+// The pace of the modal loops that take one event a pass (boxes, file
+// dialogs, panels): a pass lasts at least this long, about 24 a second.
+constexpr uint32_t kInputPassMs = 41;
+// Ends a pass that began at `start` (get_time): the rest of period_ms is
+// waited through the host's clock, so that a loop at rest keeps no core
+// busy. A pass already as long returns at once.
+void input_finish_pass(uint32_t start, uint32_t period_ms);
 
 void set_repeat_rate(uint32_t ms);
 uint32_t get_repeat_rate();

@@ -198,8 +198,10 @@ int called_shot_select(Object* target, int* location, int hit_mode) {
 
   int key = -1;
   while (game_quit_state == 0) {
+    const uint32_t start = get_time();
     key = get_input();
     if (key == kKeyEscape || (key >= 0 && key < kRows)) break;
+    input_finish_pass(start, kInputPassMs);
   }
 
   gmouse_enable();

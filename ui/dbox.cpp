@@ -107,7 +107,7 @@ constexpr int kTypedMax = 8;      // typing stops at this length
 constexpr int kCutMax = 12;       // a name taken in is cut at its first "." or here
 constexpr int kCursorSlack = 4;   // the cursor is as wide as "_" less this
 constexpr int kCursorShorter = 2;
-constexpr uint32_t kPassMs = 41;  // each pass of the loops lasts at least this
+constexpr uint32_t kPassMs = kInputPassMs;  // each pass of the loops lasts at least this
 constexpr int kForgetClickPasses = 32;
 constexpr int kBlinkPasses = 3;
 // A held arrow: one step at once, steps again after kRepeatPause passes, then
@@ -401,12 +401,6 @@ void copy_name(char* dst, const char* src, size_t max) {
   dst[n] = '\0';
 }
 
-// The waits of a pass: the rest of kPassMs from its start.
-void finish_pass(uint32_t start) {
-  uint32_t used = elapsed_time(start);
-  if (used < kPassMs) host_delay(kPassMs - used);
-}
-
 struct FileDialog {
   Dialog d;
   FileList list;
@@ -595,7 +589,7 @@ struct FileDialog {
         cursor_on = !cursor_on;
         draw_name_line();
       }
-      finish_pass(start);
+      input_finish_pass(start, kPassMs);
     }
     return result;
   }
@@ -664,9 +658,12 @@ int dialog_out(const char* title, const char** body, int count, int x, int y, in
   win_draw(d.window);
 
   int result = -1;
-  while (result == -1) {
+  for (;;) {
+    const uint32_t start = get_time();
     result = box_answer(get_input(), yes_no);
     if (result == -1 && game_quit_state != 0) result = 1;
+    if (result != -1) break;
+    input_finish_pass(start, kPassMs);
   }
   return result;
 }

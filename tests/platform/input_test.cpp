@@ -427,6 +427,21 @@ TEST(InputTime, WaitsEndOnTimeAndOnWrap) {
   host_set_tick_func(nullptr);
 }
 
+// A pass rests for what is left of its period, on the clock the loop reads;
+// a pass already as long (or a clock that wrapped under it) rests not at all.
+TEST(InputTime, APassRestsTheRestOfItsPeriod) {
+  host_set_clock_virtual(true);
+  host_delay(1000);
+  const uint32_t now = get_time();
+  input_finish_pass(now - 10, kInputPassMs);
+  EXPECT_EQ(elapsed_time(now), kInputPassMs - 10);
+  const uint32_t later = get_time();
+  input_finish_pass(later - kInputPassMs - 5, kInputPassMs);
+  input_finish_pass(later + 100, kInputPassMs);
+  EXPECT_EQ(elapsed_time(later), 0u);
+  host_set_clock_virtual(false);
+}
+
 TEST(InputTime, RepeatSettings) {
   EXPECT_EQ(get_repeat_delay(), 500u);
   EXPECT_EQ(get_repeat_rate(), 80u);
