@@ -1,6 +1,7 @@
 #include "world/object_query.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -51,6 +52,21 @@ bool tile_valid(int tile) { return tile >= 0 && tile < kHexGridSize; }
 
 bool visible_type(const Object* o) { return art_type_is_hidden(art_fid_type(o->fid)) == 0; }
 
+// The first hex from tile on whose list holds an object; kHexGridSize when none.
+int next_occupied(int tile) {
+  if (tile < 0) tile = 0;
+  if (tile >= kHexGridSize) return kHexGridSize;
+  const uint64_t* occupied = obj_occupied_hexes();
+  int word = tile >> 6;
+  uint64_t bits = occupied[word] & (~uint64_t(0) << (tile & 63));
+  constexpr int kWords = (kHexGridSize + 63) / 64;
+  while (bits == 0) {
+    if (++word >= kWords) return kHexGridSize;
+    bits = occupied[word];
+  }
+  return std::min(word * 64 + std::countr_zero(bits), int(kHexGridSize));
+}
+
 // The next object from the cursor's node on, moving over hexes as needed.
 Object* advance(ObjectListNode* node) {
   for (;;) {
@@ -63,7 +79,9 @@ Object* advance(ObjectListNode* node) {
       node = node->next;
     }
     if (cursor.single_tile != -1) break;
-    if (++cursor.tile >= kHexGridSize) break;
+    // On to the next hex whose list holds an object.
+    cursor.tile = next_occupied(cursor.tile + 1);
+    if (cursor.tile >= kHexGridSize) break;
     node = obj_tile_list(cursor.tile);
   }
   cursor.node = nullptr;
@@ -317,22 +335,59 @@ int obj_scroll_blocked(int tile, int elevation) {
 
 // Lists ------------------------------------------------------------------------------
 
+namespace {
+
+// The objects of one art type on a whole elevation: one walk over the hexes
+// that hold objects, leaving the iteration cursor where the two walks of a
+// single hex's list leave it (past the last object listed).
+int list_elevation(int elevation, int art_type_wanted, Object*** list) {
+  static std::vector<Object*> found;
+  found.clear();
+  ObjectListNode* last_node = nullptr;
+  int last_tile = 0;
+  for (int t = next_occupied(0); t < kHexGridSize; t = next_occupied(t + 1)) {
+    for (ObjectListNode* node = obj_tile_list(t); node != nullptr; node = node->next) {
+      Object* o = node->object;
+      if ((o->flags & kObjectHidden) != 0 || o->elevation != elevation ||
+          art_type(o) != art_type_wanted || !visible_type(o)) {
+        continue;
+      }
+      found.push_back(o);
+      last_node = node;
+      last_tile = t;
+    }
+  }
+  cursor = Cursor{elevation, kHexGridSize, -1, nullptr};
+  if (found.empty()) return 0;
+  auto* array = static_cast<Object**>(internal_malloc(sizeof(Object*) * found.size()));
+  if (array == nullptr) return -1;
+  std::copy(found.begin(), found.end(), array);
+  cursor.tile = last_tile;
+  cursor.node = last_node;
+  next();
+  *list = array;
+  return int(found.size());
+}
+
+}  // namespace
+
 int obj_create_list(int tile, int elevation, int art_type_wanted, Object*** list) {
+  if (tile == -1) return list_elevation(elevation, art_type_wanted, list);
   auto wanted = [&](const Object* o) {
     return (o->flags & kObjectHidden) == 0 && o->elevation == elevation &&
            art_type(o) == art_type_wanted;
   };
   int count = 0;
-  Object* o = tile == -1 ? obj_find_first_at(elevation) : obj_find_first_at_tile(elevation, tile);
-  for (; o != nullptr; o = tile == -1 ? obj_find_next_at() : obj_find_next_at_tile()) {
+  Object* o = obj_find_first_at_tile(elevation, tile);
+  for (; o != nullptr; o = obj_find_next_at_tile()) {
     if (wanted(o)) ++count;
   }
   if (count == 0) return 0;
   auto* array = static_cast<Object**>(internal_malloc(sizeof(Object*) * count));
   if (array == nullptr) return -1;
   int n = 0;
-  o = tile == -1 ? obj_find_first_at(elevation) : obj_find_first_at_tile(elevation, tile);
-  for (; o != nullptr && n < count; o = tile == -1 ? obj_find_next_at() : obj_find_next_at_tile()) {
+  o = obj_find_first_at_tile(elevation, tile);
+  for (; o != nullptr && n < count; o = obj_find_next_at_tile()) {
     if (wanted(o)) array[n++] = o;
   }
   *list = array;

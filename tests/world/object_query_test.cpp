@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "tools/sample/art.h"
@@ -136,6 +137,64 @@ TEST_F(QueryTest, ListsAndIteration) {
   for (Object* o = obj_find_first(); o != nullptr; o = obj_find_next()) seen.push_back(o);
   art_toggle_type_hidden(kArtCritters);
   EXPECT_EQ(seen, (std::vector<Object*>{b, c}));
+}
+
+// The walks over an elevation and the lists of one art type against a plain walk over every
+// hex, on a random scatter that reaches both ends of the grid, with hidden objects and a hidden
+// art type; after a list the cursor stands past the last object listed.
+TEST_F(QueryTest, ElevationWalksAndListsMatchAPlainWalkOverEveryHex) {
+  std::mt19937 rng(7);
+  const int pids[] = {sample::kSampleTree, sample::kSampleBot, sample::kSampleKey};
+  std::vector<int> tiles = {0, 1, 63, 64, kHexGridSize - 1};
+  for (int i = 0; i < 150; ++i) tiles.push_back(int(rng() % kHexGridSize));
+  for (int tile : tiles) {
+    Object* o = put(pids[rng() % 3], tile, int(rng() % 2));
+    if (rng() % 5 == 0) obj_hide(o, nullptr);
+  }
+  auto visible = [](const Object* o) { return art_type_is_hidden(art_fid_type(o->fid)) == 0; };
+  auto plain_walk = [&](int elevation) {
+    std::vector<Object*> all;
+    for (int t = 0; t < kHexGridSize; ++t) {
+      for (ObjectListNode* n = obj_tile_list(t); n != nullptr; n = n->next) {
+        if (n->object->elevation == elevation && visible(n->object)) all.push_back(n->object);
+      }
+    }
+    return all;
+  };
+  for (bool hide_critters : {false, true}) {
+    if (hide_critters) art_toggle_type_hidden(kArtCritters);
+    for (int elevation : {0, 1}) {
+      const std::vector<Object*> all = plain_walk(elevation);
+      std::vector<Object*> walked;
+      for (Object* o = obj_find_first_at(elevation); o != nullptr; o = obj_find_next_at()) {
+        walked.push_back(o);
+      }
+      EXPECT_EQ(walked, all);
+      for (int type : {kArtScenery, kArtCritters, kArtItems}) {
+        std::vector<Object*> wanted;
+        for (Object* o : all) {
+          if ((o->flags & kObjectHidden) == 0 && art_fid_type(o->fid) == type) wanted.push_back(o);
+        }
+        Object** list = nullptr;
+        const int count = obj_create_list(-1, elevation, type, &list);
+        ASSERT_EQ(count, int(wanted.size()));
+        if (count == 0) {
+          EXPECT_EQ(obj_find_next_at(), nullptr) << "the cursor is spent";
+          continue;
+        }
+        EXPECT_EQ(std::vector<Object*>(list, list + count), wanted);
+        obj_delete_list(list);
+        const auto last = std::find(all.begin(), all.end(), wanted.back());
+        std::vector<Object*> rest;
+        for (Object* o = obj_find_next_at(); o != nullptr; o = obj_find_next_at())
+          rest.push_back(o);
+        EXPECT_EQ(rest,
+                  std::vector<Object*>(last + 2 <= all.end() ? last + 2 : all.end(), all.end()))
+            << "type " << type << " elevation " << elevation;
+      }
+    }
+    if (hide_critters) art_toggle_type_hidden(kArtCritters);
+  }
 }
 
 }  // namespace
