@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "files/config.h"
@@ -34,9 +35,14 @@ constexpr int kArtHidden = 0x01;
 // flushed.
 std::unordered_set<int> missing_art;
 uint32_t missing_art_search = 0;
+// Whether an image's file is there, remembered on the same terms (and
+// forgotten whole when it grows past a bound).
+std::unordered_map<int, bool> art_file_there;
+constexpr size_t kArtFileThereMax = 4096;
 
 void forget_missing_art() {
   missing_art.clear();
+  art_file_there.clear();
   missing_art_search = xfile_search_version();
 }
 constexpr int kListLineSize = 200;
@@ -405,9 +411,15 @@ const char* art_get_name(int fid) {
 }
 
 int art_exists(int fid) {
+  if (missing_art_search != xfile_search_version()) forget_missing_art();
+  const auto known = art_file_there.find(fid);
+  if (known != art_file_there.end()) return known->second ? 1 : 0;
   const char* name = art_get_name(fid);
   int size = 0;
-  return name != nullptr && db_dir_entry(name, &size) == 0 ? 1 : 0;
+  const bool there = name != nullptr && db_dir_entry(name, &size) == 0;
+  if (art_file_there.size() >= kArtFileThereMax) art_file_there.clear();
+  art_file_there.emplace(fid, there);
+  return there ? 1 : 0;
 }
 
 int art_fid_valid(int fid) { return art_exists(fid); }
