@@ -321,8 +321,10 @@ void anim_tick() {
 }
 
 void anim_end_driver_pass() {
+  // The slots are one array.
+  AnimSequence* const sequences = anim_sequence(0);
   for (int slot = 0; slot < kAnimSlotCount; ++slot) {
-    AnimSequence* s = anim_sequence(slot);
+    AnimSequence* s = &sequences[slot];
     if ((s->flags & kAnimSeqStoppedInPass) != 0) s->flags = 0;
   }
   int kept = 0;

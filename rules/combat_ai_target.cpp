@@ -3,6 +3,8 @@
 // leaving a fight, and the opening targets of a fight between two groups.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "game/anim_path.h"
 #include "game/scripts.h"
@@ -103,10 +105,19 @@ bool higher_threat(Object* a, Object* b) {
   return combat_ai_threat(a) > combat_ai_threat(b);
 }
 
+// The order of `nearer`, each distance measured once: none after everything.
 void sort_list_by_distance(Object* reference) {
   if (ai_list_count < 2) return;
   distance_from = reference;
-  std::stable_sort(ai_list, ai_list + ai_list_count, nearer);
+  static std::vector<std::pair<int64_t, Object*>> keyed;
+  keyed.clear();
+  for (int i = 0; i < ai_list_count; ++i) {
+    Object* o = ai_list[i];
+    keyed.emplace_back(o != nullptr ? int64_t(obj_dist(reference, o)) : INT64_MAX, o);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (int i = 0; i < ai_list_count; ++i) ai_list[i] = keyed[size_t(i)].second;
 }
 
 Object* nearest(Object* critter, Object* reference, int relation, bool fighting) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/message.h"
@@ -28,6 +29,7 @@
 #include "world/object.h"
 #include "world/object_query.h"
 #include "world/proto.h"
+#include "world/tile.h"
 
 namespace {
 
@@ -438,19 +440,61 @@ int ai_wants_drug(Object* critter, Object* item) {
              : 0;
 }
 
+namespace {
+
+// The items of obj_create_list for the critter's elevation that lie within
+// `reach` of the critter, in that list's order (hex by hex, each hex's list
+// in order), then nearest first, equal distances keeping that order.
+std::vector<Object*> items_within(Object* critter, int reach) {
+  std::vector<std::pair<int, Object*>> near;
+  auto take = [&](Object* item) {
+    const int dist = obj_dist(critter, item);
+    if (dist <= reach) near.emplace_back(dist, item);
+  };
+  // A walk of the hex distance moves at most one row and one column a step
+  // unless it passes a side of the grid, which it cannot reach within `span`
+  // steps from farther away: the hexes in reach then lie in the box of
+  // `span` rows and columns round the critter's (obj_dist is one less for
+  // each multi-hex object). Nearer a side every item is measured.
+  const int span = reach + 2;
+  const int tile = critter->tile;
+  const int column = tile % kHexGridWidth;
+  const int elevation = critter->elevation;
+  if (tile < 0 || tile >= kHexGridSize || span >= kHexGridWidth / 2 || column < span + 1 ||
+      column > kHexGridWidth - 2 - span) {
+    Object** list = nullptr;
+    const int count = obj_create_list(-1, elevation, kArtItems, &list);
+    for (int i = 0; i < count; ++i) take(list[i]);
+    if (count > 0) obj_delete_list(list);
+  } else if (art_type_is_hidden(kArtItems) == 0) {
+    const int row = tile / kHexGridWidth;
+    const uint64_t* occupied = obj_occupied_hexes();
+    for (int r = std::max(0, row - span); r <= std::min(kHexGridHeight - 1, row + span); ++r) {
+      for (int t = r * kHexGridWidth + column - span; t <= r * kHexGridWidth + column + span; ++t) {
+        if ((occupied[t >> 6] >> (t & 63) & 1) == 0) continue;
+        for (ObjectListNode* node = obj_tile_list(t); node != nullptr; node = node->next) {
+          Object* o = node->object;
+          if ((o->flags & kObjectHidden) == 0 && o->elevation == elevation &&
+              art_fid_type(o->fid) == kArtItems) {
+            take(o);
+          }
+        }
+      }
+    }
+  }
+  std::stable_sort(near.begin(), near.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Object*> items;
+  for (const auto& each : near) items.push_back(each.second);
+  return items;
+}
+
+}  // namespace
+
 Object* ai_find_nearby_item(Object* critter, int item_type) {
   if (critter == nullptr || critter_body_type(critter) != kBodyTypeBiped) return nullptr;
-  Object** list = nullptr;
-  const int count = obj_create_list(-1, critter->elevation, kArtItems, &list);
-  if (count <= 0) return nullptr;
-  std::vector<Object*> items(list, list + count);
-  obj_delete_list(list);
-  std::stable_sort(items.begin(), items.end(), [critter](Object* x, Object* y) {
-    return obj_dist(critter, x) < obj_dist(critter, y);
-  });
   const int reach = stat_get_value(critter, kStatPerception) + kNearbyExtraHexes;
-  for (Object* item : items) {
-    if (obj_dist(critter, item) > reach) break;
+  for (Object* item : items_within(critter, reach)) {
     if (item_get_type(item) != item_type) continue;
     bool wanted = false;
     switch (item_type) {

@@ -1,7 +1,9 @@
 // The AI's equipment sense on small built maps: the inventory walk and wielding it relies on,
 // weapon scores and ranks, the random choice, crippled arms, secondary attacks at range,
 // ammunition, the item search radius, armour ties and the friendly-fire radius.
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "rules/ai_fixture.h"
@@ -298,6 +300,60 @@ TEST_F(AiTest, NearbyItemsWithinPerceptionPlusFive) {
   EXPECT_EQ(ai_find_nearby_item(bot, kItemTypeDrug), within) << "a drug it does not want";
   packet().chem_primary_desire[1] = kSampleQuickstep;
   EXPECT_NE(ai_find_nearby_item(bot, kItemTypeDrug), within) << "one it likes, nearer";
+}
+
+// The search against one through every item of the elevation sorted by distance, round
+// critters in the open and beside each side of the grid, with ties, hidden items, items on
+// another elevation and a critter of more than one hex.
+TEST_F(AiTest, NearbyItemSearchMatchesASortOfEveryItem) {
+  auto reference = [](Object* bot, int type) -> Object* {
+    Object** list = nullptr;
+    const int count = obj_create_list(-1, bot->elevation, kArtItems, &list);
+    std::vector<Object*> items(list, list + std::max(count, 0));
+    if (count > 0) obj_delete_list(list);
+    std::stable_sort(items.begin(), items.end(),
+                     [bot](Object* x, Object* y) { return obj_dist(bot, x) < obj_dist(bot, y); });
+    const int reach = stat_get_value(bot, kStatPerception) + 5;
+    for (Object* item : items) {
+      if (obj_dist(bot, item) > reach) break;
+      if (item_get_type(item) != type) continue;
+      if (type == kItemTypeWeapon ? ai_can_use_weapon(bot, item, kHitModeRightPrimary) != 0
+                                  : ai_wants_drug(bot, item) != 0) {
+        return item;
+      }
+    }
+    return nullptr;
+  };
+  std::mt19937 rng(11);
+  Object* bot = foe(kFieldBotPid, from_player(0, 3));
+  const int places[][2] = {{100, 100}, {100, 2}, {100, 197}, {1, 60}, {198, 120}, {60, 15}};
+  for (const auto& place : places) {
+    const int home = place[0] * kHexGridWidth + place[1];
+    for (int i = 0; i < 40; ++i) {
+      const int row = std::clamp(place[0] + int(rng() % 29) - 14, 0, kHexGridHeight - 1);
+      const int column = std::clamp(place[1] + int(rng() % 29) - 14, 0, kHexGridWidth - 1);
+      Object* item = put(rng() % 2 ? kSampleSpanner : kSampleRedDrops, row * kHexGridWidth + column,
+                         rng() % 6 == 0 ? 1 : 0);
+      if (rng() % 7 == 0) obj_hide(item, nullptr);
+    }
+    ASSERT_EQ(obj_move_to_tile(bot, home, 0, nullptr), 0);
+    for (bool large : {false, true}) {
+      if (large) bot->flags |= kObjectMultiHex;
+      for (int type : {kItemTypeWeapon, kItemTypeDrug}) {
+        EXPECT_EQ(ai_find_nearby_item(bot, type), reference(bot, type))
+            << "at " << home << " type " << type << (large ? " large" : "");
+      }
+      bot->flags &= ~kObjectMultiHex;
+    }
+  }
+  // Two objects of more than one hex count two hexes nearer: the farthest item reach allows.
+  ASSERT_EQ(obj_move_to_tile(bot, 150 * kHexGridWidth + 100, 0, nullptr), 0);
+  const int reach = stat_get_value(bot, kStatPerception) + 5;
+  Object* far = put(kSampleSpanner, tile_in_direction(bot->tile, 0, reach + 2));
+  far->flags |= kObjectMultiHex;
+  bot->flags |= kObjectMultiHex;
+  EXPECT_EQ(reference(bot, kItemTypeWeapon), far);
+  EXPECT_EQ(ai_find_nearby_item(bot, kItemTypeWeapon), far);
 }
 
 // Fetching: the critter goes and picks the item up (outside combat nothing waits for its
