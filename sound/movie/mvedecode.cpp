@@ -41,9 +41,20 @@ struct Outcome {
 void copy_block(uint8_t* dst, long dst_off, const uint8_t* src, long src_off, int rows, long step,
                 int width, long buffer_size) {
   if (src_off < 0 || src_off + (rows - 1) * step + width > buffer_size) return;
-  for (int r = 0; r < rows; ++r) {
-    std::memmove(dst + dst_off + r * step, src + src_off + r * step, size_t(width));
+  uint8_t* to = dst + dst_off;
+  const uint8_t* from = src + src_off;
+  if (width == 8 || width == 16) {
+    // A row is read whole before it is written, as a memmove of it does.
+    for (int r = 0; r < rows; ++r, to += step, from += step) {
+      uint64_t a, b = 0;
+      std::memcpy(&a, from, 8);
+      if (width == 16) std::memcpy(&b, from + 8, 8);
+      std::memcpy(to, &a, 8);
+      if (width == 16) std::memcpy(to + 8, &b, 8);
+    }
+    return;
   }
+  for (int r = 0; r < rows; ++r, to += step, from += step) std::memmove(to, from, size_t(width));
 }
 
 constexpr uint64_t kEveryByte = 0x0101010101010101ull;
@@ -164,7 +175,8 @@ struct Codec {
 
   // The pixels of one block of encoding `code` (7 and up, 14, 15) into out,
   // or a copy or leave; data from `in`, motion bytes from `motion`.
-  static Outcome block(int code, Reader& in, Reader& motion, Px* out, long s) {
+  [[gnu::always_inline]] static inline Outcome block(int code, Reader& in, Reader& motion, Px* out,
+                                                     long s) {
     Outcome o;
     switch (code) {
       case 0:
@@ -368,6 +380,12 @@ struct Codec {
   // rows.
   static int frame(const MveFrame& f, const uint8_t* map, size_t map_size, const uint8_t* data,
                    size_t data_size, const MveBlocks& rect, bool half) {
+    return half ? frame_as<true>(f, map, map_size, data, data_size, rect)
+                : frame_as<false>(f, map, map_size, data, data_size, rect);
+  }
+  template <bool half>
+  static int frame_as(const MveFrame& f, const uint8_t* map, size_t map_size, const uint8_t* data,
+                      size_t data_size, const MveBlocks& rect) {
     if (f.current == nullptr || f.previous == nullptr || map == nullptr) return -1;
     const long R = f.row_bytes;
     const int m = f.multiplicity < 1 ? 1 : f.multiplicity;
