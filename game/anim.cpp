@@ -12,6 +12,7 @@
 #include "rules/perk.h"
 #include "sound/gsound.h"
 #include "ui/intface.h"
+#include "ui/monitor.h"
 #include "world/art.h"
 #include "world/cache.h"
 #include "world/object.h"

@@ -35,6 +35,7 @@
 #include "ui/gmouse.h"
 #include "ui/intface.h"
 #include "ui/inven.h"
+#include "ui/monitor.h"
 #include "ui/skilldex.h"
 #include "world/art.h"
 #include "world/cycle.h"

@@ -390,7 +390,7 @@ int intextra_tile_near_view(int tile) {
 int intextra_unwield_removed(Object* critter, Object* item, int old_flags) {
   if (critter == nullptr || item == nullptr) return 0;
   const bool player = critter == obj_dude;
-  if (player) intface_update_items(intface_is_enabled());
+  if (player) intface_update_items(intface_is_enabled(), -1, -1);
   int fid = -1;
   if ((old_flags & (kObjectInLeftHand | kObjectInRightHand)) != 0) {
     const int hand_flag =

@@ -14,6 +14,7 @@
 #include "platform/vcr.h"
 #include "rules/combat.h"
 #include "ui/intface.h"
+#include "ui/monitor.h"
 #include "world/map.h"
 #include "world/object.h"
 

@@ -215,7 +215,10 @@ void op_critter_mod_skill(Program* p) {
           amount > 0 ? skill_inc_point(critter, skill) : skill_dec_point(critter, skill);
       if (result != 0) break;
     }
-    intface_update_items(0);
+    int left = -1;
+    int right = -1;
+    intface_get_item_actions(&left, &right);
+    intface_update_items(0, left, right);
   }
   push_int(p, 0);
 }
@@ -440,7 +443,12 @@ void op_critter_injure(Program* p) {
   } else {
     results |= bits & kInjuryBits;
   }
-  if (critter == obj_dude && (bits & kInjuryArms) != 0) intface_update_items(1);
+  if (critter == obj_dude && (bits & kInjuryArms) != 0) {
+    int left = -1;
+    int right = -1;
+    intface_get_item_actions(&left, &right);
+    intface_update_items(1, left, right);
+  }
 }
 
 void op_critter_damage(Program* p) {

@@ -69,7 +69,9 @@ bool may_carry(Program* p, Object* receiver, Object* item) {
   return true;
 }
 
-void refresh_items(int animate) { intface_update_items(animate && !game_ui_is_disabled() ? 1 : 0); }
+void refresh_items(int animate) {
+  intface_update_items(animate && !game_ui_is_disabled() ? 1 : 0, -1, -1);
+}
 
 // The hand a critter uses: the right, or for the player the active one.
 int hand_of(const Object* critter) {

@@ -151,7 +151,7 @@ void op_destroy_object(Program* p) {
   Object* owner = obj_get_top_owner(object);
   if (owner != nullptr) {
     item_remove(owner, object, item_count(owner, object));
-    if (owner == obj_dude) intface_update_items(1);
+    if (owner == obj_dude) intface_update_items(1, -1, -1);
     put_out_of_inventory(object);
     dispose_taken_out(object, own);
   } else {

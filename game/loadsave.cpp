@@ -34,6 +34,7 @@
 #include "sound/gsound.h"
 #include "ui/gmouse.h"
 #include "ui/intface.h"
+#include "ui/monitor.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_file.h"

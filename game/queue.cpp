@@ -19,6 +19,7 @@
 #include "sound/gsound.h"
 #include "ui/intface.h"
 #include "ui/inven.h"
+#include "ui/monitor.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_query.h"

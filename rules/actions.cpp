@@ -29,6 +29,7 @@
 #include "sound/gsound.h"
 #include "ui/gmouse.h"
 #include "ui/intface.h"
+#include "ui/monitor.h"
 #include "world/art.h"
 #include "world/map.h"
 #include "world/object.h"

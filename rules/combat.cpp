@@ -33,6 +33,7 @@
 #include "sound/sound.h"
 #include "ui/gmouse.h"
 #include "ui/intface.h"
+#include "ui/monitor.h"
 #include "world/art.h"
 #include "world/map.h"
 #include "world/object.h"
@@ -425,7 +426,7 @@ int combat_turn(Object* critter, bool continuing) {
   debug_printf("combat: turn of %s (round %d)\n", name, combat_round);
   if (player) {
     kb_clear();
-    intface_update_armor_class();
+    intface_update_armor_class(0);
     combat_free_move = 2 * perk_level(obj_dude, kPerkBonusMove);
     intface_update_action_points(c.ap, combat_free_move);
   } else {
@@ -458,7 +459,7 @@ int combat_turn(Object* critter, bool continuing) {
       intface_combat_turn_end();
       combat_outlines_hide();
       intface_update_action_points(-1, -1);
-      intface_update_armor_class();
+      intface_update_armor_class(0);
       combat_free_move = 0;
       return -1;
     }
@@ -474,7 +475,7 @@ int combat_turn(Object* critter, bool continuing) {
     combat_outlines_hide();
     intface_update_action_points(-1, -1);
     current = nullptr;
-    intface_update_armor_class();
+    intface_update_armor_class(0);
     current = obj_dude;
   } else {
     if (turn_owner != critter) return 0;
@@ -591,7 +592,7 @@ void combat_end() {
   }
   play_show_critter(find_show_critter(), kShowCritterEndCode);
   tile_refresh_display();
-  intface_update_items(0);
+  intface_update_items(0, -1, -1);
   data_of(obj_dude).ap = stat_get_value(obj_dude, kStatMaxActionPoints);
   intface_update_action_points(-1, -1);
   if (game_quit_state == 0) combat_award_experience(combat_experience);
@@ -604,7 +605,7 @@ void combat_end() {
   combat_start_info = nullptr;
   game_ui_enable();
   gmouse_set_mode(kMouseModeMove);
-  intface_update_armor_class();
+  intface_update_armor_class(0);
   if (critter_is_prone(obj_dude) != 0 && critter_is_dead(obj_dude) == 0 &&
       combat_player_knocked_out_by_critter == nullptr) {
     queue_remove_object_type(obj_dude, kQueueKnockout);

@@ -24,6 +24,7 @@
 #include "sound/gsound.h"
 #include "ui/intface.h"
 #include "ui/inven.h"
+#include "ui/monitor.h"
 #include "world/art.h"
 #include "world/light.h"
 #include "world/object.h"

@@ -189,7 +189,7 @@ int remove_blown_weapon(void* holder, void* weapon_object) {
   if (weapon == nullptr) return 0;
   if (critter != nullptr && item_count(critter, weapon) > 0) {
     item_remove(critter, weapon, 1);
-    if (critter == obj_dude) intface_update_items(0);
+    if (critter == obj_dude) intface_update_items(0, -1, -1);
   }
   Rect rect{};
   const int elevation = weapon->elevation;
@@ -313,7 +313,7 @@ void return_thrown(Object* thrower, const Thrown& thrown) {
     item->flags &= ~thrown.hands;
     obj_connect(item, thrower->tile, thrower->elevation, nullptr);
   }
-  if (thrower == obj_dude) intface_update_items(0);
+  if (thrower == obj_dude) intface_update_items(0, -1, -1);
 }
 
 // The thrower's next item like the thrown one goes into the same hand.
@@ -346,7 +346,7 @@ bool throw_weapon(Object* thrower, Object* weapon, int projectile_fid, Thrown& t
   refill_hand(thrower, weapon, thrown.hands);
   weapon->fid = projectile_fid;
   light_thrown_flare(thrower, weapon);
-  if (thrower == obj_dude) intface_update_items(0);
+  if (thrower == obj_dude) intface_update_items(0, -1, -1);
   if (obj_connect(weapon, thrower->tile, thrower->elevation, nullptr) != 0) {
     weapon->fid = thrown.fid;
     item_add(thrower, weapon, 1);
@@ -777,7 +777,7 @@ int combat_anim_destroy_weapon(void* holder, void* weapon_object) {
   if (critter == nullptr || weapon == nullptr) return 0;
   if (item_remove(critter, weapon, 1) != 0) return 0;
   obj_destroy(weapon, nullptr);
-  if (critter == obj_dude) intface_update_items(0);
+  if (critter == obj_dude) intface_update_items(0, -1, -1);
   return 0;
 }
 

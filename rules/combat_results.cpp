@@ -27,6 +27,7 @@
 #include "sound/gsound.h"
 #include "ui/gmouse.h"
 #include "ui/intface.h"
+#include "ui/monitor.h"
 #include "world/art.h"
 #include "world/object.h"
 #include "world/object_draw.h"
@@ -207,7 +208,7 @@ void combat_apply_result_flags(Object* critter, int32_t flags) {
   results_of(critter) |= flags & kCombatResultLastingMask;
   if (critter == obj_dude &&
       (flags & (kCombatResultCrippledLeftArm | kCombatResultCrippledRightArm)) != 0) {
-    intface_update_items(0);
+    intface_update_items(0, -1, -1);
   }
 }
 
@@ -515,7 +516,7 @@ void combat_attack_anim_ended() {
     Object* weapon = record.weapon;
     if (weapon != nullptr && item_ammo_capacity(weapon) > 0) {
       item_set_ammo_count(weapon, std::max(0, item_ammo_count(weapon) - record.rounds_used));
-      if (player) intface_update_items(0);
+      if (player) intface_update_items(0, -1, -1);
     }
     if ((combat_attack_due & kCombatDueMessages) != 0) {
       combat_show_attack_messages(&record);

@@ -29,6 +29,7 @@
 #include "screens/worldmap/worldmap.h"
 #include "ui/intface.h"
 #include "ui/inven.h"
+#include "ui/monitor.h"
 #include "world/art.h"
 #include "world/object.h"
 #include "world/object_draw.h"

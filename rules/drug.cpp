@@ -22,6 +22,7 @@
 #include "rules/stat.h"
 #include "rules/trait.h"
 #include "ui/intface.h"
+#include "ui/monitor.h"
 #include "world/object.h"
 #include "world/proto.h"
 #include "world/proto_cache.h"

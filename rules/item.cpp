@@ -19,6 +19,7 @@
 #include "screens/worldmap/automap.h"
 #include "ui/intface.h"
 #include "ui/inven.h"
+#include "ui/monitor.h"
 #include "world/art.h"
 #include "world/light.h"
 #include "world/object.h"
@@ -1307,7 +1308,7 @@ int item_charged_turn_off(Object* item) {
   if (concealment && holder != nullptr) item_holder_clear_translucent(holder, item);
   item->pid = concealment ? kPidConcealment : kPidRadiationCounter;
   if (holder != nullptr && holder == obj_dude) {
-    intface_update_items(0);
+    intface_update_items(0, -1, -1);
     show_named(kMsgSwitchedOff, item);
   }
   return 0;

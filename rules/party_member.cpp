@@ -33,6 +33,7 @@
 #include "ui/gdialog.h"
 #include "ui/intface.h"
 #include "ui/inven.h"
+#include "ui/monitor.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_query.h"

@@ -25,6 +25,7 @@
 #include "sound/gsound.h"
 #include "ui/intface.h"
 #include "ui/inven.h"
+#include "ui/monitor.h"
 #include "world/art.h"
 #include "world/map.h"
 #include "world/map_file.h"
@@ -465,7 +466,7 @@ int obj_remove_item_reset_art(Object* critter, Object* item) {
       tile_refresh_rect(&rect, critter->elevation);
     }
   }
-  if ((right || left) && player) intface_update_items(0);
+  if ((right || left) && player) intface_update_items(0, -1, -1);
   return 0;
 }
 
@@ -587,7 +588,7 @@ Object* take_from_holder(Object* item) {
       }
     }
   }
-  if (holder == obj_dude) intface_update_items(0);
+  if (holder == obj_dude) intface_update_items(0, -1, -1);
   return holder;
 }
 

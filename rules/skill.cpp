@@ -22,6 +22,7 @@
 #include "rules/trait.h"
 #include "ui/intface.h"
 #include "ui/inven.h"
+#include "ui/monitor.h"
 #include "world/art.h"
 #include "world/object.h"
 #include "world/palette.h"

@@ -18,6 +18,7 @@
 #include "sound/gsound.h"
 #include "ui/intface.h"
 #include "ui/inven.h"
+#include "ui/monitor.h"
 #include "world/object.h"
 #include "world/proto.h"
 #include "world/proto_cache.h"

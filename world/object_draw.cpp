@@ -300,6 +300,11 @@ void obj_blit_lit(const uint8_t* src, int width, int height, int src_pitch, uint
   }
 }
 
+void lit_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                          int x, int y, int dst_pitch, int light) {
+  obj_blit_lit(src, width, height, src_pitch, dst + ptrdiff_t(y) * dst_pitch + x, dst_pitch, light);
+}
+
 void obj_blit_tinted(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
                      int dst_pitch, int light, const uint8_t* blend, const uint8_t* weight) {
   const int l = level(light);

@@ -47,6 +47,10 @@ const uint8_t* obj_lit_row(int light);
 // back to its plain loop at grbuf's plain vector level.
 void obj_blit_lit(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
                   int dst_pitch, int light);
+// The non-zero pixels of an image to (x, y) of a destination through the
+// light table of a level 0..65536, the cycled colours unchanged.
+void lit_trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
+                          int x, int y, int dst_pitch, int light);
 void obj_blit_tinted(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
                      int dst_pitch, int light, const uint8_t* blend, const uint8_t* weight);
 void obj_blit_see_through(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,

@@ -15,6 +15,7 @@
 #include "e2e/golden.h"
 #include "support/screen.h"
 #include "support/support.h"
+#include "ui/intface.h"
 
 namespace {
 
@@ -78,9 +79,12 @@ TEST(Combat, StartPassSaveLoadResumeAndEnd) {
   EXPECT_EQ(out.find("** Error"), std::string::npos) << out;
   EXPECT_EQ(out.find("combat_load:"), std::string::npos) << out;
   // The map after the load, in the player's turn: the player and the friend
-  // (the foe stands off the view); the interface bar draws nothing of
-  // combat yet, so the end of it leaves the same screen.
+  // (the foe stands off the view), the bar's combat panel open; the end of
+  // the combat closes the panel and leaves the map above the bar as it was.
   ASSERT_EQ(screens.size(), 2u);
   e2e::expect_screen("combat_resumed", screens[0]);
-  EXPECT_TRUE(testsupport::same_pixels(screens[1], screens[0]));
+  const size_t above_bar = size_t(testsupport::kScreenW) * kBarY;
+  EXPECT_EQ(testsupport::dump_pixels(screens[1]).substr(0, above_bar),
+            testsupport::dump_pixels(screens[0]).substr(0, above_bar));
+  EXPECT_NE(testsupport::dump_pixels(screens[1]), testsupport::dump_pixels(screens[0]));
 }

@@ -10,6 +10,7 @@
 #include "support/screen.h"
 #include "support/support.h"
 #include "tools/sample/sample.h"
+#include "ui/intface.h"
 
 namespace {
 
@@ -50,9 +51,9 @@ TEST(Drag, DebugWindowFollowsThePointerAndLetsGo) {
   const std::string_view pa = testsupport::dump_pixels(a);
   const std::string_view pb = testsupport::dump_pixels(b);
 
-  // The window before the drag: what is drawn left of the pointer.
+  // The window before the drag: what is drawn left of the pointer, above the interface bar.
   int x0 = kW, y0 = kH, x1 = -1, y1 = -1;
-  for (int y = 0; y < kH; ++y) {
+  for (int y = 0; y < kBarY; ++y) {
     for (int x = 0; x < 500; ++x) {
       if (pa[y * kW + x] == pa[0]) continue;
       x0 = std::min(x0, x);

@@ -11,6 +11,7 @@
 #include "support/screen.h"
 #include "support/support.h"
 #include "tools/asm/asm.h"
+#include "ui/intface.h"
 
 namespace e2e {
 
@@ -123,6 +124,14 @@ void expect_screen(const char* name, const std::string& dump) {
 void expect_pixels(const char* name, const std::string& dump) {
   testsupport::expect_picture(kGolden, name, dump, testsupport::Picture::kDump,
                               testsupport::Compare::kPixels, fs::current_path());
+}
+
+bool same_map_pixels(const std::string& a, const std::string& b) {
+  const size_t above_bar = size_t(testsupport::kScreenW) * kBarY;
+  const std::string_view pa = testsupport::dump_pixels(a);
+  const std::string_view pb = testsupport::dump_pixels(b);
+  return pa.size() >= above_bar && pb.size() >= above_bar &&
+         pa.substr(0, above_bar) == pb.substr(0, above_bar);
 }
 
 std::vector<std::string> new_game_screens(const testsupport::GameRun& game,

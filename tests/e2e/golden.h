@@ -19,6 +19,10 @@ void expect_screen(const char* name, const std::string& dump);
 // whatever its palette (the colour cycling goes on with the clock).
 void expect_pixels(const char* name, const std::string& dump);
 
+// The same pixels above the interface bar, whatever the palettes (the bar's
+// monitor tells of saves and loads).
+bool same_map_pixels(const std::string& a, const std::string& b);
+
 // Sound captures of a run (VL_HOST_AUDIO_CAPTURE: a WAV file of the mix at
 // 22050 frames a second, stereo, 16-bit). The span [from_ms, to_ms) of one is
 // kept reviewed in tests/e2e/golden/NAME.sound.gz and compared sample for

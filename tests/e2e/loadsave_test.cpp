@@ -69,8 +69,8 @@ TEST(LoadSave, SaveThroughTheScreenAndLoadFromTheMainMenu) {
   e2e::expect_screen("save_screen", screens[1]);
   e2e::expect_screen("save_screen_description", screens[2]);
   e2e::expect_screen("load_screen_from_menu", screens[4]);
-  EXPECT_TRUE(testsupport::same_pixels(screens[3], screens[0])) << "saving changed the map";
-  EXPECT_TRUE(testsupport::same_pixels(screens[5], screens[0]))
+  EXPECT_TRUE(e2e::same_map_pixels(screens[3], screens[0])) << "saving changed the map";
+  EXPECT_TRUE(e2e::same_map_pixels(screens[5], screens[0]))
       << "the loaded map is not the saved one";
   EXPECT_TRUE(fs::exists(game.game() / "data" / "SAVEGAME" / "SLOT01" / "VLTEMPLE.SAV"));
 }
@@ -104,10 +104,10 @@ TEST(LoadSave, QuickSaveAndQuickLoad) {
   EXPECT_EQ(testsupport::count_of(out, "Save function #12 data size written: 180 bytes."), 2u);
   EXPECT_EQ(testsupport::count_of(out, "Load function #12 data size read: 180 bytes."), 1u);
   e2e::expect_screen("quick_save_screen", screens[1]);
-  EXPECT_TRUE(testsupport::same_pixels(screens[2], screens[0])) << "the quick save left a screen";
-  EXPECT_TRUE(testsupport::same_pixels(screens[3], screens[0]))
+  EXPECT_TRUE(e2e::same_map_pixels(screens[2], screens[0])) << "the quick save left a screen";
+  EXPECT_TRUE(e2e::same_map_pixels(screens[3], screens[0]))
       << "the second quick save showed a screen";
-  EXPECT_TRUE(testsupport::same_pixels(screens[4], screens[0]))
+  EXPECT_TRUE(e2e::same_map_pixels(screens[4], screens[0]))
       << "the quick load is not the saved map";
 }
 

@@ -7,12 +7,26 @@
 #include "platform/input.h"
 #include "platform/kb.h"
 #include "sound/gsound.h"
+#include "support/headless_bar.h"
 #include "ui/gmouse.h"
 #include "ui/intface.h"
 
 using namespace gamecore;
 
-using HotKeys = GameCoreTest;
+// The bar's keys need the bar.
+class HotKeys : public GameCoreTest {
+ protected:
+  void SetUp() override {
+    GameCoreTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(bar_.start());
+  }
+  void TearDown() override {
+    bar_.stop();
+    GameCoreTest::TearDown();
+  }
+  testsupport::HeadlessBar bar_;
+};
 
 TEST_F(HotKeys, SkillKeysChooseTheirMouseModes) {
   struct Case {

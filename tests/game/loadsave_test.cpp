@@ -25,6 +25,7 @@
 #include "rules/party_member.h"
 #include "rules/perk.h"
 #include "rules/stat.h"
+#include "support/headless_bar.h"
 #include "world/world_fixture.h"
 
 namespace {
@@ -82,6 +83,8 @@ class LoadSaveTest : public WorldTest {
     ASSERT_GT(game_global_vars_count(), 2);
     ASSERT_EQ(queue_init(), 0);
     ASSERT_EQ(InitLoadSave(), 0);
+    // The bar's state is a row of the slot.
+    ASSERT_TRUE(bar_.start());
     ASSERT_NE(obj_dude, nullptr);
     ASSERT_EQ(obj_move_to_tile(obj_dude, 12345, 0, nullptr), 0);
     map_set_name("alpha.map");
@@ -103,8 +106,10 @@ class LoadSaveTest : public WorldTest {
     queue_reset();
     // A load resets the game, which starts the game's scripts again.
     scr_game_exit();
+    bar_.stop();
     WorldTest::TearDown();
   }
+  testsupport::HeadlessBar bar_;
 
   fs::path maps() const { return data_ / "MAPS"; }
   fs::path slot(int n) const {

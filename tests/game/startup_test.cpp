@@ -204,7 +204,7 @@ TEST(Startup, RequiredStepFailureEndsWithOne) {
       fs::create_directories(to);
       for (const char* name : {"pro_item.msg", "pro_crit.msg", "pro_scen.msg", "pro_wall.msg",
                                "pro_tile.msg", "pro_misc.msg", "proto.msg", "stat.msg", "skill.msg",
-                               "trait.msg", "perk.msg", "combat.msg"}) {
+                               "trait.msg", "perk.msg", "combat.msg", "intrface.msg"}) {
         fs::copy_file(from / name, to / name);
       }
     }
@@ -351,7 +351,7 @@ TEST(Startup, DamagedSampleSetsSayWhatIsWrong) {
        [&](const fs::path& g) { without(g, fs::path("text") / "english" / "game" / "misc.msg"); },
        "", 1, "Failed on message_load: cannot read text\\english\\game\\misc.msg", nullptr},
       {"a language without its folder", [](const fs::path&) {}, "'[system]language=klingon'", 1,
-       "Failed on proto_init: cannot read text\\klingon\\game\\", nullptr},
+       "Failed on iso_init: cannot read text\\klingon\\game\\intrface.msg", nullptr},
       {"missing master.dat", [](const fs::path& g) { fs::remove(g / "master.dat"); }, "", 1,
        "Could not find the master datafile.", "master.dat"},
       {"missing critter.dat", [](const fs::path& g) { fs::remove(g / "critter.dat"); }, "", 1,

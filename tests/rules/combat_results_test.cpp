@@ -21,6 +21,7 @@
 #include "rules/item.h"
 #include "rules/party_member.h"
 #include "rules/stat.h"
+#include "support/headless_bar.h"
 #include "tools/sample/game_scripts.h"
 #include "ui/intface.h"
 #include "world/map.h"
@@ -456,10 +457,9 @@ TEST_F(ResultsTest, ARefusedAttackCostsNothingAndSaysOneThing) {
     item->flags = (item->flags & ~kObjectInRightHand) | kObjectInLeftHand;
     return item;
   };
-  int mode = 0;
-  int aimed = 0;
-  ASSERT_EQ(intface_get_attack(&mode, &aimed), 0);
-  ASSERT_EQ(mode, kHitModeLeftPrimary);
+  // The player's attack is the bar's: its left hand at first.
+  testsupport::HeadlessBar bar;
+  ASSERT_TRUE(bar.start());
   const Case cases[] = {
       {"no ammunition",
        [&] { item_set_ammo_count(left_hand(sample::kSamplePistol), 0); },
@@ -500,8 +500,12 @@ TEST_F(ResultsTest, ARefusedAttackCostsNothingAndSaysOneThing) {
       obj_dude->inventory[i].item->flags &= ~(kObjectInRightHand | kObjectInLeftHand);
     }
     c.arrange();
+    ASSERT_EQ(intface_update_items(0, -1, -1), 0);
+    int mode = 0;
+    int aimed = 0;
+    ASSERT_EQ(intface_get_attack(&mode, &aimed), 0);
     const int ap = obj_dude->data.critter.combat.ap;
-    ASSERT_EQ(combat_attack_check(obj_dude, foe_, kHitModeLeftPrimary, 0), c.reason);
+    ASSERT_EQ(combat_attack_check(obj_dude, foe_, mode, 0), c.reason);
     random_set_draw_log(log_draw);
     draws.clear();
     debug_.clear();

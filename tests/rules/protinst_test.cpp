@@ -501,8 +501,9 @@ TEST_F(ProtinstTest, ContainersOpenAndCloseWithTheirTexts) {
 }
 
 TEST_F(ProtinstTest, ItemsLeavingTheHandsAndTheBody) {
-  // The weapon of the active hand leaves the art's weapon code behind.
-  Object* pistol = held(obj_dude, kSamplePistol);
+  // The weapon of the active hand (the bar's, the left at first) leaves the art's weapon code
+  // behind.
+  Object* pistol = held(obj_dude, kSamplePistol, kObjectInLeftHand);
   obj_dude->fid = art_id(kArtCritters, art_fid_index(obj_dude->fid), 0, 5, 0);
   ASSERT_EQ(obj_remove_item_reset_art(obj_dude, pistol), 0);
   EXPECT_EQ(art_fid_weapon(obj_dude->fid), 0);

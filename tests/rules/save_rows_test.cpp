@@ -13,6 +13,7 @@
 #include "game/queue.h"
 #include "game/scripts.h"
 #include "rules/rules_fixture.h"
+#include "support/headless_bar.h"
 #include "world/map.h"
 
 namespace rulestest {
@@ -163,6 +164,8 @@ class SlotRowsTest : public SaveRowsTest {
     ASSERT_EQ(game_load_info(), 0);
     ASSERT_EQ(queue_init(), 0);
     ASSERT_EQ(InitLoadSave(), 0);
+    // The bar's state is a row of the slot.
+    ASSERT_TRUE(bar_.start());
     ASSERT_EQ(obj_move_to_tile(obj_dude, 12345, 0, nullptr), 0);
     map_set_name("alpha.map");
     map_elevation = 0;
@@ -173,8 +176,10 @@ class SlotRowsTest : public SaveRowsTest {
   void TearDown() override {
     queue_reset();
     scr_game_exit();
+    bar_.stop();
     SaveRowsTest::TearDown();
   }
+  testsupport::HeadlessBar bar_;
   // The party-member types from a table of `types` sections (3: the
   // sample's), with the perk rows sized again.
   void use_party_types(int types) {

@@ -57,6 +57,22 @@ AafGlyph aaf_glyph(const sample::TypeLine& line, const sample::TypeGlyph& g, int
   return out;
 }
 
+// The bullet (character 149) that opens each message of the monitor: a
+// square dot at half the height of the capitals.
+constexpr int kBullet = 149;
+AafGlyph bullet_glyph(const sample::TypeLine& line) {
+  AafGlyph out;
+  const int side = std::max(2, line.line_height / 5);
+  out.width = side + 2;
+  out.height = line.line_height - line.ascent + line.ascent / 2 + side / 2;
+  out.levels.assign(size_t(out.width) * size_t(out.height), 0);
+  for (int y = 0; y < side && y < out.height; y++) {
+    for (int x = 1; x <= side; x++)
+      out.levels[size_t(y) * size_t(out.width) + size_t(x)] = kFullLevel;
+  }
+  return out;
+}
+
 bool make_font(const FontShape& shape, std::vector<uint8_t>& out) {
   sample::TypeLine line;
   if (!sample::type_line(shape.face, shape.max_height, line)) return false;
@@ -70,6 +86,7 @@ bool make_font(const FontShape& shape, std::vector<uint8_t>& out) {
     AafGlyph glyph;
     if (c > sample::kFirstPrinted && c <= sample::kLastPrinted)
       glyph = aaf_glyph(line, line.glyphs[size_t(c)], shape.letter_spacing);
+    if (c == kBullet) glyph = bullet_glyph(line);
     sample::put_be16(out, glyph.width);
     sample::put_be16(out, glyph.height);
     sample::put_be32(out, static_cast<uint32_t>(pixels.size()));

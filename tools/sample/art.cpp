@@ -599,22 +599,6 @@ FrmImage called_shot_window() {
 }
 
 // The chances' glyphs, 9 x 17 each: the digits 0..9, then the sign of no chance.
-FrmImage called_shot_digits() {
-  constexpr int kCell = 9, kHigh = 17, kGlyphs = 11;
-  Canvas cv(kCell * kGlyphs, kHigh);
-  fill_rect(cv, 0, 0, kCell * kGlyphs, kHigh, [](double, double) { return grey(2); });
-  TypeLine digits;
-  if (!type_line(Typeface::kSansBold, 14, digits)) return FrmImage{};
-  const Colour lit_digit = {0.95, 0.8, 0.3};
-  for (int d = 0; d < 10; ++d) {
-    const std::string text(1, char('0' + d));
-    paint_text(cv, digits, kCell * d + (kCell - type_width(digits, text)) / 2, 14, text, lit_digit);
-  }
-  // No chance: a bar across the cell.
-  fill_rect(cv, kCell * 10 + 1, 7, kCell * 11 - 1, 10, flat({0.8, 0.25, 0.2}, 1.0));
-  return single(cv);
-}
-
 FrmImage slot_arrow(bool up, bool down) {
   Canvas cv(18, 24);
   fill_rect(cv, 0, 0, 18, 24, flat(kPanel, down ? 0.5 : 0.8));
@@ -879,6 +863,260 @@ FrmImage critter_anim(int frames, int fps, int action, bool walks,
 }
 
 // ---------------------------------------------------------------------------
+// The interface bar
+
+constexpr Colour kBarMetal = {0.45, 0.47, 0.5};
+constexpr Colour kBarGlass = {0.05, 0.14, 0.08};
+constexpr Colour kBarInk = {0.95, 0.85, 0.45};
+
+const TypeLine* bar_type(int height) {
+  static TypeLine small_line;
+  static TypeLine large_line;
+  static bool small_ok = type_line(Typeface::kSansBold, 10, small_line);
+  static bool large_ok = type_line(Typeface::kSansBold, 14, large_line);
+  if (height <= 10) return small_ok ? &small_line : nullptr;
+  return large_ok ? &large_line : nullptr;
+}
+
+// Text centred in the box (x0, y0)-(x1, y1) of a canvas.
+void bar_text(Canvas& cv, int x0, int y0, int x1, int y1, const std::string& text, Colour c,
+              int height = 10) {
+  const TypeLine* line = bar_type(height);
+  if (line == nullptr) return;
+  const int w = type_width(*line, text);
+  const int baseline = y0 + (y1 - y0 - line->line_height) / 2 + line->ascent;
+  paint_text(cv, *line, x0 + (x1 - x0 - w) / 2, baseline, text, c);
+}
+
+// The bar: brushed metal with sunken wells for the monitor, the item slot,
+// the counters, the lights and the ammunition column.
+FrmImage bar_picture() {
+  Canvas cv(640, 99);
+  fill_rect(cv, 0, 0, 640, 99, [](double x, double y) {
+    const double light = 0.9 - 0.3 * y / 99.0 + ((int(x) / 3) % 2 ? 0.02 : 0.0);
+    return sample_shade(kBarMetal.r, kBarMetal.g, kBarMetal.b, light);
+  });
+  fill_rect(cv, 0, 0, 640, 2, flat(kBarMetal, 1.3));
+  auto well = [&](int x0, int y0, int x1, int y1, Colour c, double light) {
+    fill_rect(cv, x0 - 2, y0 - 2, x1 + 2, y1 + 2, flat(kBarMetal, 0.45));
+    fill_rect(cv, x0, y0, x1, y1, flat(c, light));
+  };
+  well(23, 24, 190, 84, kBarGlass, 1.0);         // monitor
+  well(267, 26, 455, 93, kBarMetal, 0.55);       // item slot
+  well(473, 40, 506, 57, {0.1, 0.1, 0.1}, 1.0);  // hit points
+  well(473, 75, 506, 92, {0.1, 0.1, 0.1}, 1.0);  // armour class
+  well(316, 14, 406, 19, {0.1, 0.1, 0.1}, 1.0);  // lights
+  well(463, 26, 464, 96, {0.1, 0.1, 0.1}, 1.0);  // ammunition
+  bar_text(cv, 473, 28, 506, 39, "HP", kBarInk);
+  bar_text(cv, 473, 63, 506, 74, "AC", kBarInk);
+  return single(cv);
+}
+
+// A square button of w x h with a caption, raised or pressed.
+FrmImage bar_button(int w, int h, Colour c, bool down, const std::string& caption) {
+  Canvas cv(w, h);
+  fill_rect(cv, 0, 0, w, h, lit(c, down ? w : 0, down ? h : 0, down ? 0 : w, down ? 0 : h));
+  fill_rect(cv, 0, 0, w, 1, flat(c, down ? 0.4 : 1.3));
+  fill_rect(cv, 0, h - 1, w, h, flat(c, down ? 1.3 : 0.4));
+  if (!caption.empty()) bar_text(cv, down ? 1 : 0, down ? 1 : 0, w, h, caption, kBarInk);
+  return single(cv);
+}
+
+// A round button (its opaque disc is also its hit mask).
+FrmImage bar_round(int w, int h, Colour c, bool down) {
+  return single(round_button(w, h, std::min(w, h) / 2.0 - 1, c, down, 4));
+}
+
+// The slot backgrounds: up, down (darker), and a weapon that cannot be used.
+FrmImage slot_background(double light, Colour c) {
+  Canvas cv(188, 67);
+  fill_rect(cv, 0, 0, 188, 67, lit(c, 0, 0, 188, 67));
+  fill_rect(cv, 0, 0, 188, 67, [&](double x, double y) {
+    const double l = light * (1.0 - 0.2 * y / 67.0) + ((int(x) + int(y)) % 6 == 0 ? 0.05 : 0.0);
+    return sample_shade(c.r, c.g, c.b, l);
+  });
+  outline(cv, grey(6));
+  return single(cv);
+}
+
+// The counter digits: three colour variants 120 columns apart, each the
+// digits 0..9 (9 wide), two wheel images, a minus and a blank sign (6 wide).
+FrmImage counter_digits() {
+  constexpr int kCell = 9, kHigh = 17;
+  Canvas cv(360, kHigh);
+  fill_rect(cv, 0, 0, 360, kHigh, [](double, double) { return grey(2); });
+  const TypeLine* line = bar_type(14);
+  const Colour colours[3] = {{0.95, 0.8, 0.3}, {0.95, 0.55, 0.15}, {0.95, 0.2, 0.15}};
+  for (int v = 0; v < 3; ++v) {
+    const int base = v * 120;
+    for (int d = 0; d < 10 && line != nullptr; ++d) {
+      const std::string text(1, char('0' + d));
+      paint_text(cv, *line, base + kCell * d + (kCell - type_width(*line, text)) / 2, 14, text,
+                 colours[v]);
+    }
+    // Wheel images: the bar of the digit turning, high then low; the first
+    // is also the called-shot window's no-chance sign.
+    fill_rect(cv, base + 91, 7, base + 98, 10, flat({0.8, 0.25, 0.2}, 1.0));
+    fill_rect(cv, base + 100, 3, base + 107, 5, flat(colours[v], 0.8));
+    fill_rect(cv, base + 100, 12, base + 107, 14, flat(colours[v], 0.8));
+    fill_rect(cv, base + 109, 8, base + 113, 10, flat(colours[v], 1.0));  // minus
+  }
+  return single(cv);
+}
+
+FrmImage light_picture(Colour c) {
+  Canvas cv(5, 5);
+  fill_ellipse(cv, 2.5, 2.5, 2.5, 2.5, flat(c, 1.0));
+  cv.set(1, 1, sample_shade(1, 1, 1, 1));
+  return single(cv);
+}
+
+// The combat panel sliding open: frame 0 closed, the last open.
+FrmImage panel_opening() {
+  FrmImage image;
+  image.fps = 10;
+  std::vector<FrmFrame> frames;
+  for (int f = 0; f < 4; ++f) {
+    Canvas cv(57, 58);
+    fill_rect(cv, 0, 0, 57, 58, flat(kBarMetal, 0.7));
+    const int open = f * 19;
+    fill_rect(cv, 0, 0, 57, 58 - open, flat(kBarMetal, 1.0));
+    if (f == 3) fill_rect(cv, 2, 2, 55, 56, flat({0.15, 0.15, 0.18}, 1.0));
+    outline(cv, grey(5));
+    frames.push_back(frame_of(cv));
+  }
+  image.directions = {frames};
+  return image;
+}
+
+// A turn light over the panel: a lamp in its corner, the rest transparent.
+FrmImage panel_light(Colour c) {
+  Canvas cv(57, 58);
+  fill_ellipse(cv, 6, 6, 4, 4, flat(c, 1.1));
+  return single(cv);
+}
+
+FrmImage indicator_box() {
+  Canvas cv(130, 21);
+  fill_rect(cv, 0, 0, 130, 21, flat({0.12, 0.12, 0.12}, 1.0));
+  fill_rect(cv, 0, 0, 130, 1, flat(kBarMetal, 1.2));
+  fill_rect(cv, 0, 20, 130, 21, flat(kBarMetal, 0.5));
+  return single(cv);
+}
+
+// A label of the item slot: words in the ink on a transparent ground.
+FrmImage slot_label(const std::string& text, int height = 10) {
+  const TypeLine* line = bar_type(height);
+  const int w = line != nullptr ? type_width(*line, text) + 2 : 8;
+  Canvas cv(w, height + 2);
+  if (line != nullptr) paint_text(cv, *line, 1, 1 + line->ascent, text, kBarInk);
+  return single(cv);
+}
+
+FrmImage ap_digits() {
+  Canvas cv(100, 12);
+  const TypeLine* line = bar_type(10);
+  for (int d = 0; d < 10 && line != nullptr; ++d) {
+    const std::string text(1, char('0' + d));
+    paint_text(cv, *line, 10 * d + (10 - type_width(*line, text)) / 2, 1 + line->ascent, text,
+               kBarInk);
+  }
+  return single(cv);
+}
+
+FrmImage aimed_marker() {
+  Canvas cv(11, 11);
+  fill_ellipse(cv, 5.5, 5.5, 5, 5, flat({0.9, 0.3, 0.2}, 1.0));
+  fill_ellipse(cv, 5.5, 5.5, 3, 3, [](double, double) { return uint8_t(0); });
+  fill_rect(cv, 5, 0, 6, 11, flat({0.9, 0.3, 0.2}, 1.0));
+  fill_rect(cv, 0, 5, 11, 6, flat({0.9, 0.3, 0.2}, 1.0));
+  return single(cv);
+}
+
+struct BarArt {
+  int index;
+  const char* name;
+  std::function<FrmImage()> make;
+};
+
+const std::vector<BarArt>& bar_arts() {
+  static const Colour blue = {0.35, 0.45, 0.7};
+  static const Colour red = {0.75, 0.3, 0.25};
+  static const Colour brass = {0.75, 0.6, 0.3};
+  static const std::vector<BarArt> arts = {
+      {16, "ibar.frm", bar_picture},
+      {47, "invbutup.frm", [] { return bar_button(32, 21, blue, false, "INV"); }},
+      {46, "invbutdn.frm", [] { return bar_button(32, 21, blue, true, "INV"); }},
+      {18, "optbutup.frm", [] { return bar_button(34, 34, brass, false, "OPT"); }},
+      {17, "optbutdn.frm", [] { return bar_button(34, 34, brass, true, "OPT"); }},
+      {6, "bigredup.frm", [] { return bar_round(22, 21, red, false); }},
+      {7, "bigreddn.frm", [] { return bar_round(22, 21, red, true); }},
+      {13, "mapup.frm", [] { return bar_button(41, 19, blue, false, "MAP"); }},
+      {10, "mapdn.frm", [] { return bar_button(41, 19, blue, true, "MAP"); }},
+      {57, "chaup.frm", [] { return bar_button(41, 19, blue, false, "CHA"); }},
+      {56, "chadn.frm", [] { return bar_button(41, 19, blue, true, "CHA"); }},
+      {59, "wrsup.frm", [] { return bar_button(41, 19, blue, false, "WRS"); }},
+      {58, "wrsdn.frm", [] { return bar_button(41, 19, blue, true, "WRS"); }},
+      {32, "slotup.frm", [] { return slot_background(0.9, kBarMetal); }},
+      {31, "slotdn.frm", [] { return slot_background(0.6, kBarMetal); }},
+      {73, "slotno.frm", [] { return slot_background(0.7, red); }},
+      {82, "numbers.frm", counter_digits},
+      {83, "lightgrn.frm",
+       [] {
+         return light_picture({0.3, 0.95, 0.3});
+       }},
+      {84, "lightyel.frm",
+       [] {
+         return light_picture({0.95, 0.9, 0.3});
+       }},
+      {85, "lightred.frm",
+       [] {
+         return light_picture({0.95, 0.3, 0.2});
+       }},
+      {104, "panelanm.frm", panel_opening},
+      {105, "turnup.frm", [] { return bar_button(38, 22, brass, false, "TURN"); }},
+      {106, "turndn.frm", [] { return bar_button(38, 22, brass, true, "TURN"); }},
+      {107, "doneup.frm", [] { return bar_button(38, 22, red, false, "DONE"); }},
+      {108, "donedn.frm", [] { return bar_button(38, 22, red, true, "DONE"); }},
+      {109, "panelgo.frm",
+       [] {
+         return panel_light({0.3, 0.95, 0.3});
+       }},
+      {110, "panelwt.frm",
+       [] {
+         return panel_light({0.95, 0.3, 0.2});
+       }},
+      {126, "boxback.frm", indicator_box},
+      {288, "aimed.frm", aimed_marker},
+      {289, "aptag.frm", [] { return slot_label("AP"); }},
+      {290, "apnums.frm", ap_digits},
+      {291, "reload.frm", [] { return slot_label("RELOAD"); }},
+      {292, "use.frm", [] { return slot_label("USE"); }},
+      {294, "useon.frm", [] { return slot_label("USE ON"); }},
+      {40, "burst.frm", [] { return slot_label("BURST"); }},
+      {41, "kick.frm", [] { return slot_label("KICK"); }},
+      {42, "punch.frm", [] { return slot_label("PUNCH"); }},
+      {43, "single.frm", [] { return slot_label("SINGLE"); }},
+      {44, "swing.frm", [] { return slot_label("SWING"); }},
+      {45, "thrust.frm", [] { return slot_label("THRUST"); }},
+      {117, "throw.frm", [] { return slot_label("THROW"); }},
+      {421, "hit01.frm", [] { return slot_label("JAB"); }},
+      {422, "hit02.frm", [] { return slot_label("SWEEP"); }},
+      {423, "hit03.frm", [] { return slot_label("HOOK"); }},
+      {424, "hit04.frm", [] { return slot_label("UPPER"); }},
+      {425, "hit05.frm", [] { return slot_label("CROSS"); }},
+      {426, "hit06.frm", [] { return slot_label("STAMP"); }},
+      {427, "hit07.frm", [] { return slot_label("SPIN"); }},
+      {428, "hit08.frm", [] { return slot_label("PALM"); }},
+      {429, "hit09.frm", [] { return slot_label("HEEL"); }},
+      {430, "hit10.frm", [] { return slot_label("SNAP"); }},
+      {431, "hit11.frm", [] { return slot_label("KNEE"); }},
+      {432, "hit12.frm", [] { return slot_label("STRIKE"); }},
+  };
+  return arts;
+}
+
+// ---------------------------------------------------------------------------
 // Lists
 
 struct ListEntry {
@@ -904,7 +1142,6 @@ constexpr NumberedArt kNumberedInterfaceArt[] = {
     {224, "dnlist.frm"},   {225, "dnsave.frm"},    // the file dialogs: list and save
     {297, "help.frm"},                             // the help screen
     {309, "death.frm"},                            // the death screen
-    {82, "shotnums.frm"},                          // the called-shot window: its chances
     {118, "shotwin.frm"},                          // and its background
     {48, "invbox.frm"},    {113, "useon.frm"},     // the inventory and the use-on picker
     {114, "lootbox.frm"},  {111, "barter.frm"},    // loot and barter
@@ -919,6 +1156,12 @@ std::vector<std::string> interface_lines() {
   std::vector<std::string> lines = {"panel.frm", "button.frm", "arrow.frm", "wait.frm",
                                     "hexout.frm"};
   for (const NumberedArt& art : kNumberedInterfaceArt) {
+    if (lines.size() <= size_t(art.index)) lines.resize(size_t(art.index) + 1);
+    lines[size_t(art.index)] = art.name;
+  }
+  // The bar's art; its counter digits (82) are also the called-shot
+  // window's chances.
+  for (const BarArt& art : bar_arts()) {
     if (lines.size() <= size_t(art.index)) lines.resize(size_t(art.index) + 1);
     lines[size_t(art.index)] = art.name;
   }
@@ -1392,7 +1635,6 @@ FrmImage sample_art_image(const std::string& type, const std::string& file) {
        }},
       {"intrface/death.frm", death_picture},
       {"intrface/shotwin.frm", called_shot_window},
-      {"intrface/shotnums.frm", called_shot_digits},
       {"intrface/help.frm", help_picture},
       {"intrface/lsscreen.frm", slot_screen},
       {"intrface/lsbox.frm", comment_box},
@@ -1427,6 +1669,11 @@ FrmImage sample_art_image(const std::string& type, const std::string& file) {
   std::string key = type + "/" + file;
   for (const auto& m : makers) {
     if (m.first == key) return m.second();
+  }
+  if (type == "intrface") {
+    for (const BarArt& art : bar_arts()) {
+      if (file == art.name) return art.make();
+    }
   }
   std::string critter = kSampleCritter;
   if (type == "critters" && file.rfind(critter, 0) == 0) {

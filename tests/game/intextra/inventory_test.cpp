@@ -110,10 +110,10 @@ TEST_F(Inventory, WieldingAndPuttingAway) {
   run(op(0x812C));
   EXPECT_EQ(inven_item_in_right_hand(critter_), nullptr);
   EXPECT_EQ(inven_worn_armor(critter_), second);
-  // The player wields in the active hand.
+  // The player wields in the active hand: the bar's, the left at first.
   Object* own = carried(sample::kSamplePistol, obj_dude);
   run(push(obj_dude) + push(own) + op(0x80DA));
-  EXPECT_EQ(inven_item_in_right_hand(obj_dude), own);
+  EXPECT_EQ(inven_item_in_left_hand(obj_dude), own);
   // Refusals: an item it does not carry, and no critter.
   Object* loose = put(sample::kSamplePistol, kMiddle + 20);
   Object* crate = put(sample::kSampleCrate, kMiddle + 22);

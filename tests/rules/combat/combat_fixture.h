@@ -24,6 +24,7 @@
 #include "rules/combat.h"
 #include "rules/combat_ai.h"
 #include "rules/rules_fixture.h"
+#include "support/headless_bar.h"
 #include "tools/sample/sample.h"
 
 namespace rulestest {
@@ -79,6 +80,8 @@ class CombatTest : public RulesTest {
     ASSERT_EQ(win_init(init_mode_640_480, svga_exit, 0), 0);
     host_set_activate_handler(winmain_on_activate);
     program_active = 1;
+    // The player's attack is the bar's.
+    ASSERT_TRUE(bar_.start());
     anim_init();
     queue_init();
     ASSERT_EQ(combat_init(), 0) << monitor();
@@ -102,6 +105,7 @@ class CombatTest : public RulesTest {
     plan.clear();
     queue_reset();
     anim_exit();
+    bar_.stop();
     win_exit();
     host_shutdown();
     RulesTest::TearDown();
@@ -117,6 +121,7 @@ class CombatTest : public RulesTest {
   }
 
   std::string title_;
+  testsupport::HeadlessBar bar_;
 };
 
 }  // namespace rulestest
