@@ -658,7 +658,9 @@ void roll_digit(int x, int y, int colour, int digit, int delay) {
   draw_glyph(x, y, colour + digit * kDigitW, kDigitW);
 }
 
-void draw_counter(int x, int y, int from, int to, int colour, int delay) {
+}  // namespace
+
+void intface_draw_counter(int x, int y, int from, int to, int colour, int delay) {
   if (!exists()) return;
   from = clamp_counter(from);
   to = clamp_counter(to);
@@ -692,6 +694,8 @@ void draw_counter(int x, int y, int from, int to, int colour, int delay) {
   draw_value(x, y, to, colour);
   show_counter(x, y);
 }
+
+namespace {
 
 int hit_point_colour(int hp, int max) {
   const int quarter = int(max * 0.25);
@@ -1006,13 +1010,14 @@ void intface_update_hit_points(int animate) {
   const int max = stat_get_value(player(), kStatMaxHitPoints);
   const int colour = hit_point_colour(hp, max);
   if (animate == 0) {
-    draw_counter(kHitPointsX, kHitPointsY, hp, hp, colour, 0);
+    intface_draw_counter(kHitPointsX, kHitPointsY, hp, hp, colour, 0);
   } else {
     for (const CounterStretch& s :
          intface_hit_point_stretches(bar.hit_points, bar.hit_point_colour, hp, max)) {
-      draw_counter(kHitPointsX, kHitPointsY, s.from, s.to, s.colour, s.delay);
+      intface_draw_counter(kHitPointsX, kHitPointsY, s.from, s.to, s.colour, s.delay);
     }
-    if (colour != bar.hit_point_colour) draw_counter(kHitPointsX, kHitPointsY, hp, hp, colour, 0);
+    if (colour != bar.hit_point_colour)
+      intface_draw_counter(kHitPointsX, kHitPointsY, hp, hp, colour, 0);
   }
   bar.hit_points = hp;
   bar.hit_point_colour = colour;
@@ -1022,8 +1027,8 @@ void intface_update_armor_class(int animate) {
   if (!exists() || player() == nullptr) return;
   const int ac = stat_get_value(player(), kStatArmorClass);
   const int delay = animate != 0 ? intface_counter_delay(bar.armor_class, ac) : 0;
-  draw_counter(kArmorClassX, kArmorClassY, animate != 0 ? bar.armor_class : ac, ac, kColourNormal,
-               delay);
+  intface_draw_counter(kArmorClassX, kArmorClassY, animate != 0 ? bar.armor_class : ac, ac,
+                       kColourNormal, delay);
   bar.armor_class = ac;
 }
 

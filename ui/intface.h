@@ -108,3 +108,7 @@ struct CounterStretch {
 std::vector<CounterStretch> intface_hit_point_stretches(int last, int colour, int hp, int max);
 // The delay of each step of a roll between two values.
 int intface_counter_delay(int from, int to);
+// Draws a counter at (x, y) of the bar: rolling from `from` to `to` a unit
+// at a time with the step delay, or at once without one; both clamped to
+// -999..999.
+void intface_draw_counter(int x, int y, int from, int to, int colour, int delay);
