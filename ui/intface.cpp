@@ -561,6 +561,16 @@ void read_slot(ItemSlot& s, Object* item, int hand, int action) {
   s.secondary = intface_unarmed_hit_mode(hand, true, unarmed, agility, strength, level);
 }
 
+// A destroyed item leaves its slot, which reads its hand again next time.
+void forget_destroyed(Object* object) {
+  for (ItemSlot& s : bar.slots) {
+    if (!s.unread && s.item == object) {
+      s.item = nullptr;
+      s.unread = true;
+    }
+  }
+}
+
 int weapon_code_of(Object* item) {
   if (item == nullptr || item_get_type(item) != kItemTypeWeapon) return 0;
   return item_weapon_art_code(item);
@@ -801,6 +811,8 @@ int intface_window() { return bar.window; }
 
 int intface_init() {
   if (exists()) return -1;
+  static bool listening = false;
+  if (!listening && obj_add_destroy_listener(forget_destroyed) == 0) listening = true;
   bar.suspended = true;
   bar.window = win_add(kBarX, kBarY, kBarWidth, kBarHeight, color_table[0], kWinHidden);
   if (bar.window == -1) {
@@ -873,6 +885,7 @@ void intface_reset() {
   close_indicator_window();
   bar.hand = 0;
   bar.indicators.on = true;
+  intface_invalidate_items();
 }
 
 void intface_exit() {

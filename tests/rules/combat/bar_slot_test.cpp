@@ -129,3 +129,26 @@ TEST_F(BarSlot, AWeaponTheCrippledArmsCannotHoldShowsTheUnusableSlot) {
 
 }  // namespace
 }  // namespace rulestest
+
+namespace rulestest {
+namespace {
+
+// The bar forgets an item destroyed while it shows it, and reads the hand
+// again: an empty hand that punches.
+TEST_F(BarSlot, ADestroyedItemLeavesTheSlot) {
+  Object* pistol = pistol_in_left_hand(-1);
+  Object* shown_item = nullptr;
+  ASSERT_EQ(intface_get_active_item(&shown_item), 0);
+  ASSERT_EQ(shown_item, pistol);
+  ASSERT_EQ(item_remove(obj_dude, pistol, 1), 0);
+  ASSERT_EQ(obj_destroy(pistol, nullptr), 0);
+  ASSERT_EQ(intface_get_active_item(&shown_item), 0);
+  EXPECT_EQ(shown_item, nullptr);
+  intface_toggle_hand(0);
+  intface_toggle_hand(0);
+  intface_redraw();
+  EXPECT_EQ(attack(), kHitModePunch * 10);
+}
+
+}  // namespace
+}  // namespace rulestest
