@@ -10,6 +10,7 @@
 #include "platform/win.h"
 #include "rules/combat.h"
 #include "rules/combat/combat_fixture.h"
+#include "rules/critter.h"
 #include "rules/item.h"
 #include "support/screen.h"
 #include "tools/sample/protos.h"
@@ -148,6 +149,55 @@ TEST_F(BarSlot, ADestroyedItemLeavesTheSlot) {
   intface_toggle_hand(0);
   intface_redraw();
   EXPECT_EQ(attack(), kHitModePunch * 10);
+}
+
+}  // namespace
+}  // namespace rulestest
+
+namespace rulestest {
+namespace {
+
+// The indicator boxes above the bar come in box order whatever order the
+// states arose in; without any the window goes.
+TEST_F(BarSlot, IndicatorBoxesStandInBoxOrder) {
+  intface_show();
+  auto boxes = [] {
+    const int id = win_at_point(5, 365);
+    std::string pixels;
+    if (id <= 0 || id == intface_window()) return pixels;
+    const uint8_t* buf = win_get_buf(id);
+    if (buf == nullptr) return pixels;
+    const int w = win_width(id);
+    for (int y = 0; y < win_height(id); ++y) {
+      pixels.append(reinterpret_cast<const char*>(buf) + size_t(y) * size_t(w), 124);
+    }
+    return pixels;
+  };
+  for (int flag : {kPlayerFlagSneak, kPlayerFlagLevelUp, kPlayerFlagAddicted})
+    critter_player_flag_clear(flag);
+  EXPECT_EQ(intface_refresh_indicators(), 0);
+  critter_player_flag_set(kPlayerFlagAddicted);
+  ASSERT_EQ(intface_refresh_indicators(), 1);
+  const std::string addicted_first = boxes();
+  ASSERT_FALSE(addicted_first.empty());
+  critter_player_flag_clear(kPlayerFlagAddicted);
+  critter_player_flag_set(kPlayerFlagLevelUp);
+  ASSERT_EQ(intface_refresh_indicators(), 1);
+  EXPECT_NE(boxes(), addicted_first);
+  critter_player_flag_set(kPlayerFlagSneak);
+  critter_player_flag_set(kPlayerFlagAddicted);
+  EXPECT_EQ(intface_refresh_indicators(), 3);
+  EXPECT_EQ(win_width(win_at_point(5, 365)), 3 * 127);
+  EXPECT_EQ(boxes(), addicted_first) << "the addicted box (0) is not first";
+  // Hidden by a screen that covers the map, and back.
+  EXPECT_EQ(intface_indicators_hide(), 1);
+  EXPECT_EQ(boxes(), "");
+  EXPECT_EQ(intface_indicators_show(), 0);
+  EXPECT_EQ(boxes(), addicted_first);
+  for (int flag : {kPlayerFlagSneak, kPlayerFlagLevelUp, kPlayerFlagAddicted})
+    critter_player_flag_clear(flag);
+  EXPECT_EQ(intface_refresh_indicators(), 0);
+  EXPECT_EQ(boxes(), "");
 }
 
 }  // namespace
