@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bar_fixture.h"
+#include "platform/fontmgr.h"
 #include "platform/text.h"
 #include "rules/combat.h"
 #include "ui/intface.h"
@@ -141,6 +144,23 @@ TEST_F(MonitorTest, NothingBeforeStartUp) {
   EXPECT_EQ(monitor_write_index(), 0);
   monitor_scroll_back();
   EXPECT_EQ(monitor_view_index(), 0);
+}
+
+// A font whose lines have no height: each row counts one pixel, so the
+// monitor shows 60 rows, and printing and drawing go on.
+TEST_F(MonitorTest, AFontWithoutHeightCountsOnePixelARow) {
+  std::vector<uint8_t> font = {'A', 'A', 'F', 'F', 0, 0, 0, 1, 0, 4, 0, 0};
+  font.resize(font.size() + 256 * 8 + 1, 0);  // the glyph table and one pixel
+  ASSERT_TRUE(sample::write_file(dir_.path() / "patch" / "font1.aaf", font));
+  intface_exit();
+  fontmgr_exit();
+  ASSERT_EQ(fontmgr_init(), 0);
+  ASSERT_EQ(intface_init(), 0);
+  EXPECT_EQ(monitor_visible_lines(), kMonitorHeight);
+  for (int i = 0; i < 3; ++i) monitor_print("words on a flat line");
+  EXPECT_EQ(monitor_write_index(), 3);
+  monitor_scroll_back();
+  monitor_redraw();
 }
 
 }  // namespace
