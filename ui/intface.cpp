@@ -890,7 +890,8 @@ void intface_reset() {
 
 void intface_exit() {
   monitor_exit();
-  intface_hide_combat_panel(0);
+  // The panel's buttons go without its closing sound and frames.
+  for (OwnedButton& b : bar.panel_buttons) delete_button(b);
   for (OwnedButton& b : bar.buttons) delete_button(b);
   if (bar.slot_button != -1) win_delete_button(bar.slot_button);
   bar.slot_button = -1;
