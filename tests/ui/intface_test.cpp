@@ -15,6 +15,7 @@
 #include "files/db.h"
 #include "files/xfile.h"
 #include "platform/color.h"
+#include "platform/host/host.h"
 #include "platform/win.h"
 #include "ui/monitor.h"
 #include "world/art.h"
@@ -116,6 +117,21 @@ class BarTest : public bartest::BarFixture {
       out.append(reinterpret_cast<const char*>(buf) + size_t(y + row) * kBarWidth + x, size_t(w));
     }
     return out;
+  }
+
+  // A 9 x 17 cell of the counter strip (art 82) from a column.
+  static std::string strip_cell(int column) {
+    CacheEntry* handle = nullptr;
+    int w = 0;
+    int h = 0;
+    const uint8_t* p =
+        art_lock_frame_data_size(art_id(kArtInterface, 82, 0, 0, 0), &handle, &w, &h);
+    std::string cell;
+    for (int row = 0; row < 17; ++row) {
+      cell.append(reinterpret_cast<const char*>(p) + size_t(row) * size_t(w) + size_t(column), 9);
+    }
+    art_unlock(handle);
+    return cell;
   }
 
   std::string saved_block() {
@@ -256,6 +272,55 @@ TEST_F(BarTest, ArtOfAnySizeIsClippedToWhereItGoes) {
     EXPECT_EQ(bar_pixel(0, 0), 77);
     EXPECT_EQ(bar_pixel(2, 1), w > 2 && h > 1 ? 77 : color_table[0]);
   }
+}
+
+// The roll as it shows, watched at every read of the clock its waits make:
+// from 80 down to 79 the units turn over their two wheel pictures, the tens
+// turn over theirs in between, then both show their new digits.
+std::vector<std::string> g_frames;
+uint32_t g_roll_now = 0;
+uint32_t watching_clock() {
+  const uint8_t* buf = win_get_buf(intface_window());
+  std::string frame;
+  for (int row = 0; row < 17; ++row) {
+    frame.append(reinterpret_cast<const char*>(buf) + size_t(40 + row) * kBarWidth + 473, 33);
+  }
+  if (g_frames.empty() || g_frames.back() != frame) g_frames.push_back(frame);
+  return ++g_roll_now;
+}
+
+TEST_F(BarTest, TheCounterRollsThroughItsWheelPictures) {
+  constexpr int kX = 473;
+  constexpr int kY = 40;
+  // Each state as drawn at once: digits of the strip, the wheels at 90 and 99.
+  auto state = [&](int hundreds, int tens, int units) {
+    intface_draw_counter(kX, kY, 0, 0, 0, 0);
+    auto glyph = [&](int place, int column) {
+      const std::string cell = strip_cell(column);
+      uint8_t* buf = win_get_buf(intface_window());
+      for (int row = 0; row < 17; ++row) {
+        for (int x = 0; x < 9; ++x) {
+          buf[size_t(kY + row) * kBarWidth + size_t(kX + 6 + 9 * place + x)] =
+              uint8_t(cell[size_t(row) * 9 + size_t(x)]);
+        }
+      }
+    };
+    glyph(0, hundreds);
+    glyph(1, tens);
+    glyph(2, units);
+    return area(kX, kY, 33, 17);
+  };
+  constexpr int A = 90;
+  constexpr int B = 99;
+  const std::vector<std::string> want = {state(0, 72, A), state(0, 72, B), state(0, A, B),
+                                         state(0, B, B), state(0, 63, 81)};
+  intface_draw_counter(kX, kY, 80, 80, 0, 0);
+  g_frames.clear();
+  host_set_tick_func(watching_clock);
+  intface_draw_counter(kX, kY, 80, 79, 0, 3);
+  host_set_tick_func(bartest::fake_clock);
+  ASSERT_EQ(g_frames.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(g_frames[i], want[i]) << "frame " << i;
 }
 
 }  // namespace
