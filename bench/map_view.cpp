@@ -123,3 +123,36 @@ static void BM_MapViewPass(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MapViewPass)->ArgName("floors_objects_roofs_overlays")->DenseRange(0, 3);
+
+// The parts of a one-hex scroll across, over the view scrolled by one hex:
+// the move of the whole view by one cell as one memmove, the move with the
+// strip's floors copied from the kept floors (as the scroll does), and the
+// objects and roofs of the strip.
+static void BM_MapScrollPart(benchmark::State& state) {
+  View& v = view();
+  Rect all = tile_view_rect();
+  for (int i = 0; i < 3; ++i) map_redraw_game(&all);
+  map_scroll_step(1, 0);
+  const int step = 32;
+  Rect strip{kWidth - step, 0, kWidth - 1, kHeight - 1};
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 0:
+        std::memmove(v.buffer.data(), v.buffer.data() + step, v.buffer.size() - step);
+        break;
+      case 1:
+        benchmark::DoNotOptimize(tile_scroll_with_floors(step, map_elevation));
+        break;
+      case 2:
+        obj_render_objects(&strip, map_elevation);
+        break;
+      default:
+        tile_draw_roofs(&strip, map_elevation);
+        break;
+    }
+    benchmark::ClobberMemory();
+  }
+  map_scroll_step(-1, 0);
+  for (int i = 0; i < 3; ++i) map_redraw_game(&all);
+}
+BENCHMARK(BM_MapScrollPart)->ArgName("move_floors_objects_roofs")->DenseRange(0, 3);

@@ -100,6 +100,9 @@ const char* message_text(int number) {
   return getmsg(&v.messages, &item, number);
 }
 
+// The passes of map_redraw_game after the floors, over a rect inside the view.
+void draw_above_floors(Rect& clip);
+
 }  // namespace
 
 MapEntrance map_entrance = {-1, -1, -1};
@@ -400,6 +403,14 @@ int map_scroll_step(int dx, int dy) {
   const int width = view.lrx - view.ulx + 1;
   const int height = view.lry - view.uly + 1;
   const int pitch = tile_view_pitch();
+  if (dy == 0 && v.redraw == map_redraw_game && tile_scroll_with_floors(step_x, map_elevation)) {
+    // Moved, with the floors of the strip drawn: the strip's other passes.
+    Rect strip{dx > 0 ? width - std::abs(step_x) : 0, 0, dx > 0 ? width - 1 : std::abs(step_x) - 1,
+               height - 1};
+    draw_above_floors(strip);
+    if (v.window != -1) win_draw(v.window);
+    return 0;
+  }
   // Move what stays in view, then draw the strips that came in.
   const int keep_w = width - (dx != 0 ? std::abs(step_x) : 0);
   const int keep_h = height - (dy != 0 ? std::abs(step_y) : 0);
@@ -436,14 +447,22 @@ void map_view_blit(Rect* rect) {
   if (v.window != -1) win_draw_rect(v.window, rect);
 }
 
-void map_redraw_game(Rect* rect) {
-  Rect clip;
-  if (rect_intersect(rect, &tile_view_rect(), &clip) == -1) return;
-  tile_draw_floors(&clip, map_elevation);
+namespace {
+
+void draw_above_floors(Rect& clip) {
   tile_draw_grid(&clip, map_elevation);
   obj_render_objects(&clip, map_elevation);
   tile_draw_roofs(&clip, map_elevation);
   obj_render_overlays(&clip, map_elevation);
+}
+
+}  // namespace
+
+void map_redraw_game(Rect* rect) {
+  Rect clip;
+  if (rect_intersect(rect, &tile_view_rect(), &clip) == -1) return;
+  tile_draw_floors(&clip, map_elevation);
+  draw_above_floors(clip);
 }
 
 void map_redraw_mapper(Rect* rect) {

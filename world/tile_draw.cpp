@@ -320,6 +320,9 @@ struct Layer {
   std::vector<uint8_t> grown_pixels;
   std::vector<LayerSpan> grown_spans;
   std::vector<int> grown_rows;  // the first span of each row, and the end
+  // The count of the rows before each row (and before the end) that one
+  // span covers across the whole grown area.
+  std::vector<int> grown_full_before;
   // Roofs: the clipped area of each square drawn, which the see-through
   // mask must not meet for the layer to stand.
   std::vector<Rect> drawn;
@@ -455,6 +458,14 @@ void make_layer(Layer& l, const LayerInputs& in) {
     }
   }
   l.grown_rows[size_t(gh)] = int(l.grown_spans.size());
+  l.grown_full_before.assign(size_t(gh) + 1, 0);
+  for (int y = 0; y < gh; ++y) {
+    const int first = l.grown_rows[size_t(y)];
+    const bool full = l.grown_rows[size_t(y) + 1] - first == 1 &&
+                      l.grown_spans[size_t(first)].offset == 0 &&
+                      l.grown_spans[size_t(first)].count == gw;
+    l.grown_full_before[size_t(y) + 1] = l.grown_full_before[size_t(y)] + (full ? 1 : 0);
+  }
   // The view's part on its own, with the view's pitch.
   const size_t size = size_t(in.pitch) * size_t(view.lry + 1);
   l.pixels.assign(size, 0);
@@ -483,6 +494,7 @@ void make_layer(Layer& l, const LayerInputs& in) {
     l.grown_pixels = {};
     l.grown_spans = {};
     l.grown_rows = {};
+    l.grown_full_before = {};
     l.grown = Rect{0, 0, -1, -1};
   }
 }
@@ -545,18 +557,23 @@ void draw_layer(Layer& l, int elevation, const int32_t* squares) {
 // A part of the view drawn from the kept floors when everything they were
 // drawn from is unchanged but for where the view stands, which moved the
 // squares and the hexes alike; false when it cannot be.
-bool draw_floor_part(const Rect& rect, int elevation, const int32_t* squares) {
+// How far the view moved since the kept floors were made, when they stand
+// for the floor pass anywhere in the view; false when they do not.
+bool floor_layer_shift(int elevation, const int32_t* squares, int* dx, int* dy) {
   const Layer& l = floor_layer;
   if (!l.made || grbuf_vector_level() == kVectorPlain) return false;
   const LayerInputs in = layer_inputs(l, elevation, squares);
   if (!in.same_but_place(l.inputs)) return false;
-  const int dx = in.place.origin_x - l.inputs.place.origin_x;
-  const int dy = in.place.origin_y - l.inputs.place.origin_y;
-  if (in.place.hex_x - l.inputs.place.hex_x != dx || in.place.hex_y - l.inputs.place.hex_y != dy ||
-      !same_words(l.inputs, squares, l.words)) {
-    return false;
-  }
-  return copy_layer_part(l, rect, dx, dy);
+  *dx = in.place.origin_x - l.inputs.place.origin_x;
+  *dy = in.place.origin_y - l.inputs.place.origin_y;
+  return in.place.hex_x - l.inputs.place.hex_x == *dx &&
+         in.place.hex_y - l.inputs.place.hex_y == *dy && same_words(l.inputs, squares, l.words);
+}
+
+bool draw_floor_part(const Rect& rect, int elevation, const int32_t* squares) {
+  int dx, dy;
+  return floor_layer_shift(elevation, squares, &dx, &dy) &&
+         copy_layer_part(floor_layer, rect, dx, dy);
 }
 
 // Whether a floor or roof pass over the rect may use its kept layer.
@@ -579,6 +596,56 @@ void tile_draw_floors(const Rect* rect, int elevation) {
   } else if (!draw_floor_part(area, elevation, squares)) {
     draw_floors(rect, elevation, squares, area);
   }
+}
+
+bool tile_scroll_with_floors(int step_x, int elevation) {
+  uint8_t* const buffer = tile_view_buffer();
+  const Rect& view = tile_view_rect();
+  const int pitch = tile_view_pitch();
+  const int width = view.lrx - view.ulx + 1;
+  const int height = view.lry - view.uly + 1;
+  const int n = std::abs(step_x);
+  const int32_t* squares = tile_squares(elevation);
+  if (buffer == nullptr || squares == nullptr || view.ulx != 0 || view.uly != 0 || pitch != width ||
+      n == 0 || n >= width || height <= 0) {
+    return false;
+  }
+  int dx, dy;
+  if (!floor_layer_shift(elevation, squares, &dx, &dy)) return false;
+  const Layer& l = floor_layer;
+  // The strip in the view, and where the kept floors hold it.
+  const int strip_x = step_x > 0 ? width - n : 0;
+  const Rect from{strip_x - dx, -dy, strip_x + n - 1 - dx, height - 1 - dy};
+  if (from.ulx < l.grown.ulx || from.uly < l.grown.uly || from.lrx > l.grown.lrx ||
+      from.lry > l.grown.lry) {
+    return false;
+  }
+  const int first_row = from.uly - l.grown.uly;
+  if (l.grown_full_before[size_t(first_row + height)] - l.grown_full_before[size_t(first_row)] !=
+      height) {
+    return false;
+  }
+  const uint8_t* const pixels = l.grown_pixels.data() + size_t(from.ulx - l.grown.ulx);
+  const size_t grown_pitch = size_t(l.grown_pitch);
+  // The rows move as one run of bytes: each row's strip takes bytes of the
+  // next or the last row, which its floors then cover.
+  const size_t bytes = size_t(pitch) * size_t(height) - size_t(n);
+  if (step_x > 0) {
+    std::memmove(buffer, buffer + n, bytes);
+  } else {
+    std::memmove(buffer + n, buffer, bytes);
+  }
+  constexpr int kAhead = 8;
+  for (int y = 0; y < height; ++y) {
+    // The rows a few ahead asked for meanwhile (they lie far apart).
+    if (y + kAhead < height) {
+      __builtin_prefetch(pixels + size_t(first_row + y + kAhead) * grown_pitch);
+      __builtin_prefetch(buffer + size_t(y + kAhead) * size_t(pitch) + size_t(strip_x), 1);
+    }
+    copy_row(buffer + size_t(y) * size_t(pitch) + size_t(strip_x),
+             pixels + size_t(first_row + y) * grown_pitch, size_t(n));
+  }
+  return true;
 }
 
 void tile_draw_floor_square(int fid, int x, int y, const Rect* rect) {

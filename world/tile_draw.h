@@ -26,6 +26,14 @@ inline int square_roof_index(int32_t square) {
 }
 
 void tile_draw_floors(const Rect* rect, int elevation);
+// A scroll across: moves the view's pixels step_x across (left for a step
+// right) as one run of bytes and copies the floors of the strip that came
+// in from the kept floors; the strip is then drawn as after its floor pass.
+// False, with nothing moved, unless the view's rows lie end to end in its
+// buffer and the kept floors stand for the floor pass over the whole strip
+// and cover every pixel of it (so that what the move leaves in the strip
+// never shows).
+bool tile_scroll_with_floors(int step_x, int elevation);
 void tile_draw_roofs(const Rect* rect, int elevation);
 void tile_draw_floor_square(int fid, int x, int y, const Rect* rect);
 void tile_draw_roof_square(int fid, int x, int y, const Rect* rect, int light);

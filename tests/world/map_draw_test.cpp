@@ -464,4 +464,42 @@ TEST_F(MapDrawTest, ScrollsOverKeptFloorsDrawWhatAWholeRedrawDraws) {
   tile_enable_refresh();
 }
 
+// A scroll across over kept floors that cover the strip moves the view as one run of bytes and
+// copies the strip's floors as it goes: the same bytes as a move of each row and a redraw of the
+// strip. It moves nothing where the kept floors do not stand, or at the plain level.
+TEST_F(MapDrawTest, AScrollAcrossWithItsFloorsMatchesAMoveOfEachRowAndAStripRedraw) {
+  struct LevelGuard {
+    ~LevelGuard() { grbuf_set_vector_level(grbuf_best_vector_level()); }
+  } guard;
+  ASSERT_EQ(map_load("vltemple.map"), 0);
+  tile_disable_refresh();
+  light_set_ambient(kLightAmbientMin, 0);
+  for (int i = 0; i < 3; ++i) redraw(buffer_);
+  for (int dx : {1, -1, -1, 1}) {
+    const auto before = buffer_;
+    ASSERT_EQ(map_scroll_step(dx, 0), 0);
+    const auto scrolled = buffer_;
+    const int n = 32;
+    buffer_ = before;
+    for (int row = 0; row < kViewHeight; ++row) {
+      uint8_t* at = buffer_.data() + row * kViewWidth;
+      std::memmove(dx > 0 ? at : at + n, dx > 0 ? at + n : at, size_t(kViewWidth - n));
+    }
+    Rect strip{dx > 0 ? kViewWidth - n : 0, 0, dx > 0 ? kViewWidth - 1 : n - 1, kViewHeight - 1};
+    map_redraw_game(&strip);
+    EXPECT_EQ(differing(scrolled, buffer_), 0) << dx;
+    // The one-run move was what the scroll did.
+    EXPECT_TRUE(tile_scroll_with_floors(n * dx, map_elevation)) << dx;
+    buffer_ = scrolled;
+  }
+  const auto kept = buffer_;
+  grbuf_set_vector_level(kVectorPlain);
+  EXPECT_FALSE(tile_scroll_with_floors(32, map_elevation));
+  grbuf_set_vector_level(grbuf_best_vector_level());
+  light_set_ambient(kLightAmbientMin + 0x3000, 0);
+  EXPECT_FALSE(tile_scroll_with_floors(32, map_elevation)) << "the light the floors had changed";
+  EXPECT_EQ(differing(kept, buffer_), 0) << "nothing moved";
+  tile_enable_refresh();
+}
+
 }  // namespace
