@@ -423,7 +423,10 @@ struct Codec {
           continue;
         }
         if (!kWide && (code >> 4) == 6) return -1;
+#pragma GCC unroll 2
         for (int side = 0; side < 2; ++side) {
+          // (Each side its own copy of the step: each has a jump on the
+          // encoding of its own to foresee.)
           const int bx = rect.x + pair * 2 + side;
           const long dst = by * row_step * R + bx * long(kBlock * C);
           // Full height writes in place; half height through the block.
