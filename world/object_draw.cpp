@@ -12,6 +12,7 @@
 #include "rules/critter.h"
 #include "rules/item.h"
 #include "world/art.h"
+#include "world/frm.h"
 #include "world/light.h"
 #include "world/object.h"
 #include "world/object_file.h"
@@ -95,9 +96,16 @@ bool is_map_object(const Object* o) { return o->tile != -1; }
 
 // Where an object's frame lies on screen; stores the top-left as the
 // object's sx, sy for objects on the map.
+bool place_sized(Object* o, Art* art, int w, int h, int rotation, Rect* out);
+
 bool place(Object* o, Art* art, int frame, int rotation, Rect* out) {
   int w, h;
   if (art_frame_width_height(art, frame, rotation, &w, &h) == -1) return false;
+  return place_sized(o, art, w, h, rotation, out);
+}
+
+// The same for a frame of w x h.
+bool place_sized(Object* o, Art* art, int w, int h, int rotation, Rect* out) {
   int left = o->sx;
   int top = o->sy;
   if (is_map_object(o)) {
@@ -460,8 +468,11 @@ void obj_render_object(Object* o, const Rect* rect, int light) {
   Art* art = art_lock(o->fid, &handle);
   if (art == nullptr) return;
   Rect frame, area, clip;
-  const uint8_t* pixels = art_frame_data(art, o->frame, o->rotation);
-  if (pixels == nullptr || !place(o, art, o->frame, o->rotation, &frame) ||
+  // The frame found once for its pixels and its size.
+  ArtFrame* f = art_frame_ptr(art, o->frame, o->rotation);
+  const uint8_t* pixels = f != nullptr ? frm_frame_pixels(f) : nullptr;
+  if (pixels == nullptr ||
+      !place_sized(o, art, frm_frame_width(f), frm_frame_height(f), o->rotation, &frame) ||
       rect_intersect(rect, &tile_view_rect(), &area) == -1 ||
       rect_intersect(&frame, &area, &clip) == -1) {
     art_unlock(handle);
