@@ -554,11 +554,9 @@ void draw_layer(Layer& l, int elevation, const int32_t* squares) {
   layer_words(after, &l.words);
 }
 
-// A part of the view drawn from the kept floors when everything they were
-// drawn from is unchanged but for where the view stands, which moved the
-// squares and the hexes alike; false when it cannot be.
-// How far the view moved since the kept floors were made, when they stand
-// for the floor pass anywhere in the view; false when they do not.
+// How far the view moved since the kept floors were made, when everything
+// they were drawn from is unchanged but for where the view stands, which
+// moved the squares and the hexes alike; false when they do not stand.
 bool floor_layer_shift(int elevation, const int32_t* squares, int* dx, int* dy) {
   const Layer& l = floor_layer;
   if (!l.made || grbuf_vector_level() == kVectorPlain) return false;
@@ -570,6 +568,7 @@ bool floor_layer_shift(int elevation, const int32_t* squares, int* dx, int* dy) 
          in.place.hex_y - l.inputs.place.hex_y == *dy && same_words(l.inputs, squares, l.words);
 }
 
+// A part of the view drawn from the kept floors; false when it cannot be.
 bool draw_floor_part(const Rect& rect, int elevation, const int32_t* squares) {
   int dx, dy;
   return floor_layer_shift(elevation, squares, &dx, &dy) &&
