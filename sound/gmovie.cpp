@@ -17,6 +17,7 @@
 #include "platform/input.h"
 #include "platform/mouse.h"
 #include "platform/svga.h"
+#include "platform/text.h"
 #include "platform/win.h"
 #include "sound/gsound.h"
 #include "sound/movie.h"
@@ -134,12 +135,16 @@ int play(int movie, int flags) {
   config_get_value(&game_config, "preferences", "subtitles", &subtitles_on);
   const bool subtitles = subtitles_on == 1 && exists(gmovie_subtitle_path(path));
   movieSetFlags(subtitles ? kLayerFlagsSubtitled : kLayerFlags);
-  int old_colour = 0, old_font = 0;
+  // The window library's font and the font text is drawn in now: they can
+  // differ (start-up selects the game's font directly), and the screens after
+  // the movie draw in the second.
+  int old_colour = 0, old_font = 0, old_text_font = 0;
   if (subtitles) {
     const char* pal = kMovies[movie].subtitle_palette;
     color_load_table(pal != nullptr ? pal : kDefaultSubtitlePalette);
     old_colour = windowGetTextColor();
     old_font = windowGetFont();
+    old_text_font = text_get_font();
     windowSetTextColor(1.0f, 1.0f, 1.0f);
     windowSetFont(kSubtitleFont);
   }
@@ -184,6 +189,7 @@ int play(int movie, int flags) {
     color_load_table(kGamePalette);
     game_palette = true;
     windowSetFont(old_font);
+    text_set_font(old_text_font);
     restore_text_colour(old_colour);
   }
   win_delete(window);
