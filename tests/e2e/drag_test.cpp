@@ -33,8 +33,9 @@ TEST(Drag, DebugWindowFollowsThePointerAndLetsGo) {
   fs::path before = game.dir() / "before";
   fs::path after = game.dir() / "after";
   // 'n' (new game) on the menu, the drag, then F10 and Enter leave the game
-  // through the quit box and 'e' the menu. The menu stands after start-up's fade measure and the
-  // splash's fade; the new game's fades follow the 'n', and the frame loop runs from about 5000 ms.
+  // through the quit box and 'e' the menu. The menu stands after start-up's fade measure, the
+  // splash's fade and the opening movies; the new game's fades follow the 'n', and the frame loop
+  // runs from about 5000 ms.
   std::string script = testsupport::key_press(3000, "N") + "6300 move 600 450\n6500 dump " +
                        before.string() + "\n6600 move 230 92\n6700 button 1 down\n" +
                        "6800 move 330 192\n6900 move 330 192\n7000 button 1 up\n" +

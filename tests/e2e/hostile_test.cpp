@@ -93,7 +93,9 @@ TEST(Hostile, AStopSignalEndsTheProgramInTheMiddleOfAWait) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    testsupport::GameRun game;
+    // On the wall clock start-up takes what the machine gives it: without the
+    // opening movies the menu stands well before the key at 3000 ms.
+    testsupport::GameRun game(testsupport::GameRun::Movies::kLeftOut);
     ASSERT_TRUE(c.write(game.game()));
     const fs::path dump = game.dir() / "waiting";
     const int pid = game.start("", press_dump_quit(3000, c.key, 7000, dump, 900000),

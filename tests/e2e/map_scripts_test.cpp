@@ -42,10 +42,11 @@ TEST(MapScripts, EnterAndPerFrameProceduresRunAndGameTimePasses) {
 }
 
 // On entering, the guard calls out over its head; when its timer fires it
-// leaves a crate where it stood, steps on and speaks again.
+// leaves a crate where it stood, steps on and speaks again (at about
+// 11100 ms: the timer counts game time from the map's entering).
 TEST(MapScripts, TheGreetingAndTheTimedEventShowOnTheMap) {
   testsupport::GameRun game;
-  auto screens = e2e::new_game_screens(game, {{7500, "dump"}, {11000, "dump"}});
+  auto screens = e2e::new_game_screens(game, {{7500, "dump"}, {11700, "dump"}});
   ASSERT_EQ(screens.size(), 2u);
   e2e::expect_screen("temple_greeting", screens[0]);
   e2e::expect_screen("temple_guard_moved", screens[1]);

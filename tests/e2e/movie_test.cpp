@@ -7,7 +7,7 @@
 //
 // Start-up and the logo's fade to black end at about 2485 ms of the virtual
 // clock; the movies then show a frame every 33 ms, and the main menu stands
-// at about 2910 ms, before the first key of the recorded runs at 3000 ms.
+// at about 2960 ms, before the first key of the recorded runs at 3000 ms.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,7 +71,7 @@ size_t row_offset(const std::string& out, int row, size_t from = 0) {
 }  // namespace
 
 TEST(Movies, StartUpPlaysTheLogoTheIntroAndTheCredits) {
-  GameRun game(GameRun::Movies::kKept);
+  GameRun game;
   const fs::path logo = game.dir() / "logo", fading = game.dir() / "fading",
                  menu = game.dir() / "menu";
   const std::string out = run(game, dump_line(kLogoShown, logo) + dump_line(kIntroFading, fading) +
@@ -93,7 +93,7 @@ TEST(Movies, StartUpPlaysTheLogoTheIntroAndTheCredits) {
 }
 
 TEST(Movies, TheIntroShowsItsSubtitleWhenSubtitlesAreOn) {
-  GameRun game(GameRun::Movies::kKept);
+  GameRun game;
   ASSERT_TRUE(game.change_config("subtitles=0", "subtitles=1"));
   const fs::path shot = game.dir() / "subtitle";
   const std::string out = run(game, dump_line(kIntroFading, shot));
@@ -106,7 +106,7 @@ TEST(Movies, TheIntroShowsItsSubtitleWhenSubtitlesAreOn) {
 TEST(Movies, AKeyEndsAMovie) {
   // Space, pressed while the logo's fade runs, ends the logo at its first
   // step; the intro and the credits play on.
-  GameRun game(GameRun::Movies::kKept);
+  GameRun game;
   const std::vector<int> counts = frame_counts(run(game, testsupport::key_press(2000, "Space")));
   ASSERT_EQ(counts.size(), 3u) << game.output();
   EXPECT_EQ(counts[0], 1);
@@ -118,7 +118,7 @@ TEST(Movies, AHeldButtonHoldsTheMovieBackAndAClickEndsOneAtItsRelease) {
   // The button goes down while the logo's fade runs and up at 2600: the
   // logo waits on a black screen, then plays whole. A click in the intro
   // (down at 2800, up at 2840) ends it at the release.
-  GameRun game(GameRun::Movies::kKept);
+  GameRun game;
   const fs::path waiting = game.dir() / "waiting";
   const std::string out =
       run(game, "100 move 320 240\n2000 button 1 down\n" + dump_line(2590, waiting) +
@@ -143,8 +143,9 @@ TEST(Movies, AHeldButtonHoldsTheMovieBackAndAClickEndsOneAtItsRelease) {
 // flag, and a save of the loaded game has the same block.
 TEST(Movies, AScriptsMovieLeavesTheScreenFadedUntilTheMapIsInAndStaysPlayed) {
   GameRun game;
-  fs::copy_file(fs::path(VL_SAMPLE_DIR) / "data" / "art" / "cuts" / "vltimer1.mve",
-                game.game() / "data" / "art" / "cuts" / "derrick.mve");
+  const fs::path cuts = game.game() / "data" / "art" / "cuts";
+  fs::create_directories(cuts);
+  fs::copy_file(fs::path(VL_SAMPLE_DIR) / "art" / "cuts" / "vltimer1.mve", cuts / "derrick.mve");
   e2e::patch_temple_map_script(game, "  push 11\n  op 0x8115\n  push 17\n  op 0x8115\n");
   auto screens = e2e::new_game_screens(
       game, {{8000, "dump"}, {20500, "F4"}, {21500, "Return"}, {22000, "A"}, {23200, "Return"}},
@@ -157,14 +158,15 @@ TEST(Movies, AScriptsMovieLeavesTheScreenFadedUntilTheMapIsInAndStaysPlayed) {
   ASSERT_EQ(screens.size(), 1u);
   e2e::expect_screen("movie_map_after", screens[0]);
 
-  // Row 21 of the save: the played flags, movie 11's set.
+  // Row 21 of the save: the played flags, movie 11's set, and those of the
+  // opening movies, played at start-up.
   const fs::path slot = game.game() / "data" / "SAVEGAME" / "SLOT01" / "SAVE.DAT";
   const std::string saved = testsupport::read_file(slot);
   const size_t at = row_offset(out, 21);
   ASSERT_NE(at, std::string::npos) << out;
   ASSERT_GE(saved.size(), at + 17);
   std::string flags(17, '\0');
-  flags[11] = 1;
+  flags[0] = flags[1] = flags[11] = flags[16] = 1;
   EXPECT_EQ(saved.substr(at, 17), flags);
 
   // The game loaded from the menu (its map script as the sample has it) and

@@ -53,9 +53,10 @@ std::vector<std::string> run_and_dump(const testsupport::GameRun& game, int key_
 
 TEST(Screens, MainMenuAsAPersonSeesIt) {
   testsupport::GameRun game;
-  // The exit key goes at 2500 ms; the dump just before shows the menu.
-  auto dumps = run_and_dump(game, 2500);
-  ASSERT_EQ(dumps.size(), size_t(2500 / kDumpEvery));
+  // The exit key goes at 3000 ms, after the opening movies; the dump just
+  // before shows the menu.
+  auto dumps = run_and_dump(game, 3000);
+  ASSERT_EQ(dumps.size(), size_t(3000 / kDumpEvery));
   e2e::expect_screen("main_menu", dumps.back());
 }
 

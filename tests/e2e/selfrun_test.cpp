@@ -55,14 +55,16 @@ std::vector<std::string> run_with_dumps(const testsupport::GameRun& game, const 
 // player to the same hex.
 TEST(Selfrun, TheIdleMenuAlternatesTheDemoAndTheIntro) {
   testsupport::GameRun game;
-  // Sequences of the run: demo 1 walks from 124500 to 127000 ms and ends at
-  // 129750; the intro time-out comes at about 250 s; demo 3 walks from
-  // 373250 ms and stands still from 376000 ms.
-  constexpr int kWalking = 125500;
-  constexpr int kArrived = 128500;
-  constexpr int kMenuAgain = 131000;
-  constexpr int kAfterIntro = 252000;
-  constexpr int kArrivedAgain = 377000;
+  // Sequences of the run (the menu stands from about 2960 ms, after the
+  // opening movies): demo 1 walks from about 125500 to 128000 ms and ends at
+  // about 130900; the intro time-out comes at about 251 s and its movies end
+  // before 252 s; demo 3 walks from about 374500 ms and stands still from
+  // about 377000 ms.
+  constexpr int kWalking = 126700;
+  constexpr int kArrived = 129700;
+  constexpr int kMenuAgain = 132200;
+  constexpr int kAfterIntro = 253500;
+  constexpr int kArrivedAgain = 378200;
   auto screens = run_with_dumps(game, testsupport::key_press(390000, "E"),
                                 {kWalking, kArrived, kMenuAgain, kAfterIntro, kArrivedAgain},
                                 "DEBUGACTIVE=screen", "idle");

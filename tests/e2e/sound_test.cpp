@@ -21,17 +21,20 @@ std::string capture_env(const fs::path& wav) {
 }  // namespace
 
 // The main menu plays its track, streamed from the first music folder and
-// looping: silent until the menu shows, then it sounds until the exit key,
-// across the track's end (1.5 s, a chord swelling and fading) where it loops.
+// looping: silent through start-up and the logo's fade, then the opening
+// movies' tones (from about 2480 ms), then the track from the menu's
+// showing (about 2960 ms) until the exit key, across the track's end (1.5 s,
+// a chord swelling and fading) where it loops.
 TEST(Sound, TheMainMenuTrackAsAPersonHearsIt) {
   testsupport::GameRun game;
   const fs::path wav = game.dir() / "menu.wav";
-  auto result = game.run("", testsupport::key_press(4000, "E"), capture_env(wav));
+  auto result = game.run("", testsupport::key_press(5000, "E"), capture_env(wav));
   ASSERT_EQ(result.code, 0) << result.err;
   const std::string sound = testsupport::read_file(wav);
-  EXPECT_GE(e2e::sound_ms(sound), 4000);
-  EXPECT_EQ(e2e::sound_levels(sound, 0, 1500).sounding, 0u);
-  for (int from = 1800; from < 4000; from += 250) {
+  EXPECT_GE(e2e::sound_ms(sound), 5000);
+  EXPECT_EQ(e2e::sound_levels(sound, 0, 2450).sounding, 0u);
+  EXPECT_GT(e2e::sound_levels(sound, 2450, 2950).peak, 50) << "the movies' sound";
+  for (int from = 3000; from < 5000; from += 250) {
     const e2e::SoundLevels levels = e2e::sound_levels(sound, from, from + 250);
     EXPECT_GT(levels.peak, 50) << from;
     EXPECT_GT(levels.sounding, levels.ms * 2 * 22.05 * 0.9) << from;  // both sides

@@ -24,6 +24,10 @@ using testsupport::read_file;
 
 namespace {
 
+// These runs leave the opening movies out: their keys are for the main
+// menu, which then stands as soon as start-up ends.
+constexpr GameRun::Movies kNoMovies = GameRun::Movies::kLeftOut;
+
 // The sound library's own line, as the sound layer starts it.
 #define VL_SOUND_INIT_LINE \
   "soundInit: Primary buffer settings set to: 16 bit, 2 channels, 22050 rate\n"
@@ -78,7 +82,7 @@ std::map<std::string, std::string> parse_cfg(const std::string& text) {
 }  // namespace
 
 TEST(Startup, LogInOrderThenExitFromTheMenu) {
-  GameRun dir;
+  GameRun dir(kNoMovies);
   sample::write_file(dir.game() / "vorlane2.cfg",
                      std::string_view("[preferences]\nviolence_level=2\ncombat_difficulty=2\n"
                                       "[sound]\nmusic_volume=1000\n[custom]\nfoo=bar\n"));
@@ -113,7 +117,7 @@ TEST(Startup, LogInOrderThenExitFromTheMenu) {
 }
 
 TEST(Startup, SecondCopyEndsBeforeAnyStep) {
-  GameRun dir;
+  GameRun dir(kNoMovies);
   // The first copy stays on its menu long enough that even a slow second
   // start on a busy machine still finds it running.
   auto events = exit_on_menu(15000);
@@ -160,7 +164,7 @@ TEST(Startup, HeldGuardsEndTheProgramAtOnce) {
   const Case cases[] = {{"YRN57DISDK", 0, ""},
                         {"QuillmarkGenericAutorunMutex", 1, "Another copy of the game is running"}};
   for (const Case& c : cases) {
-    GameRun dir;
+    GameRun dir(kNoMovies);
     std::string cfg_before = read_file(dir.game() / "vorlane2.cfg");
     setenv("XDG_RUNTIME_DIR", dir.runtime().c_str(), 1);
     int held = host_lock_acquire(c.guard);
@@ -191,7 +195,7 @@ TEST(Startup, RequiredStepFailureEndsWithOne) {
       {"damaged misc.msg", "", "{3}{}{Screenshot saved.}\n{8}{}{unterminated"},
   };
   for (const Case& c : cases) {
-    GameRun dir;
+    GameRun dir(kNoMovies);
     if (!c.damaged_msg.empty()) {
       fs::path msg = dir.game() / "data" / "text" / "english" / "game" / "misc.msg";
       fs::create_directories(msg.parent_path());
@@ -237,7 +241,7 @@ TEST(Startup, MissingDataSetShowsItsBoxAndEndsWithOne) {
        "that you are running VORLANE from the directory you installed it to."},
   };
   for (const Case& c : cases) {
-    GameRun dir;
+    GameRun dir(kNoMovies);
     // Damaged: neither an archive nor a folder that could be made.
     fs::remove(dir.game() / c.file);
     sample::write_file(dir.game() / c.file, std::string_view("this is no archive"));
@@ -259,7 +263,7 @@ TEST(Startup, DamagedOrMissingConfigurationStartsWithDefaults) {
   for (int i = 0; i < 3000; ++i) garbage += static_cast<char>((i * 37 + 11) & 0xFF);
   const Case cases[] = {{"missing", ""}, {"damaged", garbage}};
   for (const Case& c : cases) {
-    GameRun dir;
+    GameRun dir(kNoMovies);
     fs::remove(dir.game() / "vorlane2.cfg");
     if (!c.contents.empty())
       sample::write_file(dir.game() / "vorlane2.cfg", std::string_view(c.contents));
@@ -274,7 +278,7 @@ TEST(Startup, DamagedOrMissingConfigurationStartsWithDefaults) {
 }
 
 TEST(Startup, NewGameThenExit) {
-  GameRun dir;
+  GameRun dir(kNoMovies);
   // n on the menu, F10 and Enter for the quit box in the game, then the
   // menu's exit key (each after the fades before it).
   std::string script = testsupport::key_press(2200, "N") + testsupport::key_press(3500, "F10") +
@@ -295,7 +299,7 @@ TEST(Startup, EveryRequiredStepEndsStartUpWhenItFails) {
                             "wmWorldMap_init",  "gdialog_init",      "combat_init",
                             "automap_init",     "message_init",      "message_load",
                             "scr_disable",      "init_options_menu", "endgameDeathEndingInit"};
-  GameRun dir;
+  GameRun dir(kNoMovies);
   auto events = exit_on_menu(300);
   std::string log = kStartupLog;
   for (const char* step : required) {
@@ -361,7 +365,7 @@ TEST(Startup, DamagedSampleSetsSayWhatIsWrong) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameRun dir;
+    GameRun dir(kNoMovies);
     c.damage(dir.game());
     auto result = dir.run(c.args, exit_on_menu(300));
     EXPECT_EQ(result.code, c.code) << result.err;
@@ -375,7 +379,7 @@ TEST(Startup, DamagedSampleSetsSayWhatIsWrong) {
 // A configuration save that fails part way (a full disk: the file-size
 // limit of the shell) leaves the previous file as it was and is said.
 TEST(Startup, AFailedConfigurationSaveKeepsThePreviousFile) {
-  GameRun dir;
+  GameRun dir(kNoMovies);
   const std::string before = read_file(dir.game() / "vorlane2.cfg");
   ASSERT_GT(before.size(), 1024u);
   std::string cmd = "trap '' XFSZ; ulimit -f 1; " + dir.command("", exit_on_menu(300));
@@ -391,7 +395,7 @@ TEST(Startup, AFailedConfigurationSaveKeepsThePreviousFile) {
 // is not read: the game starts on its defaults, and its save at the end
 // puts a regular file in the link's place.
 TEST(Startup, AConfigurationLinkedToADeviceIsNotRead) {
-  GameRun dir;
+  GameRun dir(kNoMovies);
   fs::remove(dir.game() / "vorlane2.cfg");
   fs::create_symlink("/dev/zero", dir.game() / "vorlane2.cfg");
   auto result = run_logged(dir, "", exit_on_menu(300));

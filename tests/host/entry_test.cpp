@@ -58,7 +58,7 @@ Child start(const fs::path& runtime, const fs::path& events, const std::string& 
   fs::path game = runtime / "game";
   if (!fs::exists(game)) {
     fs::copy(VL_SAMPLE_DIR, game, fs::copy_options::recursive);
-    testsupport::leave_out_movies(game);
+    EXPECT_TRUE(testsupport::leave_out_movies(game));
     fs::copy_file(VL_EXE_PATH, game / "vorlane2");
   }
   std::string exe_path = (game / "vorlane2").string();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -118,11 +119,56 @@ std::string read_file(const std::filesystem::path& path) {
 
 namespace fs = std::filesystem;
 
-void leave_out_movies(const fs::path& game) {
+namespace {
+
+uint32_t le32_at(const std::string& bytes, size_t at) {
+  return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+         uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+}
+
+}  // namespace
+
+bool leave_out_movies(const fs::path& game) {
+  // The loose copies beside the archive go (the game reads a name from the
+  // game's folder when no archive or patch folder has it).
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(game / "data" / "art" / "cuts", ec)) {
+  for (const auto& entry : fs::directory_iterator(game / "art" / "cuts", ec)) {
     if (entry.path().extension() == ".mve") fs::remove(entry.path(), ec);
   }
+  // The archive ends with its directory, the directory's size and the
+  // archive's size; each record is a name length, the name, a flag byte and
+  // three sizes. Each movie's name "art\cuts\<name>.mve" becomes
+  // "<name>.mvx": the records stay in their order, as no other name of the
+  // folder starts with a movie's.
+  const fs::path master = game / "master.dat";
+  std::string bytes = read_file(master);
+  if (bytes.size() < 12) return false;
+  const uint32_t dir_size = le32_at(bytes, bytes.size() - 8);
+  if (uint64_t(dir_size) + 8 > bytes.size() || dir_size < 4) return false;
+  size_t at = bytes.size() - 8 - dir_size;
+  const size_t end = bytes.size() - 8;
+  const uint32_t count = le32_at(bytes, at);
+  at += 4;
+  const std::string folder = "art\\cuts\\", extension = ".mve";
+  int renamed = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (at + 4 > end) return false;
+    const uint32_t length = le32_at(bytes, at);
+    at += 4;
+    if (length > end - at || end - at - length < 13) return false;
+    std::string name = bytes.substr(at, length);
+    for (char& c : name) c = char(std::tolower(uint8_t(c)));
+    if (name.rfind(folder, 0) == 0 && name.size() > extension.size() &&
+        name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
+      bytes[at + length - 1] = 'x';
+      ++renamed;
+    }
+    at += length + 13;
+  }
+  if (renamed == 0) return false;
+  std::ofstream out(master, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  return bool(out);
 }
 
 GameRun::GameRun(Movies movies) {
@@ -130,7 +176,9 @@ GameRun::GameRun(Movies movies) {
   runtime_ = temp_.path() / "run";
   fs::create_directories(runtime_);
   fs::copy(VL_SAMPLE_DIR, game_, fs::copy_options::recursive);
-  if (movies == Movies::kLeftOut) leave_out_movies(game_);
+  if (movies == Movies::kLeftOut && !leave_out_movies(game_)) {
+    ADD_FAILURE() << "the sample's movies could not be left out of " << game_;
+  }
   fs::copy_file(VL_EXE_PATH, game_ / "vorlane2");
   fs::permissions(game_ / "vorlane2", fs::perms::owner_all, fs::perm_options::add);
 }

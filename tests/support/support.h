@@ -57,12 +57,12 @@ class GameRun {
   // few seconds, more under the sanitizers on a busy machine).
   static constexpr int kSeconds = 120;
 
-  // The sample's movies (the patch folder's "art\cuts\*.mve") are left out
-  // of the copy unless kept: the opening movies with the logo's fade take
-  // some 1100 ms of start-up and pause the colour cycling, and the recorded
-  // runs' times and reviewed pictures are those of a start-up without them.
+  // The sample's movies play at every start, as they do for a player: the
+  // logo's fade to black and the three opening movies, after which the main
+  // menu stands before the recorded runs' first key at 3000 ms. A test that
+  // wants the menu sooner leaves them out.
   enum class Movies { kLeftOut, kKept };
-  explicit GameRun(Movies movies = Movies::kLeftOut);
+  explicit GameRun(Movies movies = Movies::kKept);
   // The test's own folder, the game's folder in it, and the folder of the
   // single-instance lock files (so that parallel runs do not refuse each
   // other).
@@ -108,9 +108,10 @@ class GameRun {
   std::filesystem::path runtime_;
 };
 
-// Removes the sample's movies from a copy of the sample set at `game` (see
-// GameRun::Movies).
-void leave_out_movies(const std::filesystem::path& game);
+// Hides the sample's movies ("art\cuts\*.mve" in master.dat) in a copy of
+// the sample set at `game`, so that the game finds none of them (see
+// GameRun::Movies). False when the archive is not as the sample writes it.
+bool leave_out_movies(const std::filesystem::path& game);
 
 // Makes the colour tables read their files through the file layer
 // (db_fopen and the search list), as the game has them read.

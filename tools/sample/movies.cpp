@@ -1,16 +1,17 @@
 // The sample's game movies "art\cuts\*.mve", written with the sample's own
-// movie writer: short moving pictures with sound. They lie in the patch
-// folder ("data"), not in master.dat, so that the recorded runs of the tests
-// can leave them out (see tests/support/support.h).
+// movie writer: short moving pictures with sound, packed into master.dat
+// with the rest of the art.
 // - "qmlogo.mve" (movie 0): a ring opening on black, a rising tone;
 // - "intro.mve" (movie 1): a sun rising over a sky, with the subtitles
 //   "text\english\cuts\intro.SVE" and a fade in from black ("intro.cfg");
 // - "credits.mve" (movie 16): bands of colour moving up, 8-bit stereo sound;
 // - "vltimer1.mve" (movie 12): a bar running down over three seconds.
-// The three start-up movies run at 30 frames a second and together last a
-// quarter of a second, so that the main menu stands before the recorded runs'
-// first key at 3000 ms (start-up and the logo's fade to black take some
-// 2500 ms of them).
+// The three start-up movies run at 30 frames a second and, with their
+// palettes and the frame clock's pacing, take some 480 ms, so that the main
+// menu stands at about 2960 ms, before the recorded runs' first key at
+// 3000 ms: before them start-up takes some 1780 ms of the virtual clock (the
+// fades' calibration of 61 palette changes, the splash picture's fade in)
+// and the logo's fade to black 700 ms.
 // Each movie shows the sample palette, and its subtitle palette is that
 // palette's colour table, so that a subtitle's white is the picture's white.
 #include <cmath>
@@ -159,16 +160,15 @@ constexpr const char* kSubtitlePalettes[] = {"subtitle.pal", "introsub.pal", "cr
 
 SAMPLE_WRITER(movies, sample::kRankLoose) {
   using namespace sample;
-  const fs::path movies = root / "data" / "art" / "cuts";
+  const fs::path cuts = root / "art" / "cuts";
   for (const Movie& m : kMovies) {
     const std::vector<uint8_t> bytes = movie_bytes(m);
-    if (bytes.empty() || !write_file(movies / m.file, bytes)) return false;
+    if (bytes.empty() || !write_file(cuts / m.file, bytes)) return false;
   }
-  const fs::path cuts = root / "art" / "cuts";
   const std::vector<uint8_t> table = color_file_bytes(sample_palette(), false);
   for (const char* name : kSubtitlePalettes) {
     if (!write_file(cuts / name, table)) return false;
   }
-  return write_file(movies / "intro.cfg", kIntroEffects) &&
+  return write_file(cuts / "intro.cfg", kIntroEffects) &&
          write_file(root / "text" / "english" / "cuts" / "intro.SVE", kIntroSubtitles);
 }

@@ -36,6 +36,10 @@ bool register_writer(const char* name, int rank, WriterFn fn) {
 
 bool write_all(const fs::path& root) {
   std::error_code ec;
+  // A folder that holds an earlier sample set (the build stamps it) is
+  // emptied first, so that no file the writers no longer write stays
+  // behind and shadows the new set.
+  if (fs::exists(root / ".written", ec)) fs::remove_all(root, ec);
   fs::create_directories(root, ec);
   std::vector<Writer> list = writers();
   std::stable_sort(list.begin(), list.end(),

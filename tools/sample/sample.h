@@ -26,8 +26,9 @@ constexpr int kRankLast = 900;     // configuration and fuzz seeds
 
 bool register_writer(const char* name, int rank, WriterFn fn);
 
-// Runs every writer into root (made when missing). Returns false and
-// prints the writer's name when one fails.
+// Runs every writer into root (made when missing; emptied first when it
+// holds an earlier set). Returns false and prints the writer's name when
+// one fails.
 bool write_all(const fs::path& root);
 
 // Runs only the named writer (for tests that want one piece).
