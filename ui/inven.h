@@ -82,11 +82,16 @@ void inven_update_light(Object* held);
 
 // 1 while an inventory screen is open.
 int inven_screen_active();
-// interim: the screens are being built. The player's inventory screen: -1 when it cannot be set up
-// (a missing art or message file, or too few action points in combat), else 0 when it closed.
+// The player's inventory screen (the 'i' key, the bar's button): -1 when it cannot be set up (a
+// missing art or message file, not the owner's turn, or too few action points in combat: 4,
+// less 2 a rank of perk 48), else 0 once it closed.
 int inven_open_inventory();
-// The use-item-on picker over a target: the chosen item is used on it.
+// The use-item-on picker over a target: the chosen item is used on it (2 action points in
+// combat).
 void inven_use_item_on(Object* target);
+// Notes an item the player dropped from a screen: an armed explosive makes the critters near
+// who notice it turn on the player when the screen closes.
+void inven_note_explosive_dropped(Object* item);
 
 // interim: the loot and steal windows.
 void inven_open_loot(Object* looter, Object* target);
