@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "tools/sample/protos.h"
 #include "ui/inven.h"
 #include "ui/inven_internal.h"
+#include "world/art.h"
 
 namespace {
 
@@ -348,6 +350,41 @@ TEST_F(InvenMovesTest, AnArmedExplosiveDroppedMakesTheNoticingAskForAFight) {
     stat_set_bonus(bot, kStatPerception, bonus);
   }
   scripts_clear_requests();
+}
+
+// A screen that cannot be set up (its texts or a cursor art missing, or no window to be had)
+// answers -1 and leaves the kit as it was: the slot items in the list with their flags.
+TEST_F(InvenMovesTest, AScreenThatCannotBeSetUpChangesNothing) {
+  namespace fs = std::filesystem;
+  Object* pistol = give(obj_dude, kSamplePistol);
+  Object* coat = give(obj_dude, kSampleCoat);
+  give(obj_dude, kSampleTonic, 2);
+  pistol->flags |= kObjectInRightHand;
+  coat->flags |= kObjectWorn;
+  const fs::path texts = data_ / "text" / "english" / "game" / "inventry.msg";
+  const fs::path cursor = data_ / "art" / "intrface" / "acthand.frm";
+  struct Case {
+    fs::path missing;
+    const char* logged;
+  };
+  const Case cases[] = {{texts, "inventry.msg cannot be read"},
+                        {cursor, "cursor art 250 is missing"},
+                        {fs::path(), ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing.string());
+    const fs::path aside = c.missing.string() + ".aside";
+    if (!c.missing.empty()) fs::rename(c.missing, aside);
+    art_flush();
+    debug_.clear();
+    EXPECT_EQ(inven_open_inventory(), -1);
+    EXPECT_NE(debug_.text().find(c.logged), std::string::npos) << debug_.text();
+    if (!c.missing.empty()) fs::rename(aside, c.missing);
+    EXPECT_EQ(inven_screen_active(), 0);
+    EXPECT_EQ(obj_dude->inventory_count, 3);
+    EXPECT_EQ(pistol->flags & kSlotFlags, kObjectInRightHand);
+    EXPECT_EQ(coat->flags & kSlotFlags, kObjectWorn);
+    EXPECT_EQ(inven_item_in_right_hand(obj_dude), pistol);
+  }
 }
 
 }  // namespace
