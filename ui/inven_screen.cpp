@@ -36,6 +36,7 @@
 #include "ui/inven.h"
 #include "ui/inven_internal.h"
 #include "world/art.h"
+#include "world/cycle.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_draw.h"
@@ -179,6 +180,7 @@ struct Screen {
   bool texts_loaded = false;
   Image cursors[kCursorKinds];
   bool ui_was_locked = false;
+  bool cycling_was_on = false;
   int cursor_kind = kCursorArrow;
   int hovered = -1;
   Object* last_looked = nullptr;
@@ -212,6 +214,15 @@ struct Screen {
 };
 
 Screen screen;
+
+// Rests out the pass that began at `start` when it goes out of scope, on every way on.
+struct PassEnd {
+  uint32_t start;
+  explicit PassEnd(uint32_t at) : start(at) {}
+  PassEnd(const PassEnd&) = delete;
+  PassEnd& operator=(const PassEnd&) = delete;
+  ~PassEnd() { input_finish_pass(start, kInputPassMs); }
+};
 
 const char* text(int number) {
   MessageListItem item;
@@ -524,6 +535,8 @@ void close_screen() {
   p.pixels = nullptr;
   for (Image& image : screen.cursors) release(image);
   if (screen.ui_was_locked) game_ui_disable(0);
+  if (screen.cycling_was_on) cycle_enable();
+  screen.cycling_was_on = false;
   if (screen.texts_loaded) message_exit(&screen.texts);
   screen.texts_loaded = false;
   screen_active = false;
@@ -539,6 +552,9 @@ int open_screen() {
   screen.texts_loaded = true;
   screen.ui_was_locked = game_ui_is_disabled() != 0;
   if (screen.ui_was_locked) game_ui_enable();
+  // The palette's cycling rests while a screen is open.
+  screen.cycling_was_on = cycle_is_enabled() != 0;
+  if (screen.cycling_was_on) cycle_disable();
   gmouse_hide_hex_cursor();
   gmouse_set_cursor(kMouseCursorArrow);
   // The screen's cursors point into its own art, released at the end: the map's pointer comes
@@ -668,6 +684,7 @@ void drag_own_item(int code) {
   // Until the button is let go; a quit state ends the wait, and the item stays where it was.
   bool quit = false;
   while ((mouse_get_buttons() & (kMouseLeftPress | kMouseLeftHeld)) != 0) {
+    PassEnd rest(get_time());
     get_input();
     draw_critter();
     if (game_quit_state != 0) {
@@ -785,6 +802,7 @@ int inven_open_inventory() {
   redraw_all();
   set_cursor(kCursorArrow);
   for (;;) {
+    PassEnd rest(get_time());
     const int key = get_input();
     if (key == kKeyEsc || game_quit_state != 0) break;
     draw_critter();
@@ -824,6 +842,7 @@ void inven_use_item_on(Object* target) {
   redraw_all();
   set_cursor(kCursorArrow);
   for (;;) {
+    PassEnd rest(get_time());
     const int key = get_input();
     if (key == kKeyEsc || game_quit_state != 0) break;
     draw_critter();
