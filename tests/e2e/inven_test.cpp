@@ -33,8 +33,8 @@ void give_the_kit(const testsupport::GameRun& game) {
 }
 
 // Screen positions of the own list's rows (newest first) and the slots.
-constexpr int kRowX = 156;
-int row_y(int row) { return 35 + 48 * row + 24; }
+// A row's middle, as a move to it.
+std::string to_row(int row) { return "move 156 " + std::to_string(35 + 48 * row + 24); }
 constexpr const char* kRightHand = "move 370 316";
 constexpr const char* kArmour = "move 279 213";
 constexpr const char* kPicture = "move 286 87";
@@ -50,13 +50,13 @@ TEST(Inventory, AWeaponDraggedToTheHandAndArmourToItsSlot) {
   ASSERT_NO_FATAL_FAILURE(give_the_kit(game));
   auto screens = e2e::new_game_screens(game, {{9000, "I"},
                                               {9500, "dump"},
-                                              {9600, "move 156 " + std::to_string(row_y(3))},
+                                              {9600, to_row(3)},
                                               {9700, "button 1 down"},
                                               {9800, "move 300 300"},
                                               {9900, kRightHand},
                                               {10000, "button 1 up"},
                                               {10300, "dump"},
-                                              {10400, "move 156 " + std::to_string(row_y(1))},
+                                              {10400, to_row(1)},
                                               {10500, "button 1 down"},
                                               {10600, "move 250 200"},
                                               {10700, kArmour},
@@ -77,7 +77,7 @@ TEST(Inventory, AContainerOpenedAndLeftByThePicture) {
   testsupport::GameRun game;
   ASSERT_NO_FATAL_FAILURE(give_the_kit(game));
   auto screens = e2e::new_game_screens(game, {{9000, "I"},
-                                              {9400, "move 156 " + std::to_string(row_y(0))},
+                                              {9400, to_row(0)},
                                               {9500, "button 2 down"},
                                               {9550, "button 2 up"},
                                               {9700, "button 1 down"},
