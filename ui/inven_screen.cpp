@@ -35,6 +35,7 @@
 #include "ui/intface.h"
 #include "ui/inven.h"
 #include "ui/inven_internal.h"
+#include "ui/monitor.h"
 #include "world/art.h"
 #include "world/cycle.h"
 #include "world/map.h"
@@ -824,11 +825,11 @@ int inven_open_inventory() {
   if (critter == obj_dude && fid != -1) {
     Rect rect;
     if (obj_change_fid(obj_dude, fid, &rect) == 0) tile_refresh_rect(&rect, obj_dude->elevation);
-    if (armor_changed) intface_update_armor_class();
+    if (armor_changed) intface_update_armor_class(1);
   }
   close_window();
   close_screen();
-  if (critter == obj_dude) intface_update_items(0);
+  if (critter == obj_dude) intface_update_items(0, -1, -1);
   return 0;
 }
 

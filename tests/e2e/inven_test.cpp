@@ -63,7 +63,7 @@ TEST(Inventory, AWeaponDraggedToTheHandAndArmourToItsSlot) {
                                               {10800, "button 1 up"},
                                               {11100, "dump"},
                                               {11200, "Escape"},
-                                              {11700, "dump"}});
+                                              {12700, "dump"}});
   ASSERT_EQ(screens.size(), 4u);
   e2e::expect_screen("inven_open", screens[0]);
   e2e::expect_screen("inven_weapon_in_hand", screens[1]);
