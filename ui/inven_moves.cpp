@@ -106,6 +106,20 @@ bool put_in_slot(Object* item, Object** slot, Object** source, int source_row) {
   return true;
 }
 
+// A destroyed object leaves the slots, the opened containers and the owner.
+void forget(Object* object) {
+  clear_slots_of(object);
+  if (slots.holder == object) slots = Slots{};
+  for (int level = 1; level <= lists.level; ++level) {
+    if (lists.stack[level] != object) continue;
+    lists.level = level - 1;
+    owner.object = lists.stack[lists.level];
+    break;
+  }
+  if (lists.stack[0] == object) lists = Lists{};
+  if (owner.object == object) owner.object = nullptr;
+}
+
 bool inside(int x, int y, int ulx, int uly, int w, int h) {
   return x >= ulx && x < ulx + w && y >= uly && y < uly + h;
 }
@@ -125,6 +139,8 @@ Object** active_slot() {
 }
 
 void take_out_slots(Object* owner, int type) {
+  static const bool listening = obj_add_destroy_listener(forget) == 0;
+  (void)listening;
   lists = Lists{};
   lists.type = type;
   lists.stack[0] = owner;

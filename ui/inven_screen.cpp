@@ -373,6 +373,7 @@ void draw_own_list(int first, int dragged) {
   const int x0 = list_x(lists.type);
   const int y0 = list_y(lists.type);
   Object* list = holder();
+  if (list == nullptr) return;
   restore(x0, y0, kSlotW, kSlotH * lists.rows);
   for (int r = 0; r < lists.rows; ++r) {
     const int64_t position = int64_t(list->inventory_count) - 1 - (first + r);
@@ -708,6 +709,7 @@ void drag_own_item(int code) {
 
 // The list keys, and the picture that leaves an opened container.
 bool list_key(int key) {
+  if (holder() == nullptr) return false;
   const int count = holder()->inventory_count;
   const int last_page = std::max(0, count - lists.rows);
   int& first = first_row();

@@ -387,4 +387,27 @@ TEST_F(InvenMovesTest, AScreenThatCannotBeSetUpChangesNothing) {
   }
 }
 
+// An object destroyed while a window is open (a script's doing) leaves the slots and the opened
+// containers: nothing freed goes back into the list.
+TEST_F(InvenMovesTest, ADestroyedObjectLeavesTheScreen) {
+  Object* pistol = give(obj_dude, kSamplePistol);
+  Object* satchel = give(obj_dude, kSampleSatchel);
+  Object* bag = give(satchel, kSampleSatchel);
+  pistol->flags |= kObjectInRightHand;
+  open();
+  ASSERT_EQ(inven::slots.right, pistol);
+  obj_destroy(pistol, nullptr);
+  EXPECT_EQ(inven::slots.right, nullptr);
+  ASSERT_TRUE(inven::open_container(satchel));
+  ASSERT_TRUE(inven::open_container(bag));
+  ASSERT_EQ(item_remove(satchel, bag, 1), 0);
+  obj_destroy(bag, nullptr);
+  EXPECT_EQ(inven::lists.level, 1);
+  EXPECT_EQ(inven_owner(), satchel);
+  inven::leave_container();
+  inven::put_back_slots();
+  EXPECT_EQ(obj_dude->inventory_count, 1);
+  EXPECT_EQ(inven_item_in_right_hand(obj_dude), nullptr);
+}
+
 }  // namespace
