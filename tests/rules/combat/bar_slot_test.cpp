@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "game/anim.h"
+#include "game/anim_driver.h"
+#include "platform/input.h"
 #include "platform/win.h"
 #include "rules/combat.h"
 #include "rules/combat/combat_fixture.h"
@@ -198,6 +201,27 @@ TEST_F(BarSlot, IndicatorBoxesStandInBoxOrder) {
     critter_player_flag_clear(flag);
   EXPECT_EQ(intface_refresh_indicators(), 0);
   EXPECT_EQ(boxes(), "");
+}
+
+}  // namespace
+}  // namespace rulestest
+
+namespace rulestest {
+namespace {
+
+// 'b' with the world running: the hands change through the player's
+// sequence, the bar locked meanwhile and open again after; the other hand's
+// empty slot kicks.
+TEST_F(BarSlot, AnAnimatedSwapWaitsForThePlayersSequence) {
+  pistol_in_left_hand(-1);
+  add_bk_process(anim_tick);
+  ASSERT_EQ(intface_is_enabled(), 1);
+  EXPECT_EQ(intface_toggle_hand(1), 0);
+  remove_bk_process(anim_tick);
+  EXPECT_EQ(intface_is_enabled(), 1);
+  EXPECT_EQ(intface_active_hand(), 1);
+  EXPECT_EQ(attack(), kHitModeKick * 10);
+  EXPECT_EQ(anim_object_busy(obj_dude), 0);
 }
 
 }  // namespace
