@@ -822,7 +822,17 @@ struct Pose {
   double reach = 0;   // 0..1: arm out toward the facing
 };
 
-FrmFrame figure(int direction, const Pose& pose, int x, int y) {
+// The colours of a figure: its body, its head and hands, its legs.
+struct Look {
+  Colour body;
+  Colour skin;
+  Colour legs;
+};
+// A person in a blue coat, and the field bot: grey plates, an amber head, dark legs.
+constexpr Look kPersonLook = {kCloth, kSkin, kBoots};
+constexpr Look kBotLook = {{0.62, 0.62, 0.58}, {0.8, 0.55, 0.2}, {0.3, 0.3, 0.36}};
+
+FrmFrame figure(int direction, const Pose& pose, int x, int y, const Look& look) {
   Canvas cv(40, 64);
   double fx = kFacing[direction][0] / 32.0, fy = kFacing[direction][1] / 24.0;
   double cx = 20 + pose.lean;
@@ -831,25 +841,25 @@ FrmFrame figure(int direction, const Pose& pose, int x, int y) {
   auto Y = [&](double h) { return base - h * scale * (1 - 0.25 * pose.crouch); };
   if (pose.fall >= 0.99) {
     // Lying along the facing.
-    fill_ellipse(cv, 20, 54, 16, 6, lit(kCloth, 4, 48, 36, 60));
-    fill_ellipse(cv, 20 + 13 * (fx >= 0 ? 1 : -1), 53, 5, 4.5, lit(kSkin, 8, 48, 36, 58));
+    fill_ellipse(cv, 20, 54, 16, 6, lit(look.body, 4, 48, 36, 60));
+    fill_ellipse(cv, 20 + 13 * (fx >= 0 ? 1 : -1), 53, 5, 4.5, lit(look.skin, 8, 48, 36, 58));
     outline(cv, grey(3));
     return FrmFrame{cv.width, cv.height, x, y, cv.pixels};
   }
   double step = 6 * pose.stride * (fx >= 0 ? 1 : -1);
   // Legs, boots, body, arms, head.
   fill_poly(cv, {{cx - 6, Y(24)}, {cx - 1, Y(24)}, {cx - 1 + step, Y(0)}, {cx - 6 + step, Y(0)}},
-            lit(kBoots, cx - 6, Y(24), cx, base));
+            lit(look.legs, cx - 6, Y(24), cx, base));
   fill_poly(cv, {{cx + 1, Y(24)}, {cx + 6, Y(24)}, {cx + 6 - step, Y(0)}, {cx + 1 - step, Y(0)}},
-            lit(kBoots, cx, Y(24), cx + 6, base));
-  fill_ellipse(cv, cx, Y(34), 9, 12 * scale, lit(kCloth, cx - 9, Y(46), cx + 9, Y(22)));
+            lit(look.legs, cx, Y(24), cx + 6, base));
+  fill_ellipse(cv, cx, Y(34), 9, 12 * scale, lit(look.body, cx - 9, Y(46), cx + 9, Y(22)));
   double side = fx >= 0 ? 1 : -1;
   double ax = cx + side * (9 + 9 * pose.reach);
   double ay = Y(38) + 10 * (1 - pose.reach) + fy * 3;
   fill_ellipse(cv, cx, Y(51), 6.5, 6.5 * std::max(scale, 0.6),
-               lit(kSkin, cx - 7, Y(58), cx + 7, Y(44)));
+               lit(look.skin, cx - 7, Y(58), cx + 7, Y(44)));
   fill_poly(cv, {{cx + side * 6, Y(42)}, {cx + side * 9, Y(42)}, {ax + 1.5, ay}, {ax - 1.5, ay}},
-            flat(kSkin, 0.8));
+            flat(look.skin, 0.8));
   // The visor shows which way the figure faces.
   fill_ellipse(cv, cx + 4 * fx, Y(51) + 2 * fy - 1, 3, 2, flat({0.9, 0.8, 0.2}, 1.0));
   outline(cv, grey(3));
@@ -858,7 +868,7 @@ FrmFrame figure(int direction, const Pose& pose, int x, int y) {
 
 // One animation: frames of every direction from a pose function; the
 // frame offsets of a walk add up to one step along the facing.
-FrmImage critter_anim(int frames, int fps, int action, bool walks,
+FrmImage critter_anim(const Look& look, int frames, int fps, int action, bool walks,
                       const std::function<Pose(int frame)>& pose_of, int only_direction = -1) {
   FrmImage image;
   image.fps = fps;
@@ -869,7 +879,7 @@ FrmImage critter_anim(int frames, int fps, int action, bool walks,
     for (int f = 0; f < frames; f++) {
       int x = walks ? int(std::lround(kFacing[d][0] / frames)) : 0;
       int y = walks ? int(std::lround(kFacing[d][1] / frames)) : 0;
-      list.push_back(figure(d, pose_of(f), x, y));
+      list.push_back(figure(d, pose_of(f), x, y, look));
     }
     image.directions.push_back(list);
     image.shift_x[d] = 0;
@@ -1336,20 +1346,21 @@ struct CritterFile {
   std::function<FrmImage()> make;
 };
 
-std::vector<CritterFile> critter_files() {
+std::vector<CritterFile> critter_files(const Look& look) {
   std::vector<CritterFile> files = {
-      {"aa.frm", [] { return critter_anim(1, 10, 0, false, [](int) { return Pose{}; }); }},
+      {"aa.frm",
+       [look] { return critter_anim(look, 1, 10, 0, false, [](int) { return Pose{}; }); }},
       {"ab.frm",
-       [] {
-         return critter_anim(8, 10, 0, true, [](int f) {
+       [look] {
+         return critter_anim(look, 8, 10, 0, true, [](int f) {
            Pose p;
            p.stride = std::sin(f * 3.14159265 / 4);
            return p;
          });
        }},
       {"at.frm",
-       [] {
-         return critter_anim(6, 12, 0, true, [](int f) {
+       [look] {
+         return critter_anim(look, 6, 12, 0, true, [](int f) {
            Pose p;
            p.stride = std::sin(f * 3.14159265 / 3);
            p.lean = 2;
@@ -1357,8 +1368,8 @@ std::vector<CritterFile> critter_files() {
          });
        }},
       {"ak.frm",
-       [] {
-         return critter_anim(4, 10, 2, false, [](int f) {
+       [look] {
+         return critter_anim(look, 4, 10, 2, false, [](int f) {
            Pose p;
            p.crouch = f < 2 ? f * 0.5 : (3 - f) * 0.5;
            p.reach = p.crouch;
@@ -1367,8 +1378,8 @@ std::vector<CritterFile> critter_files() {
        }},
       // Climbing a ladder (animation 4): the arms reach up in turn.
       {"ae.frm",
-       [] {
-         return critter_anim(4, 10, 3, false, [](int f) {
+       [look] {
+         return critter_anim(look, 4, 10, 3, false, [](int f) {
            Pose p;
            p.reach = f % 2 == 0 ? 0.5 : 1.0;
            p.lean = f % 2 == 0 ? -1 : 1;
@@ -1377,24 +1388,24 @@ std::vector<CritterFile> critter_files() {
        }},
       // Using something at waist height (animation 11).
       {"al.frm",
-       [] {
-         return critter_anim(3, 10, 1, false, [](int f) {
+       [look] {
+         return critter_anim(look, 3, 10, 1, false, [](int f) {
            Pose p;
            p.reach = f == 1 ? 1.0 : 0.4;
            return p;
          });
        }},
       {"an.frm",
-       [] {
-         return critter_anim(3, 12, 1, false, [](int f) {
+       [look] {
+         return critter_anim(look, 3, 12, 1, false, [](int f) {
            Pose p;
            p.lean = f == 1 ? 5 : 0;
            return p;
          });
        }},
       {"dc.frm",
-       [] {
-         return critter_anim(3, 10, 2, false, [](int f) {
+       [look] {
+         return critter_anim(look, 3, 10, 2, false, [](int f) {
            Pose p;
            p.reach = f / 2.0;
            return p;
@@ -1411,22 +1422,24 @@ std::vector<CritterFile> critter_files() {
   } armed[] = {{'g', "fg"}, {'h', "j"}, {'j', "j"}, {'k', "jk"}, {'l', "l"}};
   for (const auto& a : armed) {
     const std::string w(1, a.letter);
-    files.push_back(
-        {w + "a.frm", [] { return critter_anim(1, 10, 0, false, [](int) { return Pose{}; }); }});
-    files.push_back({w + "b.frm", [] {
-                       return critter_anim(8, 10, 0, true, [](int f) {
+    files.push_back({w + "a.frm", [look] {
+                       return critter_anim(look, 1, 10, 0, false, [](int) { return Pose{}; });
+                     }});
+    files.push_back({w + "b.frm", [look] {
+                       return critter_anim(look, 8, 10, 0, true, [](int f) {
                          Pose p;
                          p.stride = std::sin(f * 3.14159265 / 4);
                          return p;
                        });
                      }});
     for (const char* change : {"c.frm", "d.frm"}) {
-      files.push_back(
-          {w + change, [] { return critter_anim(3, 10, 2, false, [](int) { return Pose{}; }); }});
+      files.push_back({w + change, [look] {
+                         return critter_anim(look, 3, 10, 2, false, [](int) { return Pose{}; });
+                       }});
     }
     for (const char* at = a.attacks; *at != '\0'; ++at) {
-      files.push_back({w + *at + ".frm", [] {
-                         return critter_anim(4, 12, 2, false, [](int f) {
+      files.push_back({w + *at + ".frm", [look] {
+                         return critter_anim(look, 4, 12, 2, false, [](int f) {
                            Pose p;
                            p.reach = f == 2 ? 1.0 : 0.4;
                            p.lean = f == 2 ? 2 : 0;
@@ -1439,8 +1452,8 @@ std::vector<CritterFile> critter_files() {
   // 63). There is no face-down corpse (49): a critter falling forward ends
   // on its back.
   for (const char* suffix : {"ra.frm", "ro.frm", "rp.frm"}) {
-    files.push_back({suffix, [] {
-                       return critter_anim(1, 10, 0, false, [](int) {
+    files.push_back({suffix, [look] {
+                       return critter_anim(look, 1, 10, 0, false, [](int) {
                          Pose p;
                          p.fall = 1;
                          return p;
@@ -1454,8 +1467,8 @@ std::vector<CritterFile> critter_files() {
   // sample's weapons (4 melee, 5 and 7 single shots, 8 bursts, 9 flames) standing, drawing, putting
   // away, dodging and its attacks.
   for (const FightAnim& a : kFightAnims) {
-    files.push_back({a.suffix, [a] {
-                       return critter_anim(a.frames, 10, a.action, false, [a](int f) {
+    files.push_back({a.suffix, [a, look] {
+                       return critter_anim(look, a.frames, 10, a.action, false, [a](int f) {
                          return fight_pose(a.motion, f, a.frames);
                        });
                      }});
@@ -1463,25 +1476,28 @@ std::vector<CritterFile> critter_files() {
   // The called-shot picture (animation 64): the figure seen from the front, large, with its
   // head, arms, body and legs apart, smaller than the window's picture place.
   files.push_back(
-      {"na.frm", [] {
+      {"na.frm", [look] {
          Canvas cv(150, 210);
-         fill_ellipse(cv, 75, 30, 20, 22, lit(kSkin, 55, 8, 95, 52));
+         fill_ellipse(cv, 75, 30, 20, 22, lit(look.skin, 55, 8, 95, 52));
          fill_ellipse(cv, 75, 30, 14, 5, flat({0.9, 0.8, 0.2}, 1.0));
-         fill_poly(cv, {{45, 58}, {105, 58}, {98, 128}, {52, 128}}, lit(kCloth, 45, 58, 105, 128));
-         fill_poly(cv, {{38, 60}, {48, 60}, {40, 126}, {28, 124}}, lit(kSkin, 28, 60, 48, 126));
+         fill_poly(cv, {{45, 58}, {105, 58}, {98, 128}, {52, 128}},
+                   lit(look.body, 45, 58, 105, 128));
+         fill_poly(cv, {{38, 60}, {48, 60}, {40, 126}, {28, 124}}, lit(look.skin, 28, 60, 48, 126));
          fill_poly(cv, {{102, 60}, {112, 60}, {122, 124}, {110, 126}},
-                   lit(kSkin, 102, 60, 122, 126));
-         fill_poly(cv, {{54, 128}, {73, 128}, {70, 204}, {52, 204}}, lit(kBoots, 52, 128, 73, 204));
-         fill_poly(cv, {{77, 128}, {96, 128}, {98, 204}, {80, 204}}, lit(kBoots, 77, 128, 98, 204));
+                   lit(look.skin, 102, 60, 122, 126));
+         fill_poly(cv, {{54, 128}, {73, 128}, {70, 204}, {52, 204}},
+                   lit(look.legs, 52, 128, 73, 204));
+         fill_poly(cv, {{77, 128}, {96, 128}, {98, 204}, {80, 204}},
+                   lit(look.legs, 77, 128, 98, 204));
          outline(cv, grey(3));
          return single(cv);
        }});
   // Falling over, one file per direction.
   static const char* kFall[6] = {"ba.fr0", "ba.fr1", "ba.fr2", "ba.fr3", "ba.fr4", "ba.fr5"};
   for (int d = 0; d < 6; d++) {
-    files.push_back({kFall[d], [d] {
+    files.push_back({kFall[d], [d, look] {
                        return critter_anim(
-                           4, 10, 3, false,
+                           look, 4, 10, 3, false,
                            [](int f) {
                              Pose p;
                              p.fall = f / 3.0;
@@ -1501,6 +1517,13 @@ const std::vector<std::string>& head_suffixes() {
 }
 
 std::string base_of(const std::string& line) { return line.substr(0, line.find_first_of(" ,;\t")); }
+
+// The critters written with their animations, and how each looks.
+struct CritterArt {
+  const char* base;
+  Look look;
+};
+constexpr CritterArt kCritterArt[] = {{kSampleCritter, kPersonLook}, {kSampleBotCritter, kBotLook}};
 
 }  // namespace
 
@@ -1580,8 +1603,12 @@ std::vector<SampleArt> sample_art_files() {
       std::string base = base_of(line);
       if (base.empty()) continue;
       if (type == "critters") {
-        if (base != kSampleCritter) continue;
-        for (const CritterFile& f : critter_files()) files.push_back({type, base + f.suffix});
+        for (const CritterArt& art : kCritterArt) {
+          if (base != art.base) continue;
+          for (const CritterFile& f : critter_files(art.look)) {
+            files.push_back({type, base + f.suffix});
+          }
+        }
       } else if (type == "heads") {
         for (const std::string& s : head_suffixes()) files.push_back({type, base + s + ".frm"});
       } else {
@@ -1703,9 +1730,10 @@ FrmImage sample_art_image(const std::string& type, const std::string& file) {
       if (file == art.name) return art.make();
     }
   }
-  std::string critter = kSampleCritter;
-  if (type == "critters" && file.rfind(critter, 0) == 0) {
-    for (const CritterFile& f : critter_files()) {
+  for (const CritterArt& art : kCritterArt) {
+    const std::string critter = art.base;
+    if (type != "critters" || file.rfind(critter, 0) != 0) continue;
+    for (const CritterFile& f : critter_files(art.look)) {
       if (critter + f.suffix == file) return f.make();
     }
   }

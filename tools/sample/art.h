@@ -56,9 +56,11 @@ struct SampleArt {
 // Every FRM file the sample set writes, in list order per type.
 std::vector<SampleArt> sample_art_files();
 
-// The critter written with full animations, its animation files (name
-// suffixes such as "aa.frm", "ba.fr0") and the head's base name.
+// The critters written with full animations (name suffixes such as
+// "aa.frm", "ba.fr0"): the people of the maps and the field bot of the
+// critter prototypes; and the head's base name.
 constexpr const char* kSampleCritter = "hmwarr";
+constexpr const char* kSampleBotCritter = "vlbot";
 constexpr const char* kSampleHead = "hdsage";
 // The scenery entry kept only in the patch folder, as a gzip file.
 constexpr const char* kSampleGzipScenery = "bush01.frm";

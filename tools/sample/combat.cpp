@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "tools/sample/ai_packets.h"
+#include "tools/sample/fight_scripts.h"
 #include "tools/sample/maps.h"
 #include "tools/sample/messages.h"
 #include "tools/sample/zone_scripts.h"
@@ -20,10 +22,17 @@ constexpr int kGrass = 2;
 constexpr int kEmpty = 1;
 constexpr int32_t kWalkerPid = 0x1000003;
 constexpr int32_t kWalkerFlags = 0x20000000;
+// The field bot's art: its line of the critter art list.
+constexpr int kBotArt = 4;
 // The brawler's object id and its critter script's record.
 constexpr int kCritterScripts = 4;
 constexpr int32_t kBrawlerId = 6001;
 constexpr int32_t kBrawlerSid = (kCritterScripts << 24) | 1;
+// The fight's leader and the field bot, and their critter scripts' records.
+constexpr int32_t kLeaderId = 6101;
+constexpr int32_t kLeaderSid = (kCritterScripts << 24) | 1;
+constexpr int32_t kBotId = 6102;
+constexpr int32_t kBotSid = (kCritterScripts << 24) | 2;
 
 // A walker of the sample critter art: its combat words in file order
 // (damage last turn, status, action points, results, AI packet, team, who
@@ -38,6 +47,22 @@ MapObject walker(int tile, int rotation, int32_t status, int32_t team, int32_t p
                    0,
                    0,
                    {0, status, 0, 0, packet, team, -1, 30, 0, 0}};
+}
+
+// A critter holding a weapon shows it: the weapon's art code is part of its art.
+MapObject holding(MapObject critter, int weapon_code) {
+  critter.fid |= weapon_code << 12;
+  return critter;
+}
+
+// A script record of the map's critter scripts for its owner.
+ScriptEntry critter_script(int32_t sid, const char* name, int32_t owner) {
+  ScriptEntry e{};
+  e.sid = sid;
+  e.list_index = sample_script_index(name);
+  e.owner_id = owner;
+  e.local_vars_offset = -1;
+  return e;
 }
 
 // An item of the sample item art (0 crate, 1 flask, 2 spanner), on a tile or carried (-1).
@@ -58,14 +83,16 @@ constexpr int32_t kDartsPid = 0x0000003;
 constexpr int32_t kSpannerPid = 0x0000001;
 constexpr int32_t kPolePid = 0x000000D;
 constexpr int32_t kRedDropsPid = 40;
+// The art codes of the pistol's and the spanner's holders.
+constexpr int kPistolCode = 5;
+constexpr int kSpannerCode = 4;
 constexpr int32_t kGreenDropsPid = 144;
 constexpr int kFightTeam = 3;
 // Packets of "data\\ai.txt": one that keeps its place, one that goes its own way with ranged
-// weapons before melee, and one that charges.
+// weapons before melee, and one that charges with melee weapons and runs at the first wound.
 constexpr int32_t kStandingPacket = 10;
 constexpr int32_t kOwnWayPacket = 4;
 constexpr int32_t kChargingPacket = 2;
-constexpr int32_t kEngaged = 0x01;
 
 // The refusals and the end of combat the frame prints.
 std::vector<MsgRecord> frame_records() {
@@ -217,12 +244,7 @@ SampleMap sample_zone() {
   brawler.id = kBrawlerId;
   brawler.sid = kBrawlerSid;
   m.objects.push_back(brawler);
-  ScriptEntry brawl{};
-  brawl.sid = kBrawlerSid;
-  brawl.list_index = sample_script_index(kZoneBrawlScript);
-  brawl.owner_id = kBrawlerId;
-  brawl.local_vars_offset = -1;
-  m.scripts[kCritterScripts].push_back(brawl);
+  m.scripts[kCritterScripts].push_back(critter_script(kBrawlerSid, kZoneBrawlScript, kBrawlerId));
   return m;
 }
 
@@ -232,17 +254,32 @@ SampleMap sample_fight() {
   m.objects.clear();
   m.script_index = 0;
   for (auto& scripts : m.scripts) scripts.clear();
-  // The friend beside the player; a group of three of another team, engaged, a few hexes east:
-  // one with a loaded dart pistol and a healing drug, one with a spanner, one whose pistol is
-  // empty. Darts, a pole and a stronger drug lie about them.
-  m.objects.push_back(walker(kZoneFriendTile, 4, 0, 0));
-  MapObject gunner = walker(kFightGunnerTile, 5, kEngaged, kFightTeam, kOwnWayPacket);
+  // The field bot beside the player, on the player's team with its own custom packet; a group
+  // of three of another team a few hexes east: the leader with a loaded dart pistol and a
+  // healing drug, one with a spanner, one whose pistol is empty. Darts, a pole and a stronger
+  // drug lie about them.
+  MapObject bot = walker(kZoneFriendTile, 4, 0, 0, kSampleAiBotCustom);
+  bot.pid = kFightBotPid;
+  bot.fid = (1 << 24) | kBotArt;
+  bot = holding(bot, kPistolCode);
+  bot.inventory = {{1, wielded(kPistolPid, 2, {6, kDartsPid})}};
+  bot.id = kBotId;
+  bot.sid = kBotSid;
+  m.objects.push_back(bot);
+  m.scripts[kCritterScripts].push_back(critter_script(kBotSid, kFightBotScript, kBotId));
+  MapObject gunner =
+      holding(walker(kFightGunnerTile, 5, 0, kFightTeam, kOwnWayPacket), kPistolCode);
   gunner.inventory = {{1, wielded(kPistolPid, 2, {6, kDartsPid})}, {1, item(kRedDropsPid, 1, -1)}};
+  gunner.id = kLeaderId;
+  gunner.sid = kLeaderSid;
   m.objects.push_back(gunner);
-  MapObject brawler = walker(kFightBrawlerTile, 5, kEngaged, kFightTeam, kChargingPacket);
+  m.scripts[kCritterScripts].push_back(critter_script(kLeaderSid, kFightLeaderScript, kLeaderId));
+  MapObject brawler =
+      holding(walker(kFightBrawlerTile, 5, 0, kFightTeam, kChargingPacket), kSpannerCode);
   brawler.inventory = {{1, wielded(kSpannerPid, 2, {0, -1})}};
   m.objects.push_back(brawler);
-  MapObject empty = walker(kFightEmptyGunTile, 5, kEngaged, kFightTeam, kOwnWayPacket);
+  MapObject empty =
+      holding(walker(kFightEmptyGunTile, 5, 0, kFightTeam, kOwnWayPacket), kPistolCode);
   empty.inventory = {{1, wielded(kPistolPid, 2, {0, kDartsPid})}};
   m.objects.push_back(empty);
   m.objects.push_back(item(kDartsPid, 1, kFightDartsTile, {12}));

@@ -15,7 +15,11 @@ constexpr int kZoneFriendTile = 98 * 200 + 102;
 constexpr int kZoneFoeTile = 100 * 200 + 145;
 
 // The map of the AI's fight ("vlzfight.map", beside the other in the fixtures): the player, the
-// friend and a group of three foes with their weapons, drugs and darts, and more on the ground.
+// field bot beside it (the map script takes it into the party) and a group of three foes of a
+// team of their own with their weapons, drugs and darts, and more on the ground. The gunner
+// leads: its script attacks the player once it sees the player, and the others join by what
+// they see of the fight.
+constexpr int32_t kFightBotPid = 0x1000001;
 constexpr int kFightGunnerTile = 100 * 200 + 106;
 constexpr int kFightBrawlerTile = 103 * 200 + 107;
 constexpr int kFightEmptyGunTile = 97 * 200 + 108;

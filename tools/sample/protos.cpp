@@ -187,9 +187,10 @@ SampleProto critter(int line, const char* name, const char* desc, int32_t script
   Fields f = head(1, line, fid(1, 4), 0, 0, kind.object_flags, 0x6000);
   words(f, {script, -1 /*head*/, kind.ai_packet, 2 /*team*/});
   words(f, {kind.flags});  // data flags
-  // Base stats: seven primary stats, then the derived ones.
-  const int32_t base[35] = {5,   6, 4,  3, 5, 7, 4, 30, 8, 2, 0, 5,   1, 2, 25, 6, 3, 1,
-                            100, 0, 10, 0, 0, 0, 0, 0,  0, 0, 0, 100, 0, 0, 25, 0, 0};
+  // Base stats: seven primary stats, then the derived ones (the carry weight as strength 5
+  // gives it: 25 + 25 x 5).
+  const int32_t base[35] = {5,   6, 4,  3, 5, 7, 4, 30, 8, 2, 0, 5,   150, 2, 25, 6, 3, 1,
+                            100, 0, 10, 0, 0, 0, 0, 0,  0, 0, 0, 100, 0,   0, 25, 0, 0};
   for (int32_t v : base) words(f, {v});
   for (int i = 0; i < 35; ++i) words(f, {i == 7 ? 5 : 0});  // bonus stats
   for (int i = 0; i < 18; ++i) words(f, {i % 3});           // skill points
