@@ -101,6 +101,31 @@ TEST_F(AttackTest, OnlyBadLuckDrawsTheBadLuckRollOfAMiss) {
   EXPECT_EQ(r.attacker_flags, 0);
 }
 
+// A critter made from its prototype fights in the prototype's own art: the field bot punches
+// from beside the player and, holding the pistol with its art code, shoots from farther off;
+// each attack's animation is made, so the attack goes ahead.
+TEST_F(AttackTest, APrototypesCritterAttacksInItsOwnArt) {
+  give_fight_art(obj_dude, 0);
+  const struct {
+    const char* name;
+    int hit_mode;
+    int hexes;
+    bool armed;
+  } kCases[] = {{"punch", kHitModePunch, 1, false}, {"pistol", kHitModeRightPrimary, 3, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    anim_stop_all();
+    ASSERT_EQ(obj_move_to_tile(bot_, from_player(1, c.hexes), 0, nullptr), 0);
+    const int code = c.armed ? item_weapon_art_code(wield(bot_, kSamplePistol)) : 0;
+    const int art = art_id(kArtCritters, art_fid_index(bot_->fid), 0, code, 0);
+    ASSERT_EQ(obj_change_fid(bot_, art, nullptr), 0);
+    bot_->data.critter.combat.ap = 10;
+    seed_for({});
+    EXPECT_EQ(combat_attack(bot_, obj_dude, c.hit_mode, kHitLocationUncalled), 0);
+    EXPECT_LT(bot_->data.critter.combat.ap, 10);
+  }
+}
+
 // A critter's punch becomes a kick by a roll of 1..4 (when its art has a kick); the player's
 // never draws it.
 TEST_F(AttackTest, TheKickRollIsTheFirstDrawOfACrittersPunch) {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "tools/asm/asm.h"
+#include "tools/sample/fight_scripts.h"
 #include "tools/sample/messages.h"
 #include "tools/sample/yard_scripts.h"
-#include "tools/sample/fight_scripts.h"
 #include "tools/sample/zone_scripts.h"
 
 namespace sample {
