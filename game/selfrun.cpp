@@ -33,10 +33,21 @@ constexpr int kMapListColor = 0x10104;
 
 int state = SELFRUN_IDLE;
 int alternate = 0;
+// Set when the recording's stop key came, in whichever loop or wait read it.
+bool stop_pressed = false;
 
 void playback_done(int /*reason*/) {
   game_quit_state = 2;
   state = SELFRUN_IDLE;
+}
+
+// The recording's stop key, answered by the input layer wherever input is
+// read (a combat's turns and the screens run loops of their own): the
+// recording ends and so does the game, which every loop leaves.
+void stop_recording() {
+  vcr_stop();
+  game_quit_state = 2;
+  stop_pressed = true;
 }
 
 void wait_for_buttons_up() {
@@ -165,15 +176,14 @@ void selfrun_record(SelfrunData* data) {
   if (vcr_record(path.c_str()) != 0) {
     bool hidden = mouse_hidden() != 0;
     if (hidden) mouse_show();
+    stop_pressed = false;
+    register_stop_key(data->stop_key, stop_recording);
     for (;;) {
       int key = get_input();
-      if (key == data->stop_key) {
-        vcr_stop();
-        game_quit_state = 2;
-        break;
-      }
+      if (stop_pressed) break;
       game_handle_input(key, 0);
     }
+    register_stop_key(-1, nullptr);
     if (hidden) mouse_hide();
   }
   state = SELFRUN_IDLE;

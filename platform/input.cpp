@@ -48,6 +48,8 @@ int pause_key = kKeyAltP;
 PauseWindowFunc pause_func = default_pause_window;
 int dump_key = kKeyAltC;
 ScreenDumpFunc dump_func = default_screendump;
+int stop_key = -1;
+StopKeyFunc stop_func = nullptr;
 int paused;
 int bk_disabled;
 uint32_t bk_time;
@@ -256,6 +258,8 @@ int input_init(int /*flags*/) {
   pause_func = default_pause_window;
   dump_key = kKeyAltC;
   dump_func = default_screendump;
+  stop_key = -1;
+  stop_func = nullptr;
   return 0;
 }
 
@@ -318,6 +322,10 @@ void process_input() {
 
 void enqueue_input(int key) {
   if (key == -1) return;
+  if (key == stop_key && stop_func != nullptr) {
+    stop_func();
+    return;
+  }
   if (key == pause_key) {
     run_pause(key);
     return;
@@ -423,6 +431,11 @@ void register_pause(int key_code, PauseWindowFunc func) {
 void register_screendump(int key_code, ScreenDumpFunc func) {
   dump_key = key_code;
   dump_func = func ? func : default_screendump;
+}
+
+void register_stop_key(int key_code, StopKeyFunc func) {
+  stop_key = func != nullptr ? key_code : -1;
+  stop_func = func;
 }
 
 int default_pause_window(int /*key_code*/) {

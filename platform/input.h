@@ -36,6 +36,7 @@ struct BkProcess {
 
 using PauseWindowFunc = int (*)(int key_code);
 using ScreenDumpFunc = int (*)(int width, int height, uint8_t* pixels, uint8_t* palette);
+using StopKeyFunc = void (*)();
 using FocusFunc = void (*)(int active);
 using IdleFunc = void (*)();
 
@@ -66,6 +67,11 @@ void wait_pass();
 
 void register_pause(int key_code, PauseWindowFunc func);
 void register_screendump(int key_code, ScreenDumpFunc func);
+// A key that stops what runs (a recording) wherever input is read, in every
+// loop and every wait, as the pause and dump keys are: while one is
+// registered its code goes to `func` and no further. -1 (or a null function)
+// removes it.
+void register_stop_key(int key_code, StopKeyFunc func);
 void dump_screen();
 int default_screendump(int width, int height, uint8_t* pixels, uint8_t* palette);
 int default_pause_window(int key_code);

@@ -9,11 +9,14 @@
 // dry; in the fourth round the player falls and the death screen follows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/golden.h"
+#include "support/screen.h"
 #include "support/support.h"
 
 namespace {
@@ -78,4 +81,124 @@ TEST(AiFight, TheGroupFightsThePlayerAndTheBot) {
     SCOPED_TRACE(name);
     e2e::expect_screen(name, testsupport::read_file(game.dir() / name));
   }
+}
+
+namespace {
+
+// An event script line for each of Left Ctrl held over R (Ctrl-R).
+std::string ctrl_r(int ms) {
+  return std::to_string(ms) + " key 224 down\n" + testsupport::key_press(ms + 50, "R") +
+         std::to_string(ms + 150) + " key 224 up\n";
+}
+
+// The distinct screens of a run of dumps, in order.
+std::vector<std::string> distinct(const std::vector<std::string>& dumps) {
+  std::vector<std::string> out;
+  for (const std::string& d : dumps) {
+    if (out.empty() || out.back() != d) out.push_back(d);
+  }
+  return out;
+}
+
+}  // namespace
+
+// The fight's map recorded as a demo through the menu's Ctrl-R: Down three
+// times and Enter take the fighting map, "fight" and Enter name it. In the
+// recording A starts a combat, a click walks the player in its turn, and
+// Ctrl-R in the middle of the combat ends the recording and the game: the
+// combat's own loop reads the key. (Scripts do not run in demos, so the
+// leader does not attack.) Left alone, the menu plays the recording at its
+// first time-out and again at its fifth (the intro and the sample's demo come
+// between): both playbacks show the recorded screens in order, the same
+// screens each time, and write the same debug log.
+TEST(AiFight, TheFightRecordedAsADemoPlaysBackTheSameTwice) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(set_up_fight(game));
+  ASSERT_TRUE(game.change_config("color_cycling=1", "color_cycling=0"));
+  std::string events = ctrl_r(3000);
+  for (int at : {4000, 4300, 4600}) events += testsupport::key_press(at, "Down");
+  events += testsupport::key_press(4900, "Return");
+  int at = 5000;
+  for (const char* letter : {"F", "I", "G", "H", "T"}) {
+    events += testsupport::key_press(at, letter);
+    at += 150;
+  }
+  events += testsupport::key_press(6300, "Return") + testsupport::key_press(10000, "A") +
+            "11000 move 250 200\n11200 button 1 down\n11260 button 1 up\n" + ctrl_r(14000) +
+            testsupport::key_press(700000, "E");
+  // The recording: the map before the fight, the combat begun, the walk, its end.
+  const std::vector<int> recorded = {9500, 10500, 12500, 13800};
+  // The two playbacks, a screen every 100 ms of each (the fifth time-out comes 497.1 s after the
+  // first).
+  std::vector<int> first;
+  std::vector<int> fifth;
+  for (int t = 134000; t <= 148000; t += 100) first.push_back(t);
+  for (int t = 631000; t <= 645000; t += 100) fifth.push_back(t);
+  // The script's lines in time order, the dumps among them.
+  std::vector<std::pair<long, std::string>> lines;
+  std::istringstream in(events);
+  for (std::string line; std::getline(in, line);) lines.emplace_back(std::stol(line), line);
+  const std::vector<int>* const all_dumps[] = {&recorded, &first, &fifth};
+  for (const std::vector<int>* times : all_dumps) {
+    for (int t : *times) {
+      const std::string file = (game.dir() / ("d" + std::to_string(t))).string();
+      lines.emplace_back(t, std::to_string(t) + " dump " + file);
+    }
+  }
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  events.clear();
+  for (const auto& line : lines) events += line.second + "\n";
+  auto result = game.run("", events, "DEBUGACTIVE=screen");
+  ASSERT_EQ(result.code, 0) << result.err;
+  auto read = [&](const std::vector<int>& times) {
+    std::vector<std::string> out;
+    for (int t : times)
+      out.push_back(testsupport::read_file(game.dir() / ("d" + std::to_string(t))));
+    return out;
+  };
+  const std::vector<std::string> rec = read(recorded);
+  const std::vector<std::string> one = read(first);
+  const std::vector<std::string> five = read(fifth);
+  for (const auto* dumps : {&rec, &one, &five}) {
+    for (const std::string& d : *dumps) ASSERT_EQ(d.size(), testsupport::kDumpSize);
+  }
+
+  EXPECT_EQ(testsupport::read_file(game.game() / "data" / "selfrun" / "fight.sdf"),
+            std::string("fight.vcr\0\0\0\0", 13) + std::string("vlzfight.map\0", 13) +
+                std::string("\0\0\0\x12", 4));
+  size_t next = 0;
+  for (size_t i = 0; i < rec.size(); ++i) {
+    while (next < one.size() && one[next] != rec[i]) ++next;
+    EXPECT_LT(next, one.size()) << "the playback did not show the screen recorded at "
+                                << recorded[i] << " ms (or not in its order)";
+  }
+  // From the map on (the menu before each playback shows the cursor where the run before left
+  // it), the same screens in the same order.
+  auto from_the_map = [&](const std::vector<std::string>& dumps) {
+    auto start = std::find(dumps.begin(), dumps.end(), rec[0]);
+    return distinct(std::vector<std::string>(start, dumps.end()));
+  };
+  const std::vector<std::string> seen_once = from_the_map(one);
+  const std::vector<std::string> seen_again = from_the_map(five);
+  EXPECT_GT(seen_once.size(), 10u);
+  EXPECT_TRUE(seen_once == seen_again)
+      << "the two playbacks showed different screens: " << seen_once.size() << " and "
+      << seen_again.size() << " screens";
+
+  const std::string out = game.output();
+  const std::string timeout = "Main menu timed-out";
+  std::vector<size_t> at_timeout;
+  for (size_t p = out.find(timeout); p != std::string::npos; p = out.find(timeout, p + 1)) {
+    at_timeout.push_back(p);
+  }
+  ASSERT_EQ(at_timeout.size(), 5u) << out;
+  // Ctrl-R came in the player's first turn of the combat: the combat ends there, and with it
+  // the game; the playback ends there too, at the end of its events.
+  const std::string stopped = "combat: turn of the player (round 0)\ncombat: ends after 0 rounds\n";
+  const std::string recording = out.substr(0, at_timeout[0]);
+  EXPECT_NE(recording.find(stopped), std::string::npos) << recording;
+  const std::string played = out.substr(at_timeout[0], at_timeout[1] - at_timeout[0]);
+  EXPECT_NE(played.find(stopped), std::string::npos) << played;
+  EXPECT_EQ(out.substr(at_timeout[4], played.size()), played);
 }

@@ -303,6 +303,34 @@ TEST_F(InputFixture, PauseKeyInsidePauseDoesNothing) {
   EXPECT_EQ(events(4), std::vector<int>{kKeyAltP});
 }
 
+int stop_calls = 0;
+void count_stop() { stop_calls++; }
+
+// Ctrl-R as a recording's stop key: it reaches its function in a loop over
+// get_input and in a wait alike, and never comes out as a code; removed, it
+// is an ordinary code again.
+TEST_F(InputFixture, AStopKeyIsAnsweredInLoopsAndWaitsAlike) {
+  auto ctrl_r = [] {
+    host_inject_key(kHostKeyLCtrl, true);
+    tap(kHostKeyR);
+    host_inject_key(kHostKeyLCtrl, false);
+  };
+  stop_calls = 0;
+  register_stop_key(18, count_stop);
+  ctrl_r();
+  tap(kHostKeyA);
+  EXPECT_EQ(events(6), std::vector<int>{'a'});
+  EXPECT_EQ(stop_calls, 1);
+  ctrl_r();
+  for (int i = 0; i < 4; i++) wait_pass();
+  EXPECT_EQ(stop_calls, 2) << "a wait answers it too";
+  EXPECT_TRUE(events(4).empty());
+  register_stop_key(-1, nullptr);
+  ctrl_r();
+  EXPECT_EQ(events(6), std::vector<int>{18});
+  EXPECT_EQ(stop_calls, 2);
+}
+
 // ---------------------------------------------------------------------------
 // The screen dump.
 
