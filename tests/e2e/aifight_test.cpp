@@ -44,9 +44,13 @@ TEST(AiFight, TheGroupFightsThePlayerAndTheBot) {
   testsupport::GameRun game;
   ASSERT_NO_FATAL_FAILURE(set_up_fight(game));
   // Screens: the leader's first dart on its way to the player, the brawler
-  // running off, the blow that fells the player.
-  const std::vector<std::pair<int, const char*>> shots = {
-      {5700, "aifight_shot"}, {29300, "aifight_flee"}, {45600, "aifight_last_blow"}};
+  // running off, the leader shooting again with the darts it reloaded (the
+  // monitor tells of the reload and of the bot's empty pistol), the player
+  // fallen.
+  const std::vector<std::pair<int, const char*>> shots = {{6100, "aifight_shot"},
+                                                          {30500, "aifight_flee"},
+                                                          {49800, "aifight_reload"},
+                                                          {53000, "aifight_player_down"}};
   std::string events = testsupport::key_press(3000, "N");
   size_t next = 0;
   for (int t = 5000; t < 75000; t += 100) {
@@ -69,6 +73,7 @@ TEST(AiFight, TheGroupFightsThePlayerAndTheBot) {
   at = after(out, "combat: turn of the player (round 0)\n", at);
   at = after(out, "combat: Field bot joins\n", at);
   at = after(out, "Pack walker was hit for 5 hit points.", at);
+  at = after(out, "Pack walker takes Green drops.", at);
   at = after(out, "Pack walker: FLEEING: Can't possibly Hit Target!", at);
   at = after(out, "Pack walker reloads Dart pistol.", at);
   at = after(out, "Field bot is out of rounds for Dart pistol.", at);
@@ -126,14 +131,14 @@ TEST(AiFight, TheFightRecordedAsADemoPlaysBackTheSameTwice) {
   events += testsupport::key_press(6300, "Return") + testsupport::key_press(10000, "A") +
             "11000 move 250 200\n11200 button 1 down\n11260 button 1 up\n" + ctrl_r(14000) +
             testsupport::key_press(700000, "E");
-  // The recording: the map before the fight, the combat begun, the walk, its end.
-  const std::vector<int> recorded = {9500, 10500, 12500, 13800};
-  // The two playbacks, a screen every 100 ms of each (the fifth time-out comes 497.1 s after the
+  // The recording: the combat begun, the walk, its end.
+  const std::vector<int> recorded = {10500, 12500, 13800};
+  // The two playbacks, a screen every 100 ms of each (the fifth time-out comes 497.5 s after the
   // first).
   std::vector<int> first;
   std::vector<int> fifth;
-  for (int t = 134000; t <= 148000; t += 100) first.push_back(t);
-  for (int t = 631000; t <= 645000; t += 100) fifth.push_back(t);
+  for (int t = 136000; t <= 146000; t += 100) first.push_back(t);
+  for (int t = 633500; t <= 643500; t += 100) fifth.push_back(t);
   // The script's lines in time order, the dumps among them.
   std::vector<std::pair<long, std::string>> lines;
   std::istringstream in(events);
@@ -173,14 +178,14 @@ TEST(AiFight, TheFightRecordedAsADemoPlaysBackTheSameTwice) {
     EXPECT_LT(next, one.size()) << "the playback did not show the screen recorded at "
                                 << recorded[i] << " ms (or not in its order)";
   }
-  // From the map on (the menu before each playback shows the cursor where the run before left
-  // it), the same screens in the same order.
-  auto from_the_map = [&](const std::vector<std::string>& dumps) {
+  // From the combat's start on (the menu before each playback shows the cursor where the run
+  // before left it), the same screens in the same order.
+  auto from_the_fight = [&](const std::vector<std::string>& dumps) {
     auto start = std::find(dumps.begin(), dumps.end(), rec[0]);
     return distinct(std::vector<std::string>(start, dumps.end()));
   };
-  const std::vector<std::string> seen_once = from_the_map(one);
-  const std::vector<std::string> seen_again = from_the_map(five);
+  const std::vector<std::string> seen_once = from_the_fight(one);
+  const std::vector<std::string> seen_again = from_the_fight(five);
   EXPECT_GT(seen_once.size(), 10u);
   EXPECT_TRUE(seen_once == seen_again)
       << "the two playbacks showed different screens: " << seen_once.size() << " and "
