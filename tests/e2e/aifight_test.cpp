@@ -40,8 +40,9 @@ void set_up_fight(const testsupport::GameRun& game) {
 
 }  // namespace
 
+// The runs leave the opening movies out: their times are those of a menu that stands at once.
 TEST(AiFight, TheGroupFightsThePlayerAndTheBot) {
-  testsupport::GameRun game;
+  testsupport::GameRun game(testsupport::GameRun::Movies::kLeftOut);
   ASSERT_NO_FATAL_FAILURE(set_up_fight(game));
   // Screens: the leader's first dart on its way to the player, the brawler
   // running off, the leader shooting again with the darts it reloaded (the
@@ -117,7 +118,7 @@ std::vector<std::string> distinct(const std::vector<std::string>& dumps) {
 // between): both playbacks show the recorded screens in order, the same
 // screens each time, and write the same debug log.
 TEST(AiFight, TheFightRecordedAsADemoPlaysBackTheSameTwice) {
-  testsupport::GameRun game;
+  testsupport::GameRun game(testsupport::GameRun::Movies::kLeftOut);
   ASSERT_NO_FATAL_FAILURE(set_up_fight(game));
   ASSERT_TRUE(game.change_config("color_cycling=1", "color_cycling=0"));
   std::string events = ctrl_r(3000);
