@@ -564,6 +564,14 @@ void input_finish_pass(uint32_t start, uint32_t period_ms) {
   if (used < period_ms) host_delay(period_ms - used);
 }
 
+void input_hold_ms(uint32_t start, uint32_t ms) {
+  while (elapsed_time(start) < ms) {
+    pump_events();
+    const uint32_t used = elapsed_time(start);
+    if (used < ms) host_delay(ms - used);
+  }
+}
+
 void set_repeat_rate(uint32_t ms) { repeat_rate = ms; }
 
 uint32_t get_repeat_rate() { return repeat_rate; }

@@ -89,6 +89,11 @@ constexpr uint32_t kInputPassMs = 41;
 // waited through the host's clock, so that a loop at rest keeps no core
 // busy. A pass already as long returns at once.
 void input_finish_pass(uint32_t start, uint32_t period_ms);
+// Holds on, taking no input, until ms have passed since `start` (a moment
+// a picture stays, a frame of a slide): the host rests for them, and its
+// events are handled meanwhile (a close request, a recorded run's lines;
+// keys wait for later), until the clock shows them passed.
+void input_hold_ms(uint32_t start, uint32_t ms);
 
 void set_repeat_rate(uint32_t ms);
 uint32_t get_repeat_rate();

@@ -467,6 +467,10 @@ TEST(InputTime, APassRestsTheRestOfItsPeriod) {
   input_finish_pass(later - kInputPassMs - 5, kInputPassMs);
   input_finish_pass(later + 100, kInputPassMs);
   EXPECT_EQ(elapsed_time(later), 0u);
+  // A hold lasts its time exactly, the host's events taken meanwhile.
+  const uint32_t hold = get_time();
+  input_hold_ms(hold, 69);
+  EXPECT_EQ(elapsed_time(hold), 69u);
   host_set_clock_virtual(false);
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "tools/sample/palette.h"
+#include "tools/sample/panel_art.h"
 #include "tools/sample/typeface.h"
 
 namespace sample {
@@ -1193,6 +1194,10 @@ std::vector<std::string> interface_lines() {
     if (lines.size() <= size_t(art.index)) lines.resize(size_t(art.index) + 1);
     lines[size_t(art.index)] = art.name;
   }
+  for (const auto& [index, name] : panel_art_lines()) {
+    if (lines.size() <= size_t(index)) lines.resize(size_t(index) + 1);
+    lines[size_t(index)] = name;
+  }
   return lines;
 }
 
@@ -1729,6 +1734,7 @@ FrmImage sample_art_image(const std::string& type, const std::string& file) {
     for (const BarArt& art : bar_arts()) {
       if (file == art.name) return art.make();
     }
+    return panel_art_image(file);
   }
   for (const CritterArt& art : kCritterArt) {
     const std::string critter = art.base;
