@@ -20,6 +20,7 @@
 #include "game/game.h"
 #include "game/game_input.h"
 #include "game/intextra_internal.h"
+#include "game/main.h"
 #include "game/queue.h"
 #include "game/scripts.h"
 #include "int/intrpret.h"
@@ -151,8 +152,10 @@ bool set_up_steps() {
 
 // Every input starts from the same world, so that an input that fails fails
 // alone: no sequences or requests, no party, nothing carried, only the
-// player and the see-through object on the map, no handles kept from before.
+// player and the see-through object on the map, no handles kept from before,
+// the game going on (a built-in may end it).
 void reset_world() {
+  game_quit_state = 0;
   anim_reset();
   scripts_clear_requests();
   partyMemberRemoveAll();

@@ -154,7 +154,7 @@ const Builtin kBuiltins[] = {
     {0x8108, "world_map_request", "", 'n', 0, nullptr, nullptr},
     {0x8109, "inven_cmds", "iii", 'i', 0, op_inven_cmds, nullptr},
     {0x810A, "float_msg", "iai", 'n', 0, op_float_msg, nullptr},
-    {0x810B, "metarule", "ii", 'i', 0, nullptr, nullptr},
+    {0x810B, "metarule", "ii", 'i', 0, op_metarule, nullptr},
     {0x810C, "anim", "iii", 'n', 0, op_anim, nullptr},
     {0x810D, "obj_carrying_pid_obj", "ii", 'i', 0, op_obj_carrying_pid_obj, nullptr},
     {0x810E, "reg_anim_func", "ii", 'n', 0, op_reg_anim_func, nullptr},

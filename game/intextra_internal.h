@@ -137,6 +137,7 @@ void op_tile_is_visible(Program* p);
 void op_action_being_used(Program* p);
 void op_game_time_advance(Program* p);
 void op_current_map_index(Program* p);
+void op_metarule(Program* p);
 void op_message_str(Program* p);
 void op_game_month(Program* p);
 void op_game_day(Program* p);

@@ -160,21 +160,28 @@ std::vector<std::string> new_game_screens(const testsupport::GameRun& game,
   return out;
 }
 
-void patch_temple_map_script(const testsupport::GameRun& game, const std::string& enter_body) {
+void patch_script(const testsupport::GameRun& game, const std::string& name,
+                  const std::string& procedure, const std::string& body) {
   const std::string source =
       ".entry\n  push @init\n  jmp\n.code\n"
       ".proc no_p_proc body=noop\n.proc start body=noop\n"
-      ".proc map_enter_p_proc body=enter\n"
+      ".proc " +
+      procedure +
+      " body=proc\n"
       "init:\n  set_global\n  stop\n"
       "noop:\n  push_base\n  pop_to_base\n  pop_base\n  pop_return\n"
-      "enter:\n  push_base\n" +
-      enter_body + "  pop_to_base\n  pop_base\n  pop_return\n";
+      "proc:\n  push_base\n" +
+      body + "  pop_to_base\n  pop_base\n  pop_return\n";
   std::vector<uint8_t> bytes;
   std::string error;
   ASSERT_TRUE(vlasm::assemble(source, bytes, error)) << error;
   fs::create_directories(game.game() / "data" / "scripts");
-  std::ofstream(game.game() / "data" / "scripts" / "vlmap.int", std::ios::binary)
+  std::ofstream(game.game() / "data" / "scripts" / (name + ".int"), std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void patch_temple_map_script(const testsupport::GameRun& game, const std::string& enter_body) {
+  patch_script(game, "vlmap", "map_enter_p_proc", enter_body);
 }
 
 }  // namespace e2e

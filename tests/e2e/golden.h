@@ -59,5 +59,10 @@ std::vector<std::string> new_game_screens(const testsupport::GameRun& game,
 // new game jumps on from the temple wherever a test needs. Fails the test
 // (fatally) when the source does not assemble.
 void patch_temple_map_script(const testsupport::GameRun& game, const std::string& enter_body);
+// Puts a script of one procedure into the game's patches folder in place of
+// the sample script `name`: `body` is assembled as the body of `procedure`
+// (e.g. "map_enter_p_proc"), as above.
+void patch_script(const testsupport::GameRun& game, const std::string& name,
+                  const std::string& procedure, const std::string& body);
 
 }  // namespace e2e

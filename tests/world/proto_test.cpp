@@ -488,16 +488,17 @@ TEST_F(ProtoTest, ListsForEditing) {
   int count = 0;
   EXPECT_EQ(proto_list_contains(sample::kSampleTree, "00000003", &count), -1);
   EXPECT_EQ(count, 3);
-  EXPECT_EQ(proto_list_contains(sample::kSampleTree, "00000042", &count), 0);
+  EXPECT_EQ(proto_list_contains(sample::kSampleTree, "00004242", &count), 0);
   EXPECT_EQ(count, -1);
-  // Appending a name the list holds takes the next free number.
+  // Appending a name the list holds takes the next free number (the list runs to the lift stub
+  // at line 1293).
   char name[16] = "00000006";
   ASSERT_EQ(proto_list_append(0x2000006, name, sizeof(name)), 0);
-  EXPECT_STREQ(name, "00000008");
-  EXPECT_EQ(proto_list_contains(sample::kSampleTree, "00000008", &count), -1);
-  EXPECT_EQ(count, 8);
+  EXPECT_STREQ(name, "00001294");
+  EXPECT_EQ(proto_list_contains(sample::kSampleTree, "00001294", &count), -1);
+  EXPECT_EQ(count, 1294);
   proto_count_lists();
-  EXPECT_EQ(proto_max_entries(kObjTypeScenery), 9);
+  EXPECT_EQ(proto_max_entries(kObjTypeScenery), 1295);
   EXPECT_EQ(proto_list_contains(0x7000001, "x", &count), -2);
 }
 

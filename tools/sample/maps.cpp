@@ -379,6 +379,10 @@ SAMPLE_WRITER(maps, sample::kRankLoose) {
                   {204, "", "Tower, hall"},
                   {205, "", "Tower, cellar"},
                   {206, "", "Yard"},
+                  {242, "", "Lift hall, top floor"},
+                  {243, "", "Lift hall, upper gallery"},
+                  {245, "", "Lift hall, bottom floor"},
+                  {246, "", "Lift hall, lower gallery"},
                   {1500, "", "The valley"}})) {
     return false;
   }

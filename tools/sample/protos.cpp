@@ -521,6 +521,15 @@ std::vector<SampleProto> build() {
       scenery(5, 4, "Ladder up", "A ladder up to a hatch.", 1, 0, 0, 0x800, {(1 << 29) | 20300}));
   all.push_back(scenery(6, 5, "Oak tree", "An old tree.", 0, 0, 0, 0x2000, {0}));
   all.push_back(scenery(7, 5, "Lamp post", "It lights the street.", 2, 4, 0x8000, 0x2000, {0}));
+  all.push_back(scenery(8, 5, "Call post", "It calls the lift.", 2, 0, 0, 0x2000, {0}));
+  const int stub_line = kSampleLiftStub & 0xFFFFFF;
+  for (int line = (kSampleCallPost & 0xFFFFFF) + 1; line < stub_line; ++line) {
+    SampleProto filler = scenery(line, 5, "Fixture", "Part of the place.", 1, 0, 0, 0x2000, {0});
+    filler.placeholder = true;
+    all.push_back(filler);
+  }
+  all.push_back(
+      scenery(stub_line, 2, "Lift stub", "Where the lift stops.", 2, 0, 0, 0x800, {0, 0}));
   // Walls: a plain wall, one lit from the east side, one corner.
   all.push_back(wall(1, "Wall", 0, 0));
   all.push_back(wall(2, "Wall", 1, 0x8000000));

@@ -121,6 +121,10 @@ constexpr int32_t kSampleLadderDown = 0x02000004;
 constexpr int32_t kSampleLadderUp = 0x02000005;
 constexpr int32_t kSampleTree = 0x02000006;
 constexpr int32_t kSampleLampPost = 0x02000007;
+// The lift's call post, and the hidden stub beside it that names the
+// elevator kind and level (the scenery lines between are plain fixtures).
+constexpr int32_t kSampleCallPost = 0x02000008;
+constexpr int32_t kSampleLiftStub = 0x0200050D;
 constexpr int32_t kSampleWallEw = 0x03000001;
 constexpr int32_t kSampleWallNs = 0x03000002;
 constexpr int32_t kSampleWallCorner = 0x03000003;

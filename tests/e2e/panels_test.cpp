@@ -1,0 +1,64 @@
+// The skilldex and the elevator panel in the real program on recorded
+// input: the skilldex by its key, a skill chosen on it, and a ride in the
+// sample lift from its top floor to its bottom map.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/golden.h"
+#include "support/screen.h"
+#include "support/support.h"
+
+// 's' opens the skilldex above the bar's right end, with the player's
+// levels beside the skills; a click on the second button (its label pressed
+// in for a moment) closes it and turns the pointer into the skill's
+// crosshair.
+TEST(Panels, TheSkilldexByItsKeyAndASkillChosen) {
+  testsupport::GameRun game;
+  auto screens = e2e::new_game_screens(game, {{9000, "S"},
+                                              {9600, "dump"},
+                                              {9700, "move 524 99"},
+                                              {9800, "button 1 down"},
+                                              {9900, "dump"},
+                                              {9950, "button 1 up"},
+                                              {10600, "dump"}});
+  ASSERT_EQ(screens.size(), 3u);
+  e2e::expect_screen("skilldex_open", screens[0]);
+  e2e::expect_screen("skilldex_pressed", screens[1]);
+  // The panel is gone, the pointer the skill's.
+  e2e::expect_screen("skilldex_skill_chosen", screens[2]);
+}
+
+// The lift's call post asks for the elevator when its map is entered (the
+// test's script; the sample's asks when the post is used). The new game goes
+// on from the temple to the lift's top floor, where kind 0's panel opens at
+// level 0; '4' rides to level 3, the indicator sliding down the strip, and
+// the player stands on the bottom map's lower gallery.
+TEST(Panels, ALiftRideByKeyToTheOtherMap) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(
+      e2e::patch_temple_map_script(game, "  push \"xlift1.map\"\n  push 0\n  op 0x80E4\n"));
+  ASSERT_NO_FATAL_FAILURE(e2e::patch_script(
+      game, "vllift", "map_enter_p_proc",
+      // Only the floor's post of the top map: current_map_index, script_owner, elevation.
+      "  push @away\n  op 0x8101\n  push 14\n  equal\n  if\n"
+      "  push @away\n  op 0x80BC\n  op 0x80EC\n  push 0\n  equal\n  if\n"
+      "  push 15\n  push -1\n  op 0x810B\n  pop\naway:\n"));
+  auto screens =
+      e2e::new_game_screens(game,
+                            {{8600, "dump"},
+                             {9400, "dump"},
+                             {10000, "dump"},
+                             // The '4' key (scan code 33; a bare number names a scan code).
+                             {10100, "key 33 down"},
+                             {10150, "key 33 up"},
+                             {11900, "dump"},
+                             {15000, "dump"}},
+                            "DEBUGACTIVE=screen");
+  ASSERT_EQ(screens.size(), 5u);
+  EXPECT_NE(game.output().find("the start elev level 0"), std::string::npos) << game.output();
+  EXPECT_TRUE(testsupport::same_pixels(screens[1], screens[2])) << "the panel did not wait";
+  e2e::expect_screen("lift_panel_top", screens[2]);
+  e2e::expect_screen("lift_sliding", screens[3]);
+  e2e::expect_screen("lift_bottom_gallery", screens[4]);
+}
