@@ -490,12 +490,12 @@ TEST_F(ProtoTest, ListsForEditing) {
   EXPECT_EQ(count, 3);
   EXPECT_EQ(proto_list_contains(sample::kSampleTree, "00004242", &count), 0);
   EXPECT_EQ(count, -1);
-  // Appending a name the list holds takes the next free number (the list runs to the lift stub
-  // at line 1293).
+  // Appending a name the list holds takes the next free number; the line is the next one (the
+  // list runs to the lift stub at line 1293, its fixtures' lines naming one file).
   char name[16] = "00000006";
   ASSERT_EQ(proto_list_append(0x2000006, name, sizeof(name)), 0);
-  EXPECT_STREQ(name, "00001294");
-  EXPECT_EQ(proto_list_contains(sample::kSampleTree, "00001294", &count), -1);
+  EXPECT_STREQ(name, "00000010");
+  EXPECT_EQ(proto_list_contains(sample::kSampleTree, "00000010", &count), -1);
   EXPECT_EQ(count, 1294);
   proto_count_lists();
   EXPECT_EQ(proto_max_entries(kObjTypeScenery), 1295);

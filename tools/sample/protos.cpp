@@ -522,14 +522,13 @@ std::vector<SampleProto> build() {
   all.push_back(scenery(6, 5, "Oak tree", "An old tree.", 0, 0, 0, 0x2000, {0}));
   all.push_back(scenery(7, 5, "Lamp post", "It lights the street.", 2, 4, 0x8000, 0x2000, {0}));
   all.push_back(scenery(8, 5, "Call post", "It calls the lift.", 2, 0, 0, 0x2000, {0}));
-  const int stub_line = kSampleLiftStub & 0xFFFFFF;
-  for (int line = (kSampleCallPost & 0xFFFFFF) + 1; line < stub_line; ++line) {
-    SampleProto filler = scenery(line, 5, "Fixture", "Part of the place.", 1, 0, 0, 0x2000, {0});
-    filler.placeholder = true;
-    all.push_back(filler);
-  }
-  all.push_back(
-      scenery(stub_line, 2, "Lift stub", "Where the lift stops.", 2, 0, 0, 0x800, {0, 0}));
+  // A fixture, whose file the list's lines up to the lift stub name.
+  SampleProto fixture = scenery((kSampleCallPost & 0xFFFFFF) + 1, 5, "Fixture",
+                                "Part of the place.", 1, 0, 0, 0x2000, {0});
+  fixture.placeholder = true;
+  all.push_back(fixture);
+  all.push_back(scenery(kSampleLiftStub & 0xFFFFFF, 2, "Lift stub", "Where the lift stops.", 2, 0,
+                        0, 0x800, {0, 0}));
   // Walls: a plain wall, one lit from the east side, one corner.
   all.push_back(wall(1, "Wall", 0, 0));
   all.push_back(wall(2, "Wall", 1, 0x8000000));
@@ -717,8 +716,18 @@ SAMPLE_WRITER(protos, sample::kRankLoose) {
     const fs::path folder = root / "proto" / kFolders[type];
     std::string list;
     std::vector<MsgRecord> messages;
+    int line = 0;
+    int filler = 0;
     for (const SampleProto& p : sample_protos()) {
       if (p.type != type) continue;
+      // The lines up to a later prototype name the filler before them (the
+      // scenery's up to the lift stub: one file for all of them).
+      while (filler != 0 && line + 1 < p.line) {
+        list += pro_name(filler) + "  ; a fixture\r\n";
+        ++line;
+      }
+      line = p.line;
+      if (p.placeholder) filler = p.line;
       // One list line carries a comment after the name, as hand-kept lists do.
       list += pro_name(p.line) + (p.line == 2 ? "  ; second entry" : "") + "\r\n";
       if (!write_file(folder / pro_name(p.line), pro_bytes(p))) return false;

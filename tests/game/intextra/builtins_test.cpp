@@ -4,6 +4,8 @@
 #include <string>
 
 #include "game/intextra_internal.h"
+#include "game/main.h"
+#include "game/scripts.h"
 #include "intextra_fixture.h"
 #include "platform/vcr.h"
 #include "world/light.h"
@@ -384,6 +386,27 @@ TEST_F(Builtins, CaseTable) {
         break;
     }
   }
+}
+
+// metarule: the elevator request for the script's owner (the kind from a
+// stub near it, else the value), the end of the game, the kill type of an
+// object that is no critter, and an unknown sub-code.
+TEST_F(Builtins, MetaruleRequestsTheElevatorAndEndsTheGame) {
+  scripts_clear_requests();
+  Program* p = run(push(15) + push(3) + op(0x810B));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(int32_t(top(p).value), 0);
+  EXPECT_NE(scripts_requests() & kRequestElevator, 0);
+  scripts_clear_requests();
+  run(push(15) + push(-1) + op(0x810B));
+  EXPECT_EQ(scripts_requests() & kRequestElevator, 0) << "no stub near, and no kind";
+  p = run(push(51) + push(0) + op(0x810B));
+  EXPECT_EQ(int32_t(top(p).value), -1);
+  p = run(push(99) + push(5) + op(0x810B));
+  EXPECT_EQ(int32_t(top(p).value), 0);
+  run(push(13) + push(0) + op(0x810B));
+  EXPECT_EQ(game_quit_state, 2);
+  game_quit_state = 0;
 }
 
 TEST_F(Builtins, EveryOpcodeIsRegisteredInOrderAndKeepsTheStack) {
