@@ -10,23 +10,33 @@
 #include "support/support.h"
 
 // 's' opens the skilldex above the bar's right end, with the player's
-// levels beside the skills; a click on the second button (its label pressed
-// in for a moment) closes it and turns the pointer into the skill's
-// crosshair.
-TEST(Panels, TheSkilldexByItsKeyAndASkillChosen) {
+// levels beside the skills, and Esc closes it; the bar's skilldex button
+// opens it again, and a click on its second button (its label pressed in
+// for a moment) closes it and turns the pointer into the skill's crosshair.
+TEST(Panels, TheSkilldexByItsKeyAndFromTheBarAndASkillChosen) {
   testsupport::GameRun game;
-  auto screens = e2e::new_game_screens(game, {{9000, "S"},
+  auto screens = e2e::new_game_screens(game, {{8800, "dump"},
+                                              {9000, "S"},
                                               {9600, "dump"},
-                                              {9700, "move 524 99"},
-                                              {9800, "button 1 down"},
-                                              {9900, "dump"},
-                                              {9950, "button 1 up"},
-                                              {10600, "dump"}});
-  ASSERT_EQ(screens.size(), 3u);
-  e2e::expect_screen("skilldex_open", screens[0]);
-  e2e::expect_screen("skilldex_pressed", screens[1]);
+                                              {9700, "Escape"},
+                                              {10200, "dump"},
+                                              // The bar's skilldex button.
+                                              {10300, "move 534 395"},
+                                              {10400, "button 1 down"},
+                                              {10450, "button 1 up"},
+                                              {11000, "dump"},
+                                              {11100, "move 524 99"},
+                                              {11200, "button 1 down"},
+                                              {11300, "dump"},
+                                              {11350, "button 1 up"},
+                                              {12000, "dump"}});
+  ASSERT_EQ(screens.size(), 6u);
+  e2e::expect_screen("skilldex_open", screens[1]);
+  EXPECT_TRUE(testsupport::same_pixels(screens[2], screens[0])) << "Esc left the panel";
+  e2e::expect_screen("skilldex_from_bar", screens[3]);
+  e2e::expect_screen("skilldex_pressed", screens[4]);
   // The panel is gone, the pointer the skill's.
-  e2e::expect_screen("skilldex_skill_chosen", screens[2]);
+  e2e::expect_screen("skilldex_skill_chosen", screens[5]);
 }
 
 // The lift's call post asks for the elevator when its map is entered (the
