@@ -42,9 +42,16 @@ TEST_F(HotKeys, SkillKeysChooseTheirMouseModes) {
     EXPECT_EQ(gmouse_get_mode(), c.mode) << c.key;
     EXPECT_EQ(gmouse_get_cursor(), 23) << c.key;
   }
-  // The skilldex closed without a choice leaves the mode as it was.
+  // The skilldex closed without a choice (Esc waiting for it) leaves the mode as it was; a
+  // skill chosen on it (its second button) takes that skill's mode.
+  enqueue_input(kKeyEsc);
   game_handle_input('s', 0);
   EXPECT_EQ(gmouse_get_mode(), 10);
+  enqueue_input(502);
+  game_handle_input('s', 0);
+  EXPECT_EQ(gmouse_get_mode(), 6);
+  EXPECT_EQ(gmouse_get_cursor(), 23);
+  gmouse_set_mode(10);
   // Keys that are not in the table, and "nothing", do nothing.
   game_handle_input('q', 0);
   game_handle_input(kKeyNone, 0);
