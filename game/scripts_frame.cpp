@@ -391,14 +391,29 @@ int scripts_requests() { return requests.flags; }
 
 namespace {
 
-// A combat request whose attacker or target goes is dropped: nobody is
-// left to open the fight, or to open it on.
+// A request that names an object which goes is dropped: nobody is left to
+// open the fight or to open it on, to talk to, to loot or to be looted, to
+// steal or to be stolen from.
 void forget_destroyed(Object* object) {
-  if ((requests.flags & kRequestCombat) == 0 || (requests.flags & kRequestCombatNoRecord) != 0)
-    return;
-  if (requests.attack.attacker != object && requests.attack.target != object) return;
-  requests.flags &= ~(kRequestCombat | kRequestCombatLocked);
-  requests.attack = {};
+  if ((requests.flags & kRequestCombat) != 0 && (requests.flags & kRequestCombatNoRecord) == 0 &&
+      (requests.attack.attacker == object || requests.attack.target == object)) {
+    requests.flags &= ~(kRequestCombat | kRequestCombatLocked);
+    requests.attack = {};
+  }
+  if ((requests.flags & kRequestDialog) != 0 && requests.dialog_target == object) {
+    requests.flags &= ~kRequestDialog;
+    requests.dialog_target = nullptr;
+  }
+  if ((requests.flags & kRequestLoot) != 0 &&
+      (requests.loot_looter == object || requests.loot_target == object)) {
+    requests.flags &= ~kRequestLoot;
+    requests.loot_looter = requests.loot_target = nullptr;
+  }
+  if ((requests.flags & kRequestSteal) != 0 &&
+      (requests.steal_thief == object || requests.steal_target == object)) {
+    requests.flags &= ~kRequestSteal;
+    requests.steal_thief = requests.steal_target = nullptr;
+  }
 }
 
 void listen_for_destroyed() {
@@ -496,6 +511,7 @@ int scripts_requested_explosion(int* tile, int* elevation, int* minimum, int* ma
 }
 
 int scripts_request_dialog(Object* object) {
+  listen_for_destroyed();
   requests.dialog_target = object;
   requests.flags |= kRequestDialog;
   return 0;
@@ -507,6 +523,7 @@ int scripts_request_endgame() {
 }
 
 int scripts_request_loot(Object* looter, Object* target) {
+  listen_for_destroyed();
   requests.loot_looter = looter;
   requests.loot_target = target;
   requests.flags |= kRequestLoot;
@@ -514,6 +531,7 @@ int scripts_request_loot(Object* looter, Object* target) {
 }
 
 int scripts_request_steal(Object* thief, Object* target) {
+  listen_for_destroyed();
   requests.steal_thief = thief;
   requests.steal_target = target;
   requests.flags |= kRequestSteal;

@@ -499,6 +499,57 @@ TEST_F(Scripts, CombatRequestsAndTheirLock) {
   EXPECT_EQ(scripts_requests(), 0);
 }
 
+// A request waits for the frame loop; an object it names that goes
+// meanwhile takes the request with it (another object going leaves it), and
+// handling the requests then touches nothing freed.
+TEST_F(Scripts, RequestsGoWithTheObjectsTheyName) {
+  using Raise = void (*)(Object * gone, Object * stays);
+  struct Case {
+    const char* what;
+    int flags;
+    Raise raise;
+  };
+  static CombatStartInfo attack;
+  const Case kCases[] = {
+      {"talk", kRequestDialog, [](Object* gone, Object*) { scripts_request_dialog(gone); }},
+      {"looter", kRequestLoot,
+       [](Object* gone, Object* stays) { scripts_request_loot(gone, stays); }},
+      {"looted", kRequestLoot,
+       [](Object* gone, Object* stays) { scripts_request_loot(stays, gone); }},
+      {"thief", kRequestSteal,
+       [](Object* gone, Object* stays) { scripts_request_steal(gone, stays); }},
+      {"robbed", kRequestSteal,
+       [](Object* gone, Object* stays) { scripts_request_steal(stays, gone); }},
+      {"attacker", kRequestCombat,
+       [](Object* gone, Object* stays) {
+         attack = {};
+         attack.attacker = gone;
+         attack.target = stays;
+         scripts_request_combat(&attack);
+       }},
+  };
+  auto make = [](int tile) {
+    Object* object = nullptr;
+    EXPECT_EQ(obj_new(&object, art_id(kArtMisc, 1, 0, 0, 0), -1), 0);
+    EXPECT_EQ(obj_move_to_tile(object, tile, 0, nullptr), 0);
+    return object;
+  };
+  for (const Case& c : kCases) {
+    Object* gone = make(20100);
+    Object* stays = make(20102);
+    Object* bystander = make(20104);
+    c.raise(gone, stays);
+    ASSERT_EQ(scripts_requests(), c.flags) << c.what;
+    EXPECT_EQ(obj_destroy(bystander, nullptr), 0);
+    EXPECT_EQ(scripts_requests(), c.flags) << c.what;
+    EXPECT_EQ(obj_destroy(gone, nullptr), 0);
+    EXPECT_EQ(scripts_requests(), 0) << c.what;
+    scripts_handle_requests();
+    EXPECT_EQ(scripts_requests(), 0) << c.what;
+    EXPECT_EQ(obj_destroy(stays, nullptr), 0);
+  }
+}
+
 TEST_F(Scripts, GameModeRequestsAndSettles) {
   // Reaches an even mode: its request, then settled.
   auto set_mode = [](int mode) {

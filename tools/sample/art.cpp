@@ -816,11 +816,12 @@ FrmImage head_image(char mood, char kind, int fidget) {
 constexpr double kFacing[6][2] = {{16, -12}, {32, 0}, {16, 12}, {-16, 12}, {-32, 0}, {-16, -12}};
 
 struct Pose {
-  double stride = 0;  // -1..1: legs apart along the facing
-  double crouch = 0;  // 0..1
-  double lean = 0;    // sideways lean, pixels
-  double fall = 0;    // 0..1: falling over
-  double reach = 0;   // 0..1: arm out toward the facing
+  double stride = 0;       // -1..1: legs apart along the facing
+  double crouch = 0;       // 0..1
+  double lean = 0;         // sideways lean, pixels
+  double fall = 0;         // 0..1: falling over
+  double reach = 0;        // 0..1: arm out toward the facing
+  bool face_down = false;  // lying: on the face, the back of the head up
 };
 
 // The colours of a figure: its body, its head and hands, its legs.
@@ -844,6 +845,8 @@ FrmFrame figure(int direction, const Pose& pose, int x, int y, const Look& look)
     // Lying along the facing.
     fill_ellipse(cv, 20, 54, 16, 6, lit(look.body, 4, 48, 36, 60));
     fill_ellipse(cv, 20 + 13 * (fx >= 0 ? 1 : -1), 53, 5, 4.5, lit(look.skin, 8, 48, 36, 58));
+    // On the face the visor is hidden and the back of the helmet shows.
+    if (pose.face_down) fill_ellipse(cv, 20 + 13 * (fx >= 0 ? 1 : -1), 52, 4, 3, flat(kMetal, 0.7));
     outline(cv, grey(3));
     return FrmFrame{cv.width, cv.height, x, y, cv.pixels};
   }
@@ -1453,14 +1456,15 @@ std::vector<CritterFile> critter_files(const Look& look) {
                        }});
     }
   }
-  // Lying dead: on the back (animation 48), and the two plain deaths (62,
-  // 63). There is no face-down corpse (49): a critter falling forward ends
-  // on its back.
-  for (const char* suffix : {"ra.frm", "ro.frm", "rp.frm"}) {
-    files.push_back({suffix, [look] {
-                       return critter_anim(look, 1, 10, 0, false, [](int) {
+  // Lying: on the back (animation 48, after a fall forward), on the face
+  // (49, after a fall from behind), and the two plain deaths (62, 63).
+  for (const char* suffix : {"ra.frm", "rb.frm", "ro.frm", "rp.frm"}) {
+    const bool face_down = std::string(suffix) == "rb.frm";
+    files.push_back({suffix, [look, face_down] {
+                       return critter_anim(look, 1, 10, 0, false, [face_down](int) {
                          Pose p;
                          p.fall = 1;
+                         p.face_down = face_down;
                          return p;
                        });
                      }});

@@ -86,6 +86,17 @@ const Case kCases[] = {
     {"push $C\npush 20\npush 1\nop 0x810C",
      {{kStepAnimateReverse, 20, 0}, {kStepChangeFid, 20, -1}},
      nullptr},
+    // A fall from behind ends on the face; the two ways of getting up played
+    // backwards end on the face (36) and on the back (37).
+    {"push $C\npush 21\npush 0\nop 0x810C",
+     {{kStepAnimate, 21, 0}, {kStepChangeFid, 49, -1}},
+     nullptr},
+    {"push $C\npush 36\npush 1\nop 0x810C",
+     {{kStepAnimateReverse, 36, 0}, {kStepChangeFid, 49, -1}},
+     nullptr},
+    {"push $C\npush 37\npush 1\nop 0x810C",
+     {{kStepAnimateReverse, 37, 0}, {kStepChangeFid, 48, -1}},
+     nullptr},
     {"push $C\npush 55\npush 0\nop 0x810C",
      {{kStepAnimate, 20, 0}, {kStepChangeFid, 48, -1}},
      nullptr},
