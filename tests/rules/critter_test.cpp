@@ -414,10 +414,16 @@ TEST_F(CritterTest, DeathChoosesTheCorpseArt) {
       {"below -1", 0, 0, -5, 63, "death_frame out of range"},
       {"no such art", 0, 0, 55, 62, "Can't match fid"},
       {"fallen on the back", 20, 0, -1, 48, nullptr},
-      {"fallen forward without its art", 21, 0, -1, 48, nullptr},
+      {"fallen on the face", 21, 0, -1, 49, nullptr},
       {"knocked down standing", 0, kCombatResultKnockedDown, -1, 0, nullptr},
+      // The art of lying on the face is taken away before this one.
+      {"fallen forward without its art", 21, 0, -1, 48, nullptr},
   };
   for (const Case& c : cases) {
+    if (std::string(c.name) == "fallen forward without its art") {
+      ASSERT_TRUE(fs::remove(data_ / "art" / "critters" / "hmwarrrb.frm"));
+      art_flush();  // what is known of the art files
+    }
     Object* bot = put(kFieldBotPid, 20100);
     // The first critter of the list, which has the corpses.
     obj_change_fid(bot, art_id(kArtCritters, 0, c.showing, 0, 2), nullptr);
