@@ -90,6 +90,9 @@ constexpr int kBlastRadius = 3;
 constexpr const char* kExplosionSound = "whn1xxx1";
 constexpr const char* kDamageSound = "whc1xxx1";
 constexpr int kKnockbackPerHex = 10;
+// The victims of an animated explosion react this many passes after it
+// starts.
+constexpr int kReactionDelay = 1;
 // The interface lock of an explosion keeps edge scrolling.
 constexpr int kUiKeepScrolling = 1;
 // The death animation a damage effect of each type plays.
@@ -413,23 +416,27 @@ int explode_animated(ActionAttack* a) {
     anim_add_sound(centre, kExplosionSound, 0);
     // Without its art the blast is not seen, but it still goes off.
     const bool seen = art_exists(centre->fid) != 0;
-    if (seen) {
-      anim_add_clear_flags(centre, kObjectHidden, -1);
-      anim_add_animate_and_hide(centre, kAnimStand, -1);
+    // The ring goes off with the centre, not after the victims' falls and
+    // deaths, whose last steps wait for everything before them.
+    for (int i = 0; seen && i < a->shown_count; ++i) {
+      const int delay = i == 0 ? -1 : 0;
+      anim_add_clear_flags(a->shown[i], kObjectHidden, delay);
+      anim_add_animate_and_hide(a->shown[i], kAnimStand, delay);
     }
-    combat_hit_reactions(&a->record, kAnimStand, 0);
-    for (int i = 1; seen && i < a->shown_count; ++i) {
-      anim_add_clear_flags(a->shown[i], kObjectHidden, 0);
-      anim_add_animate_and_hide(a->shown[i], kAnimStand, 0);
-    }
+    // The victims react from the blast's next frame on: the extras' own
+    // sequences, which the wake steps start, are registered only after this
+    // one ends, and a wake step reached inside anim_end would find nothing
+    // to wake and stop the whole blast.
+    combat_hit_reactions(&a->record, kAnimStand, kReactionDelay);
     anim_add_callback(a, nullptr, explode_notify, -1);
     anim_add_callback(a, nullptr, explode_apply, -1);
     anim_add_callback_always(a, nullptr, explode_done, -1);
     // The extras' reactions read the record before the sequence runs on.
     AttackRecord record = a->record;
     if (anim_end() == 0) {
-      // A sequence that played through at once has dropped the attack and the
-      // blast's objects already: the extras' reactions had nothing left to show.
+      // A sequence stopped at once (a step of it failed) has dropped the attack
+      // and the blast's objects already: the extras' reactions had nothing left
+      // to show.
       if (explosion_running) combat_extras_reaction_sequences(&record);
       return 0;
     }

@@ -343,6 +343,33 @@ TEST_F(ExplosionTest, ASecondAnimatedExplosionWhileOnePlaysGivesMinusTwo) {
   EXPECT_EQ(critter_get_hit_points(foe), kFull - 5);
 }
 
+// Played out, the blast hurts those around its centre too: each reacts in a
+// sequence of its own, which the blast's wakes, and the one beside the
+// centre dies of it. The ring goes off with the centre, whoever falls.
+TEST_F(ExplosionTest, AnAnimatedExplosionReachesThoseAroundTheCentre) {
+  if (!blast_art()) GTEST_SKIP() << "without blast art an explosion plays at once";
+  Object* centre = victim_at(kCentre, 0, 0, 5);
+  Object* near = victim_at(tile_in_direction(kCentre, 1, 2), 0, 0, 4);
+  const int before = objects();
+  ASSERT_EQ(action_explode(kCentre, 0, 6, 6, nullptr, 1), 0);
+  EXPECT_EQ(action_explode_running(), 1);
+  int sequences = 0;
+  for (int slot = 0; slot < kAnimSlotCount; ++slot)
+    if (anim_sequence(slot)->current != kAnimSlotFree) ++sequences;
+  EXPECT_EQ(sequences, 2);
+  int shown = 0;
+  for (Object* o = obj_find_first(); o != nullptr; o = obj_find_next()) {
+    if (art_fid_type(o->fid) == kArtMisc && (o->flags & kObjectHidden) == 0) ++shown;
+  }
+  EXPECT_EQ(shown, 7);
+  run_out();
+  EXPECT_EQ(action_explode_running(), 0);
+  EXPECT_NE(critter_is_dead(centre), 0);
+  EXPECT_NE(critter_is_dead(near), 0);
+  EXPECT_EQ(objects(), before);
+  EXPECT_EQ(game_ui_is_disabled(), 0);
+}
+
 TEST_F(ExplosionTest, TheSourceGetsTheExperienceOfWhomItKills) {
   Object* foe = victim_at(kCentre, 0, 0, 3);
   data_of(foe).experience = 40;
