@@ -4,6 +4,13 @@
 // explosion among two of them, makes the friend duck and gives the brawler
 // beside the player a timer, on which the brawler's own script picks a
 // fight: the combat opens with the brawler's turn.
+//
+// The blast goes off at about 5150 ms: its centre and the ring of six
+// around it at once, over the walker on the centre and the one beside it,
+// who both die of it. At violence level 3 they fall where they stand; at 0
+// (no gory deaths) they fall over and are thrown back, so far from the
+// blast that the fall of each is seen to slide. The brawler's blows come at
+// about 8450 ms and again at 8900 ms, with its taunt over its head.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,9 +46,16 @@ void set_up_show(const testsupport::GameRun& game) {
 TEST(Blast, TheBrawlersScriptPicksAFight) {
   testsupport::GameRun game;
   ASSERT_NO_FATAL_FAILURE(set_up_show(game));
-  e2e::new_game_screens(game, {{12000, "move 320 240"}}, "DEBUGACTIVE=screen");
+  auto screens = e2e::new_game_screens(
+      game,
+      {{5150, "dump"}, {5450, "dump"}, {8450, "dump"}, {8900, "dump"}, {12000, "move 320 240"}},
+      "DEBUGACTIVE=screen");
+  ASSERT_EQ(screens.size(), 4u);
   const std::string out = game.output();
   size_t at = out.find("vlzone: the show begins");
+  // Both walkers in the blast die of it; the sentences come when it ends.
+  at = after(out, "Pack walker was hit for 72 hit points and was killed.\n", at);
+  at = after(out, "Pack walker was hit for 66 hit points and was killed.\n", at);
   at = after(out, "vlbrawl: picks a fight", at);
   ASSERT_NE(at, std::string::npos) << out;
   // The attacker of the script's request opens the fight.
@@ -51,4 +65,26 @@ TEST(Blast, TheBrawlersScriptPicksAFight) {
   at = after(out, "combat: turn of the player (round 0)\n", at);
   ASSERT_NE(at, std::string::npos) << out;
   EXPECT_EQ(out.find("** Error"), std::string::npos) << out;
+  e2e::expect_screen("blast_ring", screens[0]);
+  e2e::expect_screen("blast_dead_violence3", screens[1]);
+  e2e::expect_screen("brawl_first_blow", screens[2]);
+  e2e::expect_screen("brawl_taunt", screens[3]);
+}
+
+// Without gory deaths the blast's dead fall over and the blast throws them
+// back: mid-way, and where they came to rest.
+TEST(Blast, AtViolenceZeroTheDeadAreThrownBack) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(set_up_show(game));
+  ASSERT_TRUE(game.change_config("violence_level=3", "violence_level=0"));
+  auto screens = e2e::new_game_screens(
+      game, {{6000, "dump"}, {8150, "dump"}, {12000, "move 320 240"}}, "DEBUGACTIVE=screen");
+  ASSERT_EQ(screens.size(), 2u);
+  const std::string out = game.output();
+  size_t at = out.find("Pack walker was hit for 72 hit points and was killed.\n");
+  at = after(out, "Pack walker was hit for 66 hit points and was killed.\n", at);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find("** Error"), std::string::npos) << out;
+  e2e::expect_screen("blast_thrown_back", screens[0]);
+  e2e::expect_screen("blast_dead_violence0", screens[1]);
 }

@@ -53,10 +53,11 @@ TEST(MapScripts, TheGreetingAndTheTimedEventShowOnTheMap) {
 }
 
 // A click on the grass left of the door walks the player onto the temple's
-// trigger hex. A hex short of it (12000 ms) nothing is said; on it (13000
+// trigger hex. A hex short of it (12000 ms) nothing is said; on it (12800
 // ms) the trigger's words stand over the player's head in yellow and go to
-// the interface's monitor (its stand-in prints them), and its spatial
-// procedure ran once.
+// the interface's monitor (its stand-in prints them), its spatial
+// procedure ran once, and its harmless blast goes off on the player's hex,
+// the ring of six around it, while the player reels.
 TEST(MapScripts, TheTriggerSpeaksWhenThePlayerStepsOnIt) {
   testsupport::GameRun game;
   show_script_messages(game);
@@ -66,13 +67,14 @@ TEST(MapScripts, TheTriggerSpeaksWhenThePlayerStepsOnIt) {
                                         {8600, "button 1 down"},
                                         {8650, "button 1 up"},
                                         {12000, "dump"},
-                                        {13000, "dump"}},
+                                        {12800, "dump"}},
                                        "DEBUGACTIVE=screen");
   ASSERT_EQ(screens.size(), 3u);
   const std::string out = game.output();
   EXPECT_EQ(testsupport::count_of(out, "\nvltrig: spatial_p_proc"), 1u) << out;
   // Once in the monitor's output and once as the script's message.
   EXPECT_EQ(testsupport::count_of(out, "Something clicks underfoot."), 2u) << out;
+  EXPECT_EQ(testsupport::count_of(out, "You were hit for no damage."), 1u) << out;
   e2e::expect_screen("first_map", screens[0]);
   e2e::expect_screen("trigger_approached", screens[1]);
   e2e::expect_screen("trigger_stepped_on", screens[2]);
