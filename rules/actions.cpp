@@ -414,11 +414,9 @@ int explode_animated(ActionAttack* a) {
   if (anim_begin(kAnimBeginReserved) == 0) {
     anim_set_uninterruptible(1);
     anim_add_sound(centre, kExplosionSound, 0);
-    // Without its art the blast is not seen, but it still goes off.
-    const bool seen = art_exists(centre->fid) != 0;
     // The ring goes off with the centre, not after the victims' falls and
     // deaths, whose last steps wait for everything before them.
-    for (int i = 0; seen && i < a->shown_count; ++i) {
+    for (int i = 0; i < a->shown_count; ++i) {
       const int delay = i == 0 ? -1 : 0;
       anim_add_clear_flags(a->shown[i], kObjectHidden, delay);
       anim_add_animate_and_hide(a->shown[i], kAnimStand, delay);
@@ -804,7 +802,10 @@ int action_explode(int tile, int elevation, int minimum, int maximum, Object* so
   }
   combat_mark_deaths(&r);
   note_dead(a);
-  if (animate != 0) return explode_animated(a);
+  // Without its art the blast is not seen, but it still goes off: at once,
+  // as nothing of it would hold back the victims' reactions until those
+  // around the centre have their sequences.
+  if (animate != 0 && art_exists(fid) != 0) return explode_animated(a);
   for (int i = 0; i < victim_count(r); ++i) {
     Object* v = victim(r, i);
     if (v != nullptr && (victim_flags(r, i) & kCombatResultDead) != 0 && critter_is_dead(v) == 0)

@@ -370,6 +370,21 @@ TEST_F(ExplosionTest, AnAnimatedExplosionReachesThoseAroundTheCentre) {
   EXPECT_EQ(game_ui_is_disabled(), 0);
 }
 
+TEST_F(ExplosionTest, WithoutItsArtAnAnimatedExplosionGoesOffAtOnce) {
+  ASSERT_TRUE(std::filesystem::remove(data_ / "art" / "misc" / "blast.frm"));
+  art_flush();  // what is known of the art files
+  ASSERT_FALSE(blast_art());
+  Object* centre = victim_at(kCentre);
+  Object* near = victim_at(tile_in_direction(kCentre, 1, 2), 0, 0, 4);
+  const int before = objects();
+  ASSERT_EQ(action_explode(kCentre, 0, 6, 6, nullptr, 1), 0);
+  EXPECT_EQ(action_explode_running(), 0);
+  EXPECT_EQ(critter_get_hit_points(centre), kFull - 6);
+  EXPECT_NE(critter_is_dead(near), 0);
+  EXPECT_EQ(objects(), before);
+  EXPECT_EQ(game_ui_is_disabled(), 0);
+}
+
 TEST_F(ExplosionTest, TheSourceGetsTheExperienceOfWhomItKills) {
   Object* foe = victim_at(kCentre, 0, 0, 3);
   data_of(foe).experience = 40;
