@@ -5,12 +5,12 @@
 // beside the player a timer, on which the brawler's own script picks a
 // fight: the combat opens with the brawler's turn.
 //
-// The blast goes off at about 5150 ms: its centre and the ring of six
+// The blast goes off at about 5850 ms: its centre and the ring of six
 // around it at once, over the walker on the centre and the one beside it,
 // who both die of it. At violence level 3 they fall where they stand; at 0
 // (no gory deaths) they fall over and are thrown back, so far from the
 // blast that the fall of each is seen to slide. The brawler's blows come at
-// about 8450 ms and again at 8900 ms, with its taunt over its head.
+// about 9600 ms and again at 9800 ms.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,7 +48,7 @@ TEST(Blast, TheBrawlersScriptPicksAFight) {
   ASSERT_NO_FATAL_FAILURE(set_up_show(game));
   auto screens = e2e::new_game_screens(
       game,
-      {{5150, "dump"}, {5450, "dump"}, {8450, "dump"}, {8900, "dump"}, {12000, "move 320 240"}},
+      {{5850, "dump"}, {6150, "dump"}, {9600, "dump"}, {9800, "dump"}, {12000, "move 320 240"}},
       "DEBUGACTIVE=screen");
   ASSERT_EQ(screens.size(), 4u);
   const std::string out = game.output();
@@ -68,7 +68,7 @@ TEST(Blast, TheBrawlersScriptPicksAFight) {
   e2e::expect_screen("blast_ring", screens[0]);
   e2e::expect_screen("blast_dead_violence3", screens[1]);
   e2e::expect_screen("brawl_first_blow", screens[2]);
-  e2e::expect_screen("brawl_taunt", screens[3]);
+  e2e::expect_screen("brawl_second_blow", screens[3]);
 }
 
 // Without gory deaths the blast's dead fall over and the blast throws them
@@ -78,7 +78,7 @@ TEST(Blast, AtViolenceZeroTheDeadAreThrownBack) {
   ASSERT_NO_FATAL_FAILURE(set_up_show(game));
   ASSERT_TRUE(game.change_config("violence_level=3", "violence_level=0"));
   auto screens = e2e::new_game_screens(
-      game, {{6000, "dump"}, {8150, "dump"}, {12000, "move 320 240"}}, "DEBUGACTIVE=screen");
+      game, {{6700, "dump"}, {8850, "dump"}, {12000, "move 320 240"}}, "DEBUGACTIVE=screen");
   ASSERT_EQ(screens.size(), 2u);
   const std::string out = game.output();
   size_t at = out.find("Pack walker was hit for 72 hit points and was killed.\n");
