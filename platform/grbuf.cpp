@@ -2,6 +2,7 @@
 // copies, fills, textures and outlines.
 #include "platform/grbuf.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -635,6 +636,27 @@ void buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_
 void trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
                       int dst_pitch) {
   copy_rows_trans(dst, dst_pitch, src, src_pitch, width, height);
+}
+
+bool clip_to_buffer(int w, int h, int dw, int dh, int x, int y, ClipRect* out) {
+  ClipRect r;
+  r.sx = std::max(0, -x);
+  r.sy = std::max(0, -y);
+  r.dx = x + r.sx;
+  r.dy = y + r.sy;
+  r.w = std::min(w - r.sx, dw - r.dx);
+  r.h = std::min(h - r.sy, dh - r.dy);
+  if (r.w <= 0 || r.h <= 0) return false;
+  *out = r;
+  return true;
+}
+
+void blit_clipped(const uint8_t* src, int w, int h, int src_pitch, uint8_t* dst, int dw, int dh,
+                  int x, int y, BufBlitFunc copy) {
+  ClipRect r;
+  if (src == nullptr || dst == nullptr || !clip_to_buffer(w, h, dw, dh, x, y, &r)) return;
+  copy(src + size_t(r.sy) * size_t(src_pitch) + size_t(r.sx), r.w, r.h, src_pitch,
+       dst + size_t(r.dy) * size_t(dw) + size_t(r.dx), dw);
 }
 
 namespace {

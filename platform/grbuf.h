@@ -1,8 +1,8 @@
 // Drawing over 8-bit pixel buffers. A buffer is the address of its first
-// pixel and a pitch (bytes from one row to the next); every operation takes
-// coordinates inside it and clips nothing, so callers pass rectangles that lie
-// inside the buffer. Colours are palette indices (only the low byte counts).
-// Palette index 0 is the transparent colour of every "trans" operation.
+// pixel and a pitch (bytes from one row to the next); the operations take
+// coordinates inside it and clip nothing, so callers pass rectangles that lie
+// inside the buffer (but for the clipped copies, which say so). Colours are palette indices (only
+// the low byte counts). Palette index 0 is the transparent colour of every "trans" operation.
 #pragma once
 
 #include <cstddef>
@@ -59,6 +59,25 @@ void buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_
 // As buf_to_buf, leaving the destination alone where the source is 0.
 void trans_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, uint8_t* dst,
                       int dst_pitch);
+
+// Copies that clip: the part of a w x h source put at (x, y) of a dw x dh
+// destination that lies inside it, as the source's offset (sx, sy), the
+// destination's corner (dx, dy) and the size.
+struct ClipRect {
+  int sx = 0;
+  int sy = 0;
+  int dx = 0;
+  int dy = 0;
+  int w = 0;
+  int h = 0;
+};
+// False when nothing of the source lies inside the destination.
+bool clip_to_buffer(int w, int h, int dw, int dh, int x, int y, ClipRect* out);
+// Copies w x h pixels of `src` (pitch src_pitch) to (x, y) of a dw x dh
+// buffer of pitch dw through `copy`, clipped to the buffer; nothing with a
+// null source or destination.
+void blit_clipped(const uint8_t* src, int w, int h, int src_pitch, uint8_t* dst, int dw, int dh,
+                  int x, int y, BufBlitFunc copy = buf_to_buf);
 // Copies where the mask byte is non-zero.
 void mask_buf_to_buf(const uint8_t* src, int width, int height, int src_pitch, const uint8_t* mask,
                      int mask_pitch, uint8_t* dst, int dst_pitch);

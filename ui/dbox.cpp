@@ -152,18 +152,8 @@ bool lock(Art& art, int number) {
 
 // Copies an art to (x, y) of a buffer of dw x dh pixels, clipped to both.
 void blit(const Art& art, uint8_t* dst, int dw, int dh, int x, int y, bool transparent) {
-  int sx = std::max(0, -x);
-  int sy = std::max(0, -y);
-  int w = std::min(art.width - sx, dw - (x + sx));
-  int h = std::min(art.height - sy, dh - (y + sy));
-  if (w <= 0 || h <= 0) return;
-  const uint8_t* src = art.pixels + size_t(sy) * size_t(art.width) + size_t(sx);
-  uint8_t* out = dst + size_t(y + sy) * size_t(dw) + size_t(x + sx);
-  if (transparent) {
-    trans_buf_to_buf(src, w, h, art.width, out, dw);
-  } else {
-    buf_to_buf(src, w, h, art.width, out, dw);
-  }
+  blit_clipped(art.pixels, art.width, art.height, art.width, dst, dw, dh, x, y,
+               transparent ? trans_buf_to_buf : buf_to_buf);
 }
 
 // Fills a rectangle of a buffer of dw x dh pixels, clipped to it.

@@ -135,23 +135,10 @@ struct Panel {
 
 Panel panel;
 
-// Copies w x h pixels of a source of pitch `src_pitch` to (x, y) of a buffer
-// of dw x dh pixels, clipped to it.
-void copy_clipped(const uint8_t* src, int w, int h, int src_pitch, uint8_t* dst, int dw, int dh,
-                  int x, int y) {
-  const int sx = std::max(0, -x);
-  const int sy = std::max(0, -y);
-  const int cw = std::min(w - sx, dw - (x + sx));
-  const int ch = std::min(h - sy, dh - (y + sy));
-  if (src == nullptr || dst == nullptr || cw <= 0 || ch <= 0) return;
-  buf_to_buf(src + size_t(sy) * size_t(src_pitch) + size_t(sx), cw, ch, src_pitch,
-             dst + size_t(y + sy) * size_t(dw) + size_t(x + sx), dw);
-}
-
 // A private copy of an art at w x h, what the art lacks left 0.
 std::vector<uint8_t> image_of(const LockedArt& art, int w, int h) {
   std::vector<uint8_t> image(size_t(w) * size_t(h), 0);
-  copy_clipped(art.pixels, art.width, art.height, art.width, image.data(), w, h, 0, 0);
+  blit_clipped(art.pixels, art.width, art.height, art.width, image.data(), w, h, 0, 0);
   return image;
 }
 
@@ -175,7 +162,7 @@ void draw_indicator(int image) {
   const LockedArt& strip = panel.indicator;
   const int h = strip.height / kElevatorImages;
   const int64_t from = int64_t{image} * (int64_t{strip.width} * strip.height / kElevatorImages);
-  copy_clipped(strip.pixels + from, strip.width, h, strip.width, panel.buf, panel.width,
+  blit_clipped(strip.pixels + from, strip.width, h, strip.width, panel.buf, panel.width,
                panel.height, kIndicatorX, kIndicatorY);
   win_draw(panel.window);
 }
@@ -286,10 +273,10 @@ int elevator_open(int kind) {
   panel.width = panel.background.width;
   panel.height = panel.background.height;
   panel.buf = win_get_buf(panel.window);
-  copy_clipped(panel.background.pixels, panel.width, panel.height, panel.width, panel.buf,
+  blit_clipped(panel.background.pixels, panel.width, panel.height, panel.width, panel.buf,
                panel.width, panel.height, 0, 0);
   if (panel.face.pixels != nullptr) {
-    copy_clipped(panel.face.pixels, panel.face.width, panel.face.height, panel.face.width,
+    blit_clipped(panel.face.pixels, panel.face.width, panel.face.height, panel.face.width,
                  panel.buf, panel.width, panel.height, 0, panel.height - panel.face.height);
   }
   const int bw = panel.down.width;

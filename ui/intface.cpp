@@ -221,20 +221,17 @@ enum class Copy { kOpaque, kTransparent };
 // with a light level other than full through the light table.
 void put(const Piece& p, uint8_t* dst, int dw, int dh, int x, int y, Copy how,
          int light = kLightFull) {
-  if (p.pixels == nullptr || dst == nullptr) return;
-  const int sx = std::max(0, -x);
-  const int sy = std::max(0, -y);
-  const int w = std::min(p.width - sx, dw - (x + sx));
-  const int h = std::min(p.height - sy, dh - (y + sy));
-  if (w <= 0 || h <= 0) return;
-  const uint8_t* src = p.pixels + size_t(sy) * size_t(p.pitch) + size_t(sx);
-  uint8_t* out = dst + size_t(y + sy) * size_t(dw) + size_t(x + sx);
+  ClipRect r;
+  if (p.pixels == nullptr || dst == nullptr || !clip_to_buffer(p.width, p.height, dw, dh, x, y, &r))
+    return;
+  const uint8_t* src = p.pixels + size_t(r.sy) * size_t(p.pitch) + size_t(r.sx);
+  uint8_t* out = dst + size_t(r.dy) * size_t(dw) + size_t(r.dx);
   if (light != kLightFull) {
-    lit_trans_buf_to_buf(src, w, h, p.pitch, dst, x + sx, y + sy, dw, light);
+    lit_trans_buf_to_buf(src, r.w, r.h, p.pitch, dst, r.dx, r.dy, dw, light);
   } else if (how == Copy::kTransparent) {
-    trans_buf_to_buf(src, w, h, p.pitch, out, dw);
+    trans_buf_to_buf(src, r.w, r.h, p.pitch, out, dw);
   } else {
-    buf_to_buf(src, w, h, p.pitch, out, dw);
+    buf_to_buf(src, r.w, r.h, p.pitch, out, dw);
   }
 }
 

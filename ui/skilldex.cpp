@@ -100,19 +100,6 @@ struct Panel {
 
 Panel panel;
 
-// Copies w x h pixels of a source of pitch `src_pitch` to (x, y) of a buffer
-// of dw x dh pixels, clipped to it.
-void copy_clipped(const uint8_t* src, int w, int h, int src_pitch, uint8_t* dst, int dw, int dh,
-                  int x, int y) {
-  const int sx = std::max(0, -x);
-  const int sy = std::max(0, -y);
-  const int cw = std::min(w - sx, dw - (x + sx));
-  const int ch = std::min(h - sy, dh - (y + sy));
-  if (src == nullptr || dst == nullptr || cw <= 0 || ch <= 0) return;
-  buf_to_buf(src + size_t(sy) * size_t(src_pitch) + size_t(sx), cw, ch, src_pitch,
-             dst + size_t(y + sy) * size_t(dw) + size_t(x + sx), dw);
-}
-
 // Text in the current font at (x, y) of a buffer of pitch x height pixels;
 // a line that does not fit below, or starts outside, draws nothing.
 void draw_text(uint8_t* buf, int pitch, int height, int x, int y, const char* text, int color) {
@@ -130,7 +117,7 @@ const char* message(int number) {
 uint8_t* image_of(const LockedArt& art, int w, int h) {
   panel.images.emplace_back(size_t(w) * size_t(h) + kImageSlack, uint8_t{0});
   uint8_t* image = panel.images.back().data();
-  copy_clipped(art.pixels, art.width, art.height, art.width, image, w, h, 0, 0);
+  blit_clipped(art.pixels, art.width, art.height, art.width, image, w, h, 0, 0);
   return image;
 }
 
@@ -160,7 +147,7 @@ void draw_level(int row, int skill) {
     const int w = std::min(kDigitWidth, strip.width - from);
     const int h = std::min(kDigitHeight, strip.height);
     if (w <= 0) continue;
-    copy_clipped(strip.pixels + from, w, h, strip.width, panel.buf, panel.width, panel.height,
+    blit_clipped(strip.pixels + from, w, h, strip.width, panel.buf, panel.width, panel.height,
                  kDigitsX + kDigitWidth * k, kDigitsY + kRowStep * row);
   }
 }
@@ -223,7 +210,7 @@ int skilldex_open() {
   panel.width = background.width;
   panel.height = background.height;
   panel.buf = win_get_buf(panel.window);
-  copy_clipped(background.pixels, background.width, background.height, background.width, panel.buf,
+  blit_clipped(background.pixels, background.width, background.height, background.width, panel.buf,
                panel.width, panel.height, 0, 0);
 
   panel.world_was_on = map_disable_world_processing() != 0;

@@ -357,3 +357,35 @@ TEST(BufIntensity, UsesLevel147OfTheIntensityTable) {
 }
 
 }  // namespace
+
+// A 3 x 2 source of 1..6 put at each place of a 4 x 3 buffer of 9s: what
+// lies outside the buffer is left out, on every side.
+TEST(BlitClipped, CutsTheSourceToTheBuffer) {
+  const uint8_t src[6] = {1, 2, 3, 4, 5, 6};
+  struct Case {
+    int x, y;
+    const char* rows;  // the buffer after, row by row
+  };
+  const Case cases[] = {
+      {0, 0, "1239 4569 9999"},  {2, 1, "9999 9912 9945"}, {-2, -1, "6999 9999 9999"},
+      {3, 2, "9999 9999 9991"},  {4, 0, "9999 9999 9999"}, {0, -2, "9999 9999 9999"},
+      {-1, 2, "9999 9999 2399"},
+  };
+  for (const Case& c : cases) {
+    uint8_t buf[12];
+    std::memset(buf, 9, sizeof(buf));
+    blit_clipped(src, 3, 2, 3, buf, 4, 3, c.x, c.y);
+    std::string got;
+    for (int i = 0; i < 12; ++i) {
+      if (i > 0 && i % 4 == 0) got += ' ';
+      got += char('0' + buf[i]);
+    }
+    EXPECT_EQ(got, c.rows) << "at " << c.x << "," << c.y;
+  }
+  // Transparent copies keep the destination under the source's zeros.
+  const uint8_t holes[4] = {0, 7, 7, 0};
+  uint8_t buf[4] = {9, 9, 9, 9};
+  blit_clipped(holes, 2, 2, 2, buf, 2, 2, 0, 0, trans_buf_to_buf);
+  EXPECT_EQ(std::string(buf, buf + 4), std::string("\x09\x07\x07\x09", 4));
+  blit_clipped(nullptr, 2, 2, 2, buf, 2, 2, 0, 0);  // nothing, no crash
+}
