@@ -1,32 +1,13 @@
 #include "tools/sample/fight_scripts.h"
 
-#include <cstdio>
-#include <initializer_list>
 #include <string>
 
+#include "tools/sample/script_code.h"
 namespace sample {
 
 namespace {
 
-struct Code {
-  std::string text;
-};
-
-Code operator+(Code a, const Code& b) { return Code{a.text + b.text}; }
-Code line(const std::string& statement) { return Code{"  " + statement + "\n"}; }
-Code op(int code) {
-  char text[24];
-  std::snprintf(text, sizeof(text), "op 0x%04X", code);
-  return line(text);
-}
-Code call(int code, std::initializer_list<Code> args) {
-  Code out;
-  for (const Code& a : args) out = out + a;
-  return out + op(code);
-}
-Code say(const char* text) {
-  return line(std::string("push \"") + text + "\"") + op(0x8154);  // debug_msg
-}
+using namespace code;
 
 // The built-ins the scripts call.
 constexpr int kScriptOwner = 0x80BC;

@@ -1,10 +1,9 @@
 #include "tools/sample/zone_scripts.h"
 
-#include <cstdio>
-#include <initializer_list>
 #include <string>
 
 #include "tools/sample/combat.h"
+#include "tools/sample/script_code.h"
 
 namespace sample {
 
@@ -14,26 +13,7 @@ constexpr int32_t kWalkerPid = 0x1000003;
 // The friend's animation as the blast goes off: it ducks (the dodge).
 constexpr int kDuck = 14;
 
-struct Code {
-  std::string text;
-};
-
-Code operator+(Code a, const Code& b) { return Code{a.text + b.text}; }
-Code line(const std::string& statement) { return Code{"  " + statement + "\n"}; }
-Code n(int value) { return line("push " + std::to_string(value)); }
-Code op(int code) {
-  char text[24];
-  std::snprintf(text, sizeof(text), "op 0x%04X", code);
-  return line(text);
-}
-Code call(int code, std::initializer_list<Code> args) {
-  Code out;
-  for (const Code& a : args) out = out + a;
-  return out + op(code);
-}
-Code say(const char* text) {
-  return line(std::string("push \"") + text + "\"") + op(0x8154);  // debug_msg
-}
+using namespace code;
 
 // The built-ins the scripts call.
 constexpr int kMoveTo = 0x80B6;  // object, tile, elevation -> 0 or -1
