@@ -21,6 +21,7 @@
 #include "platform/text.h"
 #include "platform/win.h"
 #include "platform/win_fixture.h"
+#include "sample_ui_fixture.h"
 #include "tools/sample/art.h"
 #include "ui/intface.h"
 #include "world/art.h"
@@ -30,21 +31,12 @@ namespace bartest {
 inline uint32_t g_now = 0;
 inline uint32_t fake_clock() { return g_now; }
 
-class BarFixture : public wintest::WinFixture {
+class BarFixture : public uitest::SampleUiFixture {
  protected:
   void SetUp() override {
-    WinFixture::SetUp();
+    SampleUiFixture::SetUp();
+    if (HasFatalFailure()) return;
     color_set_system_palette(color_palette);
-    std::filesystem::create_directories(dir_.path() / "patch" / "art" / "intrface");
-    ASSERT_EQ(config_init(&game_config), 1);
-    config_set_string(&game_config, "system", "language", "english");
-    config_set_value(&game_config, "system", "art_cache_size", 1);
-    const std::string patch = (dir_.path() / "patch").string();
-    ASSERT_EQ(db_init(VL_SAMPLE_DIR, nullptr, patch.c_str(), 0), 0);
-    ASSERT_EQ(art_init(), 0);
-    ASSERT_EQ(fontmgr_init(), 0);
-    ASSERT_EQ(text_add_manager(&aaf_font_manager), 0);
-    text_set_font(0);
     host_set_tick_func(fake_clock);
     g_now = 10000;
     process_bk();
@@ -53,28 +45,13 @@ class BarFixture : public wintest::WinFixture {
   void TearDown() override {
     intface_exit();
     host_set_tick_func(nullptr);
-    art_exit();
-    fontmgr_exit();
-    db_exit();
-    xfile_forget_names();
-    config_exit(&game_config);
-    WinFixture::TearDown();
+    SampleUiFixture::TearDown();
   }
 
   // The frame clock moved on by ms.
   static void advance(uint32_t ms) {
     g_now += ms;
     process_bk();
-  }
-
-  // A patched interface art: one frame of w x h pixels of `color`.
-  void patch_art(const char* file, int w, int h, uint8_t color) {
-    sample::FrmImage image;
-    image.directions.push_back(
-        {sample::FrmFrame{w, h, 0, 0, std::vector<uint8_t>(size_t(w) * size_t(h), color)}});
-    ASSERT_TRUE(sample::write_file(dir_.path() / "patch" / "art" / "intrface" / file,
-                                   sample::frm_file_bytes(image)));
-    art_flush();
   }
 };
 

@@ -26,6 +26,7 @@
 #include "platform/text.h"
 #include "platform/win.h"
 #include "platform/win_fixture.h"
+#include "sample_ui_fixture.h"
 #include "support/screen.h"
 #include "tools/sample/art.h"
 #include "world/art.h"
@@ -89,23 +90,14 @@ void click_at(int pass, int x, int y) {
   g_steps.push_back({pass + 4, [] { host_inject_mouse_button(1, false); }});
 }
 
-class DialogTest : public wintest::WinFixture {
+class DialogTest : public uitest::SampleUiFixture {
  protected:
   void SetUp() override {
-    WinFixture::SetUp();
+    SampleUiFixture::SetUp();
+    if (HasFatalFailure()) return;
     g_look = old_cwd_;
     // The colour tables load once a process: show their palette again.
     color_set_system_palette(color_palette);
-    fs::create_directories(dir_.path() / "patch" / "art" / "intrface");
-    ASSERT_EQ(config_init(&game_config), 1);
-    config_set_string(&game_config, "system", "language", "english");
-    config_set_value(&game_config, "system", "art_cache_size", 1);
-    const std::string patch = (dir_.path() / "patch").string();
-    ASSERT_EQ(db_init(VL_SAMPLE_DIR, nullptr, patch.c_str(), 0), 0);
-    ASSERT_EQ(art_init(), 0);
-    ASSERT_EQ(fontmgr_init(), 0);
-    ASSERT_EQ(text_add_manager(&aaf_font_manager), 0);
-    text_set_font(0);
     host_set_clock_virtual(true);
     host_set_tick_func(fake_clock);
     g_now = 1000;
@@ -122,12 +114,7 @@ class DialogTest : public wintest::WinFixture {
     host_set_tick_func(nullptr);
     host_set_clock_virtual(false);
     game_quit_state = 0;
-    art_exit();
-    fontmgr_exit();
-    db_exit();
-    xfile_forget_names();
-    config_exit(&game_config);
-    WinFixture::TearDown();
+    SampleUiFixture::TearDown();
     EXPECT_FALSE(g_overran) << "a dialog did not end by itself";
   }
 
@@ -147,16 +134,6 @@ class DialogTest : public wintest::WinFixture {
   static void again() {
     g_pass = 0;
     g_steps.clear();
-  }
-
-  // A patched interface art: one frame of w x h pixels of `color`.
-  void patch_art(const char* file, int w, int h, uint8_t color) {
-    sample::FrmImage image;
-    image.directions.push_back(
-        {sample::FrmFrame{w, h, 0, 0, std::vector<uint8_t>(size_t(w) * size_t(h), color)}});
-    ASSERT_TRUE(sample::write_file(dir_.path() / "patch" / "art" / "intrface" / file,
-                                   sample::frm_file_bytes(image)));
-    art_flush();
   }
 
   static int line_height() {

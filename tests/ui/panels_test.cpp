@@ -22,6 +22,7 @@
 #include "platform/text.h"
 #include "platform/win.h"
 #include "platform/win_fixture.h"
+#include "sample_ui_fixture.h"
 #include "support/support.h"
 #include "tools/sample/art.h"
 #include "ui/elevator.h"
@@ -76,20 +77,11 @@ void code_at(int pass, int code) {
   g_steps.push_back({pass, [code] { enqueue_input(code); }});
 }
 
-class PanelTest : public wintest::WinFixture {
+class PanelTest : public uitest::SampleUiFixture {
  protected:
   void SetUp() override {
-    WinFixture::SetUp();
-    fs::create_directories(dir_.path() / "patch" / "art" / "intrface");
-    ASSERT_EQ(config_init(&game_config), 1);
-    config_set_string(&game_config, "system", "language", "english");
-    config_set_value(&game_config, "system", "art_cache_size", 1);
-    const std::string patch = (dir_.path() / "patch").string();
-    ASSERT_EQ(db_init(VL_SAMPLE_DIR, nullptr, patch.c_str(), 0), 0);
-    ASSERT_EQ(art_init(), 0);
-    ASSERT_EQ(fontmgr_init(), 0);
-    ASSERT_EQ(text_add_manager(&aaf_font_manager), 0);
-    text_set_font(0);
+    SampleUiFixture::SetUp();
+    if (HasFatalFailure()) return;
     host_set_clock_virtual(true);
     host_set_tick_func(watched_clock);
     host_delay(1000);
@@ -107,24 +99,10 @@ class PanelTest : public wintest::WinFixture {
     host_set_clock_virtual(false);
     g_on_tick = nullptr;
     game_quit_state = 0;
-    art_exit();
-    fontmgr_exit();
-    db_exit();
-    xfile_forget_names();
-    config_exit(&game_config);
-    WinFixture::TearDown();
+    SampleUiFixture::TearDown();
     EXPECT_FALSE(g_overran) << "a panel did not end by itself";
   }
 
-  // A patched interface art: one frame of w x h pixels of `color`.
-  void patch_art(const char* file, int w, int h, uint8_t color) {
-    sample::FrmImage image;
-    image.directions.push_back(
-        {sample::FrmFrame{w, h, 0, 0, std::vector<uint8_t>(size_t(w) * size_t(h), color)}});
-    ASSERT_TRUE(sample::write_file(dir_.path() / "patch" / "art" / "intrface" / file,
-                                   sample::frm_file_bytes(image)));
-    art_flush();
-  }
   // A patched interface art that is no image at all.
   void break_art(const char* file) {
     ASSERT_TRUE(sample::write_file(dir_.path() / "patch" / "art" / "intrface" / file,
