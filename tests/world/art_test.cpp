@@ -14,6 +14,7 @@
 #include "art_fixture.h"
 #include "files/db.h"
 #include "tools/sample/art.h"
+#include "tools/sample/art_table.h"
 #include "tools/sample/dat.h"
 
 namespace {
@@ -398,3 +399,21 @@ TEST_F(ArtTest, DamagedArtIsRefusedAndLeavesNoEntry) {
 }
 
 }  // namespace
+
+// The generator's numbered art tables: a line or a file name taken twice
+// is refused, so that one screen's sample art never replaces another's.
+TEST(SampleArtTables, ALineOrANameTakenTwiceIsRefused) {
+  std::vector<std::string> lines;
+  ASSERT_TRUE(sample::place_registered_art("intrface", lines));
+  ASSERT_FALSE(sample::registered_art("intrface").empty());
+  const sample::OwnedArt first = sample::registered_art("intrface").front();
+  EXPECT_EQ(lines[size_t(first.art.index)], first.art.name);
+
+  std::vector<std::string> taken(size_t(first.art.index) + 1);
+  taken[size_t(first.art.index)] = "other.frm";
+  EXPECT_FALSE(sample::place_registered_art("intrface", taken));
+  std::vector<std::string> named = {first.art.name};
+  if (first.art.index != 0) {
+    EXPECT_FALSE(sample::place_registered_art("intrface", named));
+  }
+}

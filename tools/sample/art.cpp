@@ -7,12 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <utility>
 
+#include "tools/sample/art_table.h"
 #include "tools/sample/palette.h"
-#include "tools/sample/panel_art.h"
 #include "tools/sample/typeface.h"
 
 namespace sample {
@@ -1197,10 +1198,6 @@ std::vector<std::string> interface_lines() {
     if (lines.size() <= size_t(art.index)) lines.resize(size_t(art.index) + 1);
     lines[size_t(art.index)] = art.name;
   }
-  for (const auto& [index, name] : panel_art_lines()) {
-    if (lines.size() <= size_t(index)) lines.resize(size_t(index) + 1);
-    lines[size_t(index)] = name;
-  }
   return lines;
 }
 
@@ -1232,8 +1229,8 @@ std::vector<std::string> scenery_lines() {
   return lines;
 }
 
-const std::vector<ListEntry>& art_lists() {
-  static const std::vector<ListEntry> lists = {
+std::vector<ListEntry> all_art_lists() {
+  std::vector<ListEntry> lists = {
       {"items", {"crate.frm", "flask.frm", "spanner.frm"}},
       // The first entry has no alias field (it stands in for itself); the
       // others borrow its missing animations, the last one runs.
@@ -1250,6 +1247,16 @@ const std::vector<ListEntry>& art_lists() {
       {"backgrnd", {"plain.frm"}},
       {"skilldex", {"skill01.frm", "skill02.frm"}},
   };
+  // The screens' own numbered art (tools/sample/art_table.h) on its lines;
+  // a line taken twice is a fault of the generator, not of the data.
+  for (ListEntry& list : lists) {
+    if (!place_registered_art(list.type, list.lines)) std::abort();
+  }
+  return lists;
+}
+
+const std::vector<ListEntry>& art_lists() {
+  static const std::vector<ListEntry> lists = all_art_lists();
   return lists;
 }
 
@@ -1738,7 +1745,9 @@ FrmImage sample_art_image(const std::string& type, const std::string& file) {
     for (const BarArt& art : bar_arts()) {
       if (file == art.name) return art.make();
     }
-    return panel_art_image(file);
+  }
+  if (FrmImage listed = registered_art_image(type, file); !listed.directions.empty()) {
+    return listed;
   }
   for (const CritterArt& art : kCritterArt) {
     const std::string critter = art.base;

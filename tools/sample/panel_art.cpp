@@ -1,13 +1,12 @@
 // The sample art of the skilldex and the elevator panel: plain panels with
 // wells where the buttons, digits and indicator go, buttons lit up and
 // pressed, a strip of digits and the indicator's thirteen images.
-#include "tools/sample/panel_art.h"
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
 
+#include "tools/sample/art_table.h"
 #include "tools/sample/typeface.h"
 
 namespace sample {
@@ -195,14 +194,11 @@ FrmImage lift_indicator() {
   return single(cv);
 }
 
-struct PanelArt {
-  int index;
-  const char* name;
-  std::function<FrmImage()> make;
-};
+}  // namespace
 
-const std::vector<PanelArt>& panel_art() {
-  static const std::vector<PanelArt> all = {
+// The skilldex's and the elevator panel's art, by interface line.
+SAMPLE_ART_TABLE(panels, "intrface") {
+  return {
       {119, "skldxdn.frm", [] { return skilldex_button(true); }},
       {120, "skldxup.frm", [] { return skilldex_button(false); }},
       {121, "skilldex.frm", skilldex_background},
@@ -247,22 +243,6 @@ const std::vector<PanelArt>& panel_art() {
          return lift_background(4, {0.55, 0.5, 0.35});
        }},
   };
-  return all;
-}
-
-}  // namespace
-
-std::vector<std::pair<int, std::string>> panel_art_lines() {
-  std::vector<std::pair<int, std::string>> lines;
-  for (const PanelArt& art : panel_art()) lines.emplace_back(art.index, art.name);
-  return lines;
-}
-
-FrmImage panel_art_image(const std::string& file) {
-  for (const PanelArt& art : panel_art()) {
-    if (file == art.name) return art.make();
-  }
-  return FrmImage{};
 }
 
 }  // namespace sample
