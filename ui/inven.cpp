@@ -201,7 +201,7 @@ void inven_update_light(Object* held) {
     tile_refresh_rect(&rect, obj_dude->elevation);
 }
 
-// The loot and timer seams --------------------------------------------------------
+// The loot seams --------------------------------------------------------
 
 // interim: the loot window is not built yet.
 void inven_open_loot(Object* /*looter*/, Object* /*target*/) {}
@@ -210,21 +210,6 @@ void inven_loot_or_steal(Object* /*thief*/, Object* /*target*/) {}
 
 // interim: nothing is taken until the loot screen is built.
 int inven_loot_taken_count() { return 0; }
-
-namespace {
-// interim: the answer the timer dialog gives.
-int timer_answer = -1;
-constexpr int kTimerMin = 10;
-constexpr int kTimerMax = 180;
-}  // namespace
-
-// interim: no dialog is shown until the timer dialog is built.
-int inven_ask_timer(Object* /*explosive*/) {
-  if (timer_answer == -1) return -1;
-  return timer_answer < kTimerMin ? kTimerMin : timer_answer > kTimerMax ? kTimerMax : timer_answer;
-}
-
-void inven_set_timer_answer(int seconds) { timer_answer = seconds; }
 
 // Screens ------------------------------------------------------------------------
 

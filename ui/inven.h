@@ -98,7 +98,22 @@ void inven_open_loot(Object* looter, Object* target);
 void inven_loot_or_steal(Object* thief, Object* target);
 // interim: how many items were taken since the loot screen opened; 0 until it is built.
 int inven_loot_taken_count();
-// interim: the timer dialog of an explosive: seconds 10..180, or -1 when cancelled; answers
-// what inven_set_timer_answer last set (-1 at first) until the inventory screen is built.
+
+// The number dialogs ---------------------------------------------------------
+//
+// Type 4 asks how many items of a stack to move: it starts at 1; digits type a number (the
+// first replaces the value), Backspace takes the last digit off, plus and minus step by one and
+// keep stepping while held, "all" takes the maximum (at most 99999). Type 5 sets an explosive's
+// timer: it starts at 1:00 and steps by ten seconds. Enter answers a value from the minimum (1,
+// or 10 seconds) to the maximum (the timer's a multiple of ten); any other value is refused
+// with a sound and the dialog stays. Esc, a quit state, or a dialog that cannot be set up
+// answer -1.
+int inven_quantity_dialog(int type, Object* item, int maximum);
+// Its window over the screen (the item's picture in it): the window's id, or -1.
+int inven_open_quantity_window(int type, Object* item);
+// The value in the window's digits.
+void inven_draw_quantity_dialog(int type, int value);
+void inven_close_quantity_window();
+// The timer dialog of an explosive, over the map when no screen is open: seconds 10..180, or -1
+// when cancelled or when it cannot be set up.
 int inven_ask_timer(Object* explosive);
-void inven_set_timer_answer(int seconds);

@@ -96,4 +96,28 @@ bool leave_container();
 // who notice it (a Perception roll) hold the player to blame, and the first asks for a fight.
 void check_dropped_explosive();
 
+// The common screen state and the number dialogs ---------------------------------------
+
+// Cursor kinds of the screens.
+enum CursorKind { kCursorArrow, kCursorHand, kCursorIcon, kCursorMenu, kCursorBusy, kCursorKinds };
+
+// The number dialogs' window types, after the four screens'.
+constexpr int kWindowMoveItems = 4;
+constexpr int kWindowSetTimer = 5;
+// The most a number dialog or a stack's quantity text shows.
+constexpr int kQuantityCap = 99999;
+
+// The common start of every screen (texts, cursors, the world's cycling paused) and its end;
+// open_common is -1 when it cannot be set up.
+int screen_open();
+void screen_close();
+// A text of the screens' message list; "" when missing or while no screen is open.
+const char* screen_text(int number);
+void set_cursor_kind(int kind);
+int cursor_kind();
+// The number shown over a stack's picture: for ammunition the rounds of the top box and of the
+// full boxes below it (the top box not counted while it is dragged), else the count from 2 up
+// (one less while one is dragged); capped at kQuantityCap; -1 when nothing is shown.
+int shown_quantity(Object* item, int quantity, bool dragged);
+
 }  // namespace inven

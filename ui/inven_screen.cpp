@@ -48,9 +48,8 @@ namespace {
 constexpr char kMessageFile[] = "game\\inventry.msg";
 constexpr int kMsgNoTime = 19;
 
-// Cursor kinds and their arts.
-enum CursorKind { kCursorArrow, kCursorHand, kCursorIcon, kCursorMenu, kCursorBusy, kCursorKinds };
-constexpr int kCursorArts[kCursorKinds] = {286, 250, 282, 283, 266};
+// The arts of the cursor kinds.
+constexpr int kCursorArts[inven::kCursorKinds] = {286, 250, 282, 283, 266};
 
 struct WindowKind {
   int art;
@@ -105,7 +104,6 @@ constexpr int kFont = 101;
 constexpr int kGreen = color_rgb555(0, 31, 0);
 constexpr int kRed = color_rgb555(31, 0, 0);
 constexpr int kWhite = color_rgb555(31, 31, 31);
-constexpr int kQuantityCap = 99999;
 constexpr uint32_t kTurnMs = 165;  // a picture turns when more than this has passed
 constexpr int kRotations = 6;
 
@@ -268,19 +266,12 @@ void draw_item(Object* item, int x, int y, int w, int h) {
                   screen.buf + size_t(y) * size_t(screen.width) + size_t(x), w, h, screen.width);
 }
 
-// The quantity over an item's picture: rounds for ammunition, else the count from 2 up; one less
-// (the top box less) while one is dragged.
+// The quantity over an item's picture (see inven::shown_quantity).
 void draw_quantity(Object* item, int quantity, int x, int y, bool dragged) {
-  int64_t shown = 0;
-  if (item_get_type(item) == kItemTypeAmmo) {
-    shown = int64_t(quantity - 1) * item_ammo_capacity(item);
-    if (!dragged) shown += item_ammo_count(item);
-  } else {
-    shown = dragged ? int64_t(quantity) - 1 : quantity;
-    if (shown < 2) return;
-  }
+  const int shown = shown_quantity(item, quantity, dragged);
+  if (shown < 0) return;
   char line[16];
-  std::snprintf(line, sizeof line, "x%d", int(std::clamp<int64_t>(shown, 0, kQuantityCap)));
+  std::snprintf(line, sizeof line, "x%d", shown);
   const int old_font = text_get_font();
   text_set_font(kFont);
   print(x, y, line, kWhite);
@@ -779,6 +770,32 @@ bool common_key(int key) {
 bool left_press() { return (mouse_get_buttons() & kMouseLeftPress) != 0; }
 
 }  // namespace
+
+namespace inven {
+
+int shown_quantity(Object* item, int quantity, bool dragged) {
+  int64_t shown = 0;
+  if (item_get_type(item) == kItemTypeAmmo) {
+    // The top box's rounds and every full box below it, in 64 bits: a stack of many boxes
+    // overflows an int.
+    shown = (int64_t(quantity) - 1) * item_ammo_capacity(item);
+    if (!dragged) shown += item_ammo_count(item);
+  } else {
+    shown = dragged ? int64_t(quantity) - 1 : quantity;
+    if (shown < 2) return -1;
+  }
+  return int(std::clamp<int64_t>(shown, 0, kQuantityCap));
+}
+
+int screen_open() { return open_screen(); }
+void screen_close() { close_screen(); }
+const char* screen_text(int number) { return text(number); }
+void set_cursor_kind(int kind) {
+  if (kind >= 0 && kind < kCursorKinds) set_cursor(kind);
+}
+int cursor_kind() { return screen.cursor_kind; }
+
+}  // namespace inven
 
 int inven_open_inventory() {
   Object* owner = inven::owner.object;

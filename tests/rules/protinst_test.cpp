@@ -15,10 +15,13 @@
 #include "game/intextra.h"
 #include "game/queue.h"
 #include "game/scripts.h"
+#include "platform/input.h"
+#include "platform/keys.h"
 #include "rules/combat.h"
 #include "rules/item.h"
 #include "rules/rules_fixture.h"
 #include "screens/worldmap/worldmap.h"
+#include "support/headless_bar.h"
 #include "tools/sample/game_scripts.h"
 #include "tools/sample/protos.h"
 #include "ui/inven.h"
@@ -52,11 +55,21 @@ class ProtinstTest : public RulesTest {
     debug_.clear();
   }
   void TearDown() override {
-    inven_set_timer_answer(-1);
+    flush_input_buffer();
+    bar_.stop();
     scripts_clear_requests();
     queue_reset();
     item_exit();
     RulesTest::TearDown();
+  }
+
+  // The timer dialog answered through the input: the window system up, and the presses of
+  // minus or plus from its 1:00 to the seconds, then Enter, waiting in the input ring.
+  void answer_timer(int seconds) {
+    start_windows();
+    for (int at = 60; at > seconds; at -= 10) enqueue_input(7000);
+    for (int at = 60; at < seconds; at += 10) enqueue_input(6000);
+    enqueue_input(kKeyEnter);
   }
 
   // Puts an item in a critter's hand (the right one unless told).
@@ -83,7 +96,16 @@ class ProtinstTest : public RulesTest {
     critter->data.critter.hp = hp;
   }
 
+  // The window system, for the timer dialog.
+  void start_windows() {
+    if (windows_up_) return;
+    ASSERT_TRUE(bar_.start());
+    windows_up_ = true;
+  }
+
   Object* bot_ = nullptr;
+  testsupport::HeadlessBar bar_;
+  bool windows_up_ = false;
 };
 
 TEST_F(ProtinstTest, HealthWordFollowsHitPointsAndStaysInRange) {
@@ -229,7 +251,6 @@ TEST_F(ProtinstTest, LocksOfDoorsAndContainers) {
 }
 
 TEST_F(ProtinstTest, ArmingAnExplosiveSetsItsEventByTheRoll) {
-  inven_set_timer_answer(30);
   constexpr GameTime kDayTwo = 864000 + 1000;
   const struct {
     const char* name;
@@ -254,6 +275,7 @@ TEST_F(ProtinstTest, ArmingAnExplosiveSetsItsEventByTheRoll) {
     game_time_set(c.now);
     draws.clear();
     Object* jar = make(kSampleBlastJar);
+    answer_timer(30);
     EXPECT_EQ(obj_use_item(obj_dude, jar), kUseDropArmed);
     EXPECT_EQ(jar->pid, kSampleBlastJarArmed);
     EXPECT_EQ(queue_find(jar, c.type), 1);
@@ -267,11 +289,14 @@ TEST_F(ProtinstTest, ArmingAnExplosiveSetsItsEventByTheRoll) {
 
 TEST_F(ProtinstTest, AnArmedOrCancelledExplosiveIsStillDroppedArmed) {
   Object* jar = make(kSampleRockSplitter);
-  // The timer dialog cancelled: nothing set, yet the result drops it.
+  // The timer dialog cancelled, or not to be had: nothing set, yet the result drops it.
+  EXPECT_EQ(obj_use_item(obj_dude, jar), kUseDropArmed);
+  start_windows();
+  enqueue_input(kKeyEsc);
   EXPECT_EQ(obj_use_item(obj_dude, jar), kUseDropArmed);
   EXPECT_EQ(jar->pid, kSampleRockSplitter);
   EXPECT_EQ(queue_is_empty(), 1);
-  inven_set_timer_answer(10);
+  answer_timer(10);
   set_skill(obj_dude, kSkillExplosives, 150);
   EXPECT_EQ(obj_use_item(obj_dude, jar), kUseDropArmed);
   EXPECT_EQ(jar->pid, 209);
@@ -282,7 +307,7 @@ TEST_F(ProtinstTest, AnArmedOrCancelledExplosiveIsStillDroppedArmed) {
 }
 
 TEST_F(ProtinstTest, AnExplosiveArmedFromTheHandIsDroppedAndSeen) {
-  inven_set_timer_answer(60);
+  answer_timer(60);
   set_skill(obj_dude, kSkillExplosives, 150);
   Object* jar = held(obj_dude, kSampleBlastJar);
   Object* spare = held(obj_dude, kSampleBlastJar, 0);

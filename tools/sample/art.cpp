@@ -662,7 +662,11 @@ FrmImage barter_window() {
   return inventory_panel(
       480, 180, {{29, 35, 64, 144}, {395, 35, 64, 144}, {165, 20, 64, 144}, {250, 20, 64, 144}});
 }
-FrmImage number_window() { return inventory_panel(259, 162, {{40, 40, 180, 40}}); }
+// The number dialogs: wells for the item's picture, the digits and the two round buttons.
+FrmImage number_window() {
+  return inventory_panel(
+      259, 162, {{16, 46, 90, 61}, {123, 43, 74, 28}, {96, 126, 19, 20}, {146, 126, 19, 20}});
+}
 
 // A list arrow, 22 x 23: up or down; state 0 up, 1 pressed, 2 disabled.
 FrmImage list_arrow(bool up, int state) {
