@@ -114,6 +114,22 @@ int inven_open_quantity_window(int type, Object* item);
 // The value in the window's digits.
 void inven_draw_quantity_dialog(int type, int value);
 void inven_close_quantity_window();
+
+// Containers and loading in the screens' lists ---------------------------------
+
+// Opens the container of a row of the own list one level deeper (at most nine levels); leaves
+// an opened container by the own picture's code (2500). 0, or -1 when nothing opens or closes.
+int inven_open_container(int code, int type);
+int inven_close_container(int code, int type);
+// Into a container: from a row of the list (source_row, its stack's quantity; 2 or more ask how
+// many) or from a hand or the armour slot (source_slot, which the item leaves with its armour
+// bonuses). 0, or -1 when cancelled, else what the container's checks refused.
+int inven_drop_into(Object* container, Object* item, int source_row, Object** source_slot,
+                    int quantity);
+// Ammunition the weapon takes, box after box (2 or more ask how many); spent boxes go. 0 when
+// rounds went in, else -1.
+int inven_load_ammo(Object* weapon, Object* ammo, Object** source_slot, int quantity, int code);
+
 // The timer dialog of an explosive, over the map when no screen is open: seconds 10..180, or -1
 // when cancelled or when it cannot be set up.
 int inven_ask_timer(Object* explosive);

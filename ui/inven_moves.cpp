@@ -39,37 +39,18 @@ void clear_slots_of(Object* item) {
   if (slots.armor == item) slots.armor = nullptr;
 }
 
-// Into a container: the whole stack from the list, or the item from its slot. False when the
-// container refuses it (everything stays).
-bool drop_into(Object* container, Object* item, Object** slot, int quantity) {
-  if (container == item) return false;
-  if (slot != nullptr) {
-    if (item_add_checked(container, item, 1) != 0) return false;
-    if (slot == &slots.armor) inven_apply_armor_change(lists.stack[0], item, nullptr);
-    clear_slots_of(item);
-    return true;
-  }
-  return item_move(holder(), container, item, quantity) == 0;
+// Ammunition the weapon takes.
+bool loads(Object* weapon, Object* ammo) {
+  return item_get_type(weapon) == kItemTypeWeapon && item_get_type(ammo) == kItemTypeAmmo &&
+         item_weapon_can_load(weapon, ammo) == 1;
 }
 
-// Ammunition into a weapon: true when rounds went in (a spent box goes). A weapon standing for a
-// stack of several takes none: every weapon of the stack would seem loaded.
-bool load_ammo(Object* weapon, int weapons, Object* ammo, Object** slot) {
-  if (weapons != 1 || item_get_type(ammo) != kItemTypeAmmo ||
-      item_weapon_can_load(weapon, ammo) == 0)
-    return false;
-  const int left = item_weapon_load(weapon, ammo);
-  if (left == -1) return false;
-  if (left == 0) {
-    if (slot != nullptr) {
-      clear_slots_of(ammo);
-    } else {
-      item_remove(holder(), ammo, 1);
-    }
-    obj_destroy(ammo, nullptr);
+// The top-level entry of an item in a holder's list, or -1.
+int entry_of(Object* list, Object* item) {
+  for (int i = 0; list != nullptr && i < list->inventory_count; ++i) {
+    if (list->inventory[i].item == item) return i;
   }
-  gsound_play_sfx_file(gsound_build_weapon_sfx_name(0, weapon, kHitModeRightReload, nullptr));
-  return true;
+  return -1;
 }
 
 // A slot's item back into the list: false when it cannot be added (the slot keeps it).
@@ -215,8 +196,9 @@ void drop_item(Object* item, Object** slot, int row, int quantity, int x, int y)
     Object* target = listed ? list->inventory[position].item : nullptr;
     if (target != nullptr && target != item) {
       if (is_container(target)) {
-        if (drop_into(target, item, slot, quantity)) return;
-      } else if (load_ammo(target, list->inventory[position].quantity, item, slot)) {
+        if (inven_drop_into(target, item, row, slot, quantity) == 0) return;
+      } else if (loads(target, item)) {
+        inven_load_ammo(target, item, slot, quantity, kCodeRow + int(position));
         return;
       }
     }
@@ -230,8 +212,10 @@ void drop_item(Object* item, Object** slot, int row, int quantity, int x, int y)
       Object** target = left ? &slots.left : &slots.right;
       Object* held = *target;
       if (held != nullptr && held != item && is_container(held)) {
-        drop_into(held, item, slot, quantity);
-      } else if (held == nullptr || held == item || !load_ammo(held, 1, item, slot)) {
+        inven_drop_into(held, item, row, slot, quantity);
+      } else if (held != nullptr && held != item && loads(held, item)) {
+        inven_load_ammo(held, item, slot, quantity, left ? kCodeLeftHand : kCodeRightHand);
+      } else {
         put_in_slot(item, target, slot, row);
       }
       return;
@@ -243,7 +227,7 @@ void drop_item(Object* item, Object** slot, int row, int quantity, int x, int y)
   }
   if (lists.level > 0 &&
       inside(x, y, kWindowX + picture_x(type), picture_y(type), kPictureW, kPictureH)) {
-    drop_into(lists.stack[lists.level - 1], item, slot, quantity);
+    inven_drop_into(lists.stack[lists.level - 1], item, row, slot, quantity);
   }
 }
 
@@ -294,4 +278,94 @@ void check_dropped_explosive() {
 void inven_note_explosive_dropped(Object* item) {
   if (item != nullptr && (item->pid == kPidArmedExplosive || item->pid == kPidArmedExplosiveBig))
     inven::lists.explosive_dropped = true;
+}
+
+// Containers, drops into them and loading ------------------------------------------------
+
+int inven_open_container(int code, int type) {
+  using namespace inven;
+  if (type != lists.type || code < kCodeRow || code >= kCodeRow + lists.rows) return -1;
+  Object* item;
+  Object** slot;
+  Object* holder;
+  if (from_button(code, &item, &slot, &holder) == 0 || slot != nullptr) return -1;
+  return open_container(item) ? 0 : -1;
+}
+
+int inven_close_container(int code, int type) {
+  using namespace inven;
+  if (type != lists.type || code != kCodePicture) return -1;
+  return leave_container() ? 0 : -1;
+}
+
+int inven_drop_into(Object* container, Object* item, int source_row, Object** source_slot,
+                    int quantity) {
+  using namespace inven;
+  if (container == nullptr || item == nullptr || container == item || quantity < 1) return -1;
+  Object* list = holder();
+  if (source_slot == nullptr && (source_row == -1 || list == nullptr)) return -1;
+  int count = 1;
+  if (quantity > 1) {
+    count = inven_quantity_dialog(kWindowMoveItems, item, quantity);
+    if (count == -1) return -1;
+  }
+  if (source_slot != nullptr) {
+    if (item_add_checked(container, item, 1) != 0) return -1;
+    if (source_slot == &slots.armor) inven_apply_armor_change(lists.stack[0], item, nullptr);
+    clear_slots_of(item);
+    return 0;
+  }
+  // Out of the list first: the container may stand in it.
+  if (item_remove(list, item, count) != 0) return -1;
+  const int result = item_add_checked(container, item, count);
+  if (result == 0) return 0;
+  if (item_add(list, item, count) != 0) {
+    debug_printf("\nError: inventory: an item could not go back; it is put down");
+    Object* owner = lists.stack[0];
+    if (owner != nullptr && owner->tile != -1)
+      obj_connect(item, owner->tile, owner->elevation, nullptr);
+  }
+  return result;
+}
+
+int inven_load_ammo(Object* weapon, Object* ammo, Object** source_slot, int quantity,
+                    int /*code*/) {
+  using namespace inven;
+  if (weapon == nullptr || ammo == nullptr || weapon == ammo || !loads(weapon, ammo)) return -1;
+  Object* list = holder();
+  if (source_slot == nullptr && entry_of(list, ammo) == -1) return -1;
+  int boxes = 1;
+  if (source_slot == nullptr && quantity > 1) {
+    boxes = inven_quantity_dialog(kWindowMoveItems, ammo, quantity);
+    if (boxes == -1) return -1;
+  }
+  // The weapon leaves the list while it loads: loaded, it no longer stacks with its likes.
+  const bool weapon_listed = entry_of(list, weapon) != -1;
+  if (weapon_listed && item_remove(list, weapon, 1) != 0) return -1;
+  const int ammo_entry = source_slot == nullptr ? entry_of(list, ammo) : -1;
+  const int before = item_ammo_count(weapon);
+  Object* box = ammo;
+  for (int n = 0; n < boxes && box != nullptr; ++n) {
+    if (item_weapon_load(weapon, box) != 0) break;
+    // A used-up box leaves its slot or the list and goes; the stack's next box comes next.
+    Object* next = nullptr;
+    if (source_slot != nullptr) {
+      clear_slots_of(box);
+    } else if (ammo_entry != -1) {
+      // A stack of several keeps its entry with a fresh box in it.
+      const bool more = list->inventory[ammo_entry].quantity > 1;
+      if (item_remove(list, box, 1) == 0 && more) next = list->inventory[ammo_entry].item;
+    }
+    if (box->owner == nullptr) obj_destroy(box, nullptr);
+    box = next;
+  }
+  if (weapon_listed && item_add(list, weapon, 1) != 0) {
+    debug_printf("\nError: inventory: a weapon could not go back; it is put down");
+    Object* owner = lists.stack[0];
+    if (owner != nullptr && owner->tile != -1)
+      obj_connect(weapon, owner->tile, owner->elevation, nullptr);
+  }
+  if (item_ammo_count(weapon) == before) return -1;
+  gsound_play_sfx_file(gsound_build_weapon_sfx_name(0, weapon, kHitModeRightPrimary, nullptr));
+  return 0;
 }

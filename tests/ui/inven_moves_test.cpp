@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "game/scripts.h"
+#include "platform/host/host.h"
+#include "platform/input.h"
+#include "platform/keys.h"
 #include "rules/ai_fixture.h"
 #include "rules/item.h"
 #include "rules/stat.h"
+#include "support/headless_bar.h"
 #include "tools/sample/protos.h"
 #include "ui/inven.h"
 #include "ui/inven_internal.h"
@@ -42,6 +46,9 @@ constexpr int32_t kSlotFlags = kObjectInLeftHand | kObjectInRightHand | kObjectW
 class InvenMovesTest : public AiTest {
  protected:
   void TearDown() override {
+    flush_input_buffer();
+    bar_.stop();
+    host_set_clock_virtual(false);
     inven::slots = inven::Slots{};
     inven::lists = inven::Lists{};
     inven_set_owner_to_player();
@@ -56,6 +63,24 @@ class InvenMovesTest : public AiTest {
   }
 
   void open() { inven::take_out_slots(obj_dude, inven::kWindowOwn); }
+
+  // The window system for the number dialogs, on the virtual clock (their passes rest).
+  void start_windows() {
+    if (windows_up_) return;
+    host_set_clock_virtual(true);
+    ASSERT_TRUE(bar_.start());
+    windows_up_ = true;
+  }
+  // The next number dialog's answer: the digits and Enter, then Esc should they be refused.
+  static void answer(const std::string& digits) {
+    flush_input_buffer();
+    for (char c : digits) enqueue_input(c);
+    enqueue_input(kKeyEnter);
+    enqueue_input(kKeyEsc);
+  }
+
+  testsupport::HeadlessBar bar_;
+  bool windows_up_ = false;
 
   // The row of an item in the current list (newest first), -1 when absent.
   static int row_of(Object* item) {
@@ -201,13 +226,16 @@ TEST_F(InvenMovesTest, DropsPutItemsWhereTheyWereLetGo) {
   EXPECT_NE(row_of(coat), -1) << "the old armour goes back to the list";
   EXPECT_EQ(stat_get_bonus(obj_dude, kStatArmorClass), ac + item_armour_ac(mesh));
 
-  // Darts on the held pistol: the top box loads.
+  // Darts on the held pistol: asked, one box, the top one, loads.
+  start_windows();
+  answer("1");
   drag_row(darts, kRightX, kHandsY);
   EXPECT_EQ(inven::slots.right, pistol);
   EXPECT_EQ(item_ammo_count(pistol), item_ammo_capacity(pistol));
   EXPECT_EQ(inven_count_pid(obj_dude, kSampleDarts), 2) << "a box was only partly used";
 
-  // The tonics onto the satchel's row go inside it, all of them.
+  // The tonics onto the satchel's row go inside it, both of them as answered.
+  answer("2");
   drag_row(tonic, kListX, row_y(row_of(satchel)));
   EXPECT_EQ(inven_count_pid(satchel, kSampleTonic), 2);
   EXPECT_EQ(row_of(tonic), -1);
@@ -217,10 +245,18 @@ TEST_F(InvenMovesTest, DropsPutItemsWhereTheyWereLetGo) {
   EXPECT_EQ(inven::slots.right, nullptr);
   EXPECT_NE(row_of(pistol), -1);
 
-  // Inside the opened satchel, a tonic dropped on the picture goes up to the owner.
+  // Inside the opened satchel, the tonics dropped on the picture go up to the owner: asked,
+  // none (Esc), then one, then the last without asking.
   ASSERT_TRUE(inven::open_container(satchel));
-  Object* inner = inven_item_at(satchel, 0);
-  drag_row(inner, kPictureX, kPictureY);
+  flush_input_buffer();
+  enqueue_input(kKeyEsc);
+  drag(inven::kCodeRow, kPictureX, kPictureY);
+  EXPECT_EQ(inven_count_pid(satchel, kSampleTonic), 2);
+  answer("1");
+  drag(inven::kCodeRow, kPictureX, kPictureY);
+  EXPECT_EQ(inven_count_pid(satchel, kSampleTonic), 1);
+  flush_input_buffer();
+  drag(inven::kCodeRow, kPictureX, kPictureY);
   EXPECT_EQ(inven_count_pid(satchel, kSampleTonic), 0);
   ASSERT_TRUE(inven::leave_container());
   EXPECT_EQ(inven_count_pid(obj_dude, kSampleTonic), 2);
@@ -232,6 +268,45 @@ TEST_F(InvenMovesTest, DropsPutItemsWhereTheyWereLetGo) {
   EXPECT_EQ(stat_get_bonus(obj_dude, kStatArmorClass), ac);
   inven::put_back_slots();
   expect_flags_sound(obj_dude, false);
+}
+
+// Ammunition dropped on a weapon loads box after box, as many boxes as answered: a spent box
+// goes and the stack's next one follows, and loading stops at a box that is not spent. A
+// refused drop into a container puts what was taken back.
+TEST_F(InvenMovesTest, AmmunitionLoadsBoxAfterBoxAndRefusedDropsComeBack) {
+  start_windows();
+  Object* pistol = give(obj_dude, kSamplePistol);
+  Object* darts = give(obj_dude, kSampleDarts, 3);
+  item_set_ammo_count(pistol, 0);
+  const int magazine = item_ammo_capacity(pistol);
+  const int box = item_ammo_count(darts);
+  ASSERT_GT(box, magazine) << "a full box fills the magazine";
+  item_set_ammo_count(darts, magazine / 2);
+  open();
+  const Totals before = totals_of(obj_dude);
+  answer("3");
+  drag_row(darts, kListX, row_y(row_of(pistol)));
+  EXPECT_EQ(item_ammo_count(pistol), magazine);
+  EXPECT_EQ(inven_count_pid(obj_dude, kSampleDarts), 2) << "the half box went, the next stayed";
+  Object* rest = inven_find_pid(obj_dude, kSampleDarts);
+  EXPECT_EQ(item_ammo_count(rest), box - (magazine - magazine / 2));
+  EXPECT_EQ(totals_of(obj_dude), before);
+  // Full now: nothing loads, nothing goes.
+  answer("1");
+  drag_row(rest, kListX, row_y(row_of(pistol)));
+  EXPECT_EQ(inven_count_pid(obj_dude, kSampleDarts), 2);
+  EXPECT_EQ(totals_of(obj_dude), before);
+
+  Object* satchel = give(obj_dude, kSampleSatchel);
+  // Forty tonics are more than the satchel holds.
+  Object* tonics = give(obj_dude, kSampleTonic, 40);
+  const Totals kit = totals_of(obj_dude);
+  answer("40");
+  drag_row(tonics, kListX, row_y(row_of(satchel)));
+  EXPECT_EQ(totals_of(obj_dude), kit);
+  EXPECT_EQ(inven_count_pid(satchel, kSampleTonic), 0);
+  EXPECT_NE(row_of(inven_find_pid(obj_dude, kSampleTonic)), -1);
+  inven::put_back_slots();
 }
 
 // Containers open nine deep below the owner, not more.
@@ -267,6 +342,7 @@ TEST_F(InvenMovesTest, RandomDragsKeepEveryItem) {
   give(satchel, kSampleDarts, 1);
   const Totals before = totals_of(obj_dude);
   std::mt19937 rng(7);
+  start_windows();
   const std::vector<std::pair<int, int>> places = {
       {kLeftX, kHandsY},  {kRightX, kHandsY}, {kArmourX, kArmourY}, {kPictureX, kPictureY},
       {600, 400},         {kListX, row_y(0)}, {kListX, row_y(1)},   {kListX, row_y(2)},
@@ -290,6 +366,8 @@ TEST_F(InvenMovesTest, RandomDragsKeepEveryItem) {
       }
       const int code = pick < 6 ? inven::kCodeRow + pick : inven::kCodeRightHand + int(rng() % 3);
       const auto& [x, y] = places[rng() % places.size()];
+      // Should a number dialog ask, a count that may be more than the stack holds.
+      answer(std::to_string(1 + rng() % 4));
       drag(code, x, y);
       ASSERT_EQ(totals_of(obj_dude), before)
           << "after a drag of " << code << " to " << x << "," << y;
