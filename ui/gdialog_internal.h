@@ -144,6 +144,31 @@ void gdialogCustomDraw();
 void gdialogCustomChoose(int setting);
 void gdialogCustomDrawChoices(uint8_t* buffer, int width, int setting, int highlighted);
 void gdialogCustomSetValue(int setting, int value);
+// Runs the barter screen inside the barter panel (the option loop, while
+// the request is kRequestBarterRunning): the panel window, the partner, the
+// two offer tables and the modifier go to the barter screen.
+void gdialogRunBarter();
+
+// ---- Between the screen's own files ----
+
+struct Art;
+// The option loop and its steps.
+int gdialogOptionLoop();
+int gdialogChooseOption(int index);
+int gdialogDrawOptions();
+// The head: its drawing (null art: no head, the map shows through), the
+// fidget choice, the ticker and what the screen's opening and ending set.
+void gdialogDrawHead(Art* art, int frame);
+void gdialogChooseFidget(int head_fid, int mood);
+void gdialogHeadTicker();
+void gdialog_set_head_area(uint8_t* background);
+void gdialog_mark_first_head_draw();
+int gdialog_build_lighting();
+void gdialog_free_lighting();
+void gdialog_release_head();
+void gdialog_fidget_wait_off();
+// Frame piece i as saved from the background (its rectangle in `rect`).
+const uint8_t* gdialog_frame_piece(int index, Rect* rect);
 
 // Public (ui/gdialog.h) functions of the panels, for the script built-ins
 // and the barter screen: the barter modifier, a barter asked by a script
