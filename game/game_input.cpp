@@ -350,7 +350,7 @@ bool parse_var_line(char* line, int32_t* value) {
 // The input handler ---------------------------------------------------------------
 
 int game_handle_input(int key, int in_combat) {
-  if (game_mode == kGameModeDialogRequested) gdialogResume();
+  if (game_mode == kGameModeDialogRequested) gdialogEnterRequested();
   if (key == kKeyNone) return 0;
   if (key == kKeyMouse) {
     handle_mouse();

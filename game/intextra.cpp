@@ -107,9 +107,9 @@ const Builtin kBuiltins[] = {
     {0x80DB, "use_obj", "i", 'n', 0, op_use_obj, nullptr},
     {0x80DC, "obj_can_see_obj", "ii", 'i', 0, op_obj_can_see_obj, nullptr},
     {0x80DD, "attack", "iiiiiiii", 'n', 0, op_attack, nullptr},
-    {0x80DE, "start_gdialog", "iiiii", 'n', 0, nullptr, nullptr},
-    {0x80DF, "dialogue_close", "", 'n', 0, nullptr, nullptr},
-    {0x80E0, "dialogue_reaction", "i", 'n', 0, nullptr, nullptr},
+    {0x80DE, "start_gdialog", "iiiii", 'n', 0, op_start_gdialog, nullptr},
+    {0x80DF, "dialogue_close", "", 'n', 0, op_dialogue_close, nullptr},
+    {0x80E0, "dialogue_reaction", "i", 'n', 0, op_dialogue_reaction, nullptr},
     {0x80E1, "metarule3", "iiii", 'i', 0, nullptr, nullptr},
     {0x80E2, "set_map_music", "is", 'n', 0, op_set_map_music,
      "script error: %s: invalid arg 2 to set_map_music"},
@@ -136,7 +136,7 @@ const Builtin kBuiltins[] = {
     {0x80F6, "game_clock_hhmm", "", 'i', 0, op_game_clock_hhmm, nullptr},
     {0x80F7, "fixed_param", "", 'i', 0, op_fixed_param, nullptr},
     {0x80F8, "tile_is_visible", "i", 'i', 0, op_tile_is_visible, nullptr},
-    {0x80F9, "dialogue_mode_request", "", 'n', 0, nullptr, nullptr},
+    {0x80F9, "dialogue_mode_request", "", 'n', 0, op_dialogue_mode_request, nullptr},
     {0x80FA, "action_being_used", "", 'i', -1, op_action_being_used, nullptr},
     {0x80FB, "critter_state", "i", 'i', 1, op_critter_state, nullptr},
     {0x80FC, "game_time_advance", "i", 'n', 0, op_game_time_advance, nullptr},
@@ -171,12 +171,12 @@ const Builtin kBuiltins[] = {
     {0x8119, "game_day", "", 'i', 0, op_game_day, nullptr},
     {0x811A, "explosion", "iii", 'n', 0, op_explosion, nullptr},
     {0x811B, "days_since_map_mark", "", 'i', 0, op_days_since_map_mark, nullptr},
-    {0x811C, "dialogue_exchange_begin", "", 'n', 0, nullptr, nullptr},
-    {0x811D, "dialogue_exchange_run", "", 'n', 0, nullptr, nullptr},
-    {0x811E, "gsay_reply", "ix", 'n', 0, nullptr, nullptr},
-    {0x811F, "gsay_option", "ixxa", 'n', 0, nullptr, nullptr},
-    {0x8120, "gsay_message", "ixa", 'n', 0, nullptr, nullptr},
-    {0x8121, "giq_option", "iixxi", 'n', 0, nullptr, nullptr},
+    {0x811C, "dialogue_exchange_begin", "", 'n', 0, op_dialogue_exchange_begin, nullptr},
+    {0x811D, "dialogue_exchange_run", "", 'n', 0, op_dialogue_exchange_run, nullptr},
+    {0x811E, "gsay_reply", "ix", 'n', 0, op_gsay_reply, nullptr},
+    {0x811F, "gsay_option", "ixaa", 'n', 0, op_gsay_option, nullptr},
+    {0x8120, "gsay_message", "ixa", 'n', 0, op_gsay_message, nullptr},
+    {0x8121, "giq_option", "iixai", 'n', 0, op_giq_option, nullptr},
     {0x8122, "poison", "ii", 'n', 0, op_poison, nullptr},
     {0x8123, "get_poison", "i", 'i', 0, op_get_poison, nullptr},
     {0x8124, "party_add", "i", 'n', 0, op_party_add, nullptr},
@@ -184,7 +184,7 @@ const Builtin kBuiltins[] = {
     {0x8126, "reg_anim_animate_forever", "ii", 'n', 0, op_reg_anim_animate_forever, nullptr},
     {0x8127, "critter_injure", "ii", 'n', 0, op_critter_injure, nullptr},
     {0x8128, "combat_running", "", 'i', 0, op_combat_running, nullptr},
-    {0x8129, "gdialog_barter", "i", 'n', 0, nullptr, nullptr},
+    {0x8129, "gdialog_barter", "i", 'n', 0, op_gdialog_barter, nullptr},
     {0x812A, "pref_game_difficulty", "", 'i', 1, op_pref_game_difficulty, nullptr},
     {0x812B, "pref_running_burning_guy", "", 'i', 1, op_pref_running_burning_guy, nullptr},
     {0x812C, "unwield_owner", "", 'n', 0, op_unwield_owner, nullptr},
@@ -221,7 +221,7 @@ const Builtin kBuiltins[] = {
     {0x814B, "party_member_obj", "i", 'i', 0, op_party_member_obj, nullptr},
     {0x814C, "rotation_to_tile", "ii", 'i', 0, op_rotation_to_tile, nullptr},
     {0x814D, "jam_lock", "i", 'n', 0, op_jam_lock, nullptr},
-    {0x814E, "gdialog_set_barter_mod", "i", 'n', 0, nullptr, nullptr},
+    {0x814E, "gdialog_set_barter_mod", "i", 'n', 0, op_gdialog_set_barter_mod, nullptr},
     {0x814F, "pref_combat_difficulty", "", 'i', 0, op_pref_combat_difficulty, nullptr},
     {0x8150, "obj_on_screen", "i", 'i', 0, op_obj_on_screen, nullptr},
     {0x8151, "critter_is_fleeing", "i", 'i', 0, op_critter_is_fleeing, nullptr},
@@ -365,7 +365,10 @@ void intextra_update() {}
 
 void intextra_close() {}
 
-void intextra_reset_state() { reset_object_state(); }
+void intextra_reset_state() {
+  reset_object_state();
+  reset_dialogue_state();
+}
 
 void intextra_op_error(Program* program, const char* name, int kind) {
   const char* text = kind >= 0 && kind < int(std::size(kErrorTexts)) ? kErrorTexts[kind] : "?";

@@ -282,6 +282,20 @@ void op_attack(Program* p);
 void op_attack_setup(Program* p);
 void op_explosion(Program* p);
 
+// Dialogue: the conversation screen driven from a critter's script.
+void op_dialogue_mode_request(Program* p);
+void op_start_gdialog(Program* p);
+void op_dialogue_close(Program* p);
+void op_dialogue_reaction(Program* p);
+void op_dialogue_exchange_begin(Program* p);
+void op_dialogue_exchange_run(Program* p);
+void op_gsay_reply(Program* p);
+void op_gsay_option(Program* p);
+void op_giq_option(Program* p);
+void op_gsay_message(Program* p);
+void op_gdialog_barter(Program* p);
+void op_gdialog_set_barter_mod(Program* p);
+
 // The interim handler of the families not built yet: it takes the
 // arguments of its row and gives the row's result.
 // interim: until the dialogue and multiplexed built-ins are built.
@@ -289,5 +303,7 @@ void op_interim(Program* p);
 
 // State of the object built-ins kept between calls.
 void reset_object_state();
+// The remembered conversation partner.
+void reset_dialogue_state();
 
 }  // namespace intextra

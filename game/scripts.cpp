@@ -20,7 +20,9 @@
 #include "rules/combat.h"
 #include "rules/party_member.h"
 #include "rules/protinst.h"
+#include "ui/gdialog.h"
 #include "ui/gmouse.h"
+#include "world/art.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/proto.h"
@@ -803,8 +805,15 @@ char* message_str(int list, int num, int speak) {
     static char error[] = "Error";
     return error;
   }
-  // Speech belongs to the conversation screen, which plays it when asked.
-  (void)speak;
+  // A talking head speaks the reply it shows.
+  if (speak != 0 && gdialogActive() != 0 && gdialog_head_fid() != -1 &&
+      art_fid_type(gdialog_head_fid()) == kArtHeads) {
+    if (item.audio != nullptr && item.audio[0] != '\0') {
+      gdialogPlaySpeech((item.flags & kMessageCensored) != 0 ? nullptr : item.audio);
+    } else {
+      debug_printf("Missing speech name: %d\n", item.num);
+    }
+  }
   return item.text;
 }
 

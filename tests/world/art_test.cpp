@@ -49,7 +49,7 @@ int fid(int type, int index, int anim = 0, int weapon = 0, int rotation = 0) {
 TEST_F(ArtTest, ListsAndTablesAreRead) {
   // The interface list runs to the bar's last attack label at line 432, the scenery list to the
   // damage mark at 501, the misc list to the plasma blast at 31.
-  const int counts[kArtTypeCount] = {3, 5, 502, 3, 7, 32, 433, 3, 1, 1, 2};
+  const int counts[kArtTypeCount] = {3, 5, 502, 3, 7, 32, 433, 3, 1, 2, 2};
   for (int type = 0; type < kArtTypeCount; type++) EXPECT_EQ(art_get_count(type), counts[type]);
   char name[kArtNameSize];
   ASSERT_EQ(art_get_base_name(kArtScenery, 3, name), 0);
@@ -72,9 +72,9 @@ TEST_F(ArtTest, ListsAndTablesAreRead) {
   EXPECT_EQ(art_critter_fid_should_run(fid(kArtCritters, 5)), 0);
   EXPECT_EQ(art_critter_fid_should_run(fid(kArtItems, 0)), 0);
   EXPECT_EQ(art_alias_num(5), -1);
-  // hdsage,2,1,1
-  EXPECT_EQ(art_head_fidgets(fid(kArtHeads, 0, 1)), 2);
-  EXPECT_EQ(art_head_fidgets(fid(kArtHeads, 0, 4)), 1);
+  // hdsage,3,2,1
+  EXPECT_EQ(art_head_fidgets(fid(kArtHeads, 0, 1)), 3);
+  EXPECT_EQ(art_head_fidgets(fid(kArtHeads, 0, 4)), 2);
   EXPECT_EQ(art_head_fidgets(fid(kArtHeads, 0, 7)), 1);
   EXPECT_EQ(art_head_fidgets(fid(kArtHeads, 0, 0)), 0);
   EXPECT_EQ(art_head_fidgets(fid(kArtHeads, 1, 1)), 0);  // index = number of heads

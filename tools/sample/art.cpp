@@ -800,12 +800,16 @@ FrmImage head_image(char mood, char kind, int fidget) {
   FrmImage image;
   std::vector<FrmFrame> frames;
   if (kind == 'f') {
-    // A fidget: eyes close and open again; fidget 2 also opens the mouth.
+    // A fidget: eyes close and open again; fidget 2 also opens the mouth,
+    // fidget 3 only opens and closes the mouth.
     for (int f = 0; f < 4; f++) {
-      frames.push_back(face(mood, mood, fidget == 2 && f == 2 ? 3 : 0, f == 1 || f == 2));
+      const bool eyes = fidget != 3 && (f == 1 || f == 2);
+      const int mouth = (fidget == 2 && f == 2) || (fidget == 3 && f > 0 && f < 3) ? 3 : 0;
+      frames.push_back(face(mood, mood, mouth, eyes));
     }
   } else if (kind == 'p') {
-    for (int f = 0; f < 3; f++) frames.push_back(face(mood, mood, f * 2, false));
+    // Nine mouth shapes, from closed to wide open.
+    for (int f = 0; f < 9; f++) frames.push_back(face(mood, mood, (f * 5 + 4) / 8, false));
   } else {
     // 'v' is the mood itself; g, n and b the mood it turns to.
     frames.push_back(face(mood, kind == 'v' ? mood : kind, 0, false));
@@ -1247,7 +1251,7 @@ std::vector<ListEntry> all_art_lists() {
       {"misc", misc_lines()},
       {"intrface", interface_lines()},
       {"inven", {"icrate.frm", "iflask.frm", "ispanner.frm"}},
-      {"heads", {"hdsage,2,1,1"}},
+      {"heads", {"hdsage,3,2,1"}},
       {"backgrnd", {"plain.frm"}},
       {"skilldex", {"skill01.frm", "skill02.frm"}},
   };
@@ -1531,8 +1535,9 @@ std::vector<CritterFile> critter_files(const Look& look) {
 
 // The head pictures: expression letters and fidget numbers.
 const std::vector<std::string>& head_suffixes() {
-  static const std::vector<std::string> list = {"gv", "gf1", "gf2", "gn", "ng", "nf1", "nb",
-                                                "bn", "bf1", "bv",  "gp", "np", "bp"};
+  static const std::vector<std::string> list = {"gv",  "gf1", "gf2", "gf3", "gn", "ng",
+                                                "nf1", "nf2", "nf3", "nb",  "bn", "bf1",
+                                                "bf2", "bf3", "bv",  "gp",  "np", "bp"};
   return list;
 }
 
