@@ -78,6 +78,36 @@ struct PathStore {
 };
 PathStore store;
 
+// The one result kept by anim_path_remember.
+struct RememberedPath {
+  bool held = false;
+  Object* object = nullptr;
+  int from = 0;
+  int to = 0;
+  int elevation = 0;
+  int to_free = 0;
+  BlockingFunc blocking = nullptr;
+  uint32_t occupied_changes = 0;
+  int length = 0;
+  uint8_t directions[kAnimPathMax];
+};
+RememberedPath remembered;
+
+// The remembered result when it answers this search (and it is forgotten either way); -1 when
+// the search has to run.
+int take_remembered(Object* object, int from, int to, uint8_t* directions, int to_free,
+                    BlockingFunc blocking) {
+  if (!remembered.held) return -1;
+  remembered.held = false;
+  if (remembered.object != object || remembered.from != from || remembered.to != to ||
+      remembered.elevation != object->elevation || remembered.to_free != to_free ||
+      remembered.blocking != blocking || remembered.occupied_changes != obj_occupied_changes()) {
+    return -1;
+  }
+  if (directions != nullptr) memcpy(directions, remembered.directions, remembered.length);
+  return remembered.length;
+}
+
 bool bit(const uint8_t* bits, int tile) { return (bits[tile >> 3] & (1 << (tile & 7))) != 0; }
 void set_bit(uint8_t* bits, int tile) { bits[tile >> 3] |= static_cast<uint8_t>(1 << (tile & 7)); }
 bool visited(int tile) { return bit(store.visited, tile); }
@@ -254,14 +284,36 @@ int anim_tile_heuristic(int a, int b) {
   return anim_screen_distance(ax, ay, bx, by);
 }
 
+void anim_path_remember(Object* object, int from, int to, int to_free, BlockingFunc blocking,
+                        const uint8_t* directions, int length) {
+  remembered.held = false;
+  if (object == nullptr || directions == nullptr || length < 0 || length > kAnimPathMax) return;
+  remembered.object = object;
+  remembered.from = from;
+  remembered.to = to;
+  remembered.elevation = object->elevation;
+  remembered.to_free = to_free;
+  remembered.blocking = blocking;
+  remembered.occupied_changes = obj_occupied_changes();
+  remembered.length = length;
+  memcpy(remembered.directions, directions, length);
+  remembered.held = true;
+}
+
+void anim_path_forget() { remembered.held = false; }
+
 int anim_make_path(Object* object, int from, int to, uint8_t* directions, int to_free) {
   return anim_make_path_ex(object, from, to, directions, to_free, obj_blocking_at);
 }
 
 int anim_make_path_ex(Object* object, int from, int to, uint8_t* directions, int to_free,
                       BlockingFunc blocking) {
-  if (object == nullptr || from < 0 || from >= kHexGridSize || to < 0 || to >= kHexGridSize)
+  if (object == nullptr || from < 0 || from >= kHexGridSize || to < 0 || to >= kHexGridSize) {
+    remembered.held = false;
     return 0;
+  }
+  const int known = take_remembered(object, from, to, directions, to_free, blocking);
+  if (known != -1) return known;
   const int elevation = object->elevation;
   if (to_free != 0 && blocking(object, to, elevation) != nullptr) return 0;
 

@@ -33,6 +33,14 @@ struct AnimPathPoint {
 int anim_make_path(Object* object, int from, int to, uint8_t* directions, int to_free);
 int anim_make_path_ex(Object* object, int from, int to, uint8_t* directions, int to_free,
                       BlockingFunc blocking);
+// A search's result kept for the next search of the same question: the same object from the
+// same hex on the same elevation, the same destination, rule and `to_free`. That search takes
+// it (once) in place of searching again. The caller keeps it only over code that changes
+// nothing a search reads, and forgets it at the end of that code; any other search, or a change
+// of the occupied hexes, forgets it too.
+void anim_path_remember(Object* object, int from, int to, int to_free, BlockingFunc blocking,
+                        const uint8_t* directions, int length);
+void anim_path_forget();
 // dx + dy - min(dx, dy) / 2 over the absolute differences.
 int anim_screen_distance(int x1, int y1, int x2, int y2);
 // The screen distance between two hexes on the map's elevation.

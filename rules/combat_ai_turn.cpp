@@ -540,7 +540,10 @@ int ai_move_steps_closer(Object* critter, Object* target, int steps, int announc
     }
   };
   hide(target);
-  if (anim_make_path_ex(critter, critter->tile, target->tile, nullptr, 0, obj_blocking_at) == 0) {
+  uint8_t directions[kAnimPathMax];
+  const int length =
+      anim_make_path_ex(critter, critter->tile, target->tile, directions, 0, obj_blocking_at);
+  if (length == 0) {
     obj_first_blocking_critter = nullptr;
     if (anim_make_path_ex(critter, critter->tile, target->tile, nullptr, 0,
                           obj_blocking_at_first_critter_passable) == 0 &&
@@ -561,7 +564,17 @@ int ai_move_steps_closer(Object* critter, Object* target, int steps, int announc
     (run ? anim_add_run_to_tile : anim_add_move_to_tile)(critter, goal, critter->elevation, steps,
                                                          0);
   }
-  return end_and_wait();
+  // The walk starts at once and searches from here to its goal over the same map: where that is
+  // the target (hidden as above when it blocks its neighbours), it is the search just made.
+  if (goal_object == target) {
+    anim_path_remember(critter, critter->tile, target->tile, 0, obj_blocking_at, directions,
+                       length);
+  }
+  const int started = anim_end();
+  anim_path_forget();
+  if (started == -1) return -1;
+  combat_wait_for_animations();
+  return 0;
 }
 
 int ai_adjust_destination(Object* critter, Object* target, int* tile) {

@@ -1,10 +1,12 @@
 // The AI's turn on small built maps: fleeing when hurt and safety beyond max_dist, healing by
 // chem_use and AP, extra drugs on every third round, aiming by IN and difficulty, running out of
 // ammunition, the cap of 10 attack rounds, and taunts.
+#include <algorithm>
 #include <string>
 
 #include "files/message.h"
 #include "game/anim_driver.h"
+#include "game/anim_path.h"
 #include "game/game.h"
 #include "platform/input.h"
 #include "rules/ai_fixture.h"
@@ -204,6 +206,47 @@ TEST_F(AiTurnTest, TheAttackLoopStopsAfterTenRounds) {
   EXPECT_EQ(result, -1);
   EXPECT_EQ(count("computing attack"), 10u);
   EXPECT_GT(bot_->data.critter.combat.ap, 0);
+}
+
+// Moving closer walks the first steps of the path a search finds round a wall, stopping beside
+// the target, whether the target covers several hexes (the walk goes to the object) or not.
+TEST_F(AiTurnTest, MovingCloserWalksTheStartOfTheSearchedPath) {
+  const int start = from_player(0, 8);
+  // A wall of seven trees straight across the way.
+  for (int d : {2, 5}) {
+    for (int n = d == 2 ? 0 : 1; n <= 3; ++n) {
+      put(kSampleTree, tile_in_direction(from_player(0, 4), d, n));
+    }
+  }
+  Object* target = foe(kFieldBotPid, from_player(0, 1));
+  // The driver on the test's clock, as the input pump runs it while the sequences play.
+  void (*drive)() = [] {
+    advance(100);
+    anim_tick();
+  };
+  combat_state |= kCombatRunning;
+  add_bk_process(drive);
+  for (const bool multi_hex : {false, true}) {
+    for (const int steps : {3, 8}) {
+      SCOPED_TRACE(testing::Message() << multi_hex << " " << steps);
+      ASSERT_EQ(obj_move_to_tile(bot_, start, 0, nullptr), 0);
+      bot_->data.critter.combat.ap = 10;
+      if (multi_hex) target->flags |= kObjectMultiHex;
+      // The path over the same map, the target hidden while it covers several hexes.
+      if (multi_hex) target->flags |= kObjectHidden;
+      uint8_t directions[kAnimPathMax];
+      const int length = anim_make_path(bot_, start, target->tile, directions, 0);
+      target->flags &= ~kObjectHidden;
+      ASSERT_GT(length, 8);
+      int want = start;
+      for (int i = 0; i < steps; ++i) want = tile_in_direction(want, directions[i], 1);
+      EXPECT_EQ(ai_move_steps_closer(bot_, target, steps, 0), 0);
+      EXPECT_EQ(bot_->tile, want);
+      target->flags &= ~kObjectMultiHex;
+    }
+  }
+  remove_bk_process(drive);
+  combat_state &= ~kCombatRunning;
 }
 
 // Taunts: chance 0 never speaks; an empty range or a hit location outside the eight says

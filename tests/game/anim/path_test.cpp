@@ -166,6 +166,55 @@ TEST_F(PathTest, WalkBackNeverPassesTheBuffer) {
   }
 }
 
+// A remembered result answers the next search of the same question once, without searching:
+// steps no search would give show that it did. Any other question, a forgotten result, or a
+// change of the occupied hexes searches afresh.
+TEST_F(PathTest, ARememberedPathAnswersTheSameQuestionOnce) {
+  const int to = walk(kStart, {{1, 4}});
+  const std::vector<int> searched = path(kStart, to, 0);
+  ASSERT_EQ(searched.size(), 4u);
+  const uint8_t made_up[] = {3, 3, 3};
+  Object other{};
+  other.pid = mover_.pid;
+  auto no_block = [](Object*, int, int) -> Object* { return nullptr; };
+  struct Case {
+    const char* what;
+    Object* object;
+    int from;
+    int to;
+    int to_free;
+    BlockingFunc blocking;
+    bool answered;
+  } cases[] = {
+      {"the same question", &mover_, kStart, to, 0, test_blocking, true},
+      {"another object", &other, kStart, to, 0, test_blocking, false},
+      {"another start", &mover_, walk(kStart, {{0, 1}}), to, 0, test_blocking, false},
+      {"another goal", &mover_, kStart, walk(kStart, {{1, 3}}), 0, test_blocking, false},
+      {"another to_free", &mover_, kStart, to, 1, test_blocking, false},
+      {"another rule", &mover_, kStart, to, 0, no_block, false},
+  };
+  uint8_t directions[kAnimPathMax];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    anim_path_remember(&mover_, kStart, to, 0, test_blocking, made_up, 3);
+    const int n = anim_make_path_ex(c.object, c.from, c.to, directions, c.to_free, c.blocking);
+    EXPECT_EQ(std::vector<int>(directions, directions + n) == std::vector<int>({3, 3, 3}),
+              c.answered);
+    // Asked or not, it is gone.
+    EXPECT_EQ(path(kStart, to, 0), searched);
+  }
+  anim_path_remember(&mover_, kStart, to, 0, test_blocking, made_up, 3);
+  anim_path_forget();
+  EXPECT_EQ(path(kStart, to, 0), searched);
+  anim_path_remember(&mover_, kStart, to, 0, test_blocking, made_up, 3);
+  mover_.elevation = 1;
+  EXPECT_EQ(anim_make_path_ex(&mover_, kStart, to, nullptr, 0, test_blocking), 4);
+  mover_.elevation = 0;
+  anim_path_remember(&mover_, kStart, to, 0, test_blocking, made_up, 3);
+  put(sample::kSampleTree, walk(kStart, {{3, 5}}));
+  EXPECT_EQ(path(kStart, to, 0), searched) << "an object came onto an empty hex";
+}
+
 TEST_F(PathTest, ScreenDistance) {
   EXPECT_EQ(anim_screen_distance(0, 0, 32, 0), 32);
   EXPECT_EQ(anim_screen_distance(0, 0, 16, -12), 22);  // 16 + 12 - 6
