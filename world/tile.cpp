@@ -425,10 +425,37 @@ int tile_direction(int a, int b) {
   return direction_between(xa, ya, xb, yb);
 }
 
+namespace {
+
+// The number of steps between two hexes of the lattice. Columns of one
+// parity lie half a hex below those of the other: in the coordinates
+// (column, row - (column + 1) / 2) the six neighbours are the usual ones.
+int lattice_steps(int column_a, int row_a, int column_b, int row_b) {
+  const int dq = column_b - column_a;
+  const int dr = (row_b - (column_b + 1) / 2) - (row_a - (column_a + 1) / 2);
+  return (std::abs(dq) + std::abs(dr) + std::abs(dq + dr)) / 2;
+}
+
+}  // namespace
+
 // Off-grid numbers other than -1 count as none too: stepping from them
 // would leave the grid.
 int tile_dist(int a, int b) {
   if (!tile_valid(a) || !tile_valid(b)) return kTileDistNone;
+  // The walk below, by the screen direction from each hex to b, takes as
+  // many steps as the lattice between any two hexes when it stays on the
+  // grid, so it never goes further from a than that many rows or columns:
+  // where all of those lie on the grid, that count is the answer.
+  const int across = g.hexes_across;
+  if (across > 0 && across % 2 == 0) {
+    const int column_a = a % across;
+    const int row_a = a / across;
+    const int steps = lattice_steps(column_a, row_a, b % across, b / across);
+    if (column_a >= steps && column_a + steps < across && row_a >= steps &&
+        (row_a + steps + 1) * across <= kHexGridSize) {
+      return steps;
+    }
+  }
   int xb, yb;
   cell_position(b, &xb, &yb);
   int steps = 0;

@@ -160,6 +160,45 @@ TEST_F(TileTest, DistanceAndDirectionTable) {
   EXPECT_GE(tile_dist(0, 39999), 199);
 }
 
+// The distance is the length of a walk from a that steps each time in the screen direction of
+// b, none where the walk leaves the grid: the walk below, written plainly, against tile_dist
+// from hexes of both column parities in the middle to every hex of the grid (every difference
+// of column and row up to 99 hexes apart), and from hexes near each edge and in the corners to
+// every hex of the rows near theirs.
+TEST_F(TileTest, DistanceIsTheLengthOfTheWalkByScreenDirection) {
+  const int even[6] = {-1, 199, 200, 201, 1, -200};
+  const int odd[6] = {-201, -1, 200, 1, -199, -200};
+  auto walk = [&](int a, int b) {
+    int steps = 0;
+    while (a != b) {
+      a += (a % 200) % 2 == 0 ? even[tile_direction(a, b)] : odd[tile_direction(a, b)];
+      if (a < 0 || a >= 40000 || steps > 40000) return kTileDistNone;
+      ++steps;
+    }
+    return steps;
+  };
+  const struct {
+    int a;
+    int rows;  // of b, each way from a's
+  } cases[] = {
+      {tile_of(100, 100), 200}, {tile_of(99, 100), 200}, {tile_of(3, 100), 12},
+      {tile_of(196, 100), 12},  {tile_of(100, 2), 12},   {tile_of(101, 197), 12},
+      {tile_of(0, 0), 12},      {tile_of(199, 199), 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.a);
+    int wrong = 0;
+    for (int b = 0; b < 40000 && wrong < 5; ++b) {
+      if (std::abs(b / 200 - c.a / 200) > c.rows) continue;
+      const int want = walk(c.a, b);
+      if (tile_dist(c.a, b) != want) {
+        ADD_FAILURE() << c.a << " -> " << b << ": " << tile_dist(c.a, b) << ", the walk " << want;
+        ++wrong;
+      }
+    }
+  }
+}
+
 TEST_F(TileTest, StepsStopAtTheEdge) {
   EXPECT_EQ(tile_on_edge(0), 1);
   EXPECT_EQ(tile_on_edge(199), 1);
