@@ -702,7 +702,7 @@ void check_safety(Object* object, void* context) {
 
 int critter_area_is_safe() {
   if (obj_dude == nullptr) return 1;
-  SafetyWalk walk{obj_dude->elevation, wmMapCanRestHere(obj_dude->elevation) != 0, true};
+  SafetyWalk walk{obj_dude->elevation, wmCurrentMapCanRest(obj_dude->elevation) != 0, true};
   obj_for_each(check_safety, &walk);
   return walk.safe ? 1 : 0;
 }

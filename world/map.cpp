@@ -341,10 +341,12 @@ const char* map_get_elevation_name(int map, int elevation) {
   return message_text(kElevationNameBase + 3 * map + elevation);
 }
 
+const char* map_get_area_text(int area) { return message_text(kCityNameBase + area); }
+
 const char* map_get_city_name(int map) {
   int area = 0;
   wmAreaOfMap(map, &area);
-  return message_text(kCityNameBase + area);
+  return map_get_area_text(area);
 }
 
 const char* map_copy_city_name(int map) {

@@ -816,7 +816,7 @@ int map_process_jump() {
   pending_jump = MapJump{0, 0, 0, 0};
   int area = 0;
   wmAreaOfMap(map_data.map_index, &area);
-  if (wmSetCurrentArea(area, 0) == -1) {
+  if (wmSetCurrentArea(area) == -1) {
     debug_printf("\nError: couldn't make jump on worldmap for map jump!");
   }
   return 0;

@@ -4,35 +4,44 @@
 
 struct XFile;
 
-// Start-up step: 0 on success; non-zero ends start-up.
-// interim: the world-map tables are not read yet; start-up goes on.
+// Start-up step: reads the world map's tables (a fault the game cannot
+// start with is shown and ends the program); 0, or -1 ending start-up.
 int wmWorldMap_init();
-// New-game step.
-// interim: no world-map state is kept yet.
+// New-game step: the areas' places and states and the entries' counters as
+// start-up read them.
+// interim: restored from a copy kept in memory; the rest of the state is not kept yet.
 void wmWorldMap_reset();
-// Shutdown step.
-// interim: no world-map state is kept yet.
+// Shutdown step: frees the tables.
 void wmWorldMap_exit();
 // interim: 1 when nothing blocks the tile on the current elevation and the player has a path
 // to it.
 int wmTileReachable(int tile);
 // The ambient sounds of the current map: their count, a weighted random pick
 // (an index, -1 when none) and the effect name of an index (0, or -1 for a
-// bad index or out pointer).
-// interim: no map has ambient sounds until the world-map tables are read.
+// bad index or out pointer); at night two bird calls become crickets.
 int wmAmbientSfxCount();
 int wmPickAmbientSfx();
 int wmAmbientSfxName(int index, char** name);
-// Starts the current map's music.
-// interim: maps have no music until the world map exists.
-void wmMapMusicStart();
+// Starts the current map's music; -1 (logged) when it has none or it does
+// not play.
+int wmMapMusicStart();
+// Sets a map's music (a plain name, cut to 40 characters); the current
+// map's music changes at once. 0, or -1 for a bad map or name.
+int wmSetMapMusic(int map, const char* name);
 
-// interim: sets the state of a map entrance (the player reached an exit grid to it).
+// For a kept map: the state of its area's entrance for (map, elevation).
+// 0 (also without effect for a map not kept), -1 for a bad map or when no
+// entrance matches.
 int wmMapSetEntranceState(int map, int elevation, int state);
-// interim: shows or hides a world-map area.
-void wmAreaSetVisible(int area, int visible, int known);
-// interim: an area's known state (2 visited).
-void wmAreaSetKnownState(int area, int state);
+// Switches an area on or off; a locked area only with force. 1 done, 0
+// refused or a bad area.
+int wmAreaSetVisible(int area, int visible, int force);
+// An area's known state (0 hidden, 1 known, 2 visited; a hidden area asked
+// to be visited becomes known). 1, or 0 for a bad area.
+int wmAreaSetKnownState(int area, int state);
+// 1 when the area is on and known or visited; its known state while on.
+int wmAreaIsKnown(int area);
+int wmAreaKnownState(int area);
 // interim: the world map, travelling (wmWorldMap) or in mode 1.
 int wmWorldMap();
 int wmWorldMapMode1();
@@ -40,29 +49,42 @@ int wmWorldMapMode1();
 // built. 0.
 int wmWorldMap_save(XFile* stream);
 int wmWorldMap_load(XFile* stream);
-// interim: 1 when the current map allows resting on the elevation; always yes.
-int wmMapCanRestHere(int elevation);
+// 1 when the current map allows resting on the elevation (0..2).
+int wmCurrentMapCanRest(int elevation);
 
-// interim: the map index of a map file name (without regard to case or
-// extension), -1 when no map has it.
+// The map index of a map file name (without regard to case, the extension
+// left out), -1 when no map has it.
 int wmMapIndexByFileName(const char* name);
-// interim: the music of a map.
-void wmSetMapMusic(int map, const char* name);
-// interim: moves a world-map area; -1 on a bad parameter.
+// Moves an area's circle; area 0 never moves (0). -1 for a bad area or a
+// place outside the world.
 int wmAreaSetPosition(int area, int x, int y);
-// interim: marks the area that holds an entrance to the map as visited.
-void wmMapMarkVisited(int map);
-// interim: the map table's count and a map's file name (0, or -1 out of
-// range); the maps are the sorted map files until the tables are read.
+// For a kept map: its area becomes visited. -1 for a bad map, else 0.
+int wmMapMarkVisited(int map);
+// 1 when the first entrance leading to the map is on.
+int wmMapEntranceKnown(int map);
+// The number of maps, and a map's file name "<name>.MAP" (0; -1 and an
+// empty text outside the table).
 int wmMapCount();
 int wmMapFileName(int map, char* name, int size);
-// interim: every map is kept and lets dead bodies age; no map has an area.
+// Map flags: kept (saved), the dead bodies ageing.
 int wmMapIsSaved(int map);
 int wmCurrentMapIsSaved();
 int wmCurrentMapDeadBodiesAge();
+// The first area with an entrance to the map, 0 when none has one; always 0.
 int wmAreaOfMap(int map, int* area);
+// The same search: -1 and -1 when nothing matches.
+int wmFindAreaOfMap(int map, int* area);
+int wmAreaFindEntranceOfMap(int area, int map, int* entrance);
+// The first of the area's entrances to (map, elevation), -1 on either side
+// matching any elevation; -1 when none.
+int wmAreaFindEntrance(int area, int map, int elevation, int* entrance);
+// The area's name (message 1500 + area of "map.msg", at most 40
+// characters); -1 and an empty text for a bad area.
 int wmAreaName(int area, char* name);
-int wmSetCurrentArea(int area, int flags);
+// Makes the area current and puts the party at its place; -1 for a bad area.
+int wmSetCurrentArea(int area);
+int wmGetCurrentArea(int* area);
+int wmGetPosition(int* x, int* y);
 
 // The most fuel the car holds.
 constexpr int kWorldMapFuelMax = 80000;

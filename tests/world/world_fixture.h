@@ -1,7 +1,7 @@
 // A world model over a copy of the sample data: the file layer on a
 // temporary folder holding the sample's prototypes, texts and art, the
 // configuration the prototype module reads, the hex grid of the 640 x 380
-// view, the objects and the prototypes started.
+// view, the objects and the prototypes started, the world map's tables read.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "game/game.h"
 #include "rules/perk.h"
 #include "rules/stat.h"
+#include "screens/worldmap/worldmap_tables.h"
 #include "support/support.h"
 #include "world/art.h"
 #include "world/map.h"
@@ -42,6 +43,7 @@ class WorldTest : public ::testing::Test {
     config_set_string(&game_config, "system", "language", "english");
     config_set_string(&game_config, "system", "master_patches", "data");
     config_set_value(&game_config, "preferences", "language_filter", 0);
+    read_world_tables();
     ASSERT_EQ(db_init("data", nullptr, nullptr, 0), 0);
     ASSERT_EQ(art_init(), 0);
     squares_.assign(3 * kSquareGridSize, (1 << 16) | 1);
@@ -58,6 +60,7 @@ class WorldTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    wm_tables_free();
     obj_exit();
     proto_exit();
     perk_exit();
@@ -67,6 +70,15 @@ class WorldTest : public ::testing::Test {
     xfile_forget_names();
     config_exit(&game_config);
     std::filesystem::current_path(old_cwd_);
+  }
+
+  // The world map's tables, which give every map its index: read from the
+  // sample set itself, before the file layer opens the test's folder.
+  static void read_world_tables() {
+    ASSERT_EQ(db_init(VL_SAMPLE_DIR, nullptr, nullptr, 0), 0);
+    ASSERT_EQ(wm_config_read(nullptr), 0);
+    db_exit();
+    xfile_forget_names();
   }
 
   // A new object of a sample prototype, and one placed on a hex.

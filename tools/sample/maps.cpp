@@ -383,7 +383,12 @@ SAMPLE_WRITER(maps, sample::kRankLoose) {
                   {243, "", "Lift hall, upper gallery"},
                   {245, "", "Lift hall, bottom floor"},
                   {246, "", "Lift hall, lower gallery"},
-                  {1500, "", "The valley"}})) {
+                  {1500, "", "The valley"},
+                  {1501, "", "Fernwick"},
+                  {1502, "", "Mossgate"},
+                  {1521, "", "The car"},
+                  {1545, "", "Old quarry"},
+                  {1546, "", "Quarry ruin"}})) {
     return false;
   }
   const fs::path seeds = seed_dir(root, "map_read");

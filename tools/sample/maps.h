@@ -78,7 +78,7 @@ constexpr int kYardTowerExit = 89 * 200 + 98;    // the first of four hexes
 // darts, the hand a spanner with a script of its own.
 constexpr int kYardVictimCoins = 25;
 constexpr int kYardVictimDarts = 12;
-// Map indexes while the maps are the sorted map files.
+// Map indexes: the sections of "data\\maps.txt".
 constexpr int kTempleMapIndex = 0;
 constexpr int kTowerMapIndex = 1;
 constexpr int kYardMapIndex = 2;

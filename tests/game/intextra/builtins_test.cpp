@@ -174,7 +174,9 @@ const Case kCases[] = {
      "op_set_map_start: map_set_elevation failed"},
     {"push 5\npush 5\npush -1\npush 0\n", 0x80A8, Want::None, 0, nullptr,
      "op_set_map_start: map_set_elevation failed"},
-    {"push 1\npush 2\npush 3\n", 0x80E5, Want::None, 0, nullptr, "Invalid Parameter!"},
+    // An area past the 49 and a place outside the world.
+    {"push 49\npush 2\npush 3\n", 0x80E5, Want::None, 0, nullptr, "Invalid Parameter!"},
+    {"push 1\npush 5000\npush 3\n", 0x80E5, Want::None, 0, nullptr, "Invalid Parameter!"},
     {"push 4\npush \"song\"\n", 0x80E2, Want::None, 0, nullptr, "set_map_music: 4, song"},
     // Critters: stats, skills and rolls.
     {"push $C\npush 1\n", 0x80CA, Want::Int, 6, nullptr, nullptr},
