@@ -201,16 +201,6 @@ void inven_update_light(Object* held) {
     tile_refresh_rect(&rect, obj_dude->elevation);
 }
 
-// The loot seams --------------------------------------------------------
-
-// interim: the loot window is not built yet.
-void inven_open_loot(Object* /*looter*/, Object* /*target*/) {}
-// interim: the steal window is not built yet.
-void inven_loot_or_steal(Object* /*thief*/, Object* /*target*/) {}
-
-// interim: nothing is taken until the loot screen is built.
-int inven_loot_taken_count() { return 0; }
-
 // Screens ------------------------------------------------------------------------
 
 int inven_screen_active() { return inven::screen_active ? 1 : 0; }

@@ -93,11 +93,42 @@ void inven_use_item_on(Object* target);
 // who notice it turn on the player when the screen closes.
 void inven_note_explosive_dropped(Object* item);
 
-// interim: the loot and steal windows.
-void inven_open_loot(Object* looter, Object* target);
-void inven_loot_or_steal(Object* thief, Object* target);
-// interim: how many items were taken since the loot screen opened; 0 until it is built.
+// Loot, theft and barter ------------------------------------------------------
+
+// The loot screen, which is also the theft screen when the looter is a critter and the target an
+// active critter: refused (-1) for one object as both, else 0.
+int inven_loot_or_steal(Object* looter, Object* target);
+// The loot screen of the screens' owner over a body or container (message 50 for a critter that
+// cannot be looted; a closed container stays shut; the target's pickup procedure may stop it).
+// 0, -1 when it cannot be shown.
+int inven_open_loot(Object* looter, Object* target);
+// Drags a stack of a loot column (row r) to the other column: toward the target (direction 1)
+// or toward the looter (0). 2 moved, 1 caught stealing, 0 nothing.
+int inven_move_loot_item(Object* item, int row, Object* target, int direction);
+// The stealing attempts since the theft screen opened.
 int inven_loot_taken_count();
+
+// The barter screen over the conversation's panel window: -1 when it cannot be set up, else 0.
+int inven_open_barter(int panel_window, Object* partner, Object* player_table,
+                      Object* partner_table, int modifier);
+// The price of the partner's offer table to the buyer: its weight for a party member, else its
+// goods at the ratio of barter skills and the modifier, plus its money.
+int inven_barter_price(Object* buyer, Object* partner);
+// Judges an offer (messages 31, 32, 28 in the reply window) and makes the exchange: 0 accepted,
+// -1 refused (nothing moves).
+int inven_barter_accept(Object* player, Object* player_table, Object* partner,
+                        Object* partner_table);
+// Drags a stack (row r of a list whose first shown row is `first`) to that side's offer table,
+// or from a table back to its owner's list; what the receiver refuses stays (message 26 on the
+// player's side, 25 on the partner's). 0 moved, -1 not.
+int inven_barter_to_table(Object* item, int quantity, int row, int first, Object* partner,
+                          Object* table, int from_player);
+int inven_barter_from_table(Object* item, int quantity, int row, Object* partner, Object* table,
+                            int to_player);
+// The offer tables in the barter window (either may be null): rows newest first and the total
+// below (the value, the price, or for a party member the weight); `dragged` the row shown one
+// less, -1 none.
+void inven_draw_barter_tables(int window, Object* player_table, Object* partner_table, int dragged);
 
 // The number dialogs ---------------------------------------------------------
 //

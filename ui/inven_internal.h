@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct Object;
+struct CacheEntry;
 
 namespace inven {
 
@@ -119,5 +121,97 @@ int cursor_kind();
 // full boxes below it (the top box not counted while it is dragged), else the count from 2 up
 // (one less while one is dragged); capped at kQuantityCap; -1 when nothing is shown.
 int shown_quantity(Object* item, int quantity, bool dragged);
+
+}  // namespace inven
+
+// What the loot and barter screens share with the inventory screen ------------
+
+namespace inven {
+
+// Codes of the other side's rows and picture.
+constexpr int kCodeOtherRow = 2000;
+constexpr int kCodeOtherPicture = 2501;
+
+// The other side of the loot and barter windows: the holder shown at each level (level 0 the
+// target or partner), the first row shown there.
+struct OtherSide {
+  int level = 0;
+  Object* stack[kLevels] = {};
+  int first_row[kLevels] = {};
+};
+extern OtherSide other;
+Object* other_holder();
+
+// The window of a type over the owner's list (slot items out), and its end (slot items back).
+int window_open(int type);
+void window_close();
+int window_id();
+// The barter window over the conversation's panel window (restored from its pixels at x 80):
+// three rows; -1 without a panel window.
+constexpr int kBarterWindowY = 290;
+constexpr int kBarterWindowW = 480;
+constexpr int kBarterWindowH = 180;
+constexpr int kBarterRows = 3;
+int window_open_barter(int panel_window);
+// The own column (its arrows and, in the own screen, the slots): `dragged` the row shown one less.
+void draw_own(int first, int dragged);
+// Parts of the window: restored from its art, shown, an item's art fitted into a box, the
+// quantity over it.
+void restore_area(int x, int y, int w, int h);
+void show_area(int x, int y, int w, int h);
+void draw_item_box(Object* item, int x, int y, int w, int h);
+void draw_item_quantity(Object* item, int quantity, int x, int y, bool dragged);
+// A text in font 101 at (x, y) of the window, in a 5-bit colour, cut at the window's edge.
+void draw_text(int x, int y, const char* text, int color);
+// A column of rows of a list, newest first from row `first`, at (x, y): restored, drawn and shown;
+// `dragged` the row shown one less, -1 none.
+void draw_column(Object* list, int first, int x, int y, int dragged);
+// The item's art as the pointer while it is dragged; the screen's arrow when it goes.
+struct DragPointer {
+  ::CacheEntry* handle = nullptr;
+  explicit DragPointer(Object* item);
+  DragPointer(const DragPointer&) = delete;
+  DragPointer& operator=(const DragPointer&) = delete;
+  ~DragPointer();
+};
+// Until the left button is let go: false when a quit state ended the wait.
+bool wait_for_release();
+// A picture of an art (its last frame when `last_frame`) in a direction, centred and cut into
+// the 60 x 100 box at (x, y) of the window over the box's background.
+void draw_picture(int fid, int direction, bool last_frame, int x, int y);
+// A button of the window with images of art numbers (padded to the size; a disabled image when
+// disabled_art is not -1) and the "ib1" sounds, or a plain slot button with the hover of the
+// item slots.
+int art_button(int x, int y, int w, int h, int up_art, int down_art, int disabled_art, int key,
+               int flags);
+void slot_button_at(int x, int y, int w, int h, int code);
+// Enables or disables a button; -1 does nothing.
+void enable_button(int button, bool on);
+
+}  // namespace inven
+
+namespace inven {
+
+// A text of the screens' message list, read from the file while no screen is open.
+std::string message_text(int number);
+
+// The barter screen's state: the partner, the two offer tables and their first shown rows, the
+// modifier the conversation gave and the one prices use (with the reaction adjustment).
+struct Barter {
+  Object* partner = nullptr;
+  Object* player_table = nullptr;
+  Object* partner_table = nullptr;
+  int player_table_first = 0;
+  int partner_table_first = 0;
+  int modifier = 0;
+  int effective = 0;
+};
+extern Barter barter;
+// Where the barter screen's replies and look texts go: the conversation's reply window.
+extern void (*barter_reply)(const char* text);
+
+// Codes of the offer tables' rows.
+constexpr int kCodePlayerTable = 2300;
+constexpr int kCodePartnerTable = 2400;
 
 }  // namespace inven

@@ -107,7 +107,7 @@ bool inside(int x, int y, int ulx, int uly, int w, int h) {
 
 }  // namespace
 
-int list_x(int type) { return type == kWindowLoot ? 176 : 44; }
+int list_x(int type) { return type == kWindowLoot ? 176 : type == kWindowBarter ? 29 : 44; }
 int list_y(int type) { return type == kWindowLoot ? 37 : 35; }
 int picture_x(int type) { return type == kWindowLoot ? 44 : 176; }
 int picture_y(int type) { return type == kWindowLoot ? 35 : 37; }

@@ -132,15 +132,17 @@ void release(Image& image) {
   image = Image{};
 }
 
-bool lock(Image& image, int fid, int direction = 0) {
+bool lock(Image& image, int fid, int direction = 0, bool last_frame = false) {
   image = Image{};
   Art* art = art_lock(fid, &image.handle);
   if (art == nullptr) return false;
   if (direction < 0 || direction >= kRotations || art_frame_data(art, 0, direction) == nullptr)
     direction = 0;
-  image.pixels = art_frame_data(art, 0, direction);
-  art_frame_width_height(art, 0, direction, &image.width, &image.height);
-  art_frame_offset(art, 0, direction, &image.offset_x, &image.offset_y);
+  int frame = last_frame ? std::max(0, art_frame_count(art) - 1) : 0;
+  if (art_frame_data(art, frame, direction) == nullptr) frame = 0;
+  image.pixels = art_frame_data(art, frame, direction);
+  art_frame_width_height(art, frame, direction, &image.width, &image.height);
+  art_frame_offset(art, frame, direction, &image.offset_x, &image.offset_y);
   if (image.pixels == nullptr || image.width <= 0 || image.height <= 0) {
     release(image);
     return false;
@@ -381,14 +383,9 @@ void draw_own_list(int first, int dragged) {
   draw_slots();
 }
 
-// The owner's picture, turned a step when more than 165 ms have passed since the last.
-void draw_critter() {
-  if (!screen.turn_now && elapsed_time(screen.last_turn) <= kTurnMs) return;
-  screen.turn_now = false;
-  screen.last_turn = get_time();
-  screen.rotation = (screen.rotation + 1) % kRotations;
-  const int x0 = picture_x(lists.type);
-  const int y0 = picture_y(lists.type);
+// A picture of an art in a direction, centred and cut into the picture box at (x0, y0) over the
+// box's background.
+void draw_picture_box(int fid, int direction, bool last_frame, int x0, int y0) {
   Image back;
   if (lock_interface(back, kPictureBackgroundArt)) {
     copy_part(back, x0, y0, kPictureW, kPictureH, screen.buf, screen.width, screen.height, x0, y0,
@@ -398,9 +395,7 @@ void draw_critter() {
     restore(x0, y0, kPictureW, kPictureH);
   }
   Image body;
-  const int fid = inven_update_owner_fid();
-  if (fid != -1 && lock(body, fid, screen.rotation)) {
-    // Centred in the box and cut to it.
+  if (fid != -1 && lock(body, fid, direction, last_frame)) {
     const int sx = std::max(0, (body.width - kPictureW) / 2);
     const int sy = std::max(0, (body.height - kPictureH) / 2);
     const int x = x0 + std::max(0, (kPictureW - body.width) / 2);
@@ -410,6 +405,16 @@ void draw_critter() {
     release(body);
   }
   show(x0, y0, kPictureW, kPictureH);
+}
+
+// The owner's picture, turned a step when more than 165 ms have passed since the last.
+void draw_critter() {
+  if (!screen.turn_now && elapsed_time(screen.last_turn) <= kTurnMs) return;
+  screen.turn_now = false;
+  screen.last_turn = get_time();
+  screen.rotation = (screen.rotation + 1) % kRotations;
+  draw_picture_box(inven_update_owner_fid(), screen.rotation, false, picture_x(lists.type),
+                   picture_y(lists.type));
 }
 
 // A hand's lines of the statistics panel from y: the item's name and its damage, range and
@@ -890,3 +895,92 @@ void inven_use_item_on(Object* target) {
   close_window();
   close_screen();
 }
+
+// What the loot and barter screens share ---------------------------------------------------
+
+namespace inven {
+
+int window_open(int type) { return open_window(type); }
+void window_close() { close_window(); }
+int window_id() { return screen.window; }
+void draw_own(int first, int dragged) { draw_own_list(first, dragged); }
+void restore_area(int x, int y, int w, int h) { restore(x, y, w, h); }
+void show_area(int x, int y, int w, int h) { show(x, y, w, h); }
+void draw_item_box(Object* item, int x, int y, int w, int h) { draw_item(item, x, y, w, h); }
+void draw_item_quantity(Object* item, int quantity, int x, int y, bool dragged) {
+  draw_quantity(item, quantity, x, y, dragged);
+}
+void draw_text(int x, int y, const char* s, int color) {
+  const int old_font = text_get_font();
+  text_set_font(kFont);
+  print(x, y, s, color);
+  text_set_font(old_font);
+}
+
+void draw_picture(int fid, int direction, bool last_frame, int x, int y) {
+  draw_picture_box(fid, direction, last_frame, x, y);
+}
+
+int art_button(int x, int y, int w, int h, int up_art, int down_art, int disabled_art, int key,
+               int flags) {
+  Image up;
+  Image down;
+  lock_interface(up, up_art);
+  lock_interface(down, down_art);
+  const int id = image_button(x, y, w, h, up, down, key, flags);
+  release(up);
+  release(down);
+  if (id != -1 && disabled_art != -1) {
+    Image off;
+    lock_interface(off, disabled_art);
+    win_register_button_disable(id, padded(off, w, h), nullptr, nullptr);
+    release(off);
+  }
+  if (id != -1) win_register_button_sound_func(id, gsound_ib1_press, gsound_ib1_release);
+  return id;
+}
+
+void slot_button_at(int x, int y, int w, int h, int code) { slot_button(x, y, w, h, code); }
+
+namespace {
+// The panel's pixels the barter window is restored from, kept while it is open.
+std::vector<uint8_t> barter_backdrop;
+}  // namespace
+
+int window_open_barter(int panel_window) {
+  Object* owner = inven::owner.object;
+  uint8_t* panel = panel_window != -1 ? win_get_buf(panel_window) : nullptr;
+  const int panel_w = panel != nullptr ? win_width(panel_window) : 0;
+  const int panel_h = panel != nullptr ? win_height(panel_window) : 0;
+  if (owner == nullptr || panel == nullptr || panel_w <= kWindowX || panel_h <= 0) return -1;
+  screen.window =
+      win_add(kWindowX, kBarterWindowY, kBarterWindowW, kBarterWindowH, kColorScheme0, 0);
+  if (screen.window == -1) return -1;
+  screen.buf = win_get_buf(screen.window);
+  screen.width = kBarterWindowW;
+  screen.height = kBarterWindowH;
+  // The panel from x 80, as much of it as there is.
+  barter_backdrop.assign(size_t(kBarterWindowW) * size_t(kBarterWindowH), 0);
+  const int w = std::min(kBarterWindowW, panel_w - kWindowX);
+  const int h = std::min(kBarterWindowH, panel_h);
+  buf_to_buf(panel + kWindowX, w, h, panel_w, barter_backdrop.data(), kBarterWindowW);
+  screen.background = Image{};
+  screen.background.pixels = barter_backdrop.data();
+  screen.background.width = kBarterWindowW;
+  screen.background.height = kBarterWindowH;
+  buf_to_buf(barter_backdrop.data(), kBarterWindowW, kBarterWindowH, kBarterWindowW, screen.buf,
+             kBarterWindowW);
+  take_out_slots(owner, kWindowBarter);
+  lists.rows = kBarterRows;
+  for (int r = 0; r < lists.rows; ++r)
+    slot_button(list_x(kWindowBarter), list_y(kWindowBarter) + kSlotH * r, kSlotW, kSlotH,
+                kCodeRow + r);
+  inven_update_owner_fid();
+  screen.world_was_on = map_disable_world_processing() != 0;
+  gmouse_disable(0);
+  win_draw(screen.window);
+  return 0;
+}
+void enable_button(int button, bool on) { enable(button, on); }
+
+}  // namespace inven
