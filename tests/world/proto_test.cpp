@@ -160,9 +160,9 @@ TEST_F(ProtoTest, ShortAndMismatchedFilesAreRefused) {
 
 TEST_F(ProtoTest, PidsOutsideTheListsFindNothing) {
   Proto* p;
-  EXPECT_EQ(proto_max_entries(kObjTypeItem), 408);  // 407 lines
+  EXPECT_EQ(proto_max_entries(kObjTypeItem), 468);  // 467 lines
   EXPECT_EQ(proto_max_entries(kObjTypeMisc), 27);   // 26 lines
-  const int32_t bad[] = {-1,        0,          408,        0x10001E1,
+  const int32_t bad[] = {-1,        0,          468,        0x10001E1,
                          0x6000001, 0x7F000001, 0x0A000001, static_cast<int32_t>(0xFF000001u)};
   for (int32_t pid : bad) {
     p = &proto_player;
@@ -200,10 +200,10 @@ TEST_F(ProtoTest, NewPrototypesTakeTheirDefaults) {
   int pid;
   Proto* p;
   ASSERT_EQ(proto_new(&pid, kObjTypeItem), 0);
-  EXPECT_EQ(pid, 408);
-  EXPECT_EQ(proto_max_entries(kObjTypeItem), 409);
+  EXPECT_EQ(pid, 468);
+  EXPECT_EQ(proto_max_entries(kObjTypeItem), 469);
   ASSERT_EQ(proto_ptr(pid, &p), 0);
-  EXPECT_EQ(p->item.message_id, 40800);
+  EXPECT_EQ(p->item.message_id, 46800);
   EXPECT_EQ(p->item.flags, static_cast<int32_t>(0xA0000008u));
   EXPECT_EQ(p->item.extended_flags, 0xA000);
   EXPECT_EQ(p->item.type, kItemTypeMisc);

@@ -25,6 +25,7 @@ constexpr int kThrownChargeLine = 26;
 constexpr int kScrollBlockerLine = 12;
 constexpr int kFirstExitGridLine = 16;
 constexpr int kItemLines = 407;
+constexpr int kHiddenHolderLine = 467;  // the last item line
 constexpr int kMoneyLine = 41;
 constexpr int kRayCounterLine = 52;
 constexpr int kRayCounterOnLine = 207;
@@ -465,6 +466,13 @@ std::vector<SampleProto> build() {
       item(kItemLines, 3, "Twin caster", "It spends two packs' worth of charge a shot.", 2,
            weapon_data({7, 15, 30, 3, 25, 0, 6, 6, 6, -1, 1, 3, pid_of(0, 11), 20, 'C'}), 12, 2000,
            0xA000 | kTwoHanded | kSingle));
+  {
+    // The holder a looted or bartering critter's hidden items wait in while a screen is open.
+    Fields pocket;
+    words(pocket, {100000, 0});
+    items.push_back(item(kHiddenHolderLine, 1, "Hidden pocket", "Where things wait out of sight.",
+                         0, pocket, 0, 0));
+  }
   std::sort(items.begin(), items.end(),
             [](const SampleProto& x, const SampleProto& y) { return x.line < y.line; });
   int line = 1;

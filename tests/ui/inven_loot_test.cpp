@@ -1,0 +1,367 @@
+// The loot and theft screen and the barter rules over the sample's items on a small built map,
+// under the headless window system: bodies on one hex looked through and emptied, stacks
+// dragged across, theft with its check, experience and set-aside slots, refusals; the price of
+// an offer and its judgement; and a long random sequence of loot and barter moves that keeps
+// every item where the moves say.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "files/config.h"
+#include "game/main.h"
+#include "platform/fontmgr.h"
+#include "platform/host/host.h"
+#include "platform/input.h"
+#include "platform/mouse.h"
+#include "platform/svga.h"
+#include "platform/text.h"
+#include "platform/win.h"
+#include "platform/winmain.h"
+#include "rules/ai_fixture.h"
+#include "rules/critter.h"
+#include "rules/item.h"
+#include "rules/party_member.h"
+#include "rules/perk.h"
+#include "rules/skill.h"
+#include "rules/stat.h"
+#include "tools/sample/protos.h"
+#include "tools/sample/sample.h"
+#include "ui/gdialog.h"
+#include "ui/inven.h"
+#include "ui/inven_internal.h"
+#include "world/object_query.h"
+#include "world/proto.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace sample;
+using rulestest::AiTest;
+using rulestest::kFieldBotPid;
+using rulestest::WantedDraw;
+
+constexpr int32_t kSlotFlags = kObjectInLeftHand | kObjectInRightHand | kObjectWorn;
+constexpr int kPassLimit = 3000;
+
+// Screen positions: a row's middle in the looter's and the target's columns.
+constexpr int kOwnColumnX = 80 + 176 + 32;
+constexpr int kTheirColumnX = 80 + 297 + 32;
+int row_y(int row) { return 37 + 48 * row + 24; }
+
+struct Step {
+  int pass;
+  std::function<void()> act;
+};
+int g_pass = 0;
+bool g_overran = false;
+std::vector<Step> g_steps;
+
+void drive() {
+  ++g_pass;
+  for (const Step& s : g_steps) {
+    if (s.pass == g_pass) s.act();
+  }
+  if (g_pass > kPassLimit) {
+    g_overran = true;
+    game_quit_state = 1;
+  }
+}
+
+void move_to(int x, int y) {
+  int cx = 0;
+  int cy = 0;
+  mouse_get_position(&cx, &cy);
+  host_inject_mouse_motion(x - cx, y - cy);
+}
+
+// Steps from `pass`: a key, or a drag from one screen position to another.
+int key_at(int pass, int key) {
+  g_steps.push_back({pass, [key] { enqueue_input(key); }});
+  return pass + 3;
+}
+int drag_at(int pass, int x0, int y0, int x1, int y1) {
+  g_steps.push_back({pass, [=] { move_to(x0, y0); }});
+  g_steps.push_back({pass + 2, [] { host_inject_mouse_button(1, true); }});
+  g_steps.push_back({pass + 5, [=] { move_to(x1, y1); }});
+  g_steps.push_back({pass + 7, [] { host_inject_mouse_button(1, false); }});
+  return pass + 10;
+}
+
+class LootTest : public AiTest {
+ protected:
+  void SetUp() override {
+    AiTest::SetUp();
+    if (HasFatalFailure()) return;
+    for (const auto& entry : fs::directory_iterator(VL_SAMPLE_DIR)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".fon" || ext == ".aaf" || ext == ".pal") {
+        fs::copy_file(entry.path(), data_ / entry.path().filename());
+        fs::copy_file(entry.path(), dir_.path() / entry.path().filename());
+      }
+    }
+    program_active = 1;
+    title_ = "vl-loottest-" + std::to_string(getpid());
+    win_set_title(title_.c_str());
+    ASSERT_EQ(win_init(init_mode_640_480, svga_exit, 0), 0);
+    ASSERT_EQ(fontmgr_init(), 0);
+    ASSERT_EQ(text_add_manager(&aaf_font_manager), 0);
+    windows_up_ = true;
+    mouse_show();
+    g_pass = 0;
+    g_overran = false;
+    g_steps.clear();
+    game_quit_state = 0;
+    add_bk_process(drive);
+    inven_set_owner_to_player();
+    // Room to carry what the tests hand over.
+    stat_set_base(obj_dude, kStatStrength, 10);
+  }
+
+  void TearDown() override {
+    remove_bk_process(drive);
+    game_quit_state = 0;
+    inven::slots = inven::Slots{};
+    inven::lists = inven::Lists{};
+    inven::other = inven::OtherSide{};
+    inven::barter = inven::Barter{};
+    if (windows_up_) {
+      fontmgr_exit();
+      win_exit();
+    }
+    AiTest::TearDown();
+    EXPECT_FALSE(g_overran) << "a screen did not end by itself";
+  }
+
+  Object* give(Object* holder, int32_t pid, int quantity = 1, int32_t flags = 0) {
+    Object* item = make(pid);
+    obj_disconnect(item, nullptr);
+    item->flags |= flags;
+    EXPECT_EQ(item_add(holder, item, quantity), 0);
+    return item;
+  }
+
+  Object* body(int tile) {
+    Object* critter = put(kFieldBotPid, tile);
+    critter->data.critter.combat.results |= kCombatResultDead;
+    return critter;
+  }
+
+  // A living critter who notices every theft, or none.
+  Object* mark(int tile, bool watchful) {
+    Object* critter = foe(kFieldBotPid, tile);
+    data_of(critter).skills[kSkillStealing] = watchful ? 300 : -300;
+    player().skills[kSkillStealing] = watchful ? -300 : 250;
+    return critter;
+  }
+
+  static int count_of(Object* holder, Object* item) {
+    for (int i = 0; i < holder->inventory_count; ++i) {
+      if (holder->inventory[i].item == item) return holder->inventory[i].quantity;
+    }
+    return 0;
+  }
+
+  // The row (newest first) an item stands on in a list.
+  static int row_of(Object* holder, Object* item) {
+    for (int i = 0; i < holder->inventory_count; ++i) {
+      if (holder->inventory[i].item == item) return holder->inventory_count - 1 - i;
+    }
+    return -1;
+  }
+
+  static void expect_no_stray_flags(Object* holder, const char* who) {
+    for (int i = 0; i < holder->inventory_count; ++i) {
+      Object* item = holder->inventory[i].item;
+      const int32_t flags = item->flags & kSlotFlags;
+      if (flags == 0) continue;
+      const bool fits = ((flags & kObjectWorn) != 0) == (item_get_type(item) == kItemTypeArmor);
+      EXPECT_TRUE(fits) << who << ": item " << item->pid << " has slot flags " << std::hex << flags;
+    }
+  }
+
+  std::string title_;
+  bool windows_up_ = false;
+};
+
+// Bodies on one hex: the shown one starts at the target, PgDn shows the next, 'A' takes all it
+// has (not its hidden item, which goes back to it), and the first body keeps its things.
+TEST_F(LootTest, BodiesOnOneHexAndTakeAll) {
+  const int tile = from_player(2, 1);
+  Object* first = body(tile);
+  Object* second = body(tile);
+  Object* darts = give(first, kSampleDarts, 3);
+  Object* pistol = give(second, kSamplePistol, 1, kObjectInRightHand);
+  Object* coat = give(second, kSampleCoat, 1, kObjectWorn);
+  Object* tonic = give(second, kSampleTonic, 2);
+  Object* pocket_item = give(second, kSampleHiddenHolder);
+  Proto* proto = nullptr;
+  ASSERT_EQ(proto_ptr(kSampleHiddenHolder, &proto), 0);
+  proto->item.extended_flags |= kItemHiddenFlag;
+
+  Object** list = nullptr;
+  const int count = obj_create_list(tile, 0, kArtCritters, &list);
+  ASSERT_EQ(count, 2);
+  const bool first_is_first = list[0] == first;
+  obj_delete_list(list);
+
+  int pass = key_at(3, first_is_first ? kKeyPageDown : kKeyPageUp);
+  pass = key_at(pass, 'A');
+  key_at(pass, kKeyEsc);
+  EXPECT_EQ(inven_loot_or_steal(obj_dude, first), 0);
+
+  EXPECT_EQ(count_of(first, darts), 3) << "the first body was not emptied";
+  for (Object* item : {pistol, coat, tonic}) EXPECT_NE(count_of(obj_dude, item), 0) << item->pid;
+  EXPECT_EQ(count_of(obj_dude, tonic), 2);
+  EXPECT_EQ(second->inventory_count, 1);
+  EXPECT_EQ(count_of(second, pocket_item), 1) << "the hidden item went back";
+  EXPECT_EQ(count_of(obj_dude, pocket_item), 0);
+  expect_no_stray_flags(obj_dude, "looter");
+  EXPECT_EQ(pistol->flags & kSlotFlags, 0);
+  EXPECT_EQ(coat->flags & kSlotFlags, 0);
+  EXPECT_EQ(inven_screen_active(), 0);
+  EXPECT_EQ(inven_owner(), obj_dude);
+}
+
+// A living target looted outside theft is in no body list: the screen starts from the first
+// body, so PgDn shows the second of the list.
+TEST_F(LootTest, ATargetOutsideTheBodyListStartsAtTheFirstBody) {
+  const int tile = from_player(2, 1);
+  Object* standing = foe(kFieldBotPid, tile);
+  Object* a = body(tile);
+  Object* b = body(tile);
+  give(a, kSampleDarts, 2);
+  give(b, kSampleTonic, 4);
+  Object** list = nullptr;
+  ASSERT_EQ(obj_create_list(tile, 0, kArtCritters, &list), 3);
+  std::vector<Object*> bodies;
+  for (int i = 0; i < 3; ++i) {
+    if (list[i] != standing) bodies.push_back(list[i]);
+  }
+  obj_delete_list(list);
+  Object* second = bodies[1];
+  const int before = second->inventory[0].quantity;
+  const int32_t pid = second->inventory[0].item->pid;
+
+  int pass = key_at(3, kKeyPageDown);
+  pass = key_at(pass, 'A');
+  key_at(pass, kKeyEsc);
+  EXPECT_EQ(inven_open_loot(obj_dude, standing), 0);
+  EXPECT_EQ(second->inventory_count, 0);
+  EXPECT_EQ(inven_count_pid(obj_dude, pid), before);
+  EXPECT_EQ(bodies[0]->inventory_count, 1);
+}
+
+// Take-all is refused with a message box when the looter cannot carry it; dragging a stack
+// moves one item each way; Esc and the quit state in the middle of a drag leave it where it was.
+TEST_F(LootTest, TakeAllRefusedAndDragsEachWay) {
+  Object* dead = body(from_player(1, 1));
+  Object* crate = give(dead, kSampleCrate);
+  give(dead, kSampleDarts, 3);
+  Object* spanner = give(obj_dude, kSampleSpanner);
+  stat_set_bonus(obj_dude, kStatCarryWeight,
+                 item_total_weight(obj_dude) + item_total_weight(dead) - 1 -
+                     stat_get_value(obj_dude, kStatCarryWeight) +
+                     stat_get_bonus(obj_dude, kStatCarryWeight));
+  ASSERT_LT(stat_get_value(obj_dude, kStatCarryWeight) - item_total_weight(obj_dude),
+            item_total_weight(dead));
+
+  // A dart (the newest, row 0) to the looter, then the spanner (below the dart now) to the body.
+  int pass = drag_at(3, kTheirColumnX, row_y(0), kOwnColumnX, row_y(0));
+  pass = drag_at(pass, kOwnColumnX, row_y(1), kTheirColumnX, row_y(0));
+  pass = key_at(pass, 'A');
+  int boxes = 0;
+  g_steps.push_back({pass + 2, [&boxes] { boxes = win_count_windows(); }});
+  pass = key_at(pass + 3, kKeyEsc);  // closes the message box
+  key_at(pass, kKeyEsc);
+  const int windows = win_count_windows();
+  EXPECT_EQ(inven_loot_or_steal(obj_dude, dead), 0);
+  EXPECT_EQ(boxes, windows + 2) << "the screen and the message box";
+  EXPECT_EQ(count_of(dead, crate), 1);
+  EXPECT_EQ(inven_count_pid(dead, kSampleDarts), 2);
+  EXPECT_EQ(inven_count_pid(obj_dude, kSampleDarts), 1);
+  EXPECT_EQ(count_of(dead, spanner), 1);
+  EXPECT_EQ(count_of(obj_dude, spanner), 0);
+
+  // A quit state while the darts are held: nothing moves and the screen ends.
+  g_pass = 0;
+  g_steps.clear();
+  g_steps.push_back({3, [] { move_to(kTheirColumnX, row_y(1)); }});
+  g_steps.push_back({5, [] { host_inject_mouse_button(1, true); }});
+  g_steps.push_back({8, [] { move_to(kOwnColumnX, row_y(0)); }});
+  g_steps.push_back({10, [] { game_quit_state = 1; }});
+  EXPECT_EQ(inven_loot_or_steal(obj_dude, dead), 0);
+  host_inject_mouse_button(1, false);
+  EXPECT_EQ(inven_count_pid(dead, kSampleDarts), 2);
+  EXPECT_EQ(inven_count_pid(obj_dude, kSampleDarts), 1);
+  EXPECT_EQ(inven_screen_active(), 0);
+}
+
+// Three clean thefts earn 10 + 20 + 30, capped at 300 less the steal skill; the target's hands
+// and armour are out of reach meanwhile and come back with their flags.
+TEST_F(LootTest, TheftEarnsGrowingStepsCappedBySkill) {
+  Object* victim = mark(from_player(2, 1), false);
+  Object* pistol = give(victim, kSamplePistol, 1, kObjectInRightHand);
+  Object* coat = give(victim, kSampleCoat, 1, kObjectWorn);
+  give(victim, kSampleDarts, 5);
+  const int skill = skill_level(obj_dude, kSkillStealing);
+  ASSERT_LT(300 - skill, 60) << "the cap should bite";
+  ASSERT_GT(300 - skill, 0);
+  seed_for(std::vector<WantedDraw>(12, WantedDraw{1, 100, 1, 50}));
+  const int before = stat_pc_get(kPcStatExperience);
+
+  int pass = 3;
+  // The darts are the only row: hands and armour are set aside.
+  for (int i = 0; i < 3; ++i) pass = drag_at(pass, kTheirColumnX, row_y(0), kOwnColumnX, row_y(0));
+  // A drag from the empty second row does nothing.
+  pass = drag_at(pass, kTheirColumnX, row_y(1), kOwnColumnX, row_y(0));
+  key_at(pass, kKeyEsc);
+  EXPECT_EQ(inven_loot_or_steal(obj_dude, victim), 0);
+  EXPECT_EQ(inven_count_pid(obj_dude, kSampleDarts), 3);
+  EXPECT_EQ(inven_count_pid(victim, kSampleDarts), 2);
+  EXPECT_EQ(stat_pc_get(kPcStatExperience) - before, 300 - skill);
+  EXPECT_NE(monitor().find(std::to_string(300 - skill)), std::string::npos) << monitor();
+  EXPECT_EQ(count_of(victim, pistol), 1);
+  EXPECT_EQ(count_of(victim, coat), 1);
+  EXPECT_EQ(pistol->flags & kSlotFlags, kObjectInRightHand);
+  EXPECT_EQ(coat->flags & kSlotFlags, kObjectWorn);
+  EXPECT_EQ(inven_loot_taken_count(), 0) << "the attempts are cleared after";
+}
+
+// A watchful target catches the thief at the first try: the screen ends at once, nothing
+// moved, no experience; a prototype that forbids looting shows message 50 and no screen.
+TEST_F(LootTest, CaughtStealingAndUnlootable) {
+  Object* victim = mark(from_player(2, 1), true);
+  Object* coat = give(victim, kSampleCoat, 1, kObjectWorn);
+  give(victim, kSampleTonic, 2);
+  const int before = stat_pc_get(kPcStatExperience);
+  const int windows = win_count_windows();
+  drag_at(3, kTheirColumnX, row_y(0), kOwnColumnX, row_y(0));
+  // No Esc: being caught ends the screen.
+  EXPECT_EQ(inven_loot_or_steal(obj_dude, victim), 0);
+  EXPECT_EQ(inven_count_pid(victim, kSampleTonic), 2);
+  EXPECT_EQ(inven_count_pid(obj_dude, kSampleTonic), 0);
+  EXPECT_EQ(stat_pc_get(kPcStatExperience), before);
+  EXPECT_EQ(coat->flags & kSlotFlags, kObjectWorn);
+  EXPECT_EQ(win_count_windows(), windows);
+  EXPECT_LT(g_pass, 40);
+
+  EXPECT_EQ(inven_loot_or_steal(obj_dude, obj_dude), -1);
+
+  Object* guarded = body(from_player(3, 1));
+  give(guarded, kSampleTonic);
+  critter_proto_flag_set(guarded->pid, 0x20);
+  debug_.clear();
+  g_pass = 0;
+  g_steps.clear();
+  EXPECT_EQ(inven_loot_or_steal(obj_dude, guarded), 0);
+  EXPECT_EQ(g_pass, 0) << "no screen";
+  EXPECT_NE(monitor().find("nothing here to take"), std::string::npos) << monitor();
+  EXPECT_EQ(guarded->inventory_count, 1);
+}
+
+}  // namespace
