@@ -270,12 +270,8 @@ void click(int key) {
   }
 }
 
-}  // namespace
-
-void inven_set_barter_modifier(int modifier) { barter.effective = modifier; }
-
-int inven_barter_price(Object* buyer, Object* partner) {
-  Object* table = barter.partner_table;
+// The price of a table of the partner's to the buyer.
+int price_of(Object* buyer, Object* partner, Object* table) {
   if (table == nullptr) return 0;
   if (in_party(partner)) return item_total_weight(table);
   const int64_t money = item_money_total(table);
@@ -296,6 +292,12 @@ int inven_barter_price(Object* buyer, Object* partner) {
   return int(price);
 }
 
+}  // namespace
+
+int inven_barter_price(Object* buyer, Object* partner) {
+  return price_of(buyer, partner, barter.partner_table);
+}
+
 int inven_barter_accept(Object* player, Object* player_table, Object* partner,
                         Object* partner_table) {
   if (player == nullptr || player_table == nullptr || partner == nullptr ||
@@ -311,7 +313,7 @@ int inven_barter_accept(Object* player, Object* player_table, Object* partner,
       return -1;
     }
   } else if (player_table->inventory_count == 0 || item_has_queued_event(player_table) != 0 ||
-             item_total_cost(player_table) < inven_barter_price(player, partner)) {
+             item_total_cost(player_table) < price_of(player, partner, partner_table)) {
     reply(kMsgNotEnough);
     return -1;
   }

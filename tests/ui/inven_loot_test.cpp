@@ -364,4 +364,150 @@ TEST_F(LootTest, CaughtStealingAndUnlootable) {
   EXPECT_EQ(guarded->inventory_count, 1);
 }
 
+// ---------------------------------------------------------------------------
+// Barter.
+
+class BarterTest : public LootTest {
+ protected:
+  void SetUp() override {
+    LootTest::SetUp();
+    if (HasFatalFailure()) return;
+    partner_ = foe(kFieldBotPid, from_player(2, 1));
+    ASSERT_EQ(obj_new(&mine_, -1, -1), 0);
+    ASSERT_EQ(obj_new(&theirs_, -1, -1), 0);
+    inven::barter.partner = partner_;
+    inven::barter.player_table = mine_;
+    inven::barter.partner_table = theirs_;
+    // The partner's barter level that of the player: a ratio of 1.
+    data_of(partner_).skills[kSkillBartering] +=
+        skill_level(obj_dude, kSkillBartering) - skill_level(partner_, kSkillBartering);
+    ASSERT_EQ(skill_level(partner_, kSkillBartering), skill_level(obj_dude, kSkillBartering));
+  }
+  void TearDown() override {
+    obj_destroy(mine_, nullptr);
+    obj_destroy(theirs_, nullptr);
+    LootTest::TearDown();
+  }
+
+  std::string said() const { return gdialog_last_displayed_text(); }
+
+  Object* partner_ = nullptr;
+  Object* mine_ = nullptr;
+  Object* theirs_ = nullptr;
+};
+
+// The price: goods at twice their value by the ratio of barter skills and the percentage of
+// the modifier (less 25 with perk 17), money at face value, truncated; a negative percentage
+// floors at 1 %; a price past the int range is the largest.
+TEST_F(BarterTest, OfferPrices) {
+  Object* key = give(theirs_, kSampleKey);  // worth 1
+  const int best = partyMemberHighestSkillLevel(kSkillBartering);
+  struct Case {
+    const char* what;
+    int modifier;
+    bool perk;
+    int money;
+    int partner_extra;  // barter points the partner has on top of the player's level
+    int price;
+  };
+  const Case cases[] = {
+      {"plain: 2 x 1", 0, false, 0, 0, 2},
+      {"money at face value", 0, false, 7, 0, 9},
+      {"a bad reaction's +25: 2.5", 25, false, 0, 0, 2},
+      {"a good reaction's -15: 1.7", -15, false, 0, 0, 1},
+      {"perk 17: 1.5", 0, true, 0, 0, 1},
+      {"a percentage of 0 is kept", -100, false, 3, 0, 3},
+      {"a negative percentage floors at 1 %", -300, true, 0, 0, 0},
+      {"twice the skill: ratio 2", 0, false, 0, best + 160, 4},
+      {"ratio 2 and 1.7", -15, false, 0, best + 160, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Object* money = nullptr;
+    if (c.money > 0) money = give(theirs_, kSampleMoney, c.money);
+    data_of(partner_).skills[kSkillBartering] += c.partner_extra;
+    if (c.perk) perk_add_force(obj_dude, 17);
+    inven::barter.effective = c.modifier;
+    EXPECT_EQ(inven_barter_price(obj_dude, partner_), c.price);
+    data_of(partner_).skills[kSkillBartering] -= c.partner_extra;
+    while (perk_level(obj_dude, 17) > 0) perk_sub(obj_dude, 17);
+    if (money != nullptr) {
+      item_remove(theirs_, money, c.money);
+      obj_destroy(money, nullptr);
+    }
+  }
+  // The floor bites where the value is large enough to show it: 150 x 2 x 1 %.
+  item_remove(theirs_, key, 1);
+  obj_destroy(key, nullptr);
+  give(theirs_, kSamplePistol);
+  inven::barter.effective = -300;
+  EXPECT_EQ(inven_barter_price(obj_dude, partner_), 3);
+  // A modifier a script set far out: the price stops at the int range.
+  inven::barter.effective = 2000000000;
+  EXPECT_EQ(inven_barter_price(obj_dude, partner_), INT_MAX);
+}
+
+// The judgements: too heavy for the player (31), too heavy for a member (32), and outside the
+// party an empty offer, one with a pending timed event or one worth less than the price (28);
+// nothing moves on a refusal, an accepted offer swaps the tables.
+TEST_F(BarterTest, OffersJudged) {
+  Object* pistol = give(theirs_, kSamplePistol);  // price 300
+  const auto refused = [&](int message_text_of) {
+    EXPECT_EQ(inven_barter_accept(obj_dude, mine_, partner_, theirs_), -1);
+    EXPECT_EQ(said(), inven::message_text(message_text_of));
+    EXPECT_EQ(count_of(theirs_, pistol), 1);
+  };
+  refused(28);  // nothing offered
+  Object* darts = give(mine_, kSampleDarts, 2);  // worth 40
+  refused(28);
+  Object* armed = give(mine_, kSampleTonic);
+  armed->flags |= kObjectQueued;
+  give(mine_, kSampleCoat, 4);  // worth 360 with the rest
+  ASSERT_GE(item_total_cost(mine_), 300);
+  refused(28);  // the pending event
+  armed->flags &= ~kObjectQueued;
+
+  // Too heavy for the player.
+  const int carry = stat_get_value(obj_dude, kStatCarryWeight);
+  stat_set_bonus(obj_dude, kStatCarryWeight,
+                 stat_get_bonus(obj_dude, kStatCarryWeight) - carry + item_total_weight(obj_dude));
+  refused(31);
+  stat_set_bonus(obj_dude, kStatCarryWeight, 0);
+
+  EXPECT_EQ(inven_barter_accept(obj_dude, mine_, partner_, theirs_), 0);
+  EXPECT_EQ(count_of(obj_dude, pistol), 1);
+  EXPECT_EQ(count_of(partner_, darts), 2);
+  EXPECT_EQ(mine_->inventory_count, 0);
+  EXPECT_EQ(theirs_->inventory_count, 0);
+
+  // A party member weighs instead of pricing: what it cannot carry is refused with 32, an empty
+  // offer of the player's is fine.
+  Object* member = make(kFieldBotPid);
+  ASSERT_EQ(partyMemberAdd(member), 0);
+  inven::barter.partner = member;
+  Object* spanner = give(theirs_, kSampleSpanner);
+  EXPECT_EQ(inven_barter_price(obj_dude, member), item_total_weight(theirs_));
+  EXPECT_EQ(inven_barter_accept(obj_dude, mine_, member, theirs_), 0);
+  EXPECT_EQ(count_of(obj_dude, spanner), 1);
+  give(mine_, kSampleCrate, 3);
+  stat_set_bonus(member, kStatCarryWeight,
+                 item_total_weight(member) - stat_get_value(member, kStatCarryWeight) +
+                     stat_get_bonus(member, kStatCarryWeight) + 1);
+  EXPECT_EQ(inven_barter_accept(obj_dude, mine_, member, theirs_), -1);
+  EXPECT_EQ(said(), inven::message_text(32));
+  EXPECT_EQ(inven_count_pid(mine_, kSampleCrate), 3);
+  EXPECT_EQ(partyMemberRemove(member), 0);
+}
+
+// Without a panel window the barter screen is refused with -1 and changes nothing.
+TEST_F(BarterTest, NoPanelWindowRefused) {
+  Object* coat = give(partner_, kSampleCoat, 1, kObjectWorn);
+  const int windows = win_count_windows();
+  EXPECT_EQ(inven_open_barter(-1, partner_, mine_, theirs_, 0), -1);
+  EXPECT_EQ(win_count_windows(), windows);
+  EXPECT_EQ(coat->flags & kSlotFlags, kObjectWorn);
+  EXPECT_EQ(inven_screen_active(), 0);
+  EXPECT_EQ(g_pass, 0);
+}
+
 }  // namespace
