@@ -457,7 +457,7 @@ TEST_F(BarterTest, OffersJudged) {
     EXPECT_EQ(said(), inven::message_text(message_text_of));
     EXPECT_EQ(count_of(theirs_, pistol), 1);
   };
-  refused(28);  // nothing offered
+  refused(28);                                   // nothing offered
   Object* darts = give(mine_, kSampleDarts, 2);  // worth 40
   refused(28);
   Object* armed = give(mine_, kSampleTonic);
@@ -508,6 +508,101 @@ TEST_F(BarterTest, NoPanelWindowRefused) {
   EXPECT_EQ(coat->flags & kSlotFlags, kObjectWorn);
   EXPECT_EQ(inven_screen_active(), 0);
   EXPECT_EQ(g_pass, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Conservation.
+
+// Every pid's quantity over the holders, nested containers included.
+using Totals = std::map<int32_t, int64_t>;
+void add_up(Object* holder, Totals& totals) {
+  for (int i = 0; i < holder->inventory_count; ++i) {
+    totals[holder->inventory[i].item->pid] += holder->inventory[i].quantity;
+    add_up(holder->inventory[i].item, totals);
+  }
+}
+
+// The pointer at a screen position, as the next pass reads it.
+void pointer_at(int x, int y) {
+  move_to(x, y);
+  get_input();
+}
+
+// A long random sequence of loot drags (let go on the right column, the wrong one or nowhere),
+// drags to and from the offer tables and judged offers keeps every item of the player (slot
+// items included), the body and the tables, and leaves no slot flag on a listed item.
+TEST_F(BarterTest, RandomLootAndBarterMovesKeepEveryItem) {
+  Object* dead = body(from_player(1, 1));
+  give(dead, kSampleDarts, 7);
+  give(dead, kSampleTonic, 3);
+  give(dead, kSampleSpanner);
+  Object* satchel = give(dead, kSampleSatchel);
+  give(satchel, kSampleTonic, 2);
+  give(obj_dude, kSamplePistol, 1, kObjectInRightHand);
+  give(obj_dude, kSampleCoat, 1, kObjectWorn);
+  give(obj_dude, kSampleMoney, 50);
+  give(obj_dude, kSampleDarts, 2);
+  give(partner_, kSampleKey, 2);
+  give(partner_, kSampleCrate);
+  const auto totals = [&] {
+    Totals t;
+    for (Object* holder : {obj_dude, dead, partner_, mine_, theirs_}) add_up(holder, t);
+    for (Object* held : {inven::slots.left, inven::slots.right, inven::slots.armor}) {
+      if (held != nullptr) ++t[held->pid];
+    }
+    return t;
+  };
+  const Totals before = totals();
+
+  std::mt19937 rng(7);
+  const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+  const auto item_on_row = [](Object* list, int first, int row) -> Object* {
+    const int64_t position = int64_t(list->inventory_count) - 1 - (first + row);
+    return position >= 0 && position < list->inventory_count ? list->inventory[position].item
+                                                             : nullptr;
+  };
+  int moved[4] = {};
+  for (int step = 0; step < 400; ++step) {
+    const bool loot = pick(2) == 0;
+    inven::take_out_slots(obj_dude, loot ? inven::kWindowLoot : inven::kWindowBarter);
+    if (!loot) inven::lists.rows = inven::kBarterRows;
+    inven::other = inven::OtherSide{};
+    inven::other.stack[0] = loot ? dead : partner_;
+    const int row = pick(inven::lists.rows);
+    const int y = pick(4) == 0 ? 470 : (loot ? row_y(pick(6)) : 290 + 20 + 48 * pick(3) + 24);
+    if (loot) {
+      const bool theirs = pick(2) == 0;
+      Object* item = item_on_row(theirs ? dead : obj_dude, 0, row);
+      const int xs[] = {kOwnColumnX, kTheirColumnX, 20};
+      pointer_at(xs[pick(3)], y);
+      if (inven_move_loot_item(item, row, dead, theirs ? 0 : 1) == 2) ++moved[0];
+    } else {
+      const int xs[] = {80 + 29 + 32, 80 + 165 + 32, 80 + 250 + 32, 80 + 395 + 32, 5};
+      pointer_at(xs[pick(5)], y);
+      const int kind = pick(5);
+      const bool mine = pick(2) == 0;
+      if (kind < 2) {
+        Object* item = item_on_row(mine ? obj_dude : partner_, 0, row);
+        if (inven_barter_to_table(item, 1, row, 0, partner_, mine ? mine_ : theirs_,
+                                  mine ? 1 : 0) == 0)
+          ++moved[1];
+      } else if (kind < 4) {
+        Object* table = mine ? mine_ : theirs_;
+        if (inven_barter_from_table(item_on_row(table, 0, row), 1, row, partner_, table,
+                                    mine ? 1 : 0) == 0)
+          ++moved[2];
+      } else {
+        inven::barter.effective = pick(3) == 0 ? -300 : 0;
+        if (inven_barter_accept(obj_dude, mine_, partner_, theirs_) == 0) ++moved[3];
+      }
+    }
+    ASSERT_EQ(totals(), before) << "step " << step;
+    inven::put_back_slots();
+    for (Object* holder : {obj_dude, dead, partner_, mine_, theirs_})
+      expect_no_stray_flags(holder, "holder");
+  }
+  EXPECT_EQ(totals(), before);
+  for (int kind = 0; kind < 4; ++kind) EXPECT_GT(moved[kind], 0) << "moves of kind " << kind;
 }
 
 }  // namespace
