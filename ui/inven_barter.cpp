@@ -254,7 +254,7 @@ void click(int key) {
     const int quantity = item_of_row(c.list, c.first, row, &item);
     if (quantity == 0) return;
     if (cursor_kind() == kCursorHand) {
-      obj_look_at(obj_dude, item);
+      obj_look_at_to(obj_dude, item, barter_reply);
       return;
     }
     if (c.code == kCodeRow || c.code == kCodeOtherRow) {

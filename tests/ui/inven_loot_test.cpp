@@ -510,6 +510,60 @@ TEST_F(BarterTest, NoPanelWindowRefused) {
   EXPECT_EQ(g_pass, 0);
 }
 
+// The barter screen over a stand-in panel window: a stack of the player's to the player's table,
+// one of the partner's to theirs, 'm' accepts the offer (the reply window says so), Esc leaves;
+// a refused offer is taken back with 't'. The partner's withheld armour and weapon come back
+// with their flags either way.
+TEST_F(BarterTest, TheScreenOverAPanelWindow) {
+  Object* coat = give(partner_, kSampleCoat, 1, kObjectWorn);
+  Object* pistol = give(partner_, kSamplePistol, 1, kObjectInRightHand);
+  Object* darts = give(partner_, kSampleDarts, 3);
+  Object* key = give(partner_, kSampleKey);
+  give(obj_dude, kSampleTonic, 2);
+  const int panel = win_add(0, 290, 640, 190, 257, 0);
+  ASSERT_NE(panel, -1);
+  // Screen middles: the player's row 0, the player's table, the partner's row 0 and table.
+  constexpr int kOwnX = 80 + 29 + 32, kOwnY = 290 + 35 + 24;
+  constexpr int kMineX = 80 + 165 + 32, kTheirsX = 80 + 250 + 32, kTableY = 290 + 20 + 24;
+  constexpr int kPartnerX = 80 + 395 + 32;
+  int pass = drag_at(3, kOwnX, kOwnY, kMineX, kTableY);
+  pass = drag_at(pass, kPartnerX, kOwnY, kTheirsX, kTableY);
+  int during = -1;
+  g_steps.push_back(
+      {pass, [&] { during = count_of(partner_, coat) + count_of(partner_, pistol); }});
+  pass = key_at(pass + 1, 'm');
+  key_at(pass + 2, kKeyEsc);
+  EXPECT_EQ(inven_open_barter(panel, partner_, mine_, theirs_, 0), 0);
+  EXPECT_EQ(during, 0) << "armour and weapon withheld during the barter";
+  EXPECT_EQ(said(), inven::message_text(27));
+  EXPECT_EQ(count_of(obj_dude, key), 1) << "the partner's key is the player's";
+  EXPECT_EQ(inven_count_pid(partner_, kSampleTonic), 1);
+  EXPECT_EQ(inven_count_pid(obj_dude, kSampleTonic), 1);
+  EXPECT_EQ(coat->flags & kSlotFlags, kObjectWorn);
+  EXPECT_EQ(pistol->flags & kSlotFlags, kObjectInRightHand);
+  EXPECT_EQ(count_of(partner_, coat) + count_of(partner_, pistol), 2);
+
+  // The newest rows now: the player's key for the partner's tonic, worth 60 to the player: refused,
+  // and 't' gives both tables back.
+  g_pass = 0;
+  g_steps.clear();
+  pass = drag_at(3, kOwnX, kOwnY, kMineX, kTableY);
+  pass = drag_at(pass, kPartnerX, kOwnY, kTheirsX, kTableY);
+  pass = key_at(pass + 1, 'm');
+  int offered = -1;
+  g_steps.push_back({pass, [&] { offered = mine_->inventory_count + theirs_->inventory_count; }});
+  key_at(pass + 2, 't');
+  EXPECT_EQ(inven_open_barter(panel, partner_, mine_, theirs_, 0), 0);
+  EXPECT_EQ(offered, 2) << "a refused offer stays on the tables";
+  EXPECT_EQ(said(), inven::message_text(28));
+  EXPECT_EQ(mine_->inventory_count + theirs_->inventory_count, 0);
+  EXPECT_EQ(inven_count_pid(partner_, kSampleDarts), 3);
+  EXPECT_EQ(count_of(partner_, darts), 3);
+  EXPECT_EQ(inven_count_pid(obj_dude, kSampleTonic) + inven_count_pid(partner_, kSampleTonic), 2);
+  expect_no_stray_flags(obj_dude, "player");
+  win_delete(panel);
+}
+
 // ---------------------------------------------------------------------------
 // Conservation.
 
