@@ -114,12 +114,15 @@ int quantity_in(Object* holder, Object* item) {
   return 0;
 }
 
-// A drag from a column's row let go on a drop column (screen x): the stack moves there with
-// item_move_force; false when not let go there or refused.
+// A drag from a column's row let go on a drop column (screen x): one item, or as many of a stack
+// as the number dialog answers, moves there with item_move_force; false when not let go there,
+// cancelled or refused.
 bool drag_stack(Object* item, int quantity, int row, int first, int from_x, int from_y,
                 Object* from, Object* to, int drop_x, int refused_message) {
-  if (item == nullptr || from == nullptr || to == nullptr || quantity_in(from, item) == 0)
-    return false;
+  if (item == nullptr || from == nullptr || to == nullptr) return false;
+  // The stack as the list holds it.
+  quantity = quantity_in(from, item);
+  if (quantity == 0) return false;
   if (quantity > 1) {
     draw_column(from, first, from_x, from_y, row);
   } else if (row >= 0 && row < lists.rows) {
@@ -135,7 +138,8 @@ bool drag_stack(Object* item, int quantity, int row, int first, int from_x, int 
   int y = 0;
   mouse_get_position(&x, &y);
   if (!inside(x, y, drop_x, kScreenY + kTableY, kSlotW, kSlotH * lists.rows)) return false;
-  const int count = 1;
+  const int count = quantity > 1 ? inven_quantity_dialog(kWindowMoveItems, item, quantity) : 1;
+  if (count < 1) return false;
   if (item_move_force(from, to, item, count) == 0) return true;
   monitor_print(screen_text(refused_message));
   return false;

@@ -334,6 +334,11 @@ void redraw() {
   draw_pictures();
 }
 
+// How many of a stack move: one, or what the number dialog answers for two or more (-1 none).
+int ask_quantity(Object* item, int quantity) {
+  return quantity > 1 ? inven_quantity_dialog(kWindowMoveItems, item, quantity) : 1;
+}
+
 bool inside(int x, int y, int ulx, int uly, int w, int h) {
   return x >= ulx && x < ulx + w && y >= uly && y < uly + h;
 }
@@ -633,8 +638,10 @@ int inven_move_loot_item(Object* item, int row, Object* target, int direction) {
     int y = 0;
     mouse_get_position(&x, &y);
     const int drop_x = toward_target ? kDropTargetX : kDropLooterX;
-    if (released && inside(x, y, drop_x, kListY, kSlotW, kSlotH * lists.rows)) {
-      const int count = 1;
+    const int count = released && inside(x, y, drop_x, kListY, kSlotW, kSlotH * lists.rows)
+                          ? ask_quantity(item, quantity)
+                          : -1;
+    if (count > 0) {
       bool noticed = false;
       if (loot.steal) {
         noticed =

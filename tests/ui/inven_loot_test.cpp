@@ -79,17 +79,18 @@ void move_to(int x, int y) {
   host_inject_mouse_motion(x - cx, y - cy);
 }
 
-// Steps from `pass`: a key, or a drag from one screen position to another.
+// Steps from `pass`: a key, or a drag from one screen position to another with the answer to the
+// number dialog a stack asks (Enter: one; a stray one does nothing to the screens).
 int key_at(int pass, int key) {
   g_steps.push_back({pass, [key] { enqueue_input(key); }});
   return pass + 3;
 }
-int drag_at(int pass, int x0, int y0, int x1, int y1) {
+int drag_at(int pass, int x0, int y0, int x1, int y1, int answer = kKeyEnter) {
   g_steps.push_back({pass, [=] { move_to(x0, y0); }});
   g_steps.push_back({pass + 2, [] { host_inject_mouse_button(1, true); }});
   g_steps.push_back({pass + 5, [=] { move_to(x1, y1); }});
   g_steps.push_back({pass + 7, [] { host_inject_mouse_button(1, false); }});
-  return pass + 10;
+  return key_at(pass + 12, answer) + 3;
 }
 
 class LootTest : public AiTest {
@@ -270,8 +271,10 @@ TEST_F(LootTest, TakeAllRefusedAndDragsEachWay) {
   ASSERT_LT(stat_get_value(obj_dude, kStatCarryWeight) - item_total_weight(obj_dude),
             item_total_weight(dead));
 
-  // A dart (the newest, row 0) to the looter, then the spanner (below the dart now) to the body.
-  int pass = drag_at(3, kTheirColumnX, row_y(0), kOwnColumnX, row_y(0));
+  // Esc in the number dialog moves nothing; a dart (the newest, row 0) to the looter, then the
+  // spanner (below the dart now) to the body.
+  int pass = drag_at(3, kTheirColumnX, row_y(0), kOwnColumnX, row_y(0), kKeyEsc);
+  pass = drag_at(pass, kTheirColumnX, row_y(0), kOwnColumnX, row_y(0));
   pass = drag_at(pass, kOwnColumnX, row_y(1), kTheirColumnX, row_y(0));
   pass = key_at(pass, 'A');
   int boxes = 0;
@@ -629,10 +632,12 @@ TEST_F(BarterTest, RandomLootAndBarterMovesKeepEveryItem) {
       Object* item = item_on_row(theirs ? dead : obj_dude, 0, row);
       const int xs[] = {kOwnColumnX, kTheirColumnX, 20};
       pointer_at(xs[pick(3)], y);
+      enqueue_input(kKeyEnter);  // one of a stack, when the number dialog asks
       if (inven_move_loot_item(item, row, dead, theirs ? 0 : 1) == 2) ++moved[0];
     } else {
       const int xs[] = {80 + 29 + 32, 80 + 165 + 32, 80 + 250 + 32, 80 + 395 + 32, 5};
       pointer_at(xs[pick(5)], y);
+      enqueue_input(kKeyEnter);
       const int kind = pick(5);
       const bool mine = pick(2) == 0;
       if (kind < 2) {
