@@ -378,6 +378,8 @@ class BarterTest : public LootTest {
     partner_ = foe(kFieldBotPid, from_player(2, 1));
     ASSERT_EQ(obj_new(&mine_, -1, -1), 0);
     ASSERT_EQ(obj_new(&theirs_, -1, -1), 0);
+    said_.clear();
+    inven::barter_reply = say;
     inven::barter.partner = partner_;
     inven::barter.player_table = mine_;
     inven::barter.partner_table = theirs_;
@@ -387,12 +389,16 @@ class BarterTest : public LootTest {
     ASSERT_EQ(skill_level(partner_, kSkillBartering), skill_level(obj_dude, kSkillBartering));
   }
   void TearDown() override {
+    inven::barter_reply = gdialogDisplayText;
     obj_destroy(mine_, nullptr);
     obj_destroy(theirs_, nullptr);
     LootTest::TearDown();
   }
 
-  std::string said() const { return gdialog_last_displayed_text(); }
+  // The last reply the barter rules gave.
+  static inline std::string said_;
+  static void say(const char* text) { said_ = text; }
+  std::string said() const { return said_; }
 
   Object* partner_ = nullptr;
   Object* mine_ = nullptr;
