@@ -444,6 +444,10 @@ int map_read(XFile* stream) {
     error = "Error starting the ambient sounds";
     read_error = error;
   }
+  // The world map learns of the visit and of the entrance taken.
+  wmMapMarkVisited(map_data.map_index);
+  wmMapSetEntranceState(map_data.map_index, map_elevation, 1);
+  wmSwapArea45For46();
   map_clear_entrance();
   gmovie_unfade_palette();
   map_data.version = kMapVersion;

@@ -3,11 +3,15 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "files/db.h"
+#include "files/xfile.h"
 #include "game/anim_path.h"
+#include "game/game_input.h"
 #include "game/gametime.h"
 #include "game/roll.h"
 #include "platform/debug.h"
@@ -19,8 +23,9 @@
 
 namespace {
 
-// The party's place and the area it stands in.
+// The world map's state: the party, travel, the rolled encounter and the car.
 struct WmState {
+  int forced_done = 0;
   int current_area = -1;
   int x = 173;
   int y = 122;
@@ -28,17 +33,34 @@ struct WmState {
   int destination_x = 0;
   int destination_y = 0;
   int steps = 0;
+  int line_error = 0;
+  int increment_a = 0;
+  int increment_b = 0;
+  int step_a_x = 0, step_a_y = 0;
+  int step_b_x = 0, step_b_y = 0;
+  int marker_shown = 0;
+  int encounter_map = -1;
+  int encounter_table = -1;
+  int encounter_entry = -1;
+  int blink = 0;
+  int last_encounter_x = 0;
+  int last_encounter_y = 0;
+  int in_car = 0;
+  int car_area = -1;
+  int fuel = kWorldMapFuelMax;
+  int pass_counter = 1;
+  int marker_pressed = 0;
+  uint32_t last_check = 0;
 };
 
 WmState state;
 
-// The areas and encounter counters as start-up read them, for a new game.
-std::vector<AreaInfo> start_areas;
-std::vector<std::vector<int>> start_counters;
-
 constexpr int kNightStart = 1800;
 constexpr int kNightEnd = 600;
 constexpr int kMusicLoadMode = 12;
+// While the party stands in area 45 on entering a map, area 46 takes its place.
+constexpr int kAreaSwapped = 45;
+constexpr int kAreaInstead = 46;
 
 const MapInfo* map_at(int map) {
   const auto& maps = wm_tables().maps;
@@ -79,42 +101,209 @@ bool plain_music(const char* name) {
 // interim: the fog around a world position lifts with the world-map view.
 void reveal_around(int /*x*/, int /*y*/) {}
 
-void keep_start_state() {
-  start_areas = wm_tables().areas;
-  start_counters.clear();
-  for (const EncounterTable& table : wm_tables().tables) {
-    std::vector<int> counters;
-    for (int e = 0; e < table.entry_count; ++e) counters.push_back(table.entries[e].counter);
-    start_counters.push_back(counters);
+}  // namespace
+
+// The save block and "worldmap.dat" --------------------------------------------------------
+
+namespace {
+
+constexpr const char* kTempData = "worldmap.dat";
+constexpr int kSubTiles = kWmSubTileRows * kWmSubTileColumns;
+// Beyond this many counter triples a block is taken as damaged.
+constexpr int kTriplesMax = 1 << 20;
+
+bool put(XFile* stream, int value) { return db_fwrite_int(stream, value) == 0; }
+bool get(XFile* stream, int* value) { return db_fread_int(stream, value) == 0; }
+
+int write_block(XFile* stream) {
+  const WmTables& t = wm_tables();
+  for (int v : {state.forced_done, state.current_area, state.x, state.y, state.marker_shown,
+                state.encounter_map, state.encounter_table, state.encounter_entry, state.in_car,
+                state.car_area, state.fuel}) {
+    if (!put(stream, v)) return -1;
   }
+  if (!put(stream, static_cast<int>(t.areas.size()))) return -1;
+  for (const AreaInfo& a : t.areas) {
+    for (int v : {a.x, a.y, a.state, a.known_state, a.entrance_count}) {
+      if (!put(stream, v)) return -1;
+    }
+    for (int e = 0; e < a.entrance_count; ++e) {
+      if (!put(stream, a.entrances[e].state)) return -1;
+    }
+  }
+  if (!put(stream, static_cast<int>(t.tiles.size())) || !put(stream, t.num_horizontal_tiles)) {
+    return -1;
+  }
+  for (const WorldTile& tile : t.tiles) {
+    for (const auto& row : tile.subtiles) {
+      for (const SubTile& sub : row) {
+        if (!put(stream, sub.fog)) return -1;
+      }
+    }
+  }
+  int counted = 0;
+  for (const EncounterTable& table : t.tables) {
+    for (int e = 0; e < table.entry_count; ++e) counted += table.entries[e].counter != -1 ? 1 : 0;
+  }
+  if (!put(stream, counted)) return -1;
+  for (const EncounterTable& table : t.tables) {
+    for (int e = 0; e < table.entry_count; ++e) {
+      if (table.entries[e].counter == -1) continue;
+      if (!put(stream, table.index) || !put(stream, e) || !put(stream, table.entries[e].counter)) {
+        return -1;
+      }
+    }
+  }
+  return 0;
+}
+
+struct SavedArea {
+  int x, y, state, known;
+  std::vector<int> entrances;
+};
+
+struct SavedBlock {
+  WmState state;
+  std::vector<SavedArea> areas;
+  std::vector<int> fog;
+  std::vector<int> triples;  // table, entry, counter
+};
+
+// A position inside the world; any position while the world has no tiles.
+bool in_world(int x, int y) {
+  if (wm_tables().tiles.empty()) return true;
+  return x >= 0 && y >= 0 && x < wm_world_width() && y < wm_world_height();
+}
+
+bool area_or_none(int area) {
+  return area == -1 || (area >= 0 && size_t(area) < wm_tables().areas.size());
+}
+
+int read_block(XFile* stream, SavedBlock* block) {
+  const WmTables& t = wm_tables();
+  WmState& s = block->state;
+  s = state;
+  for (int* field : {&s.forced_done, &s.current_area, &s.x, &s.y, &s.marker_shown, &s.encounter_map,
+                     &s.encounter_table, &s.encounter_entry, &s.in_car, &s.car_area, &s.fuel}) {
+    if (!get(stream, field)) return -1;
+  }
+  if (!area_or_none(s.current_area) || !area_or_none(s.car_area) || !in_world(s.x, s.y) ||
+      (s.encounter_map != -1 && map_at(s.encounter_map) == nullptr)) {
+    return -1;
+  }
+  if (s.encounter_table != -1) {
+    if (s.encounter_table < 0 || size_t(s.encounter_table) >= t.tables.size()) return -1;
+    const int entries = t.tables[size_t(s.encounter_table)].entry_count;
+    if (s.encounter_entry != -1 && (s.encounter_entry < 0 || s.encounter_entry >= entries)) {
+      return -1;
+    }
+  } else if (s.encounter_entry != -1) {
+    return -1;
+  }
+  int count = 0;
+  if (!get(stream, &count) || count < 0 || size_t(count) > t.areas.size()) return -1;
+  block->areas.resize(size_t(count));
+  for (SavedArea& a : block->areas) {
+    int entrances = 0;
+    if (!get(stream, &a.x) || !get(stream, &a.y) || !get(stream, &a.state) ||
+        !get(stream, &a.known) || !get(stream, &entrances)) {
+      return -1;
+    }
+    if (!in_world(a.x, a.y) || entrances < 0 || entrances > kWmEntranceMax) return -1;
+    a.entrances.resize(size_t(entrances));
+    for (int& e : a.entrances) {
+      if (!get(stream, &e)) return -1;
+    }
+  }
+  int across = 0;
+  if (!get(stream, &count) || count < 0 || size_t(count) > t.tiles.size() ||
+      !get(stream, &across)) {
+    return -1;
+  }
+  block->fog.resize(size_t(count) * kSubTiles);
+  for (int& fog : block->fog) {
+    if (!get(stream, &fog)) return -1;
+  }
+  if (!get(stream, &count) || count < 0 || count > kTriplesMax) return -1;
+  for (int i = 0; i < count; ++i) {
+    int table = 0, entry = 0, counter = 0;
+    if (!get(stream, &table) || !get(stream, &entry) || !get(stream, &counter)) return -1;
+    if (table < 0 || size_t(table) >= t.tables.size() || entry < 0 ||
+        entry >= t.tables[size_t(table)].entry_count) {
+      return -1;
+    }
+    block->triples.insert(block->triples.end(), {table, entry, counter});
+  }
+  return 0;
+}
+
+void apply_block(const SavedBlock& block) {
+  WmTables& t = wm_tables();
+  state = block.state;
+  for (size_t i = 0; i < block.areas.size(); ++i) {
+    AreaInfo& a = t.areas[i];
+    const SavedArea& saved = block.areas[i];
+    a.x = saved.x;
+    a.y = saved.y;
+    a.state = saved.state;
+    a.known_state = saved.known;
+    for (size_t e = 0; e < saved.entrances.size(); ++e) a.entrances[e].state = saved.entrances[e];
+  }
+  for (size_t i = 0; i < block.fog.size(); ++i) {
+    WorldTile& tile = t.tiles[i / kSubTiles];
+    const size_t at = i % kSubTiles;
+    tile.subtiles[at / kWmSubTileColumns][at % kWmSubTileColumns].fog = block.fog[i];
+  }
+  for (size_t i = 0; i + 2 < block.triples.size(); i += 3) {
+    t.tables[size_t(block.triples[i])].entries[block.triples[i + 1]].counter = block.triples[i + 2];
+  }
+}
+
+int load_block(XFile* stream) {
+  SavedBlock block;
+  if (read_block(stream, &block) == -1) return -1;
+  apply_block(block);
+  return 0;
+}
+
+int save_temp_data() {
+  XFile* stream = db_fopen(kTempData, "wb");
+  if (stream == nullptr) return -1;
+  const int result = write_block(stream);
+  db_fclose(stream);
+  return result;
+}
+
+int load_temp_data() {
+  XFile* stream = db_fopen(kTempData, "rb");
+  if (stream == nullptr) return -1;
+  const int result = load_block(stream);
+  db_fclose(stream);
+  return result;
 }
 
 }  // namespace
 
+int wmWorldMap_save(XFile* stream) { return write_block(stream); }
+
+int wmWorldMap_load(XFile* stream) { return load_block(stream); }
+
 int wmWorldMap_init() {
   state = WmState{};
   if (wmConfigInit() == -1) return -1;
-  keep_start_state();
-  return 0;
+  reveal_around(state.x, state.y);
+  return save_temp_data();
 }
 
-// interim: restored from a copy kept in memory; the rest of the state is not kept yet.
-void wmWorldMap_reset() {
+int wmWorldMap_reset() {
+  const int result = load_temp_data();
+  wmSetAllFog(0);
   state = WmState{};
-  WmTables& t = wm_tables();
-  if (start_areas.size() == t.areas.size()) t.areas = start_areas;
-  for (size_t i = 0; i < t.tables.size() && i < start_counters.size(); ++i) {
-    for (size_t e = 0; e < start_counters[i].size() && e < size_t(kWmEntryMax); ++e) {
-      t.tables[i].entries[e].counter = start_counters[i][e];
-    }
-  }
+  reveal_around(state.x, state.y);
+  return result;
 }
 
-void wmWorldMap_exit() {
-  wm_tables_free();
-  start_areas.clear();
-  start_counters.clear();
-}
+void wmWorldMap_exit() { wm_tables_free(); }
 
 int wmAmbientSfxCount() {
   const MapInfo* map = map_at(map_get_index());
@@ -223,12 +412,6 @@ int wmAreaKnownState(int area) {
 int wmWorldMap() { return 0; }
 // interim: the world map is not built yet; it closes at once.
 int wmWorldMapMode1() { return 0; }
-
-// interim: the world map's state; nothing is written until the module is built.
-int wmWorldMap_save(XFile* /*stream*/) { return 0; }
-
-// interim: the world map's state; nothing is read until the module is built.
-int wmWorldMap_load(XFile* /*stream*/) { return 0; }
 
 int wmCurrentMapCanRest(int elevation) {
   if (elevation < 0 || elevation > 2) return 0;
@@ -385,24 +568,54 @@ int wmTileReachable(int tile) {
 }
 
 namespace {
-// interim: the car's fuel until the travel state is built.
-int fuel_level = 0;
+
+// Game variables that stretch the car's fuel.
+constexpr int kGlobalFuelHalved = 453;
+constexpr int kGlobalFuelTuned = 455;
+constexpr int kGlobalFuelSaver = 456;
+
 }  // namespace
 
-// interim: the car's fuel alone, without the car.
-int wmFuelLevel() { return fuel_level; }
+int wmFuelLevel() { return state.fuel; }
 
-// interim: the car's fuel alone, without the car.
+int wmFuelEmpty() { return state.fuel <= 0 ? 1 : 0; }
+
+int wmCarArea() { return state.car_area; }
+
 int wmRefuel(int amount) {
   if (amount <= 0) return 0;
-  const int room = kWorldMapFuelMax - fuel_level;
+  const int room = kWorldMapFuelMax - state.fuel;
   const int taken = amount < room ? amount : room;
-  fuel_level += taken;
+  state.fuel += taken;
   return amount - taken;
 }
 
-// interim: the whole amount, without the global variables that lower it.
 void wmUseFuel(int amount) {
   if (amount <= 0) return;
-  fuel_level = amount >= fuel_level ? 0 : fuel_level - amount;
+  int64_t used = amount;
+  if (game_get_global_var(kGlobalFuelSaver) != 0) used = used * 10 / 100;
+  if (game_get_global_var(kGlobalFuelTuned) != 0) used = used * 90 / 100;
+  if (game_get_global_var(kGlobalFuelHalved) != 0) used /= 2;
+  state.fuel = used >= state.fuel ? 0 : state.fuel - static_cast<int>(used);
+}
+
+void wmSetAllFog(int fog) {
+  for (WorldTile& tile : wm_tables().tiles) {
+    for (auto& row : tile.subtiles) {
+      for (SubTile& sub : row) sub.fog = fog;
+    }
+  }
+}
+
+int wmSubTileAt(int x, int y, SubTile** sub) {
+  *sub = subtile_at(x, y);
+  return *sub != nullptr ? 0 : -1;
+}
+
+int wmSwapArea45For46() {
+  if (state.current_area != kAreaSwapped) return 0;
+  wmAreaSetVisible(kAreaSwapped, 0, 1);
+  wmAreaSetVisible(kAreaInstead, 1, 1);
+  wmAreaSetKnownState(kAreaInstead, 2);
+  return 0;
 }

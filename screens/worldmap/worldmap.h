@@ -2,15 +2,16 @@
 // encounters, and the table of maps and areas.
 #pragma once
 
+struct SubTile;
 struct XFile;
 
 // Start-up step: reads the world map's tables (a fault the game cannot
 // start with is shown and ends the program); 0, or -1 ending start-up.
 int wmWorldMap_init();
-// New-game step: the areas' places and states and the entries' counters as
-// start-up read them.
-// interim: restored from a copy kept in memory; the rest of the state is not kept yet.
-void wmWorldMap_reset();
+// New-game step: the areas, their entrances, the fog and the encounter
+// counters as start-up wrote them to "worldmap.dat", the party at its start.
+// 0, or -1 when that file cannot be read (the start state is set anyway).
+int wmWorldMap_reset();
 // Shutdown step: frees the tables.
 void wmWorldMap_exit();
 // interim: 1 when nothing blocks the tile on the current elevation and the player has a path
@@ -45,8 +46,9 @@ int wmAreaKnownState(int area);
 // interim: the world map, travelling (wmWorldMap) or in mode 1.
 int wmWorldMap();
 int wmWorldMapMode1();
-// interim: saved-game row: the world map's state; writes and reads nothing until the module is
-// built. 0.
+// Saved-game row: the world map's state (also the contents of
+// "worldmap.dat"). 0, or -1; a block whose counts or places do not fit the
+// tables is refused whole, the state unchanged.
 int wmWorldMap_save(XFile* stream);
 int wmWorldMap_load(XFile* stream);
 // 1 when the current map allows resting on the elevation (0..2).
@@ -85,11 +87,22 @@ int wmAreaName(int area, char* name);
 int wmSetCurrentArea(int area);
 int wmGetCurrentArea(int* area);
 int wmGetPosition(int* x, int* y);
+// Area 46 takes the place of area 45 while the party stands in 45; called
+// at the end of every map load. 0.
+int wmSwapArea45For46();
+// Every sub-tile's fog state; the sub-tile under a world position (0, or -1
+// and null outside the world).
+void wmSetAllFog(int fog);
+int wmSubTileAt(int x, int y, SubTile** sub);
 
 // The most fuel the car holds.
 constexpr int kWorldMapFuelMax = 80000;
-// interim: the car's fuel, 0..kWorldMapFuelMax (empty at start); refuelling adds up to the
-// maximum and gives back what did not fit; using takes the amount, not below 0.
+// The car's fuel, 0..kWorldMapFuelMax (full at start); refuelling adds up to
+// the maximum and gives back what did not fit; using takes the amount,
+// lessened by game variables 456, 455 and 453 in turn, not below 0.
 int wmFuelLevel();
+int wmFuelEmpty();
 int wmRefuel(int amount);
 void wmUseFuel(int amount);
+// The area where the car stands, -1 none.
+int wmCarArea();

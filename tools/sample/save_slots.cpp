@@ -2,7 +2,7 @@
 // 30051-byte header of SAVE.DAT (signature, version 1.2 'R', names, dates,
 // map, thumbnail, padding) followed by the row blocks the reader takes in
 // turn: the game variables, the slot files block, the second copy of the
-// variables, and the fixed-size blocks of the other modules.
+// variables, and the blocks of the other modules.
 #include <string>
 #include <vector>
 
@@ -52,6 +52,12 @@ std::vector<uint8_t> rows(int variables) {
   // perks, player statistics, traits, automap, movies, skill uses, queue,
   // bar).
   for (int words : {1 + 93, 19, 4, 119, 5, 2, 1}) out.insert(out.end(), size_t(words) * 4, 0);
+  // The world map: no encounter done, no current area, the party's place,
+  // no marker or encounter, out of the car with a full tank; no areas,
+  // tiles or counters.
+  for (int32_t v : {0, -1, 173, 122, 0, -1, -1, -1, 0, -1, 80000, 0, 0, 0, 0}) {
+    sample::put_be32(out, uint32_t(v));
+  }
   out.insert(out.end(), 17, 1);
   out.insert(out.end(), 54 * 4, 0);
   sample::put_be32(out, 0);  // no events queued

@@ -2,7 +2,8 @@
 // maps at the indexes the tests know, two encounter maps, placeholders and a
 // small glade at 149), "data\\city.txt" (the 49 areas), "data\\worldmap.txt"
 // (four terrains, two encounter tables, six encounter types, 3 x 2 world
-// tiles) and the one walk mask, with fuzz seeds for their readers. Written
+// tiles) and the one walk mask, with fuzz seeds for their readers and for
+// the world map's save block. Written
 // here as text of its own, not by the engine.
 #include <cstdio>
 #include <string>
@@ -260,6 +261,22 @@ std::vector<uint8_t> cliffs_mask() {
   return mask;
 }
 
+// A save block of the world map over these tables: the party in the
+// valley, two areas and one tile given, one counter.
+std::vector<uint8_t> save_block() {
+  std::vector<uint8_t> out;
+  for (int32_t v : {0, 0, 173, 122, 0, -1, -1, -1, 0, -1, 76000}) put_be32(out, uint32_t(v));
+  put_be32(out, 2);
+  for (int32_t v : {173, 122, 1, 2, 8, 1, 1, 1, 1, 1, 0, 1, 1}) put_be32(out, uint32_t(v));
+  for (int32_t v : {620, 210, 1, 1, 2, 1, 0}) put_be32(out, uint32_t(v));
+  put_be32(out, 1);
+  put_be32(out, kAcross);
+  for (int i = 0; i < 42; ++i) put_be32(out, uint32_t(i % 3));
+  put_be32(out, 1);
+  for (int32_t v : {0, 1, 1}) put_be32(out, uint32_t(v));
+  return out;
+}
+
 }  // namespace
 
 }  // namespace sample
@@ -278,5 +295,6 @@ SAMPLE_WRITER(world_tables, sample::kRankLoose) {
          write_file(seed_dir(root, "wm_maps") / "maps.txt", std::string_view(maps)) &&
          write_file(seed_dir(root, "wm_city") / "city.txt", std::string_view(city)) &&
          write_file(seed_dir(root, "wm_world") / "worldmap.txt", std::string_view(world)) &&
-         write_file(seed_dir(root, "wm_walk_mask") / "vlcliffs.msk", mask);
+         write_file(seed_dir(root, "wm_walk_mask") / "vlcliffs.msk", mask) &&
+         write_file(seed_dir(root, "wm_save") / "valley.sav", save_block());
 }

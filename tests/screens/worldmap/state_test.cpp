@@ -1,0 +1,196 @@
+// The world map's state over the sample tables: the car's fuel and the
+// global variables that stretch it, the save block read back byte for byte
+// and refused whole when its counts or places do not fit, and a new game
+// starting from the state start-up wrote to "worldmap.dat".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/db.h"
+#include "files/xfile.h"
+#include "game/game_input.h"
+#include "screens/worldmap/worldmap.h"
+#include "screens/worldmap/worldmap_tables.h"
+#include "support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sample's tables and game variables in a folder of the test's own,
+// the world map started as the game starts it.
+class WorldState : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir_.path() / "data");
+    for (const char* name : {"maps.txt", "city.txt", "worldmap.txt", "bastion13.gam"}) {
+      fs::copy_file(fs::path(VL_SAMPLE_DIR) / "data" / name, dir_.path() / "data" / name);
+    }
+    old_cwd_ = fs::current_path();
+    fs::current_path(dir_.path());
+    ASSERT_EQ(db_init(".", nullptr, nullptr, 0), 0);
+    ASSERT_EQ(game_load_info(), 0);
+    ASSERT_EQ(wmWorldMap_init(), 0);
+  }
+  void TearDown() override {
+    wmWorldMap_exit();
+    game_free_global_vars();
+    db_exit();
+    xfile_forget_names();
+    fs::current_path(old_cwd_);
+  }
+  // The save block as bytes.
+  std::string saved(const char* name = "block.sav") {
+    XFile* stream = db_fopen(name, "wb");
+    EXPECT_NE(stream, nullptr);
+    if (stream == nullptr) return "";
+    EXPECT_EQ(wmWorldMap_save(stream), 0);
+    db_fclose(stream);
+    return testsupport::read_file(dir_.path() / name);
+  }
+  int load(const std::string& bytes) {
+    const fs::path path = dir_.path() / "load.sav";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    xfile_forget_names();
+    XFile* stream = db_fopen("load.sav", "rb");
+    if (stream == nullptr) return -2;
+    const int result = wmWorldMap_load(stream);
+    db_fclose(stream);
+    return result;
+  }
+  testsupport::TempDir dir_;
+  fs::path old_cwd_;
+};
+
+void put_be32(std::string& bytes, size_t at, int value) {
+  for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(uint32_t(value) >> (24 - 8 * i));
+}
+
+TEST_F(WorldState, FuelAndTheVariablesThatStretchIt) {
+  EXPECT_EQ(wmFuelLevel(), kWorldMapFuelMax);
+  wmUseFuel(20000);
+  EXPECT_EQ(wmRefuel(40000), 20000);
+  EXPECT_EQ(wmFuelLevel(), kWorldMapFuelMax);
+  struct Case {
+    std::vector<int> globals;
+    int taken;
+  } cases[] = {{{}, 100}, {{456}, 10}, {{456, 453}, 5}, {{455}, 90}, {{453}, 50}};
+  for (const Case& c : cases) {
+    for (int g : {453, 455, 456}) game_set_global_var(g, 0);
+    for (int g : c.globals) game_set_global_var(g, 1);
+    wmRefuel(kWorldMapFuelMax);
+    wmUseFuel(100);
+    EXPECT_EQ(kWorldMapFuelMax - wmFuelLevel(), c.taken);
+  }
+  wmUseFuel(kWorldMapFuelMax * 3);
+  EXPECT_EQ(wmFuelLevel(), 0);
+  EXPECT_EQ(wmFuelEmpty(), 1);
+}
+
+TEST_F(WorldState, TheSaveBlockReadsBackByteForByte) {
+  wmAreaSetKnownState(1, 1);
+  wmMapSetEntranceState(15, 0, 1);
+  wmSetCurrentArea(1);
+  wmUseFuel(1234);
+  wm_tables().tiles[5].subtiles[3][4].fog = 2;
+  wm_tables().tables[1].entries[0].counter = 1;
+  const std::string first = saved();
+  // 11 words, 49 areas of 5 words and their entrances, 6 tiles of 42 fog
+  // states, three counted entries.
+  int entrances = 0;
+  for (const AreaInfo& a : wm_tables().areas) entrances += a.entrance_count;
+  EXPECT_EQ(first.size(), size_t(4 * (11 + 1 + 49 * 5 + entrances + 2 + 6 * 42 + 1 + 3 * 3)));
+  wmWorldMap_reset();
+  EXPECT_EQ(wm_tables().tiles[5].subtiles[3][4].fog, 0);
+  ASSERT_EQ(load(first), 0);
+  EXPECT_EQ(wm_tables().tiles[5].subtiles[3][4].fog, 2);
+  EXPECT_EQ(wm_tables().tables[1].entries[0].counter, 1);
+  EXPECT_EQ(saved("again.sav"), first);
+}
+
+TEST_F(WorldState, ABlockThatDoesNotFitIsRefusedWhole) {
+  const std::string good = saved();
+  const size_t areas_at = 11 * 4;
+  const size_t first_entrances = areas_at + 4 + 4 * 4;
+  // Where the counts and triples stand in the sample's block.
+  int entrances = 0;
+  for (const AreaInfo& a : wm_tables().areas) entrances += a.entrance_count;
+  const size_t tiles_at = areas_at + 4 + size_t(49 * 5 + entrances) * 4;
+  const size_t triples_at = tiles_at + 8 + 6 * 42 * 4;
+  struct Case {
+    const char* what;
+    size_t at;
+    int value;
+  } cases[] = {
+      {"the current area", 4, 49},
+      {"the party off the world", 8, 1050},
+      {"an encounter map", 20, 150},
+      {"an entry without a table", 28, 0},
+      {"the car area", 36, -2},
+      {"fifty areas", areas_at, 50},
+      {"eleven entrances", first_entrances, 11},
+      {"seven tiles", tiles_at, 7},
+      {"a table past the tables", triples_at + 4, 2},
+      {"an entry past the table", triples_at + 8, 4},
+  };
+  wmAreaSetKnownState(2, 1);
+  const std::string before = saved("before.sav");
+  for (const Case& c : cases) {
+    std::string bad = good;
+    put_be32(bad, c.at, c.value);
+    EXPECT_EQ(load(bad), -1) << c.what;
+    EXPECT_EQ(saved("after.sav"), before) << c.what;
+  }
+  // Cut short anywhere: refused, nothing changed.
+  for (size_t cut : {size_t(3), areas_at + 2, tiles_at + 8, good.size() - 1}) {
+    EXPECT_EQ(load(good.substr(0, cut)), -1) << cut;
+    EXPECT_EQ(saved("after.sav"), before) << cut;
+  }
+  // More triples than entries with counters, each one restored.
+  std::string more = good;
+  put_be32(more, triples_at, 4);
+  for (int v : {0, 1, 9}) {  // table 0, entry 1, counter 9
+    const size_t at = more.size();
+    more.resize(at + 4);
+    put_be32(more, at, v);
+  }
+  ASSERT_EQ(load(more), 0);
+  EXPECT_EQ(wm_tables().tables[0].entries[1].counter, 9);
+}
+
+TEST_F(WorldState, ANewGameStartsFromWhatStartUpWrote) {
+  ASSERT_TRUE(fs::exists(dir_.path() / "worldmap.dat"));
+  wmAreaSetPosition(3, 700, 400);
+  wmAreaSetVisible(3, 1, 1);
+  wmAreaSetKnownState(3, 2);
+  wm_tables().tables[0].entries[1].counter = 0;
+  wmSetCurrentArea(3);
+  wmUseFuel(5000);
+  wmWorldMap_reset();
+  const AreaInfo& area = wm_tables().areas[3];
+  EXPECT_EQ(area.x, 460);
+  EXPECT_EQ(area.state, 0);
+  EXPECT_EQ(area.known_state, 0);
+  EXPECT_EQ(wm_tables().tables[0].entries[1].counter, 2);
+  int current = 0;
+  wmGetCurrentArea(&current);
+  EXPECT_EQ(current, -1);
+  EXPECT_EQ(wmFuelLevel(), kWorldMapFuelMax);
+}
+
+TEST_F(WorldState, Area45GivesWayTo46) {
+  wmSwapArea45For46();
+  EXPECT_EQ(wm_tables().areas[46].state, 0);
+  ASSERT_EQ(wmSetCurrentArea(45), 0);
+  wmAreaSetVisible(45, 1, 1);
+  wmSwapArea45For46();
+  EXPECT_EQ(wm_tables().areas[45].state, 0);
+  EXPECT_EQ(wm_tables().areas[46].state, 1);
+  EXPECT_EQ(wm_tables().areas[46].known_state, 1);
+}
+
+}  // namespace
