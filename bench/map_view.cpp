@@ -15,6 +15,8 @@
 #include "files/db.h"
 #include "game/game.h"
 #include "platform/color.h"
+#include "platform/svga.h"
+#include "platform/win.h"
 #include "rules/perk.h"
 #include "rules/stat.h"
 #include "sample_folder.h"
@@ -34,21 +36,26 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 640;
 constexpr int kHeight = 380;
 
+// The map view as the game sets it up: its window (hidden, so that nothing is copied to the
+// screen), the grid and the objects over the window's buffer.
 struct View {
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kWidth * kHeight);
   View() {
-    const fs::path root =
-        bench_sample_folder("map", {"art", "protos", "maps", "palette", "messages", "rules_texts"});
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("VL_WINDOWED", "1", 0);
+    const fs::path root = bench_sample_folder(
+        "map", {"art", "protos", "maps", "palette", "fonts", "messages", "rules_texts"});
     fs::current_path(root);
     config_init(&game_config);
     config_set_string(&game_config, "system", "master_patches", "data");
     config_set_string(&game_config, "system", "language", "english");
     db_init(".", nullptr, nullptr, 0);
+    win_set_title(("vl-bench-map-" + std::to_string(getpid())).c_str());
+    if (win_init(init_mode_640_480, svga_exit, 0) != 0) std::abort();
     color_load_table("color.pal");
-    art_init();
-    int32_t* squares[3] = {map_squares(0), map_squares(1), map_squares(2)};
-    tile_init(squares, 100, 100, 200, 200, buffer.data(), kWidth, kHeight, kWidth, nullptr);
-    obj_init(buffer.data(), kWidth, kHeight, kWidth);
+    // The interface bar's part may fail on the sample's data: the view stands before it.
+    iso_init();
+    if (tile_view_buffer() == nullptr || tile_view_pitch() != kWidth) std::abort();
     stat_init();
     perk_init();
     proto_init();
@@ -76,10 +83,11 @@ static void BM_MapViewFullRedraw(benchmark::State& state) {
 BENCHMARK(BM_MapViewFullRedraw);
 
 static void BM_MemcpyMapView(benchmark::State& state) {
-  std::vector<uint8_t>& src = view().buffer;
-  std::vector<uint8_t> dst(src.size());
+  view();
+  const uint8_t* src = tile_view_buffer();
+  std::vector<uint8_t> dst(size_t(kWidth) * kHeight);
   for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), src.size());
+    std::memcpy(dst.data(), src, dst.size());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kWidth * kHeight);
@@ -129,7 +137,7 @@ BENCHMARK(BM_MapViewPass)->ArgName("floors_objects_roofs_overlays")->DenseRange(
 // strip's floors copied from the kept floors (as the scroll does), and the
 // objects and roofs of the strip.
 static void BM_MapScrollPart(benchmark::State& state) {
-  View& v = view();
+  view();
   Rect all = tile_view_rect();
   for (int i = 0; i < 3; ++i) map_redraw_game(&all);
   map_scroll_step(1, 0);
@@ -138,7 +146,8 @@ static void BM_MapScrollPart(benchmark::State& state) {
   for (auto _ : state) {
     switch (state.range(0)) {
       case 0:
-        std::memmove(v.buffer.data(), v.buffer.data() + step, v.buffer.size() - step);
+        std::memmove(tile_view_buffer(), tile_view_buffer() + step,
+                     size_t(kWidth) * kHeight - step);
         break;
       case 1:
         benchmark::DoNotOptimize(tile_scroll_with_floors(step, map_elevation));

@@ -88,7 +88,11 @@ int abandon_init(int code, InitStage stage) {
 
 void free_window(Window* w) {
   if (w == nullptr) return;
-  if (w->buffer != nullptr) internal_free(w->buffer);
+  if (w->storage != nullptr) {
+    internal_free(w->storage);
+  } else if (w->buffer != nullptr) {
+    internal_free(w->buffer);
+  }
   if (w->menu_bar != nullptr) internal_free(w->menu_bar);
   Button* b = w->buttons;
   while (b != nullptr) {
@@ -588,6 +592,37 @@ void win_draw_rect(int id, const Rect* rect) {
 uint8_t* win_get_buf(int id) {
   Window* w = win_find(id);
   return w != nullptr ? w->buffer : nullptr;
+}
+
+int win_allow_buffer_shift(int id, int slack) {
+  Window* w = win_find(id);
+  if (w == nullptr || w->buffer == nullptr || w->storage != nullptr || slack <= 0) return -1;
+  const size_t size = static_cast<size_t>(w->width) * static_cast<size_t>(w->height);
+  auto* storage = static_cast<uint8_t*>(internal_malloc(size + 2 * static_cast<size_t>(slack)));
+  if (storage == nullptr) return -1;
+  std::memset(storage, 0, size + 2 * static_cast<size_t>(slack));
+  std::memcpy(storage + slack, w->buffer, size);
+  internal_free(w->buffer);
+  w->storage = storage;
+  w->slack = slack;
+  w->buffer = storage + slack;
+  return 0;
+}
+
+uint8_t* win_shift_buffer(int id, int bytes) {
+  Window* w = win_find(id);
+  if (w == nullptr || w->storage == nullptr || bytes < -w->slack || bytes > w->slack) {
+    return nullptr;
+  }
+  const ptrdiff_t size = ptrdiff_t(w->width) * ptrdiff_t(w->height);
+  const ptrdiff_t at = (w->buffer - w->storage) + bytes;
+  if (at < 0 || at > 2 * ptrdiff_t(w->slack)) {
+    // Out of room on that side: the pixels go back to the middle of the block first.
+    std::memmove(w->storage + w->slack, w->buffer, size_t(size));
+    w->buffer = w->storage + w->slack;
+  }
+  w->buffer += bytes;
+  return w->buffer;
 }
 
 int win_width(int id) {

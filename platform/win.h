@@ -73,6 +73,10 @@ struct Window {
   int32_t tex_x;  // where the texture starts for this window
   int32_t tex_y;
   uint8_t* buffer;  // null for the screen window
+  // A buffer that may move: the block it lies in, with `slack` bytes before and after it
+  // (null: the buffer is its own block).
+  uint8_t* storage;
+  int32_t slack;
   Button* buttons;  // head of the window's button list
   Button* hover;    // the button under the mouse
   Button* pressed;  // the button pressed and still held
@@ -105,6 +109,14 @@ void win_drag(int id);
 void win_draw(int id);
 void win_draw_rect(int id, const Rect* rect);
 uint8_t* win_get_buf(int id);
+// Lets the window's buffer move by up to `slack` bytes each way (win_shift_buffer): the buffer
+// is put in a block with that many bytes before and after it, its pixels kept. 0, or -1.
+int win_allow_buffer_shift(int id, int slack);
+// Moves the start of the window's buffer by `bytes` (at most its slack each way): the pixel at
+// each place afterwards is the one `bytes` further on before, the rows running on end to end;
+// the `bytes` at the end (or, moving back, the start) that had no pixel before are unset. The
+// new buffer, or null when the window cannot move its buffer by that much.
+uint8_t* win_shift_buffer(int id, int bytes);
 int win_width(int id);
 int win_height(int id);
 int win_get_rect(int id, Rect* rect);

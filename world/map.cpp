@@ -37,6 +37,8 @@ constexpr int kCityNameBase = 1500;
 constexpr int kCityNameMax = 40;
 constexpr int kViewWindowFlags = 0x02 | 0x08;  // not raised by win_show, hidden at first
 constexpr int kViewWindowColor = 256;          // the window background
+// How far the view's buffer may move each way inside its window's block (512 one-hex scrolls).
+constexpr int kViewShiftSlack = 16384;
 
 int32_t square_data[kElevationCount][kSquareGridSize];
 int32_t* squares[kElevationCount];
@@ -103,6 +105,15 @@ const char* message_text(int number) {
 // The passes of map_redraw_game after the floors, over a rect inside the view.
 void draw_above_floors(Rect& clip);
 
+// The view's buffer moved inside its window's block, and the text over the map with it.
+uint8_t* shift_view(int bytes) {
+  uint8_t* moved = win_shift_buffer(v.window, bytes);
+  if (moved == nullptr) return nullptr;
+  v.buffer = moved;
+  text_object_set_view(moved);
+  return moved;
+}
+
 }  // namespace
 
 MapEntrance map_entrance = {-1, -1, -1};
@@ -128,6 +139,11 @@ int iso_init() {
     debug_printf("win_add failed in iso_init\n");
     return -1;
   }
+  // Room for a long scroll across before the view's pixels have to move.
+  if (win_allow_buffer_shift(v.window, kViewShiftSlack) != 0) {
+    debug_printf("win_allow_buffer_shift failed in iso_init\n");
+    return -1;
+  }
   v.buffer = win_get_buf(v.window);
   if (v.buffer == nullptr) {
     debug_printf("win_get_buf failed in iso_init\n");
@@ -149,6 +165,7 @@ int iso_init() {
     debug_printf("tile_init failed in iso_init\n");
     return -1;
   }
+  tile_set_view_shift(shift_view);
   debug_printf(">tile_init\t\t");
   if (obj_init(v.buffer, v.width, v.height, v.width) != 0) {
     debug_printf("obj_init failed in iso_init\n");

@@ -160,6 +160,8 @@ bool render(TextObject* t, const char* text, int colour, int outline) {
 
 }  // namespace
 
+void text_object_set_view(uint8_t* buffer) { state.view = buffer; }
+
 int text_object_init(uint8_t* buffer, int width, int height) {
   if (state.started) return -1;
   state.view = buffer;

@@ -19,6 +19,8 @@ constexpr int kTextObjectWrapWidth = 200;
 // expiry process and reads the delays of section "preferences". 0, or -1
 // when already started.
 int text_object_init(uint8_t* buffer, int width, int height);
+// The view's buffer where it lies after a move of its start (its size unchanged).
+void text_object_set_view(uint8_t* buffer);
 // Every text goes. 0, or -1 when not started.
 int text_object_reset();
 // Shutdown: every text and the expiry process go.

@@ -35,6 +35,7 @@ struct TileState {
   int height = 0;
   int pitch = 0;
   TileBlitFunc blit = nullptr;
+  TileViewShiftFunc shift = nullptr;
   Rect view{0, 0, -1, -1};
   int offsets[2][kRotationCount] = {};
 
@@ -180,6 +181,7 @@ int tile_init(int32_t** squares, int squares_across, int squares_down, int hexes
   g.height = height;
   g.pitch = pitch;
   g.blit = blit;
+  g.shift = nullptr;
   g.view = Rect{0, 0, width - 1, height - 1};
   g.limits_set = 0;
   build_offsets();
@@ -601,6 +603,14 @@ int32_t* tile_squares(int elevation) {
 }
 
 uint8_t* tile_view_buffer() { return g.buffer; }
+
+void tile_set_view_shift(TileViewShiftFunc shift) { g.shift = shift; }
+
+uint8_t* tile_shift_view_buffer(int bytes) {
+  uint8_t* moved = g.shift != nullptr && g.buffer != nullptr ? g.shift(bytes) : nullptr;
+  if (moved != nullptr) g.buffer = moved;
+  return moved;
+}
 int tile_view_pitch() { return g.pitch; }
 const Rect& tile_view_rect() { return g.view; }
 

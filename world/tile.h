@@ -38,12 +38,21 @@ constexpr int kTileCenterIgnoreLimits = 0x2;  // skips the player-distance and b
 
 using TileBlitFunc = void (*)(Rect* rect);
 using TileRefreshFunc = void (*)(Rect* rect, int elevation);
+// How the owner of the view's buffer moves its start by a number of bytes, the pixels moving
+// with it as win_shift_buffer has them: the new buffer, or null when it cannot.
+using TileViewShiftFunc = uint8_t* (*)(int bytes);
 
 // Start-up: stores the grid and view parameters, builds the neighbour
 // offsets, the corner mask and the hex images, centres the view on the
 // middle hex and sets the scroll limits. 0.
 int tile_init(int32_t** squares, int squares_across, int squares_down, int hexes_across,
               int hexes_down, uint8_t* buffer, int width, int height, int pitch, TileBlitFunc blit);
+// A scroll across whose rows move end to end moves the view's buffer through this in place of
+// moving its pixels (null, as tile_init leaves it: the pixels move).
+void tile_set_view_shift(TileViewShiftFunc shift);
+// The view's buffer moved by `bytes` through that function, or null when there is none or it
+// cannot.
+uint8_t* tile_shift_view_buffer(int bytes);
 // Reset and exit: nothing.
 void tile_reset();
 void tile_set_scroll_limits(int width, int height, int hexes_across, int hexes_down);

@@ -598,7 +598,7 @@ void tile_draw_floors(const Rect* rect, int elevation) {
 }
 
 bool tile_scroll_with_floors(int step_x, int elevation) {
-  uint8_t* const buffer = tile_view_buffer();
+  uint8_t* buffer = tile_view_buffer();
   const Rect& view = tile_view_rect();
   const int pitch = tile_view_pitch();
   const int width = view.lrx - view.ulx + 1;
@@ -627,12 +627,21 @@ bool tile_scroll_with_floors(int step_x, int elevation) {
   const uint8_t* const pixels = l.grown_pixels.data() + size_t(from.ulx - l.grown.ulx);
   const size_t grown_pitch = size_t(l.grown_pitch);
   // The rows move as one run of bytes: each row's strip takes bytes of the
-  // next or the last row, which its floors then cover.
-  const size_t bytes = size_t(pitch) * size_t(height) - size_t(n);
-  if (step_x > 0) {
-    std::memmove(buffer, buffer + n, bytes);
+  // next or the last row, which its floors then cover. Where the buffer's
+  // owner can move its start, that moves them; the kept layers stand for
+  // the buffer where it now lies.
+  if (uint8_t* moved = tile_shift_view_buffer(step_x); moved != nullptr) {
+    for (Layer* kept : {&floor_layer, &roof_layer}) {
+      if (kept->inputs.buffer == buffer) kept->inputs.buffer = moved;
+    }
+    buffer = moved;
   } else {
-    std::memmove(buffer + n, buffer, bytes);
+    const size_t bytes = size_t(pitch) * size_t(height) - size_t(n);
+    if (step_x > 0) {
+      std::memmove(buffer, buffer + n, bytes);
+    } else {
+      std::memmove(buffer + n, buffer, bytes);
+    }
   }
   constexpr int kAhead = 8;
   for (int y = 0; y < height; ++y) {

@@ -103,6 +103,58 @@ TEST_F(WinTest, StackedWindowsShowOnlyTheirVisibleParts) {
   EXPECT_EQ(first_difference(screen(), std::vector<uint8_t>(kW * kH, 0), kW), "");
 }
 
+// A window whose buffer may move keeps its pixels when it is allowed to; after each move every
+// pixel is the one that many bytes further on before, also when the buffer has run out of room
+// on one side and gone back to the middle of its block first. A move past the room each way,
+// and one of a window not allowed to move, are refused and change nothing.
+TEST_F(WinTest, AWindowsBufferMovesWithinItsRoom) {
+  constexpr int kWidth = 8, kHeight = 4, kSize = kWidth * kHeight, kRoom = 5;
+  const int id = win_add(10, 10, kWidth, kHeight, 5, 0);
+  const int other = win_add(30, 30, kWidth, kHeight, 5, 0);
+  ASSERT_GT(id, 0);
+  ASSERT_GT(other, 0);
+  EXPECT_EQ(win_shift_buffer(other, 1), nullptr);
+  for (int i = 0; i < kSize; ++i) win_get_buf(id)[i] = uint8_t(i);
+  ASSERT_EQ(win_allow_buffer_shift(id, kRoom), 0);
+  EXPECT_EQ(win_allow_buffer_shift(id, kRoom), -1) << "once";
+  // What each place should show: the pixel first written there, -1 where none is known.
+  std::vector<int> want(kSize);
+  for (int i = 0; i < kSize; ++i) want[size_t(i)] = i;
+  auto shows = [&] {
+    const uint8_t* buf = win_get_buf(id);
+    for (int i = 0; i < kSize; ++i) {
+      if (want[size_t(i)] != -1 && buf[i] != want[size_t(i)]) {
+        return testing::AssertionFailure() << "place " << i << ": " << int(buf[i]);
+      }
+    }
+    return testing::AssertionSuccess();
+  };
+  EXPECT_TRUE(shows());
+  for (int bytes : {3, 2, 4, -5, -5, -5, 1, 5, 5}) {
+    SCOPED_TRACE(bytes);
+    uint8_t* moved = win_shift_buffer(id, bytes);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved, win_get_buf(id));
+    std::vector<int> next(kSize, -1);
+    for (int i = 0; i < kSize; ++i) {
+      if (i + bytes >= 0 && i + bytes < kSize) next[size_t(i)] = want[size_t(i + bytes)];
+    }
+    want = next;
+    EXPECT_TRUE(shows());
+    // The places left unknown are written, as a drawing would.
+    for (int i = 0; i < kSize; ++i) {
+      if (want[size_t(i)] == -1) want[size_t(i)] = moved[i] = uint8_t(100 + i);
+    }
+  }
+  uint8_t* const at = win_get_buf(id);
+  EXPECT_EQ(win_shift_buffer(id, kRoom + 1), nullptr);
+  EXPECT_EQ(win_shift_buffer(id, -kRoom - 1), nullptr);
+  EXPECT_EQ(win_get_buf(id), at);
+  EXPECT_TRUE(shows());
+  win_delete(id);
+  win_delete(other);
+}
+
 TEST_F(WinTest, TransparentWindowIsCopiedWholeWithoutBuffering) {
   const int a = win_add(0, 0, 300, 200, 5, 0);
   const int t = win_add(50, 40, 100, 80, 0, kWinTransparent);

@@ -502,4 +502,85 @@ TEST_F(MapDrawTest, AScrollAcrossWithItsFloorsMatchesAMoveOfEachRowAndAStripRedr
   tile_enable_refresh();
 }
 
+// The block of a view buffer that may move, as a window that allows it keeps one: a 640 x 380
+// buffer with room for two one-hex scrolls each way. The view's pixels come into the block at
+// its first move; a move to `kHome` takes them back to the fixture's buffer.
+struct MovingView {
+  static constexpr size_t kSize = 640 * 380;
+  static constexpr int kSlack = 64;
+  static constexpr int kHome = 1 << 30;
+  static inline std::vector<uint8_t> block;
+  static inline uint8_t* home = nullptr;
+  static inline uint8_t* at = nullptr;
+  static inline int moves = 0;
+  static uint8_t* shift(int bytes) {
+    const size_t size = kSize;
+    if (bytes == kHome) {
+      std::memcpy(home, at, size);
+      at = home;
+      return home;
+    }
+    if (bytes < -kSlack || bytes > kSlack) return nullptr;
+    if (at == home || at + bytes < block.data() ||
+        at + bytes + size > block.data() + block.size()) {
+      std::memmove(block.data() + kSlack, at, size);
+      at = block.data() + kSlack;
+    }
+    at += bytes;
+    ++moves;
+    return at;
+  }
+};
+
+// Where the view's owner can move the buffer's start, a scroll across over kept floors moves
+// that in place of the pixels (moving them back to the middle of the block when it runs out of
+// room on either side) and draws what the plain loop's whole redraw draws.
+TEST_F(MapDrawTest, AScrollAcrossMovesTheViewsBufferWhereItsOwnerCan) {
+  struct LevelGuard {
+    ~LevelGuard() {
+      grbuf_set_vector_level(grbuf_best_vector_level());
+      tile_set_view_shift(nullptr);
+    }
+  } guard;
+  ASSERT_EQ(map_load("vltemple.map"), 0);
+  tile_disable_refresh();
+  light_set_ambient(kLightAmbientMin, 0);
+  for (int i = 0; i < 3; ++i) redraw(buffer_);
+  const size_t size = buffer_.size();
+  MovingView::block.assign(size + 2 * MovingView::kSlack, 0xEE);
+  MovingView::home = buffer_.data();
+  MovingView::at = buffer_.data();
+  MovingView::moves = 0;
+  tile_set_view_shift(MovingView::shift);
+  const int best = grbuf_best_vector_level();
+  auto redraw_view = [] {
+    Rect all = tile_view_rect();
+    map_redraw_game(&all);
+  };
+  int moves = 0;
+  // Two hexes each way from where the floors were kept (0: kept anew at the view's place), past
+  // the block's room each way.
+  for (int dx : {1, 1, 0, 1, -1, -1, -1, 0, -1, -1, 1}) {
+    SCOPED_TRACE(moves);
+    if (dx == 0) {
+      for (int i = 0; i < 3; ++i) redraw_view();
+      continue;
+    }
+    ASSERT_EQ(map_scroll_step(dx, 0), 0);
+    EXPECT_EQ(MovingView::moves, ++moves) << "the buffer moved";
+    uint8_t* view = tile_view_buffer();
+    ASSERT_EQ(view, MovingView::at);
+    const std::vector<uint8_t> scrolled(view, view + size);
+    std::fill(view, view + size, 0);
+    grbuf_set_vector_level(kVectorPlain);
+    Rect all = tile_view_rect();
+    map_redraw_game(&all);
+    grbuf_set_vector_level(best);
+    EXPECT_EQ(differing(scrolled, std::vector<uint8_t>(view, view + size)), 0);
+    std::copy(scrolled.begin(), scrolled.end(), view);
+  }
+  ASSERT_EQ(tile_shift_view_buffer(MovingView::kHome), buffer_.data());
+  tile_enable_refresh();
+}
+
 }  // namespace
