@@ -11,15 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "files/config.h"
-#include "files/db.h"
+#include "bench/world.h"
 #include "game/anim_driver.h"
 #include "game/anim_path.h"
 #include "game/game.h"
 #include "platform/host/host.h"
 #include "rules/perk.h"
 #include "rules/stat.h"
-#include "sample_folder.h"
 #include "tools/sample/sample.h"
 #include "world/art.h"
 #include "world/object.h"
@@ -37,19 +35,10 @@ uint32_t fake_now = 1000;
 uint32_t fake_clock() { return fake_now; }
 
 struct World {
-  std::vector<uint8_t> view = std::vector<uint8_t>(640 * 380);
+  BenchWorld world{bench_world_folder("anim"), BenchWorld::Floors::kNone};
   std::vector<Object*> walkers;
   int goal = 0;
   World() {
-    const fs::path root = bench_sample_folder("anim", {"art", "protos", "messages", "rules_texts"});
-    fs::current_path(root);
-    config_init(&game_config);
-    config_set_string(&game_config, "system", "master_patches", "data");
-    config_set_string(&game_config, "system", "language", "english");
-    db_init(".", nullptr, nullptr, 0);
-    art_init();
-    tile_init(nullptr, 100, 100, 200, 200, view.data(), 640, 380, 640, nullptr);
-    obj_init(view.data(), 640, 380, 640);
     // The walkers' prototype, as the search and its door rule read it.
     stat_init();
     perk_init();

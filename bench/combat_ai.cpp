@@ -8,12 +8,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/headless.h"
-#include "files/config.h"
-#include "files/db.h"
+#include "bench/world.h"
 #include "game/anim.h"
 #include "game/anim_driver.h"
 #include "game/anim_path.h"
@@ -65,7 +65,7 @@ std::string packet_text() {
 }
 
 struct Field {
-  std::vector<uint8_t> view = std::vector<uint8_t>(640 * 380);
+  std::optional<BenchWorld> world;
   std::vector<Object*> critters;
   std::vector<int> homes;
   Field() {
@@ -79,13 +79,7 @@ struct Field {
     win_init(init_mode_640_480, svga_exit, 0);
     host_set_activate_handler(winmain_on_activate);
     program_active = 1;
-    config_init(&game_config);
-    config_set_string(&game_config, "system", "master_patches", "data");
-    config_set_string(&game_config, "system", "language", "english");
-    db_init(".", nullptr, nullptr, 0);
-    art_init();
-    tile_init(nullptr, 100, 100, 200, 200, view.data(), 640, 380, 640, nullptr);
-    obj_init(view.data(), 640, 380, 640);
+    world.emplace(root, BenchWorld::Floors::kNone);
     // The AI's work, not the drawing of the walks it orders.
     tile_disable_refresh();
     stat_init();

@@ -4,27 +4,20 @@
 // array of the same items in the same run.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <vector>
 
-#include "files/config.h"
-#include "files/db.h"
+#include "bench/world.h"
 #include "game/game.h"
 #include "rules/item.h"
 #include "rules/perk.h"
 #include "rules/stat.h"
-#include "sample_folder.h"
 #include "tools/sample/protos.h"
-#include "world/art.h"
 #include "world/object.h"
 #include "world/proto.h"
 #include "world/proto_cache.h"
-#include "world/tile.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 380;
 constexpr int kEntries = 100;
 constexpr int kContainers = 10;  // each with five items, one also a bag inside
 constexpr int kContentsEach = 5;
@@ -35,8 +28,7 @@ struct Plain {
 };
 
 struct Carrier {
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kWidth * kHeight);
-  std::vector<int32_t> squares = std::vector<int32_t>(3 * kSquareGridSize, (1 << 16) | 1);
+  BenchWorld world{bench_world_folder("inventory"), BenchWorld::Floors::kEverywhere};
   Object* critter = nullptr;
   std::vector<Plain> plain;
 
@@ -55,18 +47,6 @@ struct Carrier {
   }
 
   Carrier() {
-    const std::filesystem::path root =
-        bench_sample_folder("inventory", {"art", "protos", "messages", "rules_texts"});
-    std::filesystem::current_path(root);
-    config_init(&game_config);
-    config_set_string(&game_config, "system", "master_patches", "data");
-    config_set_string(&game_config, "system", "language", "english");
-    db_init(".", nullptr, nullptr, 0);
-    art_init();
-    int32_t* rows[3] = {squares.data(), squares.data() + kSquareGridSize,
-                        squares.data() + 2 * kSquareGridSize};
-    tile_init(rows, 100, 100, 200, 200, buffer.data(), kWidth, kHeight, kWidth, nullptr);
-    obj_init(buffer.data(), kWidth, kHeight, kWidth);
     stat_init();
     perk_init();
     proto_init();

@@ -4,46 +4,25 @@
 // from the prototype data, and through stat_get_base_direct).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <vector>
 
-#include "files/config.h"
-#include "files/db.h"
+#include "bench/world.h"
 #include "game/game.h"
 #include "rules/party_member.h"
 #include "rules/perk.h"
 #include "rules/skill.h"
 #include "rules/stat.h"
 #include "rules/trait.h"
-#include "sample_folder.h"
-#include "world/art.h"
 #include "world/object.h"
 #include "world/proto.h"
 #include "world/proto_cache.h"
-#include "world/tile.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 380;
-
 struct Player {
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kWidth * kHeight);
-  std::vector<int32_t> squares = std::vector<int32_t>(3 * kSquareGridSize, (1 << 16) | 1);
+  BenchWorld world{bench_world_folder("rules"), BenchWorld::Floors::kEverywhere};
   CritterProtoData* data = nullptr;
   Player() {
-    const std::filesystem::path root =
-        bench_sample_folder("rules", {"art", "protos", "messages", "rules_texts"});
-    std::filesystem::current_path(root);
-    config_init(&game_config);
-    config_set_string(&game_config, "system", "master_patches", "data");
-    config_set_string(&game_config, "system", "language", "english");
-    db_init(".", nullptr, nullptr, 0);
-    art_init();
-    int32_t* rows[3] = {squares.data(), squares.data() + kSquareGridSize,
-                        squares.data() + 2 * kSquareGridSize};
-    tile_init(rows, 100, 100, 200, 200, buffer.data(), kWidth, kHeight, kWidth, nullptr);
-    obj_init(buffer.data(), kWidth, kHeight, kWidth);
     partyMember_init();
     stat_init();
     skill_init();
