@@ -631,7 +631,7 @@ FrmImage inventory_panel(int width, int height, std::initializer_list<Box> wells
   return single(cv);
 }
 
-// 48: the own inventory; 113: the use-on picker; 114: loot; 111: barter;
+// 48: the own inventory; 113: the use-on picker; 114: loot;
 // 305: the number dialogs.
 FrmImage inventory_window() {
   return inventory_panel(499, 377,
@@ -657,10 +657,6 @@ FrmImage loot_window() {
                           {128, 39, 22, 46},
                           {379, 39, 22, 46},
                           {476, 331, 15, 16}});
-}
-FrmImage barter_window() {
-  return inventory_panel(
-      480, 180, {{29, 35, 64, 144}, {395, 35, 64, 144}, {165, 20, 64, 144}, {250, 20, 64, 144}});
 }
 // The number dialogs: wells for the item's picture, the digits and the two round buttons.
 FrmImage number_window() {
@@ -1183,7 +1179,7 @@ constexpr NumberedArt kNumberedInterfaceArt[] = {
     {309, "death.frm"},                            // the death screen
     {118, "shotwin.frm"},                          // and its background
     {48, "invbox.frm"},    {113, "useon.frm"},     // the inventory and the use-on picker
-    {114, "lootbox.frm"},  {111, "barter.frm"},    // loot and barter
+    {114, "lootbox.frm"},                          // loot
     {305, "numbox.frm"},                           // the number dialogs
     {49, "invupup.frm"},   {50, "invupdn.frm"},    // the list arrows: up, pressed,
     {53, "invupx.frm"},    {51, "invdnup.frm"},    // disabled, for either way
@@ -1718,7 +1714,6 @@ FrmImage sample_art_image(const std::string& type, const std::string& file) {
       {"intrface/invbox.frm", inventory_window},
       {"intrface/useon.frm", use_on_window},
       {"intrface/lootbox.frm", loot_window},
-      {"intrface/barter.frm", barter_window},
       {"intrface/numbox.frm", number_window},
       {"intrface/invupup.frm", [] { return list_arrow(true, 0); }},
       {"intrface/invupdn.frm", [] { return list_arrow(true, 1); }},

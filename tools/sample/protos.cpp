@@ -700,6 +700,17 @@ std::vector<sample::MsgRecord> proto_texts() {
       {596, "", "The tank is full already."},
       {597, "", "Something is in the way."},
       {700, "", "You need more action points."},
+      // The conversation's side panels: a party member's remarks on its gear, and the
+      // refusals of a critter that does not trade.
+      {670, "", "This will do."},
+      {671, "", "Right, got it."},
+      {672, "", "If you say so."},
+      {673, "", "Fine by me."},
+      {674, "", "All set."},
+      {677, "", "Noted."},
+      {678, "", "Done."},
+      {903, "", "I have nothing to trade."},
+      {913, "", "Keep your things, we share anyway."},
       {800, "", "You read the book."},
       {801, "", "There is nothing left for you to learn from it."},
       {802, "", "Your devices skill grows."},
