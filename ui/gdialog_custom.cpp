@@ -316,18 +316,11 @@ void gdialogCustomChoose(int setting) {
     return;
   }
 
-  // The done and cancel buttons show the round images, padded.
-  State& st = state();
-  std::vector<uint8_t> images[2];
-  const HeldArt* sources[2] = {&st.round_up, &st.round_down};
-  for (int i = 0; i < 2; ++i) {
-    images[i].assign(size_t(kRoundButtonSize) * kRoundButtonSize, 0);
-    const HeldArt& s = *sources[i];
-    if (s.pixels != nullptr) {
-      blit_clipped(s.pixels, s.width, s.height, s.width, images[i].data(), kRoundButtonSize,
-                   kRoundButtonSize, 0, 0);
-    }
-  }
+  // The done and cancel buttons show the round images.
+  std::vector<std::vector<uint8_t>> images;
+  uint8_t* up = nullptr;
+  uint8_t* down = nullptr;
+  round_images(images, &up, &down);
 
   const int old_font = text_get_font();
   text_set_font(kPopupFont);
@@ -339,11 +332,9 @@ void gdialogCustomChoose(int setting) {
              title);
   std::copy(custom.popup.begin(), custom.popup.end(), buf);
   win_register_button(window, kPopupDoneX, kPopupDoneY, kRoundButtonSize, kRoundButtonSize, -1, -1,
-                      -1, kKeyEnter, images[0].data(), images[1].data(), nullptr,
-                      kButtonTransparent);
+                      -1, kKeyEnter, up, down, nullptr, kButtonTransparent);
   win_register_button(window, kPopupCancelX, kPopupCancelY, kRoundButtonSize, kRoundButtonSize, -1,
-                      -1, -1, kKeyEsc, images[0].data(), images[1].data(), nullptr,
-                      kButtonTransparent);
+                      -1, -1, kKeyEsc, up, down, nullptr, kButtonTransparent);
 
   int highlighted = row_of_value(setting, custom.values[setting]);
   gdialogCustomDrawChoices(buf, w, setting, highlighted);

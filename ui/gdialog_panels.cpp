@@ -194,9 +194,9 @@ uint8_t* panel_image(PanelWindow& panel, const HeldArt& art, int w, int h) {
 
 int panel_round_button(PanelWindow& panel, int x, int y, int release_key, ButtonFunc release,
                        bool sounds) {
-  State& st = state();
-  uint8_t* up = panel_image(panel, st.round_up, kRoundButtonSize, kRoundButtonSize);
-  uint8_t* down = panel_image(panel, st.round_down, kRoundButtonSize, kRoundButtonSize);
+  uint8_t* up = nullptr;
+  uint8_t* down = nullptr;
+  round_images(panel.images, &up, &down);
   const int id = win_register_button(panel.window, x, y, kRoundButtonSize, kRoundButtonSize, -1, -1,
                                      -1, release_key, up, down, nullptr, kButtonTransparent);
   if (id == -1) return -1;
@@ -204,6 +204,22 @@ int panel_round_button(PanelWindow& panel, int x, int y, int release_key, Button
   if (release != nullptr) win_register_button_func(id, nullptr, nullptr, nullptr, release);
   if (sounds) win_register_button_sound_func(id, gsound_ib2_press, gsound_ib2_release);
   return id;
+}
+
+void round_images(std::vector<std::vector<uint8_t>>& images, uint8_t** up, uint8_t** down) {
+  // The panel may come before the text windows lock the round images: it
+  // takes its own copies, 14 x 14 whatever the art's size.
+  const int numbers[2] = {kArtRoundUp, kArtRoundDown};
+  uint8_t** out[2] = {up, down};
+  for (int i = 0; i < 2; ++i) {
+    images.emplace_back(size_t(kRoundButtonSize) * kRoundButtonSize, uint8_t{0});
+    *out[i] = images.back().data();
+    HeldArt art;
+    if (!lock_art(art, numbers[i])) continue;
+    blit_clipped(art.pixels, art.width, art.height, art.width, *out[i], kRoundButtonSize,
+                 kRoundButtonSize, 0, 0);
+    release_art(art);
+  }
 }
 
 void panel_restore(const PanelWindow& panel, int x, int y, int w, int h) {

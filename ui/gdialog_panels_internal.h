@@ -65,6 +65,9 @@ uint8_t* panel_image(PanelWindow& panel, const HeldArt& art, int w, int h);
 // or calling `release`; sounds "ib2" with `sounds`. The id, or -1.
 int panel_round_button(PanelWindow& panel, int x, int y, int release_key, ButtonFunc release,
                        bool sounds);
+// Private copies of the round images (96 up, 95 down) at 14 x 14, kept in
+// `images`.
+void round_images(std::vector<std::vector<uint8_t>>& images, uint8_t** up, uint8_t** down);
 // Copies the panel art's rectangle (x, y) w x h back into the window.
 void panel_restore(const PanelWindow& panel, int x, int y, int w, int h);
 // Text in the current font into the window at (x, y), at most `width`

@@ -172,14 +172,10 @@ class PanelsTest : public AiTest {
     ASSERT_NE(st.background_window, -1);
     uint8_t* bg = win_get_buf(st.background_window);
     for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) bg[i] = uint8_t(1 + i % 7);
-    lock_art(st.round_up, kArtRoundUp);
-    lock_art(st.round_down, kArtRoundDown);
   }
 
   void TearDown() override {
     State& st = state();
-    release_art(st.round_up);
-    release_art(st.round_down);
     if (st.background_window != -1) win_delete(st.background_window);
     st = State{};
     remove_bk_process(drive);
