@@ -21,6 +21,7 @@
 #include "sound/sound.h"
 #include "ui/gdialog.h"
 #include "ui/gdialog_panels_internal.h"
+#include "ui/inven.h"
 #include "world/art.h"
 #include "world/object.h"
 #include "world/proto.h"
@@ -417,6 +418,14 @@ int gdialogBarterOpen() {
   }
   st.barter_partner = st.partner;
   return 0;
+}
+
+void gdialogRunBarter() {
+  State& st = state();
+  if (barter.window == -1 || st.player_table == nullptr || st.partner_table == nullptr) return;
+  Object* partner = st.barter_partner != nullptr ? st.barter_partner : st.partner;
+  if (partner == nullptr) return;
+  inven_open_barter(barter.window, partner, st.player_table, st.partner_table, st.barter_mod);
 }
 
 void gdialogBarterReturnItems() {

@@ -58,7 +58,6 @@ int g_pass = 0;
 bool g_overran = false;
 std::vector<Step> g_steps;
 std::function<void()> g_on_tick;
-std::vector<std::string> g_shown;  // the texts the reply window was given
 
 uint32_t watched_clock();
 
@@ -105,26 +104,6 @@ void click_at(int pass, int x, int y) {
 
 }  // namespace
 
-// Stand-ins of the screen's side for the panels alone.
-namespace gdialog {
-__attribute__((weak)) State& state() {
-  static State s;
-  return s;
-}
-}  // namespace gdialog
-__attribute__((weak)) void gdialogDisplayText(const char* text) { g_shown.emplace_back(text); }
-__attribute__((weak)) void gdialogStopSpeech() {}
-__attribute__((weak)) void gdialogHideTextWindows() {}
-__attribute__((weak)) void gdialogShowTextWindows() {}
-__attribute__((weak)) void gdialogReview(int, int) {}
-__attribute__((weak)) void gdialogDrawBackground() { win_draw(gdialog::state().background_window); }
-__attribute__((weak)) void gdialogCopyUnderPanel(uint8_t* dest, int height) {
-  const uint8_t* buf = win_get_buf(gdialog::state().background_window);
-  if (buf == nullptr || dest == nullptr) return;
-  const size_t from = size_t(gdialog::kScreenHeight - height) * gdialog::kScreenWidth;
-  std::memcpy(dest, buf + from, size_t(height) * gdialog::kScreenWidth);
-}
-
 namespace {
 
 using namespace gdialog;
@@ -158,7 +137,6 @@ class PanelsTest : public AiTest {
     g_overran = false;
     g_steps.clear();
     g_on_tick = nullptr;
-    g_shown.clear();
     game_quit_state = 0;
     add_bk_process(drive);
     mouse_show();
@@ -172,10 +150,16 @@ class PanelsTest : public AiTest {
     ASSERT_NE(st.background_window, -1);
     uint8_t* bg = win_get_buf(st.background_window);
     for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) bg[i] = uint8_t(1 + i % 7);
+    st.reply_window = win_add(135, 225, 379, 58, kColorBackground, 0x04);
+    ASSERT_NE(st.reply_window, -1);
   }
 
   void TearDown() override {
     State& st = state();
+    st.active = 0;
+    while (partyMemberCount() > 1 && partyMemberRemove(partyMemberAt(1)) == 0) {
+    }
+    if (st.reply_window != -1) win_delete(st.reply_window);
     if (st.background_window != -1) win_delete(st.background_window);
     st = State{};
     remove_bk_process(drive);
@@ -202,12 +186,26 @@ class PanelsTest : public AiTest {
       script->owner = critter;
       critter->sid = sid;
     }
+    // Joining the party while a conversation runs would rebuild the talk panel.
+    const int active = state().active;
+    state().active = 0;
     if (in_party) {
       EXPECT_EQ(partyMemberAdd(critter), 0);
     }
+    state().active = active;
     state().partner = critter;
     state().partner_in_party = partyMemberIsInParty(critter);
     return critter;
+  }
+
+  // The partner out of the party and gone.
+  static void drop(Object* critter) {
+    const int active = state().active;
+    state().active = 0;
+    partyMemberRemove(critter);
+    state().active = active;
+    if (state().partner == critter) state().partner = nullptr;
+    obj_destroy(critter, nullptr);
   }
 
   static void set_barter_flag(int32_t pid, bool on) {
@@ -229,6 +227,26 @@ class PanelsTest : public AiTest {
     host_inject_mouse_button(1, false);
     for (int i = 0; i < 8; ++i) get_input();
     flush_input_buffer();
+  }
+
+  // The reply window's pixels, and cleared.
+  static std::vector<uint8_t> reply() {
+    const int window = state().reply_window;
+    const uint8_t* buf = win_get_buf(window);
+    return std::vector<uint8_t>(buf, buf + size_t(win_width(window)) * win_height(window));
+  }
+  static void clear_reply() {
+    const int window = state().reply_window;
+    std::fill_n(win_get_buf(window), size_t(win_width(window)) * win_height(window), uint8_t{0});
+  }
+  // What the reply window shows with each text, after a cleared one when
+  // the list is empty.
+  static std::vector<uint8_t> reply_showing(const std::string& text) {
+    clear_reply();
+    if (!text.empty()) gdialogDisplayText(text.c_str());
+    std::vector<uint8_t> out = reply();
+    clear_reply();
+    return out;
   }
 
   static std::string proto_msg(int number) {
@@ -378,8 +396,7 @@ TEST_F(PanelsTest, TheTalkPanelByPartnerAndAppearance) {
     gdialogTalkClose();
     EXPECT_EQ(st.panel_window, -1);
     EXPECT_EQ(win_count_windows(), windows);
-    if (c.in_party) partyMemberRemove(critter);
-    obj_destroy(critter, nullptr);
+    drop(critter);
   }
 }
 
@@ -396,14 +413,14 @@ TEST_F(PanelsTest, TheBarterButtonAndItsRefusals) {
     bool scripted;
     bool in_party;
     bool barters;
-    std::vector<std::string> shown;
+    std::string shown;
     int request;
   };
   const Case cases[] = {
-      {"no barter flag", true, false, false, {proto_msg(903)}, kRequestNone},
-      {"no barter flag, a party member", true, true, false, {proto_msg(913)}, kRequestNone},
-      {"the barter flag", true, false, true, {}, kRequestBarter},
-      {"no script", false, false, true, {}, kRequestNone},
+      {"no barter flag", true, false, false, proto_msg(903), kRequestNone},
+      {"no barter flag, a party member", true, true, false, proto_msg(913), kRequestNone},
+      {"the barter flag", true, false, true, "", kRequestBarter},
+      {"no script", false, false, true, "", kRequestNone},
   };
   ASSERT_FALSE(proto_msg(903).empty());
   ASSERT_NE(proto_msg(903), proto_msg(913));
@@ -414,9 +431,9 @@ TEST_F(PanelsTest, TheBarterButtonAndItsRefusals) {
     State& st = state();
     st.panel_state = kPanelTalk;
     st.request = kRequestNone;
-    g_shown.clear();
+    const std::vector<uint8_t> want = reply_showing(c.shown);
     gdialogToBarter(-1, -1);
-    EXPECT_EQ(g_shown, c.shown);
+    EXPECT_TRUE(reply() == want) << "the reply window shows the refusal, or nothing";
     EXPECT_EQ(st.request, c.request);
     EXPECT_EQ(st.panel_state, c.request == kRequestBarter ? kPanelBarter : kPanelTalk);
     EXPECT_EQ(gdialogControlCanBarter(), c.barters ? 1 : 0);
@@ -427,8 +444,7 @@ TEST_F(PanelsTest, TheBarterButtonAndItsRefusals) {
     EXPECT_EQ(st.barter_mod, 25);
     EXPECT_EQ(st.request, kRequestBarter) << "asked for whatever the check said";
     EXPECT_EQ(st.panel_state, kPanelBarter);
-    if (c.in_party) partyMemberRemove(critter);
-    obj_destroy(critter, nullptr);
+    drop(critter);
   }
   set_barter_flag(kFieldBotPid, false);
   state().partner = obj_dude;  // not a critter of the kind that refuses: always allowed
@@ -485,8 +501,7 @@ TEST_F(PanelsTest, TheBarterPanelAndItsTables) {
     EXPECT_EQ(st.request, kRequestTalk);
     item_remove(obj_dude, darts, 5);
     obj_destroy(darts, nullptr);
-    if (in_party) partyMemberRemove(critter);
-    obj_destroy(critter, nullptr);
+    drop(critter);
   }
 }
 
@@ -521,7 +536,7 @@ TEST_F(PanelsTest, TheDispositionRowsOfTheControlPanel) {
     gdialogControlClose();
     EXPECT_EQ(state().panel_window, -1);
   }
-  partyMemberRemove(critter);
+  drop(critter);
 }
 
 // The control loop's keys: each disposition key sets its disposition, the
@@ -538,7 +553,7 @@ TEST_F(PanelsTest, TheControlLoopsKeys) {
     int packet_word;  // the AI packet word afterwards (packet 1, disposition 2)
     int request;
     int panel_state;
-    size_t remarks;
+    int remarks;  // remark texts drawn
   };
   const int kWord = rulestest::kAiPacketNumber;
   const Case cases[] = {
@@ -547,7 +562,7 @@ TEST_F(PanelsTest, TheControlLoopsKeys) {
       {"coward, then Esc", {2111, kKeyEsc}, false, false, kWord + 1, kRequestTalk, kPanelTalk, 0},
       {"the custom key", {2099}, false, false, kWord + 2, kRequestCustom, kPanelCustom, 0},
       {"a click on the custom label", {}, true, false, kWord + 2, kRequestCustom, kPanelCustom, 0},
-      {"'d' refused, then Esc", {'d', kKeyEsc}, false, false, kWord, kRequestTalk, kPanelTalk, 1},
+      {"'d' refused, then Esc", {'d', kKeyEsc}, false, false, kWord, kRequestTalk, kPanelTalk, 0},
       {"'d'", {'d'}, false, true, kWord, kRequestBarter, kPanelBarter, 0},
       {"'w' and 'a', then Esc",
        {'w', 'a', kKeyEsc},
@@ -567,8 +582,9 @@ TEST_F(PanelsTest, TheControlLoopsKeys) {
     ASSERT_EQ(win_get_rect(state().panel_window, &panel), 0);
     g_pass = 0;
     g_steps.clear();
-    g_shown.clear();
     game_quit_state = 0;
+    clear_reply();
+    rulestest::draws.clear();
     for (size_t i = 0; i < c.codes.size(); ++i) code_at(int(3 + 3 * i), c.codes[i]);
     if (c.click_custom_label) click_at(3, 539, 465);  // beside the custom button
     gdialogControl();
@@ -577,10 +593,17 @@ TEST_F(PanelsTest, TheControlLoopsKeys) {
     EXPECT_EQ(critter->data.critter.combat.ai_packet, c.packet_word);
     EXPECT_EQ(state().request, c.request);
     EXPECT_EQ(state().panel_state, c.panel_state);
-    EXPECT_EQ(g_shown.size(), c.remarks);
+    int remark_draws = 0;
+    for (const rulestest::Draw& d : rulestest::draws) remark_draws += d.min == 0 && d.max == 4;
+    EXPECT_EQ(remark_draws, c.remarks);
+    const bool refused = std::string(c.what).find("refused") != std::string::npos;
+    if (refused) {
+      const std::vector<uint8_t> shown = reply();
+      EXPECT_TRUE(shown == reply_showing(proto_msg(913))) << "the refusal of a party member shows";
+    }
   }
   set_barter_flag(kFieldBotPid, false);
-  partyMemberRemove(critter);
+  drop(critter);
 }
 
 // 'w' wields the best weapon of the inventory in the right hand; 'a' puts
@@ -599,7 +622,7 @@ TEST_F(PanelsTest, BestWeaponAndArmourKeys) {
     ASSERT_EQ(gdialogControlOpen(), 0);
     g_pass = 0;
     g_steps.clear();
-    g_shown.clear();
+    clear_reply();
     code_at(3, 'w');
     code_at(6, 'a');
     code_at(9, kKeyEsc);
@@ -608,17 +631,14 @@ TEST_F(PanelsTest, BestWeaponAndArmourKeys) {
     gdialogControlClose();
     EXPECT_EQ(inven_item_in_right_hand(critter), best);
     EXPECT_EQ(inven_worn_armor(critter) == coat, pid == kFieldBotPid);
-    ASSERT_EQ(g_shown.size(), 2u);
-    std::vector<std::string> remarks;
-    for (int n = 670; n <= 674; ++n) remarks.push_back(proto_msg(n));
-    for (const std::string& shown : g_shown) {
-      EXPECT_NE(std::find(remarks.begin(), remarks.end(), shown), remarks.end()) << shown;
-    }
+    const std::vector<uint8_t> shown = reply();
+    bool a_remark = false;
+    for (int n = 670; n <= 674; ++n) a_remark = a_remark || shown == reply_showing(proto_msg(n));
+    EXPECT_TRUE(a_remark) << "the reply window shows one of the remarks";
     int remark_draws = 0;
     for (const rulestest::Draw& d : rulestest::draws) remark_draws += d.min == 0 && d.max == 4;
     EXPECT_EQ(remark_draws, 2);
-    partyMemberRemove(critter);
-    obj_destroy(critter, nullptr);
+    drop(critter);
   }
 }
 
