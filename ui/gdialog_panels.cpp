@@ -333,6 +333,10 @@ int gdialogTalkOpen() {
     gdialogTalkClose();
     return -1;
   }
+  // The buttons show, and back from another panel the money too before
+  // the next options come.
+  gdialogDrawMoney();
+  win_draw(p.window);
   return 0;
 }
 
@@ -417,6 +421,7 @@ int gdialogBarterOpen() {
     return -1;
   }
   st.barter_partner = st.partner;
+  win_draw(barter.window);
   return 0;
 }
 

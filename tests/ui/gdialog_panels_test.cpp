@@ -391,6 +391,19 @@ TEST_F(PanelsTest, TheTalkPanelByPartnerAndAppearance) {
     // The control button sits at (593, 116) for members only.
     const int at_control = win_at_point(593 + 7, r.uly + 116 + 7);
     EXPECT_EQ(at_control, st.panel_window);
+    {
+      // The round buttons show the round image.
+      HeldArt round;
+      ASSERT_TRUE(lock_art(round, kArtRoundUp));
+      const uint8_t want = round.pixels[7 * round.width + 7];
+      release_art(round);
+      // On the screen, not only in the window's buffer.
+      std::vector<uint8_t> shown(size_t(kScreenWidth) * kScreenHeight);
+      ASSERT_TRUE(host_screen_read(shown.data(), shown.size()));
+      EXPECT_EQ(shown[(r.uly + 41 + 7) * kScreenWidth + 593 + 7], want) << "the barter button";
+      const uint8_t control = shown[(r.uly + 116 + 7) * kScreenWidth + 593 + 7];
+      EXPECT_EQ(control == want, c.in_party) << "the control button";
+    }
     EXPECT_EQ(gdialogTalkOpen(), -1) << "it exists already";
     gdialogDrawMoney();
     gdialogTalkClose();

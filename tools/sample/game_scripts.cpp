@@ -8,6 +8,7 @@
 #include "tools/sample/fight_scripts.h"
 #include "tools/sample/lift.h"
 #include "tools/sample/messages.h"
+#include "tools/sample/talk_panel_scripts.h"
 #include "tools/sample/yard_scripts.h"
 #include "tools/sample/zone_scripts.h"
 
@@ -240,6 +241,7 @@ const std::vector<ScriptsLstLine>& sample_scripts_lst() {
     for (const char* name : {kZoneMapScript, kZoneBrawlScript}) out.push_back({name, 0});
     for (const YardScript& s : fight_scripts()) out.push_back({s.name, s.local_vars});
     for (const YardScript& s : lift_scripts()) out.push_back({s.name, s.local_vars});
+    out.push_back({kBotChatScript, kBotChatLocalVars});
     return out;
   }();
   return lines;
@@ -323,6 +325,7 @@ SAMPLE_WRITER(game_scripts, sample::kRankLoose) {
   for (const YardScript& s : zone_scripts()) all.push_back(s);
   for (const YardScript& s : fight_scripts()) all.push_back(s);
   for (const YardScript& s : lift_scripts()) all.push_back(s);
+  for (const YardScript& s : talk_panel_scripts()) all.push_back(s);
   for (const YardScript& s : all) {
     std::vector<uint8_t> bytes;
     std::string error;
