@@ -2,9 +2,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -13,8 +15,10 @@
 #include "game/anim_path.h"
 #include "game/game_input.h"
 #include "game/gametime.h"
+#include "game/queue.h"
 #include "game/roll.h"
 #include "platform/debug.h"
+#include "rules/perk.h"
 #include "screens/worldmap/worldmap_tables.h"
 #include "sound/gsound.h"
 #include "world/map.h"
@@ -617,5 +621,107 @@ int wmSwapArea45For46() {
   wmAreaSetVisible(kAreaSwapped, 0, 1);
   wmAreaSetVisible(kAreaInstead, 1, 1);
   wmAreaSetKnownState(kAreaInstead, 2);
+  return 0;
+}
+
+// Travel ------------------------------------------------------------------------------------
+
+namespace {
+
+// Perk 43 lessens every terrain's difficulty by its rank.
+constexpr int kPerkPathfinder = 43;
+// Difficulties above this would never move within a pass's 30 minutes.
+constexpr int kDifficultyMax = 4;
+constexpr int kPassCounterMax = 4;
+
+void stop_travel() {
+  state.destination_x = 0;
+  state.destination_y = 0;
+  state.moving = 0;
+  state.steps = 0;
+}
+
+// interim: the area whose circle holds the party comes with the world-map view's circles.
+void area_from_position() {}
+
+// interim: the view follows the party with the world-map view.
+void scroll_view(int /*dx*/, int /*dy*/) {}
+
+}  // namespace
+
+void wmSetDestination(int x, int y) {
+  state.destination_x = x;
+  state.destination_y = y;
+  state.current_area = -1;
+  state.moving = 1;
+  const int dx = std::abs(x - state.x);
+  const int dy = std::abs(y - state.y);
+  if (dx >= dy) {
+    state.steps = dx;
+    state.increment_a = 2 * dy;
+    state.line_error = 2 * dy - dx;
+    state.increment_b = 2 * (dy - dx);
+    state.step_a_x = 1;
+    state.step_a_y = 0;
+  } else {
+    state.steps = dy;
+    state.increment_a = 2 * dx;
+    state.line_error = 2 * dx - dy;
+    state.increment_b = 2 * (dx - dy);
+    state.step_a_x = 0;
+    state.step_a_y = 1;
+  }
+  state.step_b_x = 1;
+  state.step_b_y = 1;
+  if (x < state.x) {
+    state.step_a_x = -state.step_a_x;
+    state.step_b_x = -state.step_b_x;
+  }
+  if (y < state.y) {
+    state.step_a_y = -state.step_a_y;
+    state.step_b_y = -state.step_b_y;
+  }
+}
+
+void wmTravelStep() {
+  if (state.steps <= 0) return;
+  state.pass_counter = state.pass_counter >= kPassCounterMax ? 1 : state.pass_counter + 1;
+  const SubTile* sub = subtile_at(state.x, state.y);
+  const auto& terrains = wm_tables().terrains;
+  int difficulty = 1;
+  if (sub != nullptr && sub->terrain >= 0 && size_t(sub->terrain) < terrains.size()) {
+    difficulty = terrains[size_t(sub->terrain)].difficulty;
+  }
+  if (obj_dude != nullptr) difficulty -= perk_level(obj_dude, kPerkPathfinder);
+  difficulty = std::clamp(difficulty, 1, kDifficultyMax);
+  if (state.pass_counter / difficulty < 1) return;
+  const bool along = state.line_error < 0;
+  const int step_x = along ? state.step_a_x : state.step_b_x;
+  const int step_y = along ? state.step_a_y : state.step_b_y;
+  if (wmIsBlocked(state.x + step_x, state.y + step_y) != 0) {
+    stop_travel();
+    area_from_position();
+    return;
+  }
+  state.x += step_x;
+  state.y += step_y;
+  state.line_error += along ? state.increment_a : state.increment_b;
+  scroll_view(step_x, step_y);
+  if (--state.steps == 0) stop_travel();
+}
+
+int wmIsMoving() { return state.moving; }
+
+int wmPassTime(int ticks) {
+  GameTime left = ticks > 0 ? GameTime(ticks) : 0;
+  while (left > 0) {
+    const GameTime now = game_time_ticks();
+    const GameTime next = queue_next_time();
+    GameTime piece = left;
+    if (next > now && next - now < left) piece = next - now;
+    game_time_add_ticks(piece);
+    left -= piece;
+    if (queue_process() != 0) return 1;
+  }
   return 0;
 }

@@ -95,6 +95,18 @@ int wmSwapArea45For46();
 void wmSetAllFog(int fog);
 int wmSubTileAt(int x, int y, SubTile** sub);
 
+// Travel: a straight line of one-pixel steps to a world position, the
+// party's place in the area it leaves forgotten.
+void wmSetDestination(int x, int y);
+// One step, taken on as many calls in four as the terrain allows (its
+// difficulty, less the rank of perk 43, 1 to 4: every call to one in four);
+// a pixel the walk mask blocks ends the journey.
+void wmTravelStep();
+int wmIsMoving();
+// Passes game time in pieces ending at the queued events due within it; 1
+// when an event asked to stop, else 0.
+int wmPassTime(int ticks);
+
 // The most fuel the car holds.
 constexpr int kWorldMapFuelMax = 80000;
 // The car's fuel, 0..kWorldMapFuelMax (full at start); refuelling adds up to

@@ -1,7 +1,8 @@
 // The world map's state over the sample tables: the car's fuel and the
 // global variables that stretch it, the save block read back byte for byte
-// and refused whole when its counts or places do not fit, and a new game
-// starting from the state start-up wrote to "worldmap.dat".
+// and refused whole when its counts or places do not fit, a new game
+// starting from the state start-up wrote to "worldmap.dat", and travel
+// steps paced by the terrain and stopped by the walk mask.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "files/db.h"
 #include "files/xfile.h"
 #include "game/game_input.h"
+#include "game/gametime.h"
 #include "screens/worldmap/worldmap.h"
 #include "screens/worldmap/worldmap_tables.h"
 #include "support/support.h"
@@ -25,7 +27,8 @@ class WorldState : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(dir_.path() / "data");
-    for (const char* name : {"maps.txt", "city.txt", "worldmap.txt", "bastion13.gam"}) {
+    for (const char* name :
+         {"maps.txt", "city.txt", "worldmap.txt", "vlcliffs.msk", "bastion13.gam"}) {
       fs::copy_file(fs::path(VL_SAMPLE_DIR) / "data" / name, dir_.path() / "data" / name);
     }
     old_cwd_ = fs::current_path();
@@ -180,6 +183,64 @@ TEST_F(WorldState, ANewGameStartsFromWhatStartUpWrote) {
   wmGetCurrentArea(&current);
   EXPECT_EQ(current, -1);
   EXPECT_EQ(wmFuelLevel(), kWorldMapFuelMax);
+}
+
+// Puts the party at a world position (through area 3, which may move).
+void place_party(int x, int y) {
+  ASSERT_EQ(wmAreaSetPosition(3, x, y), 0);
+  ASSERT_EQ(wmSetCurrentArea(3), 0);
+}
+
+TEST_F(WorldState, TravelStepsByTheTerrain) {
+  // Meadow, scrub and ridge (difficulty 1, 2 and 4) on the sample's top row.
+  struct Case {
+    const char* what;
+    int x, y, to_x, to_y, calls, moved, down;
+  } cases[] = {
+      {"10 right and 3 down on the meadow", 100, 100, 110, 103, 10, 10, 3},
+      {"up and left, steep", 100, 100, 97, 90, 10, 10, 10},
+      {"scrub: six of eight", 400, 100, 450, 100, 8, 6, 0},
+      {"ridge: two of eight", 900, 100, 950, 100, 8, 2, 0},
+  };
+  for (const Case& c : cases) {
+    place_party(c.x, c.y);
+    wmSetDestination(c.to_x, c.to_y);
+    int area = 0;
+    wmGetCurrentArea(&area);
+    EXPECT_EQ(area, -1) << c.what;
+    int moved = 0, down = 0;
+    for (int i = 0; i < c.calls; ++i) {
+      int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      wmGetPosition(&x0, &y0);
+      wmTravelStep();
+      wmGetPosition(&x1, &y1);
+      moved += x1 != x0 || y1 != y0 ? 1 : 0;
+      down += y1 != y0 ? 1 : 0;
+    }
+    EXPECT_EQ(moved, c.moved) << c.what;
+    EXPECT_EQ(down, c.down) << c.what;
+    if (c.moved == c.calls) {
+      int x = 0, y = 0;
+      wmGetPosition(&x, &y);
+      EXPECT_EQ(x, c.to_x) << c.what;
+      EXPECT_EQ(y, c.to_y) << c.what;
+      EXPECT_EQ(wmIsMoving(), 0) << c.what;
+    }
+  }
+  // The cliffs of tile 4 stop a journey at the last free pixel.
+  place_party(450, 400);
+  wmSetDestination(450, 440);
+  for (int i = 0; i < 200 && wmIsMoving() != 0; ++i) wmTravelStep();
+  int x = 0, y = 0;
+  wmGetPosition(&x, &y);
+  EXPECT_EQ(y, 419);
+  EXPECT_EQ(wmIsMoving(), 0);
+}
+
+TEST_F(WorldState, TimePassesWholeWithNothingQueued) {
+  const GameTime before = game_time_ticks();
+  EXPECT_EQ(wmPassTime(18000), 0);
+  EXPECT_EQ(game_time_ticks(), before + 18000);
 }
 
 TEST_F(WorldState, Area45GivesWayTo46) {
