@@ -16,6 +16,7 @@
 #include "platform/input.h"
 #include "platform/keys.h"
 #include "platform/mouse.h"
+#include "platform/win.h"
 #include "rules/critter.h"
 #include "rules/item.h"
 #include "rules/party_member.h"
@@ -583,6 +584,7 @@ int inven_open_loot(Object* looter, Object* target) {
     return 0;
   }
   add_other_buttons();
+  win_draw(window_id());
   redraw();
   set_cursor_kind(kCursorArrow);
   run_loop();
