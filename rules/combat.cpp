@@ -73,9 +73,6 @@ constexpr int kFixedParamCombatTurn = 4;
 constexpr int kSecondsPerRound = 5;
 constexpr int kKeySpace = 32;
 constexpr int kKeyEnter = 13;
-constexpr int kMouseCursorCombatWait = 26;
-constexpr int kMouseModeMove = 0;
-constexpr int kMouseModeCrosshair = 2;
 constexpr int kTargetHighlightDefault = 2;
 
 // Outline kinds.

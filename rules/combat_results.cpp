@@ -86,7 +86,6 @@ constexpr int kGenderFemale = 1;
 constexpr int kPerkSureGrip = 106;
 constexpr int kSureGripStrength = 3;
 constexpr int kFixedParamAttacked = 2;
-constexpr int kMouseCursorCombatWait = 26;
 constexpr int kTargetHighlightWhileIdle = 2;
 // A knock-out lasts 10 x (35 - 3 x EN) ticks.
 constexpr int kKnockoutBase = 35;

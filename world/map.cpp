@@ -11,6 +11,7 @@
 #include "game/anim.h"
 #include "game/anim_driver.h"
 #include "game/game.h"
+#include "game/game_input.h"
 #include "game/scripts.h"
 #include "platform/debug.h"
 #include "platform/grbuf.h"
@@ -228,6 +229,7 @@ int map_init() {
     }
   }
   map_reset();
+  add_bk_process(gmouse_handle_hover);
   return map_open_view();
 }
 
@@ -240,6 +242,7 @@ int map_open_view() {
 void map_exit() {
   if (v.window != -1) win_hide(v.window);
   gmouse_set_cursor(kMouseCursorArrow);
+  remove_bk_process(gmouse_handle_hover);
   if (v.messages_ready && message_exit(&v.messages) != 1) {
     debug_printf("\nError exiting map_msg_file!");
   }
@@ -251,7 +254,7 @@ void map_exit() {
 void map_enable_world_processing() {
   if (v.world_processing) return;
   text_object_enable();
-  gmouse_enable();
+  if (game_ui_is_disabled() == 0) gmouse_enable();
   add_bk_process(anim_tick);
   scr_enable_critters();
   v.world_processing = true;

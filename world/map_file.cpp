@@ -11,6 +11,7 @@
 #include "game/anim.h"
 #include "game/anim_driver.h"
 #include "game/game.h"
+#include "game/game_input.h"
 #include "game/gametime.h"
 #include "game/main.h"
 #include "game/queue.h"
@@ -29,6 +30,7 @@
 #include "screens/worldmap/worldmap.h"
 #include "sound/gmovie.h"
 #include "sound/gsound.h"
+#include "ui/gmouse.h"
 #include "ui/intface.h"
 #include "world/art.h"
 #include "world/light.h"
@@ -53,6 +55,8 @@ constexpr const char* kMapFolderOnDisk = "MAPS";
 constexpr const char* kGlobalVarsMarker = "MAP_GLOBAL_VARS:";
 // The music played while a map is read.
 constexpr const char* kMapLoadMusic = "wind2";
+// The map mouse keeps the busy cursor moving every this many bytes read.
+constexpr int kLoadProgressChunk = 32768;
 constexpr int kPathMax = 260;
 constexpr int kAgingBonesPid = 0x5000004;
 constexpr int kAgingRemainsFid = 0x500000B;
@@ -332,6 +336,10 @@ int map_read(XFile* stream) {
   gsound_background_play(kMapLoadMusic, kGsoundLoadPlay, kGsoundInMemory, kGsoundLoop);
   map_disable_world_processing();
   partyMemberPrepLoad();
+  gmouse_disable_scrolling();
+  const int old_cursor = gmouse_get_cursor();
+  gmouse_set_cursor(kMouseCursorWait);
+  db_register_callback(gmouse_handle_hover, kLoadProgressChunk);
   tile_disable_refresh();
   const int window = map_view_window();
   if (window != -1) {
@@ -428,7 +436,10 @@ int map_read(XFile* stream) {
   intface_show();
   proto_dude_update_art();
   map_place_dude();
+  db_register_callback(nullptr, 0);
   map_enable_world_processing();
+  gmouse_disable_scrolling();
+  gmouse_set_cursor(kMouseCursorWait);
   if (scr_load_all_scripts() == -1) debug_printf("\n   Error: scr_load_all_scripts failed!");
   scr_map_enter_scripts();
   scr_map_update_scripts();
@@ -448,6 +459,9 @@ int map_read(XFile* stream) {
   wmMapMarkVisited(map_data.map_index);
   wmMapSetEntranceState(map_data.map_index, map_elevation, 1);
   wmSwapArea45For46();
+  db_register_callback(nullptr, 0);
+  if (game_ui_is_disabled() == 0) gmouse_enable_scrolling();
+  gmouse_set_cursor(old_cursor);
   map_clear_entrance();
   gmovie_unfade_palette();
   map_data.version = kMapVersion;
@@ -530,6 +544,8 @@ void map_place_dude() {
     anim_set_object_frame(obj_dude, obj_dude->rotation, obj_dude->fid);
     partyMemberPlaceNearPlayer();
   }
+  gmouse_reset_hex_cursor();
+  gmouse_show_hex_cursor();
 }
 
 void map_fix_who_hit_me() {

@@ -14,7 +14,6 @@
 #include "rules/item.h"
 #include "rules/party_member.h"
 #include "screens/worldmap/worldmap.h"
-#include "ui/gmouse.h"
 #include "world/art.h"
 #include "world/light.h"
 #include "world/map.h"
@@ -423,7 +422,6 @@ int obj_disconnect(Object* object, Rect* rect) {
 
 int obj_destroy(Object* object, Rect* rect) {
   if (object == nullptr) return -1;
-  gmouse_forget_object(object);
   ObjectListNode* node;
   ObjectListNode* previous;
   if (obj_find_node(object, &node, &previous) == 0) {

@@ -79,12 +79,11 @@ TEST(Combat, StartPassSaveLoadResumeAndEnd) {
   EXPECT_EQ(out.find("** Error"), std::string::npos) << out;
   EXPECT_EQ(out.find("combat_load:"), std::string::npos) << out;
   // The map after the load, in the player's turn: the player and the friend
-  // (the foe stands off the view), the bar's combat panel open; the end of
-  // the combat closes the panel and leaves the map above the bar as it was.
+  // (the foe stands off the view), the bar's combat panel open, the hex
+  // cursor under the pointer with the walk's cost; the end of the combat
+  // closes the panel, and the same hex shows no cost (walks outside combat
+  // cost nothing).
   ASSERT_EQ(screens.size(), 2u);
   e2e::expect_screen("combat_resumed", screens[0]);
-  const size_t above_bar = size_t(testsupport::kScreenW) * kBarY;
-  EXPECT_EQ(testsupport::dump_pixels(screens[1]).substr(0, above_bar),
-            testsupport::dump_pixels(screens[0]).substr(0, above_bar));
-  EXPECT_NE(testsupport::dump_pixels(screens[1]), testsupport::dump_pixels(screens[0]));
+  e2e::expect_screen("combat_ended", screens[1]);
 }

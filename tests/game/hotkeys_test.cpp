@@ -13,15 +13,19 @@
 
 using namespace gamecore;
 
-// The bar's keys need the bar.
+// The bar's keys need the bar; the map mouse is up, as in a game, so that
+// the keys' modes and cursors take.
 class HotKeys : public GameCoreTest {
  protected:
   void SetUp() override {
     GameCoreTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(bar_.start());
+    ASSERT_EQ(gmouse_init(), 0);
+    ASSERT_EQ(gmouse_reset(), 0);
   }
   void TearDown() override {
+    gmouse_exit();
     bar_.stop();
     GameCoreTest::TearDown();
   }

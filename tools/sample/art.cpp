@@ -1189,9 +1189,12 @@ constexpr NumberedArt kNumberedInterfaceArt[] = {
     {282, "actcanv.frm"},  {283, "menucanv.frm"},  // the icon and menu canvases
 };
 
+// Lines 0 and 1 are the map mouse's (tools/sample/mouse_art.cpp); the
+// older pieces that stood there moved to 5 and 11.
 std::vector<std::string> interface_lines() {
-  std::vector<std::string> lines = {"panel.frm", "button.frm", "arrow.frm", "wait.frm",
-                                    "hexout.frm"};
+  std::vector<std::string> lines = {"", "", "arrow.frm", "wait.frm", "hexout.frm", "panel.frm"};
+  lines.resize(12);
+  lines[11] = "button.frm";
   for (const NumberedArt& art : kNumberedInterfaceArt) {
     if (lines.size() <= size_t(art.index)) lines.resize(size_t(art.index) + 1);
     lines[size_t(art.index)] = art.name;

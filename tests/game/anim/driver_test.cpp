@@ -248,9 +248,13 @@ TEST_F(DriverTest, ThePlayerWalksToTheMouseAndRunsOnASecondClick) {
   int y = 0;
   tile_to_screen(goal, &x, &y, 0);
   mouse_set_position(x + 16, y + 8);
+  // The map mouse up, as in a game, in move mode.
+  ASSERT_EQ(gmouse_init(), 0);
+  ASSERT_EQ(gmouse_reset(), 0);
   gmouse_handle_click(x + 16, y + 8, kMouseLeftPress);  // the press does nothing
   EXPECT_TRUE(slot_free(0));
   gmouse_handle_click(x + 16, y + 8, kMouseLeftRelease);
+  gmouse_exit();
   EXPECT_EQ(anim_sequence(0)->steps[0].anim, kAnimWalk);
   anim_stop_all();
   ASSERT_EQ(anim_move_player_to_mouse(-1), 0);
