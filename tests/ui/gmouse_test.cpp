@@ -1,0 +1,474 @@
+// The map mouse over the sample world, driven as the map view drives it:
+// the hover handler runs as a background process on a clock the test
+// moves, clicks come as the game's input handler hands them on.
+#include "ui/gmouse.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/config.h"
+#include "game/game.h"
+#include "platform/color.h"
+#include "platform/fontmgr.h"
+#include "platform/host/host.h"
+#include "platform/input.h"
+#include "platform/mouse.h"
+#include "platform/svga.h"
+#include "platform/text.h"
+#include "rules/actions.h"
+#include "rules/combat.h"
+#include "rules/combat_fixture.h"
+#include "tools/sample/protos.h"
+#include "ui/gmouse_internal.h"
+#include "world/art.h"
+#include "world/object_query.h"
+#include "world/tile.h"
+
+namespace {
+
+using namespace rulestest;
+namespace fs = std::filesystem;
+
+uint32_t g_now = 0;
+uint32_t fake_clock() { return g_now; }
+
+int interface_fid(int index) { return art_id(kArtInterface, index, 0, 0, 0); }
+
+// Frame 0 of an interface art: its pixels and size (the lock released at once: the map
+// mouse keeps its canvases locked anyway).
+struct Frame {
+  const uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+};
+Frame frame_of(int index) {
+  Frame f;
+  CacheEntry* handle = nullptr;
+  f.pixels = art_lock_frame_data_size(interface_fid(index), &handle, &f.width, &f.height);
+  art_unlock(handle);
+  return f;
+}
+
+class MouseTest : public CombatTest {
+ protected:
+  void SetUp() override {
+    CombatTest::SetUp();
+    if (HasFatalFailure()) return;
+    clear_map();
+    // The sample's fonts, for the texts drawn into the cursor images.
+    for (int n = 0; n < 5; ++n) {
+      const std::string name = "font" + std::to_string(n) + ".aaf";
+      fs::copy_file(fs::path(VL_SAMPLE_DIR) / name, data_ / name);
+    }
+    fs::copy_file(fs::path(VL_SAMPLE_DIR) / "color.pal", data_ / "color.pal");
+    testsupport::use_file_layer_for_colors();
+    ASSERT_EQ(color_load_table("color.pal"), 1);
+    ASSERT_EQ(fontmgr_init(), 0);
+    ASSERT_EQ(text_add_manager(&aaf_font_manager), 0);
+    g_now = 10000;
+    host_set_tick_func(fake_clock);
+    scr_size = {0, 0, 639, 479};
+    tile_set_center(kPlayerTile, kTileCenterIgnoreLimits);
+    mouse_set_position(320, 200);
+    ASSERT_EQ(gmouse_init(), 0);
+    ASSERT_EQ(gmouse_reset(), 0);
+    add_bk_process(gmouse_handle_hover);
+  }
+  void TearDown() override {
+    remove_bk_process(gmouse_handle_hover);
+    gmouse_exit();
+    combat_state &= ~kCombatRunning;
+    text_exit();
+    fontmgr_exit();
+    host_set_tick_func(nullptr);
+    CombatTest::TearDown();
+  }
+
+  // One frame of the map view, `ms` after the last.
+  static void frame(uint32_t ms = 20) {
+    g_now += ms;
+    process_bk();
+  }
+  // The pointer on (x, y), and the frames that let it rest there.
+  static void rest_at(int x, int y) {
+    mouse_set_position(x, y);
+    frame();
+    frame(300);
+  }
+  // A point on an opaque pixel of the object, nearest its frame's middle.
+  static void point_on(Object* o, int* x, int* y) {
+    Rect r;
+    obj_bound(o, &r);
+    const int cx = (r.ulx + r.lrx) / 2;
+    const int cy = (r.uly + r.lry) / 2;
+    int best = -1;
+    for (int py = r.uly; py <= r.lry; ++py) {
+      for (int px = r.ulx; px <= r.lrx; ++px) {
+        if ((obj_hit_test(o, px, py) & kHitPixel) == 0) continue;
+        const int d = std::abs(px - cx) + std::abs(py - cy);
+        if (best == -1 || d < best) {
+          best = d;
+          *x = px;
+          *y = py;
+        }
+      }
+    }
+    ASSERT_NE(best, -1) << "no opaque pixel";
+  }
+  // The screen point of a hex's middle.
+  static void hex_point(int tile, int* x, int* y) {
+    tile_to_screen(tile, x, y, 0);
+    *x += 16;
+    *y += 8;
+  }
+  static void right_click() {
+    int x = 0;
+    int y = 0;
+    mouse_get_position(&x, &y);
+    gmouse_handle_click(x, y, kMouseRightPress);
+  }
+  // How many pixels of a canvas art are red (red well above green and blue)
+  // or white (all three high): the text's own pixels and their blends,
+  // not its black outline.
+  enum class Hue { kRed, kWhite };
+  static int count_hue(int index, Hue hue) {
+    const Frame f = frame_of(index);
+    int n = 0;
+    for (int i = 0; i < f.width * f.height; ++i) {
+      if (f.pixels[i] == 0) continue;
+      const uint8_t* rgb = &color_palette[f.pixels[i] * 3];
+      const bool red = rgb[0] > 20 && rgb[1] * 2 < rgb[0] && rgb[2] * 2 < rgb[0];
+      const bool white = rgb[0] > 40 && rgb[1] > 40 && rgb[2] > 40;
+      n += (hue == Hue::kRed ? red : white) ? 1 : 0;
+    }
+    return n;
+  }
+};
+
+// Every still cursor takes once and then refuses itself, but the arrow is
+// set again each time; indexes outside 0..26 change nothing.
+TEST_F(MouseTest, StillCursorsTakeOnceTheArrowAlways) {
+  for (int c = 0; c <= 24; ++c) {
+    EXPECT_EQ(gmouse_set_cursor(c), 0) << c;
+    EXPECT_EQ(gmouse_get_cursor(), c);
+    EXPECT_EQ(gmouse_set_cursor(c), c == kMouseCursorArrow ? 0 : -1) << c;
+  }
+  for (int bad : {-1, 27}) {
+    EXPECT_EQ(gmouse_set_cursor(bad), -1);
+    EXPECT_EQ(gmouse_get_cursor(), 24);
+  }
+  // The shape is the art's frame with the hot spot on the arrow's tip.
+  ASSERT_EQ(gmouse_set_cursor(kMouseCursorArrow), 0);
+  uint8_t* pixels = nullptr;
+  int w = 0, h = 0, pitch = 0, hx = -1, hy = -1, trans = -1;
+  mouse_get_shape(&pixels, &w, &h, &pitch, &hx, &hy, &trans);
+  const Frame arrow = frame_of(267);
+  EXPECT_EQ(pixels, arrow.pixels);
+  EXPECT_EQ(w, arrow.width);
+  EXPECT_EQ(hx, 0);
+  EXPECT_EQ(hy, 0);
+  EXPECT_EQ(trans, 0);
+}
+
+// The busy cursors step one frame a period of their art (1000 / fps ms)
+// however often they are set, and wrap after the last frame; showing one
+// hides the cursor objects.
+TEST_F(MouseTest, AnimatedCursorsStepAtTheirArtsRate) {
+  struct Case {
+    int cursor;
+    int art;
+    uint32_t period;
+    int frames;
+  };
+  for (const Case& c :
+       {Case{kMouseCursorWait, 278, 100, 8}, Case{kMouseCursorCombatWait, 295, 125, 6}}) {
+    SCOPED_TRACE(c.cursor);
+    CacheEntry* handle = nullptr;
+    Art* art = art_lock(interface_fid(c.art), &handle);
+    ASSERT_NE(art, nullptr);
+    g_now += 1000;
+    ASSERT_EQ(gmouse_set_cursor(c.cursor), 0);
+    EXPECT_EQ(gmouse_hex_cursor_visible(), 0);
+    std::vector<int> shown;
+    for (int step = 1; step <= c.frames + 1; ++step) {
+      g_now += c.period - 1;
+      EXPECT_EQ(gmouse_set_cursor(c.cursor), -1) << "too soon";
+      g_now += 1;
+      EXPECT_EQ(gmouse_set_cursor(c.cursor), 0);
+      uint8_t* pixels = nullptr;
+      int w = 0, h = 0, pitch = 0, hx = 0, hy = 0, trans = 0;
+      mouse_get_shape(&pixels, &w, &h, &pitch, &hx, &hy, &trans);
+      for (int f = 0; f < c.frames; ++f) {
+        if (pixels == art_frame_data(art, f, 0)) shown.push_back(f);
+      }
+    }
+    // One frame counter serves both cursors: each step shows the next frame.
+    ASSERT_EQ(shown.size(), size_t(c.frames + 1));
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i], (shown[i - 1] + 1) % c.frames);
+    art_unlock(handle);
+  }
+}
+
+// Clicks do nothing while a busy cursor shows, while the map mouse is off
+// and on the bar below the view.
+TEST_F(MouseTest, BusyCursorsTheOffSwitchAndTheBarIgnoreClicks) {
+  gmouse_set_cursor(kMouseCursorWait);
+  gmouse_handle_click(320, 200, kMouseRightPress);
+  EXPECT_EQ(gmouse_get_mode(), kMouseModeMove);
+  gmouse_set_cursor(kMouseCursorArrow);
+  gmouse_show_hex_cursor();
+  gmouse_disable(0);
+  gmouse_handle_click(320, 200, kMouseRightPress);
+  EXPECT_EQ(gmouse_get_mode(), kMouseModeMove);
+  gmouse_enable();
+  gmouse_handle_click(320, 420, kMouseRightPress);
+  EXPECT_EQ(gmouse_get_mode(), kMouseModeMove);
+  gmouse_handle_click(320, 200, kMouseRightPress | kMouseRightHeld);  // held: no new press
+  EXPECT_EQ(gmouse_get_mode(), kMouseModeMove);
+  gmouse_handle_click(320, 200, kMouseRightPress);
+  EXPECT_EQ(gmouse_get_mode(), kMouseModeCommand);
+}
+
+// The right button: move and command alternate outside combat; in combat
+// attack follows command unless the active hand holds something other
+// than a weapon; the use modes go on by the same count.
+TEST_F(MouseTest, TheRightButtonCyclesTheModes) {
+  struct Case {
+    int from;
+    bool combat;
+    int32_t held;  // pid in the active hand, 0 none
+    int next;
+  };
+  const Case cases[] = {
+      {kMouseModeMove, false, 0, kMouseModeCommand},
+      {kMouseModeCommand, false, 0, kMouseModeMove},
+      {kMouseModeCommand, false, sample::kSamplePistol, kMouseModeMove},
+      {kMouseModeCommand, true, 0, kMouseModeCrosshair},
+      {kMouseModeCommand, true, sample::kSamplePistol, kMouseModeCrosshair},
+      {kMouseModeCommand, true, sample::kSampleTonic, kMouseModeMove},
+      {kMouseModeCrosshair, true, 0, kMouseModeMove},
+      {kMouseModeUseItem, false, 0, kMouseModeCommand},
+      {4, true, 0, kMouseModeCrosshair},
+      {4, false, 0, kMouseModeMove},
+      {5, true, 0, kMouseModeMove},
+      {9, false, 0, kMouseModeCommand},
+      {10, false, 0, kMouseModeMove},
+  };
+  for (const Case& c : cases) {
+    clear_map();
+    if (c.held != 0) wield(obj_dude, c.held);
+    combat_state = c.combat ? combat_state | kCombatRunning : combat_state & ~kCombatRunning;
+    gmouse_set_mode(c.from);
+    ASSERT_EQ(gmouse_get_mode(), c.from);
+    right_click();
+    EXPECT_EQ(gmouse_get_mode(), c.next)
+        << c.from << (c.combat ? " in combat" : "") << " " << c.held;
+    gmouse_set_mode(kMouseModeMove);
+  }
+  // While mode changes are forbidden nothing changes the mode.
+  gmouse_forbid_mode_changes();
+  gmouse_set_mode(kMouseModeCommand);
+  EXPECT_EQ(gmouse_get_mode(), kMouseModeMove);
+  gmouse_allow_mode_changes();
+}
+
+// The pointer on a screen edge scrolls the view one step a frame in the
+// edge's direction with its arrow, or shows the blocked arrow (the arrow
+// + 8) where the view cannot go; off the edges the cursor shown before
+// comes back.
+TEST_F(MouseTest, EdgesScrollWithTheirArrows) {
+  struct Case {
+    int x;
+    int y;
+    int arrow;
+  };
+  const Case cases[] = {{0, 0, 4},     {320, 0, 5},   {639, 0, 6},  {639, 200, 7},
+                        {639, 479, 8}, {320, 479, 9}, {0, 479, 10}, {0, 200, 11}};
+  for (const Case& c : cases) {
+    tile_set_center(kPlayerTile, kTileCenterIgnoreLimits);
+    gmouse_set_cursor(kMouseCursorArrow);
+    const int before = tile_center();
+    mouse_set_position(c.x, c.y);
+    frame(100);
+    const int cursor = gmouse_get_cursor();
+    EXPECT_TRUE(cursor == c.arrow || cursor == c.arrow + 8) << c.x << "," << c.y << ": " << cursor;
+    EXPECT_EQ(cursor == c.arrow, tile_center() != before) << c.x << "," << c.y;
+    EXPECT_EQ(gmouse_at_scroll_edge(), 1);
+    mouse_set_position(320, 200);
+    frame(100);
+    EXPECT_EQ(gmouse_at_scroll_edge(), 0);
+    EXPECT_NE(gmouse_get_cursor(), cursor) << "the arrow stayed off the edge";
+  }
+  // Scrolling forbidden: the pointer on an edge changes nothing.
+  gmouse_disable_scrolling();
+  const int cursor = gmouse_get_cursor();
+  mouse_set_position(0, 200);
+  frame(100);
+  EXPECT_EQ(gmouse_get_cursor(), cursor);
+  EXPECT_EQ(gmouse_at_scroll_edge(), 0);
+}
+
+// The move mode's rest action: no text for a reachable hex outside
+// combat, a red "X" for a hex no path reaches, in combat the cost less
+// the bonus moves in white, or a red "X" beyond the action points.
+TEST_F(MouseTest, MoveModeAtRestShowsTheWalksCost) {
+  constexpr int kNone = 0;
+  constexpr int kRed = 1;
+  constexpr int kWhite = 2;
+  const int free_hex = from_player(2, 3);
+  const int blocked_hex = from_player(5, 2);
+  put(kFieldBotPid, blocked_hex);
+  struct Case {
+    int tile;
+    bool combat;
+    int ap;
+    int free_moves;
+    int text;
+  };
+  const Case cases[] = {
+      {free_hex, false, 0, 0, kNone},  {blocked_hex, false, 0, 0, kRed},
+      {free_hex, true, 10, 0, kWhite}, {free_hex, true, 1, 0, kRed},
+      {free_hex, true, 1, 2, kWhite},  {blocked_hex, true, 10, 0, kRed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tile << (c.combat ? " in combat" : "") << " ap " << c.ap);
+    combat_state = c.combat ? combat_state | kCombatRunning : combat_state & ~kCombatRunning;
+    obj_dude->data.critter.combat.ap = c.ap;
+    combat_free_move = c.free_moves;
+    int x = 0;
+    int y = 0;
+    hex_point(c.tile, &x, &y);
+    rest_at(x, y);
+    EXPECT_EQ(obj_mouse_flat->tile, c.tile);
+    const int red = count_hue(1, Hue::kRed);
+    const int white = count_hue(1, Hue::kWhite);
+    if (c.text == kNone) {
+      EXPECT_EQ(red + white, 0);
+    } else {
+      EXPECT_EQ(obj_mouse->fid, interface_fid(1));
+      EXPECT_GT(c.text == kRed ? red : white, 0);
+      EXPECT_EQ(c.text == kRed ? white : red, 0);
+    }
+    rest_at(320, 100);  // away, and the next case rests anew
+  }
+  combat_free_move = 0;
+}
+
+// Command mode at rest over an item: the action icon beside the arrow, the
+// item outlined and its look text printed once; moving off undoes the
+// picture, and an item destroyed under the outline is forgotten.
+TEST_F(MouseTest, CommandModeAtRestOverAnItem) {
+  Object* spanner = put(sample::kSampleSpanner, from_player(2, 3));
+  gmouse_set_mode(kMouseModeCommand);
+  int x = 0;
+  int y = 0;
+  point_on(spanner, &x, &y);
+  debug_.clear();
+  rest_at(x, y);
+  EXPECT_EQ(obj_mouse_flat->fid, interface_fid(282));
+  EXPECT_EQ(spanner->outline & kOutlineColorMask, 0x10);
+  const std::string first = debug_.text();
+  EXPECT_NE(first.find("Spanner"), std::string::npos) << first;
+  // The icon is the use icon, right of the arrow.
+  const Frame canvas = frame_of(282);
+  const Frame arrow = frame_of(250);
+  const Frame icon = frame_of(265);
+  EXPECT_EQ(std::memcmp(canvas.pixels + arrow.width, icon.pixels, size_t(icon.width)), 0);
+  // Resting again on the same item prints nothing more.
+  rest_at(x + 1, y);
+  rest_at(x, y);
+  EXPECT_EQ(debug_.text(), first);
+  mouse_set_position(320, 60);
+  frame();
+  EXPECT_EQ(obj_mouse_flat->fid, interface_fid(250));
+  EXPECT_EQ(spanner->outline, 0);
+  rest_at(x, y);
+  ASSERT_EQ(spanner->outline & kOutlineColorMask, 0x10);
+  obj_destroy(spanner, nullptr);
+  mouse_set_position(320, 60);
+  frame();  // the freed item is not touched (the sanitizers see it)
+}
+
+// The action menu's entries by object, cancel last.
+TEST_F(MouseTest, MenuEntriesFollowTheObject) {
+  Object* critter = put(kFieldBotPid, from_player(1, 2));
+  const bool pushable = action_can_be_pushed(obj_dude, critter) != 0;
+  struct Case {
+    const char* what;
+    Object* object;
+    bool combat;
+    std::vector<int> want;
+  };
+  std::vector<Case> cases = {
+      {"item", put(sample::kSampleSpanner, from_player(2, 2)), false, {6, 3, 0}},
+      {"container", put(sample::kSampleCrate, from_player(3, 2)), false, {6, 3, 2, 8, 0}},
+      {"player", obj_dude, false, {4, 3, 2, 8, 0}},
+      {"door", put(sample::kSampleDoor, from_player(4, 3)), false, {6, 3, 2, 8, 0}},
+      {"wall", put(sample::kSampleWallEw, from_player(5, 4)), false, {3, 0}},
+  };
+  std::vector<int> talk = {5};
+  if (pushable) talk.push_back(9);
+  for (int a : {3, 2, 8, 0}) talk.push_back(a);
+  cases.push_back({"living critter", critter, false, talk});
+  std::vector<int> fighting(talk.begin() + 1, talk.end());
+  cases.push_back({"living critter in combat", critter, true, fighting});
+  int list[kMouseMenuMax];
+  for (const Case& c : cases) {
+    combat_state = c.combat ? combat_state | kCombatRunning : combat_state & ~kCombatRunning;
+    const int n = gmouse_menu_actions(c.object, list);
+    EXPECT_EQ(std::vector<int>(list, list + n), c.want) << c.what;
+  }
+  combat_state &= ~kCombatRunning;
+  critter->data.critter.combat.results |= kCombatResultDead;
+  std::vector<int> dead = {6};
+  if (action_can_be_pushed(obj_dude, critter) != 0) dead.push_back(9);
+  for (int a : {3, 2, 8, 0}) dead.push_back(a);
+  const int n = gmouse_menu_actions(critter, list);
+  EXPECT_EQ(std::vector<int>(list, list + n), dead) << "dead critter";
+}
+
+// The composed images keep to the screen: the icon goes left of a mirrored
+// arrow near the right edge and rises above the bar near the bottom, with
+// the offsets the inventory reads; a menu needs 1..9 entries and
+// highlights only its rows.
+TEST_F(MouseTest, ComposedImagesKeepToTheScreen) {
+  const Frame arrow = frame_of(250);
+  const Frame icon = frame_of(259);
+  struct Case {
+    int x;
+    int y;
+    int offset_x;
+    int offset_y;
+  };
+  const Case cases[] = {
+      {100, 100, 0, 0},
+      {639 - arrow.width - icon.width + 2, 100, arrow.width + icon.width, 0},
+      {100, 379, 0, 379 + icon.height + 1 - 380},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(gmouse_draw_action_icon(c.x, c.y, kMouseActionLook, 640, 380), 0);
+    int ox = -1;
+    int oy = -1;
+    gmouse_get_action_icon_offset(&ox, &oy);
+    EXPECT_EQ(ox, c.offset_x) << c.x << "," << c.y;
+    EXPECT_EQ(oy, c.offset_y) << c.x << "," << c.y;
+  }
+  const int actions[] = {5, 3, 2, 8, 0, 6, 4, 9, 1, 7};
+  EXPECT_EQ(gmouse_open_action_menu(100, 100, actions, 0, 640, 380), -1);
+  EXPECT_EQ(gmouse_open_action_menu(100, 100, actions, 10, 640, 380), -1);
+  EXPECT_EQ(gmouse_open_action_menu(100, 100, nullptr, 3, 640, 380), -1);
+  ASSERT_EQ(gmouse_open_action_menu(100, 300, actions, 9, 640, 380), 0);
+  int ox = -1;
+  int oy = -1;
+  gmouse_get_action_menu_offset(&ox, &oy);
+  EXPECT_EQ(oy, 300 + 9 * icon.height + 1 - 380);
+  EXPECT_EQ(gmouse_highlight_action(8), 0);
+  EXPECT_EQ(gmouse_highlight_action(9), -1);
+  EXPECT_EQ(gmouse_highlight_action(-1), -1);
+}
+
+}  // namespace
