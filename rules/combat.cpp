@@ -444,6 +444,7 @@ int combat_turn(Object* critter, bool continuing) {
   }
   if (player) {
     game_ui_enable();
+    gmouse_refresh_hover();
     if (combat_start_info != nullptr) combat_player_attack_target(combat_start_info->target);
     if (!continuing) combat_state |= kCombatPlayerInput;
     intface_combat_turn_start();

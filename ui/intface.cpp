@@ -153,8 +153,6 @@ constexpr int kCursorArrow = 0;
 constexpr int kCursorCrosshair = 20;
 constexpr int kCursorUseOn = 23;
 constexpr int kCursorWait = 26;
-constexpr int kMouseModeMove = 0;
-constexpr int kMouseModeCrosshair = 2;
 constexpr int kMouseModeUseOn = 3;
 
 // Attack animations that choose the slot's label.
