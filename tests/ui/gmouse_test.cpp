@@ -22,8 +22,10 @@
 #include "rules/actions.h"
 #include "rules/combat.h"
 #include "rules/combat_fixture.h"
+#include "support/headless_bar.h"
 #include "tools/sample/protos.h"
 #include "ui/gmouse_internal.h"
+#include "ui/intface.h"
 #include "world/art.h"
 #include "world/object_query.h"
 #include "world/tile.h"
@@ -118,6 +120,14 @@ class MouseTest : public CombatTest {
       }
     }
     ASSERT_NE(best, -1) << "no opaque pixel";
+  }
+  // A sample critter on a hex, drawn with the sample's critter art (that of
+  // its kind has no files of its own).
+  Object* critter_at(int tile, int team = 1) {
+    Object* c = foe(kFieldBotPid, tile);
+    obj_change_fid(c, art_id(kArtCritters, 0, 0, 0, 0), nullptr);
+    c->data.critter.combat.team = team;
+    return c;
   }
   // The screen point of a hex's middle.
   static void hex_point(int tile, int* x, int* y) {
@@ -258,9 +268,14 @@ TEST_F(MouseTest, TheRightButtonCyclesTheModes) {
       {9, false, 0, kMouseModeCommand},
       {10, false, 0, kMouseModeMove},
   };
+  // The active slot is the bar's.
+  testsupport::HeadlessBar bar;
+  ASSERT_TRUE(bar.start());
   for (const Case& c : cases) {
     clear_map();
     if (c.held != 0) wield(obj_dude, c.held);
+    if (intface_active_hand() != 1) intface_toggle_hand(0);  // the hand wield fills
+    intface_update_items(0, -1, -1);
     combat_state = c.combat ? combat_state | kCombatRunning : combat_state & ~kCombatRunning;
     gmouse_set_mode(c.from);
     ASSERT_EQ(gmouse_get_mode(), c.from);
@@ -469,6 +484,137 @@ TEST_F(MouseTest, ComposedImagesKeepToTheScreen) {
   EXPECT_EQ(gmouse_highlight_action(8), 0);
   EXPECT_EQ(gmouse_highlight_action(9), -1);
   EXPECT_EQ(gmouse_highlight_action(-1), -1);
+}
+
+// Command mode at rest: the icon of the object's default action.
+TEST_F(MouseTest, CommandModeIconsFollowTheObject) {
+  const Frame arrow = frame_of(250);
+  Object* critter = critter_at(from_player(1, 3));
+  struct Case {
+    const char* what;
+    Object* object;
+    bool combat;
+    bool dead;
+    int icon;  // the action's plain icon art
+  };
+  const Case cases[] = {
+      {"item", put(sample::kSampleSpanner, from_player(2, 3)), false, false, 265},
+      {"player", obj_dude, false, false, 261},
+      {"critter", critter, false, false, 263},
+      {"critter in combat", critter, true, false, 259},
+      {"dead critter", critter, false, true, 265},
+      {"door", put(sample::kSampleDoor, from_player(4, 4)), false, false, 265},
+      {"wall", put(sample::kSampleWallEw, from_player(5, 4)), false, false, 259},
+  };
+  gmouse_set_mode(kMouseModeCommand);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    combat_state = c.combat ? combat_state | kCombatRunning : combat_state & ~kCombatRunning;
+    if (c.dead) critter->data.critter.combat.results |= kCombatResultDead;
+    int x = 0;
+    int y = 0;
+    point_on(c.object, &x, &y);
+    ASSERT_EQ(gmouse_pick_object(-1, 1, 0), nullptr) << "the pointer is not there yet";
+    rest_at(x, y);
+    ASSERT_EQ(gmouse_pick_object(-1, 1, 0), c.object);
+    EXPECT_EQ(obj_mouse_flat->fid, interface_fid(282));
+    const Frame canvas = frame_of(282);
+    const Frame icon = frame_of(c.icon);
+    for (int row = 0; row < icon.height; ++row) {
+      ASSERT_EQ(std::memcmp(canvas.pixels + row * canvas.width + arrow.width,
+                            icon.pixels + row * icon.width, size_t(icon.width)),
+                0)
+          << "row " << row;
+    }
+    rest_at(320, 40);
+  }
+}
+
+// Attack mode at rest where no attack can be made (no bar, so no attack
+// of the active hand): " X " in the colour of the target's kind, red for
+// another team, grey-green for the player's, light red for a door. The
+// text's pixels are blends of its colour, so its brightest pixel is
+// matched to the nearest of the kinds' colours.
+TEST_F(MouseTest, AttackModeWithoutAnAttackShowsACrossInTheTargetsColour) {
+  combat_state |= kCombatRunning | kCombatPlayerInput;
+  obj_dude->data.critter.combat.ap = 10;
+  struct Case {
+    const char* what;
+    Object* target;
+    int rgb;
+  };
+  const Case cases[] = {
+      {"foe", critter_at(from_player(1, 1)), color_rgb555(31, 0, 0)},
+      {"friend", critter_at(from_player(3, 1), 0), color_rgb555(17, 23, 17)},
+      {"door", put(sample::kSampleDoor, from_player(5, 3)), color_rgb555(31, 15, 15)},
+  };
+  const int candidates[] = {color_rgb555(31, 31, 31), color_rgb555(31, 0, 0),
+                            color_rgb555(31, 23, 15), color_rgb555(17, 23, 17),
+                            color_rgb555(31, 15, 15)};
+  gmouse_set_mode(kMouseModeCrosshair);
+  const Frame crosshair = frame_of(251);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int chance = 0;
+    ASSERT_EQ(combat_player_to_hit_chance(c.target, &chance), 0);
+    int x = 0;
+    int y = 0;
+    point_on(c.target, &x, &y);
+    rest_at(x, y);
+    EXPECT_EQ(obj_mouse_flat->fid, interface_fid(284));
+    // The text's brightest pixel is of the kind's colour, or nearest it.
+    const Frame canvas = frame_of(284);
+    int best = -1;
+    int brightest = -1;
+    for (int row = 0; row < canvas.height; ++row) {
+      for (int col = crosshair.width + 1; col < canvas.width; ++col) {
+        const int p = canvas.pixels[row * canvas.width + col];
+        const uint8_t* rgb = &color_palette[p * 3];
+        const int light = rgb[0] + rgb[1] + rgb[2];
+        if (p != 0 && light > brightest) {
+          brightest = light;
+          best = p;
+        }
+      }
+    }
+    ASSERT_NE(best, -1) << "no text";
+    int nearest = -1;
+    int distance = 0;
+    const uint8_t* got = &color_palette[best * 3];
+    for (int rgb : candidates) {
+      const uint8_t* want = &color_palette[color_table[rgb] * 3];
+      int d = 0;
+      for (int k = 0; k < 3; ++k) d += (want[k] - got[k]) * (want[k] - got[k]);
+      if (nearest == -1 || d < distance) {
+        nearest = rgb;
+        distance = d;
+      }
+    }
+    EXPECT_EQ(nearest, c.rgb);
+    rest_at(320, 40);
+  }
+}
+
+// Picking: a living critter wins over a dead one at the same point, the
+// dead one is picked when nothing better lies there, the player only when
+// asked for.
+TEST_F(MouseTest, PickingPrefersTheLivingOverTheDead) {
+  Object* dead = critter_at(from_player(1, 4));
+  dead->data.critter.combat.results |= kCombatResultDead;
+  Object* living = critter_at(from_player(1, 4));
+  int x = 0;
+  int y = 0;
+  point_on(living, &x, &y);
+  mouse_set_position(x, y);
+  EXPECT_EQ(gmouse_pick_object(-1, 1, 0), living);
+  EXPECT_EQ(gmouse_pick_object(kObjTypeCritter, 0, 0), living);
+  obj_destroy(living, nullptr);
+  EXPECT_EQ(gmouse_pick_object(-1, 1, 0), dead);
+  // The player itself only when asked for.
+  point_on(obj_dude, &x, &y);
+  mouse_set_position(x, y);
+  EXPECT_EQ(gmouse_pick_object(-1, 1, 0), obj_dude);
+  EXPECT_NE(gmouse_pick_object(-1, 0, 0), obj_dude);
 }
 
 }  // namespace
