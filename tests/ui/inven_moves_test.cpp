@@ -440,7 +440,7 @@ TEST_F(InvenMovesTest, AScreenThatCannotBeSetUpChangesNothing) {
   pistol->flags |= kObjectInRightHand;
   coat->flags |= kObjectWorn;
   const fs::path texts = data_ / "text" / "english" / "game" / "inventry.msg";
-  const fs::path cursor = data_ / "art" / "intrface" / "acthand.frm";
+  const fs::path cursor = data_ / "art" / "intrface" / "marrow.frm";
   struct Case {
     fs::path missing;
     const char* logged;

@@ -681,22 +681,6 @@ FrmImage list_arrow(bool up, int state) {
   return single(cv);
 }
 
-// A pointer of the map's shape in a tint, with a ring beside it for a busy one.
-FrmImage pointer_cursor(Colour c, bool ring) {
-  Canvas cv(24, 24);
-  fill_poly(cv, {{0, 0}, {0, 17}, {13, 12}}, flat(c, 1.0));
-  fill_poly(cv, {{3, 13}, {8, 21}, {12, 19}, {8, 11}}, flat(c, 0.8));
-  if (ring) {
-    fill_ellipse(cv, 18, 18, 5, 5, flat(c, 1.1));
-    fill_ellipse(cv, 18, 18, 2.5, 2.5, [](double, double) { return uint8_t(0); });
-  }
-  outline(cv, grey(2));
-  return single(cv);
-}
-
-// A transparent picture the code draws into.
-FrmImage blank_canvas(int w, int h) { return single(Canvas(w, h)); }
-
 // The screens' arrow: the map's shape in a warm tint, its tip the hot spot.
 FrmImage inventory_arrow_cursor() {
   Canvas cv(20, 24);
@@ -1185,8 +1169,6 @@ constexpr NumberedArt kNumberedInterfaceArt[] = {
     {53, "invupx.frm"},    {51, "invdnup.frm"},    // disabled, for either way
     {52, "invdndn.frm"},   {54, "invdnx.frm"},     //
     {286, "invarrow.frm"},                         // the inventory's arrow cursor
-    {250, "acthand.frm"},  {266, "actwait.frm"},   // the item-action pointer and the menu's
-    {282, "actcanv.frm"},  {283, "menucanv.frm"},  // the icon and menu canvases
 };
 
 // Lines 0 and 1 are the map mouse's (tools/sample/mouse_art.cpp); the
@@ -1725,16 +1707,6 @@ FrmImage sample_art_image(const std::string& type, const std::string& file) {
       {"intrface/invdndn.frm", [] { return list_arrow(false, 1); }},
       {"intrface/invdnx.frm", [] { return list_arrow(false, 2); }},
       {"intrface/invarrow.frm", inventory_arrow_cursor},
-      {"intrface/acthand.frm",
-       [] {
-         return pointer_cursor({0.55, 0.9, 0.55}, false);
-       }},
-      {"intrface/actwait.frm",
-       [] {
-         return pointer_cursor({0.9, 0.6, 0.3}, true);
-       }},
-      {"intrface/actcanv.frm", [] { return blank_canvas(48, 48); }},
-      {"intrface/menucanv.frm", [] { return blank_canvas(48, 200); }},
       {"intrface/dnplate.frm", box_plate},
       {"intrface/dnbig.frm", [] { return box_frame(true); }},
       {"intrface/dnsmall.frm", [] { return box_frame(false); }},
