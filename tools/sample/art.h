@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tools/sample/sample.h"
@@ -70,11 +69,6 @@ constexpr const char* kSampleGzipScenery = "bush01.frm";
 constexpr int kSceneryDamageMark = 501;
 constexpr int kSampleDartArt = 3;
 constexpr int kSampleRocketArt = 4;
-
-// The map mouse's interface art: list lines by index, and the image of
-// one of its files (empty for another name).
-std::vector<std::pair<int, std::string>> mouse_interface_lines();
-FrmImage mouse_interface_image(const std::string& file);
 
 // The image written for a sample file (by type folder and file name); an
 // empty image (no directions) for a name the set does not hold.

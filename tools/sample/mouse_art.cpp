@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "tools/sample/art.h"
+#include "tools/sample/art_table.h"
 
 namespace sample {
 
@@ -306,77 +307,49 @@ std::string icon_name(int action, bool highlighted) {
   return std::string("mact") + std::to_string(action) + (highlighted ? "h" : "") + ".frm";
 }
 
-struct MouseArt {
-  int index;
-  std::string name;
-  std::function<FrmImage()> make;
-};
-
-const std::vector<MouseArt>& mouse_art() {
-  static const std::vector<MouseArt> list = [] {
-    std::vector<MouseArt> l = {
-        {0, "mblank.frm", [] { return canvas(1, 1); }},
-        {1, "mcost.frm", [] { return canvas(30, 16); }},
-        {249, "mhex.frm", hex_cursor},
-        {250, "marrow.frm",
-         [] {
-           return still(arrow_pic(shade(0.95, 0.95, 0.95), shade(0.1, 0.1, 0.1), false), 0, 0);
-         }},
-        {251, "mcross.frm", [] { return still(crosshair_pic(shade(1.0, 0.3, 0.2)), 10, 10); }},
-        {266, "mnone.frm", [] { return canvas(1, 1); }},
-        {267, "mpoint.frm",
-         [] {
-           return still(arrow_pic(shade(0.9, 0.85, 0.4), shade(0.2, 0.15, 0.0), false), 0, 0);
-         }},
-        {268, "mup.frm", [] { return small_arrow(true); }},
-        {269, "mdown.frm", [] { return small_arrow(false); }},
-        {278, "mbusy.frm", busy_cursor},
-        {279, "mtarget.frm", [] { return still(crosshair_pic(shade(0.3, 1.0, 0.3)), 10, 10); }},
-        {280, "mpick.frm", [] { return ring_cursor(0.3, 0.9, 0.9, true); }},
-        {281, "mring.frm", [] { return ring_cursor(0.7, 0.4, 0.9, false); }},
-        {282, "mactcv.frm", [] { return canvas(58, 64); }},
-        {283, "mmenucv.frm", [] { return canvas(58, 9 * kIcon + 22); }},
-        {284, "mhitcv.frm", [] { return canvas(64, 21); }},
-        {285, "marrowm.frm",
-         [] {
-           return still(arrow_pic(shade(0.95, 0.95, 0.95), shade(0.1, 0.1, 0.1), true), 17, 0);
-         }},
-        {293, "museon.frm", [] { return ring_cursor(0.95, 0.75, 0.2, true); }},
-        {295, "mwait.frm", wait_cursor},
-        {310, "mdot.frm", [] { return ring_cursor(0.9, 0.9, 0.9, true); }},
-    };
-    for (const Direction& d : kDirections) {
-      l.push_back({d.index, "mscr" + std::to_string(d.index) + ".frm", [d] {
-                     return scroll_arrow(d.dx, d.dy, shade(1.0, 0.9, 0.2), shade(0.3, 0.2, 0.0),
-                                         false);
-                   }});
-      l.push_back({d.blocked_index, "mscr" + std::to_string(d.blocked_index) + ".frm", [d] {
-                     return scroll_arrow(d.dx, d.dy, shade(0.95, 0.2, 0.15), shade(0.3, 0.0, 0.0),
-                                         true);
-                   }});
-    }
-    for (int a = 0; a < 10; ++a) {
-      l.push_back({kActionIcons[a], icon_name(a, false), [a] { return action_icon(a, false); }});
-      l.push_back({kActionIcons[a] - 1, icon_name(a, true), [a] { return action_icon(a, true); }});
-    }
-    return l;
-  }();
-  return list;
-}
-
 }  // namespace
 
-std::vector<std::pair<int, std::string>> mouse_interface_lines() {
-  std::vector<std::pair<int, std::string>> lines;
-  for (const MouseArt& a : mouse_art()) lines.push_back({a.index, a.name});
-  return lines;
-}
-
-FrmImage mouse_interface_image(const std::string& file) {
-  for (const MouseArt& a : mouse_art()) {
-    if (a.name == file) return a.make();
+SAMPLE_ART_TABLE(mouse, "intrface") {
+  std::vector<ListedArt> l = {
+      {0, "mblank.frm", [] { return canvas(1, 1); }},
+      {1, "mcost.frm", [] { return canvas(30, 16); }},
+      {249, "mhex.frm", hex_cursor},
+      {250, "marrow.frm",
+       [] { return still(arrow_pic(shade(0.95, 0.95, 0.95), shade(0.1, 0.1, 0.1), false), 0, 0); }},
+      {251, "mcross.frm", [] { return still(crosshair_pic(shade(1.0, 0.3, 0.2)), 10, 10); }},
+      {266, "mnone.frm", [] { return canvas(1, 1); }},
+      {267, "mpoint.frm",
+       [] { return still(arrow_pic(shade(0.9, 0.85, 0.4), shade(0.2, 0.15, 0.0), false), 0, 0); }},
+      {268, "mup.frm", [] { return small_arrow(true); }},
+      {269, "mdown.frm", [] { return small_arrow(false); }},
+      {278, "mbusy.frm", busy_cursor},
+      {279, "mtarget.frm", [] { return still(crosshair_pic(shade(0.3, 1.0, 0.3)), 10, 10); }},
+      {280, "mpick.frm", [] { return ring_cursor(0.3, 0.9, 0.9, true); }},
+      {281, "mring.frm", [] { return ring_cursor(0.7, 0.4, 0.9, false); }},
+      {282, "mactcv.frm", [] { return canvas(58, 64); }},
+      {283, "mmenucv.frm", [] { return canvas(58, 9 * kIcon + 22); }},
+      {284, "mhitcv.frm", [] { return canvas(64, 21); }},
+      {285, "marrowm.frm",
+       [] { return still(arrow_pic(shade(0.95, 0.95, 0.95), shade(0.1, 0.1, 0.1), true), 17, 0); }},
+      {293, "museon.frm", [] { return ring_cursor(0.95, 0.75, 0.2, true); }},
+      {295, "mwait.frm", wait_cursor},
+      {310, "mdot.frm", [] { return ring_cursor(0.9, 0.9, 0.9, true); }},
+  };
+  for (const Direction& d : kDirections) {
+    l.push_back({d.index, "mscr" + std::to_string(d.index) + ".frm", [d] {
+                   return scroll_arrow(d.dx, d.dy, shade(1.0, 0.9, 0.2), shade(0.3, 0.2, 0.0),
+                                       false);
+                 }});
+    l.push_back({d.blocked_index, "mscr" + std::to_string(d.blocked_index) + ".frm", [d] {
+                   return scroll_arrow(d.dx, d.dy, shade(0.95, 0.2, 0.15), shade(0.3, 0.0, 0.0),
+                                       true);
+                 }});
   }
-  return FrmImage{};
+  for (int a = 0; a < 10; ++a) {
+    l.push_back({kActionIcons[a], icon_name(a, false), [a] { return action_icon(a, false); }});
+    l.push_back({kActionIcons[a] - 1, icon_name(a, true), [a] { return action_icon(a, true); }});
+  }
+  return l;
 }
 
 }  // namespace sample
