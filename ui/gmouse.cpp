@@ -408,7 +408,11 @@ int gmouse_set_cursor(int cursor) {
     const int fps = art_frame_fps(art);
     const uint32_t period = fps > 0 ? 1000u / uint32_t(fps) : 100u;
     const uint32_t now = get_time();
-    if (elapsed_between(now, s.anim_time) < period) {
+    // A cursor that starts to show is shown at once, from its first frame;
+    // only its further steps wait for their period.
+    if (cursor != s.cursor) {
+      s.anim_frame = 0;
+    } else if (elapsed_between(now, s.anim_time) < period) {
       art_unlock(handle);
       return -1;
     }

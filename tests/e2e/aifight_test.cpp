@@ -134,12 +134,17 @@ TEST(AiFight, TheFightRecordedAsADemoPlaysBackTheSameTwice) {
             testsupport::key_press(700000, "E");
   // The recording: the combat begun, the walk, its end.
   const std::vector<int> recorded = {10500, 12500, 13800};
-  // The two playbacks, a screen every 100 ms of each (the fifth time-out comes 497.5 s after the
-  // first).
+  // The two playbacks, a screen every 100 ms of each, at the same moments of the playbacks as
+  // of the recording: the first plays the recording 128.873 s later, the fifth 497.48 s after
+  // the first. The moments must be exact: the waiting cursor animates while the player walks.
+  constexpr int kFirstPlayback = 128873;
+  constexpr int kFifthPlayback = kFirstPlayback + 497480;
   std::vector<int> first;
   std::vector<int> fifth;
-  for (int t = 136000; t <= 146000; t += 100) first.push_back(t);
-  for (int t = 633500; t <= 643500; t += 100) fifth.push_back(t);
+  for (int t = 7100; t <= 17100; t += 100) {
+    first.push_back(kFirstPlayback + t);
+    fifth.push_back(kFifthPlayback + t);
+  }
   // The script's lines in time order, the dumps among them.
   std::vector<std::pair<long, std::string>> lines;
   std::istringstream in(events);

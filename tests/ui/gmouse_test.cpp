@@ -159,6 +159,14 @@ class MouseTest : public CombatTest {
   }
 };
 
+// The frame the platform mouse shows.
+uint8_t* shape_pixels() {
+  uint8_t* pixels = nullptr;
+  int w = 0, h = 0, pitch = 0, hx = 0, hy = 0, trans = 0;
+  mouse_get_shape(&pixels, &w, &h, &pitch, &hx, &hy, &trans);
+  return pixels;
+}
+
 // Every still cursor takes once and then refuses itself, but the arrow is
 // set again each time; indexes outside 0..26 change nothing.
 TEST_F(MouseTest, StillCursorsTakeOnceTheArrowAlways) {
@@ -203,24 +211,33 @@ TEST_F(MouseTest, AnimatedCursorsStepAtTheirArtsRate) {
     g_now += 1000;
     ASSERT_EQ(gmouse_set_cursor(c.cursor), 0);
     EXPECT_EQ(gmouse_hex_cursor_visible(), 0);
+    EXPECT_EQ(shape_pixels(), art_frame_data(art, 0, 0)) << "a cursor set anew starts at frame 0";
     std::vector<int> shown;
     for (int step = 1; step <= c.frames + 1; ++step) {
       g_now += c.period - 1;
       EXPECT_EQ(gmouse_set_cursor(c.cursor), -1) << "too soon";
       g_now += 1;
       EXPECT_EQ(gmouse_set_cursor(c.cursor), 0);
-      uint8_t* pixels = nullptr;
-      int w = 0, h = 0, pitch = 0, hx = 0, hy = 0, trans = 0;
-      mouse_get_shape(&pixels, &w, &h, &pitch, &hx, &hy, &trans);
       for (int f = 0; f < c.frames; ++f) {
-        if (pixels == art_frame_data(art, f, 0)) shown.push_back(f);
+        if (shape_pixels() == art_frame_data(art, f, 0)) shown.push_back(f);
       }
     }
-    // One frame counter serves both cursors: each step shows the next frame.
+    // Each step shows the next frame.
     ASSERT_EQ(shown.size(), size_t(c.frames + 1));
     for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i], (shown[i - 1] + 1) % c.frames);
     art_unlock(handle);
   }
+  // The other busy cursor, or a still one, taken within a period of a step shows at once: the
+  // wait of a period is for the steps of one cursor only.
+  ASSERT_EQ(gmouse_set_cursor(kMouseCursorWait), 0);
+  g_now += 1;
+  EXPECT_EQ(gmouse_set_cursor(kMouseCursorCombatWait), 0);
+  EXPECT_EQ(gmouse_get_cursor(), kMouseCursorCombatWait);
+  EXPECT_EQ(shape_pixels(), frame_of(295).pixels);
+  EXPECT_EQ(gmouse_set_cursor(kMouseCursorArrow), 0);
+  g_now += 1;
+  EXPECT_EQ(gmouse_set_cursor(kMouseCursorWait), 0);
+  EXPECT_EQ(shape_pixels(), frame_of(278).pixels);
 }
 
 // Clicks do nothing while a busy cursor shows, while the map mouse is off
