@@ -648,9 +648,12 @@ void draw_value(int x, int y, int value, int colour) {
 
 void show_counter(int x, int y) { show_rect(x, y, kSignW + 3 * kDigitW, kDigitH); }
 
+// One image of a rolling counter stays for the delay; the pointer and the
+// map mouse go on meanwhile.
 void counter_wait(int x, int y, int delay) {
   show_counter(x, y);
   mouse_poll();
+  gmouse_handle_hover();
   busy_wait_ms(uint32_t(delay));
 }
 
@@ -1286,7 +1289,10 @@ void show_panel_frames(bool opening, bool animate) {
     for (int i = 0; i < count; ++i) {
       show(opening ? i : count - 1 - i);
       const uint32_t start = get_time();
-      while (elapsed_time(start) < uint32_t(1000 / fps)) mouse_poll();
+      while (elapsed_time(start) < uint32_t(1000 / fps)) {
+        mouse_poll();
+        gmouse_handle_hover();
+      }
     }
   } else {
     show(opening ? count - 1 : 0);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "world/art.h"
 #include "world/object_query.h"
 #include "world/tile.h"
+#include "world/tile_draw.h"
 
 namespace {
 
@@ -134,6 +136,43 @@ class MouseTest : public CombatTest {
     tile_to_screen(tile, x, y, 0);
     *x += 16;
     *y += 8;
+  }
+  // The to-hit text's colour: the brightest pixel right of the crosshair
+  // matched to the nearest of the kinds' colours (the text's pixels are
+  // blends of its colour); -1 without text.
+  static int to_hit_text_colour() {
+    const int candidates[] = {color_rgb555(31, 31, 31), color_rgb555(31, 0, 0),
+                              color_rgb555(31, 23, 15), color_rgb555(17, 23, 17),
+                              color_rgb555(31, 15, 15)};
+    const Frame crosshair = frame_of(251);
+    const Frame canvas = frame_of(284);
+    int best = -1;
+    int brightest = -1;
+    for (int row = 0; row < canvas.height; ++row) {
+      for (int col = crosshair.width + 1; col < canvas.width; ++col) {
+        const int p = canvas.pixels[row * canvas.width + col];
+        const uint8_t* rgb = &color_palette[p * 3];
+        const int light = rgb[0] + rgb[1] + rgb[2];
+        if (p != 0 && light > brightest) {
+          brightest = light;
+          best = p;
+        }
+      }
+    }
+    if (best == -1) return -1;
+    int nearest = -1;
+    int distance = 0;
+    const uint8_t* got = &color_palette[best * 3];
+    for (int rgb : candidates) {
+      const uint8_t* want = &color_palette[color_table[rgb] * 3];
+      int d = 0;
+      for (int k = 0; k < 3; ++k) d += (want[k] - got[k]) * (want[k] - got[k]);
+      if (nearest == -1 || d < distance) {
+        nearest = rgb;
+        distance = d;
+      }
+    }
+    return nearest;
   }
   static void right_click() {
     int x = 0;
@@ -565,11 +604,7 @@ TEST_F(MouseTest, AttackModeWithoutAnAttackShowsACrossInTheTargetsColour) {
       {"friend", critter_at(from_player(3, 1), 0), color_rgb555(17, 23, 17)},
       {"door", put(sample::kSampleDoor, from_player(5, 3)), color_rgb555(31, 15, 15)},
   };
-  const int candidates[] = {color_rgb555(31, 31, 31), color_rgb555(31, 0, 0),
-                            color_rgb555(31, 23, 15), color_rgb555(17, 23, 17),
-                            color_rgb555(31, 15, 15)};
   gmouse_set_mode(kMouseModeCrosshair);
-  const Frame crosshair = frame_of(251);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int chance = 0;
@@ -579,35 +614,7 @@ TEST_F(MouseTest, AttackModeWithoutAnAttackShowsACrossInTheTargetsColour) {
     point_on(c.target, &x, &y);
     rest_at(x, y);
     EXPECT_EQ(obj_mouse_flat->fid, interface_fid(284));
-    // The text's brightest pixel is of the kind's colour, or nearest it.
-    const Frame canvas = frame_of(284);
-    int best = -1;
-    int brightest = -1;
-    for (int row = 0; row < canvas.height; ++row) {
-      for (int col = crosshair.width + 1; col < canvas.width; ++col) {
-        const int p = canvas.pixels[row * canvas.width + col];
-        const uint8_t* rgb = &color_palette[p * 3];
-        const int light = rgb[0] + rgb[1] + rgb[2];
-        if (p != 0 && light > brightest) {
-          brightest = light;
-          best = p;
-        }
-      }
-    }
-    ASSERT_NE(best, -1) << "no text";
-    int nearest = -1;
-    int distance = 0;
-    const uint8_t* got = &color_palette[best * 3];
-    for (int rgb : candidates) {
-      const uint8_t* want = &color_palette[color_table[rgb] * 3];
-      int d = 0;
-      for (int k = 0; k < 3; ++k) d += (want[k] - got[k]) * (want[k] - got[k]);
-      if (nearest == -1 || d < distance) {
-        nearest = rgb;
-        distance = d;
-      }
-    }
-    EXPECT_EQ(nearest, c.rgb);
+    EXPECT_EQ(to_hit_text_colour(), c.rgb);
     rest_at(320, 40);
   }
 }
@@ -616,13 +623,19 @@ TEST_F(MouseTest, AttackModeWithoutAnAttackShowsACrossInTheTargetsColour) {
 // dead one is picked when nothing better lies there, the player only when
 // asked for.
 TEST_F(MouseTest, PickingPrefersTheLivingOverTheDead) {
+  // The living critter first, so that the dead one lies over it.
+  Object* living = critter_at(from_player(1, 4));
   Object* dead = critter_at(from_player(1, 4));
   dead->data.critter.combat.results |= kCombatResultDead;
-  Object* living = critter_at(from_player(1, 4));
   int x = 0;
   int y = 0;
   point_on(living, &x, &y);
   mouse_set_position(x, y);
+  ObjectUnderPoint* list = nullptr;
+  const int count = obj_list_under_point(x, y, 0, kObjTypeCritter, &list);
+  Object* top = count > 0 ? list[count - 1].object : nullptr;
+  obj_free_under_point_list(&list);
+  ASSERT_EQ(top, dead) << "the dead critter does not lie over the living one";
   EXPECT_EQ(gmouse_pick_object(-1, 1, 0), living);
   EXPECT_EQ(gmouse_pick_object(kObjTypeCritter, 0, 0), living);
   obj_destroy(living, nullptr);
@@ -632,6 +645,57 @@ TEST_F(MouseTest, PickingPrefersTheLivingOverTheDead) {
   mouse_set_position(x, y);
   EXPECT_EQ(gmouse_pick_object(-1, 1, 0), obj_dude);
   EXPECT_NE(gmouse_pick_object(-1, 0, 0), obj_dude);
+}
+
+// Under a drawn roof nothing is picked by a pick of any type; a pick of
+// one type (the attack's target) looks through roofs all the same, and with
+// the roofs hidden the item is picked again.
+TEST_F(MouseTest, RoofsHideWhatLiesUnderThem) {
+  Object* item = put(sample::kSampleSpanner, from_player(2, 6));
+  Object* critter = critter_at(from_player(4, 6));
+  int item_x = 0, item_y = 0, critter_x = 0, critter_y = 0;
+  point_on(item, &item_x, &item_y);
+  point_on(critter, &critter_x, &critter_y);
+  auto pick_at = [](int x, int y, int type) {
+    mouse_set_position(x, y);
+    return gmouse_pick_object(type, 1, 0);
+  };
+  EXPECT_EQ(pick_at(item_x, item_y, -1), item);
+  // A slate roof over every square of the elevation.
+  for (int i = 0; i < kSquareGridSize; ++i) square_rows_[0][i] = (6 << kSquareRoofShift) | 1;
+  if (tile_roofs_visible() == 0) tile_toggle_roofs(0);
+  ASSERT_NE(tile_roof_hit(item_x, item_y, 0), 0);
+  EXPECT_EQ(pick_at(item_x, item_y, -1), nullptr) << "picked under the roof";
+  EXPECT_EQ(pick_at(critter_x, critter_y, kObjTypeCritter), critter) << "a typed pick sees through";
+  tile_toggle_roofs(0);
+  EXPECT_EQ(pick_at(item_x, item_y, -1), item);
+}
+
+// The bar's own waits keep the map mouse alive: with the pointer on the
+// left edge, a counter's roll and the combat panel's opening each bring up
+// the west arrow (or its blocked form) without a frame of the map view.
+TEST_F(MouseTest, TheBarsWaitsRunTheHoverHandler) {
+  testsupport::HeadlessBar bar;
+  ASSERT_TRUE(bar.start());
+  // The waits read the clock until their time is up: a clock that runs.
+  host_set_tick_func([] { return g_now++; });
+  const std::function<void()> waits[] = {
+      [] { intface_draw_counter(10, 10, 10, 13, 0, 5); },
+      [] { intface_show_combat_panel(1); },
+  };
+  for (const auto& wait : waits) {
+    gmouse_set_cursor(kMouseCursorArrow);
+    mouse_set_position(0, 200);
+    wait();
+    const int cursor = gmouse_get_cursor();
+    EXPECT_TRUE(cursor == kMouseCursorScrollLast ||
+                cursor == kMouseCursorScrollLast + kMouseCursorBlockedShift)
+        << cursor;
+    mouse_set_position(320, 200);
+    frame();
+  }
+  intface_hide_combat_panel(0);
+  host_set_tick_func(fake_clock);
 }
 
 }  // namespace
