@@ -130,6 +130,19 @@ int inven_barter_from_table(Object* item, int quantity, int row, Object* partner
 // less, -1 none.
 void inven_draw_barter_tables(int window, Object* player_table, Object* partner_table, int dragged);
 
+// The description box and the item menu -----------------------------------------
+
+// Appends a text to the own screen's description box, word-wrapped to its width: at most 17
+// lines (the rest is dropped with an error in the log).
+void inven_display_msg(const char* text);
+// Fills the description box with an item's name, its examine text and its weight.
+void inven_describe_item(Object* owner, Object* item);
+// A left press on a slot of a window: let go at once it shows the item's description (the
+// look text outside the own screen); held, the item menu opens at the pointer and the action
+// highlighted when the button comes up is carried out. A quit state ends either wait with the
+// item where it was.
+void inven_item_menu(int code, int type);
+
 // The number dialogs ---------------------------------------------------------
 //
 // Type 4 asks how many items of a stack to move: it starts at 1; digits type a number (the

@@ -122,6 +122,32 @@ int cursor_kind();
 // (one less while one is dragged); capped at kQuantityCap; -1 when nothing is shown.
 int shown_quantity(Object* item, int quantity, bool dragged);
 
+// The item menu and the description box ------------------------------------------------
+
+// The open window's pixels and size (null while none is open); its other parts below.
+uint8_t* window_buffer(int* width, int* height);
+// The owner's picture, turned a step when its time has come.
+void turn_picture();
+// The own screen's statistics panel (it shares its place with the description box).
+void draw_stats_panel();
+// The whole window anew (picture, panel, list) while one is open.
+void redraw_screen();
+// Redraws the other side of a loot or barter window after an item menu's action; null while
+// none is open.
+extern void (*redraw_other)();
+// A slot's item back into the owner's list (its armour bonuses gone); false when it cannot be
+// added (the slot keeps it). An item that left the screen's slots; an item put at the owner's
+// feet (it could go nowhere else).
+bool slot_back_to_list(Object* item, Object** slot);
+void forget_slot_item(Object* item);
+void put_at_feet(Object* item);
+// The actions the item menu offers for an item in a window type (held in a hand or worn in
+// the own screen: in_slot): *actions points to the list; its length.
+int menu_actions(Object* item, int type, bool in_slot, const int** actions);
+// Carries out an item menu's action on the item of a slot code: 1 drop, 3 look, 6 use,
+// 7 unload; anything else does nothing.
+void menu_action(int code, int action);
+
 }  // namespace inven
 
 // What the loot and barter screens share with the inventory screen ------------

@@ -176,10 +176,16 @@ int from_button(int code, Object** item, Object*** slot, Object** owner) {
     *item = **slot;
     return *item != nullptr ? 1 : 0;
   }
-  if (code < kCodeRow || code >= kCodeRow + lists.rows || holder() == nullptr) return 0;
-  Object* list = holder();
+  // The rows of the own list, or of the other side's in the loot and barter windows.
+  const bool others = (lists.type == kWindowLoot || lists.type == kWindowBarter) &&
+                      code >= kCodeOtherRow && code < kCodeOtherRow + lists.rows;
+  if (!others && (code < kCodeRow || code >= kCodeRow + lists.rows)) return 0;
+  Object* list = others ? other_holder() : holder();
+  if (list == nullptr) return 0;
   *owner = list;
-  const int64_t position = int64_t(list->inventory_count) - 1 - (first_row() + (code - kCodeRow));
+  const int first = others ? other.first_row[other.level] : first_row();
+  const int row = code - (others ? kCodeOtherRow : kCodeRow);
+  const int64_t position = int64_t(list->inventory_count) - 1 - (first + row);
   if (position < 0 || position >= list->inventory_count) return 0;
   *item = list->inventory[position].item;
   return list->inventory[position].quantity;
@@ -229,6 +235,23 @@ void drop_item(Object* item, Object** slot, int row, int quantity, int x, int y)
       inside(x, y, kWindowX + picture_x(type), picture_y(type), kPictureW, kPictureH)) {
     inven_drop_into(lists.stack[lists.level - 1], item, row, slot, quantity);
   }
+}
+
+bool slot_back_to_list(Object* item, Object** slot) {
+  Object* owner = lists.stack[0];
+  if (owner == nullptr || item_add(owner, item, 1) != 0) return false;
+  if (slot == &slots.armor) inven_apply_armor_change(owner, item, nullptr);
+  clear_slots_of(item);
+  return true;
+}
+
+void forget_slot_item(Object* item) { clear_slots_of(item); }
+
+void put_at_feet(Object* item) {
+  debug_printf("\nError: inventory: an item could not go back; it is put down");
+  Object* owner = lists.stack[0];
+  if (owner != nullptr && owner->tile != -1)
+    obj_connect(item, owner->tile, owner->elevation, nullptr);
 }
 
 bool open_container(Object* container) {
@@ -284,18 +307,38 @@ void inven_note_explosive_dropped(Object* item) {
 
 int inven_open_container(int code, int type) {
   using namespace inven;
-  if (type != lists.type || code < kCodeRow || code >= kCodeRow + lists.rows) return -1;
+  if (type != lists.type) return -1;
   Object* item;
   Object** slot;
   Object* holder;
   if (from_button(code, &item, &slot, &holder) == 0 || slot != nullptr) return -1;
-  return open_container(item) ? 0 : -1;
+  if (code < kCodeOtherRow) {
+    if (!open_container(item)) return -1;
+  } else {
+    // The other side's stack, shown in its picture.
+    if (other.level + 1 >= kLevels || !is_container(item)) return -1;
+    ++other.level;
+    other.stack[other.level] = item;
+    other.first_row[other.level] = 0;
+    if (redraw_other != nullptr) redraw_other();
+  }
+  redraw_screen();
+  return 0;
 }
 
 int inven_close_container(int code, int type) {
   using namespace inven;
-  if (type != lists.type || code != kCodePicture) return -1;
-  return leave_container() ? 0 : -1;
+  if (type != lists.type) return -1;
+  if (code == kCodePicture) {
+    if (!leave_container()) return -1;
+  } else if (code == kCodeOtherPicture && other.level > 0) {
+    --other.level;
+    if (redraw_other != nullptr) redraw_other();
+  } else {
+    return -1;
+  }
+  redraw_screen();
+  return 0;
 }
 
 int inven_drop_into(Object* container, Object* item, int source_row, Object** source_slot,
@@ -319,12 +362,7 @@ int inven_drop_into(Object* container, Object* item, int source_row, Object** so
   if (item_remove(list, item, count) != 0) return -1;
   const int result = item_add_checked(container, item, count);
   if (result == 0) return 0;
-  if (item_add(list, item, count) != 0) {
-    debug_printf("\nError: inventory: an item could not go back; it is put down");
-    Object* owner = lists.stack[0];
-    if (owner != nullptr && owner->tile != -1)
-      obj_connect(item, owner->tile, owner->elevation, nullptr);
-  }
+  if (item_add(list, item, count) != 0) put_at_feet(item);
   return result;
 }
 
@@ -359,12 +397,7 @@ int inven_load_ammo(Object* weapon, Object* ammo, Object** source_slot, int quan
     if (box->owner == nullptr) obj_destroy(box, nullptr);
     box = next;
   }
-  if (weapon_listed && item_add(list, weapon, 1) != 0) {
-    debug_printf("\nError: inventory: a weapon could not go back; it is put down");
-    Object* owner = lists.stack[0];
-    if (owner != nullptr && owner->tile != -1)
-      obj_connect(weapon, owner->tile, owner->elevation, nullptr);
-  }
+  if (weapon_listed && item_add(list, weapon, 1) != 0) put_at_feet(weapon);
   if (item_ammo_count(weapon) == before) return -1;
   gsound_play_sfx_file(gsound_build_weapon_sfx_name(0, weapon, kHitModeRightPrimary, nullptr));
   return 0;

@@ -739,20 +739,6 @@ bool list_key(int key) {
   return true;
 }
 
-// interim: the item menu (look, use, drop, unload, open); a container opens, any other item is
-// examined.
-void item_action(int code) {
-  Object* item;
-  Object** slot;
-  Object* owner;
-  if (from_button(code, &item, &slot, &owner) == 0) return;
-  if (slot == nullptr && open_container(item)) {
-    redraw_all();
-    return;
-  }
-  obj_examine(obj_dude, item);
-}
-
 // The keys both screens share: quitting, the lists, the cursor kind. True when handled.
 bool common_key(int key) {
   if (key == kKeyCtrlQ || key == kKeyCtrlX || key == kKeyF10) {
@@ -800,6 +786,18 @@ void set_cursor_kind(int kind) {
 }
 int cursor_kind() { return screen.cursor_kind; }
 
+uint8_t* window_buffer(int* width, int* height) {
+  *width = screen.width;
+  *height = screen.height;
+  return screen.window != -1 ? screen.buf : nullptr;
+}
+void turn_picture() { draw_critter(); }
+void draw_stats_panel() { draw_stats(); }
+void redraw_screen() {
+  if (screen.window != -1) redraw_all();
+}
+void (*redraw_other)() = nullptr;
+
 }  // namespace inven
 
 int inven_open_inventory() {
@@ -835,7 +833,7 @@ int inven_open_inventory() {
     if (common_key(key)) continue;
     if (key >= kCodeRow && key <= kCodeArmor && left_press()) {
       if (screen.cursor_kind == kCursorHand) {
-        item_action(key);
+        inven_item_menu(key, lists.type);
       } else {
         drag_own_item(key);
       }
@@ -874,7 +872,7 @@ void inven_use_item_on(Object* target) {
     if (common_key(key)) continue;
     if (key < kCodeRow || key >= kCodeRow + lists.rows || !left_press()) continue;
     if (screen.cursor_kind == kCursorHand) {
-      item_action(key);
+      inven_item_menu(key, lists.type);
       continue;
     }
     Object* item;

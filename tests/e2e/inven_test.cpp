@@ -71,8 +71,10 @@ TEST(Inventory, AWeaponDraggedToTheHandAndArmourToItsSlot) {
   e2e::expect_screen("inven_closed", screens[3]);
 }
 
-// A right click turns the cursor into the item hand; a click on the satchel opens it (its tonic
-// alone in the list, the picture and panel the satchel's); a click on the picture goes back out.
+// A right click turns the cursor into the item hand; the button held on the satchel opens the
+// item menu (look, use, drop, cancel), the pointer drawn down a row highlights use, and letting
+// go opens the satchel (its tonic alone in the list, the picture and panel the satchel's); a
+// click on the picture goes back out.
 TEST(Inventory, AContainerOpenedAndLeftByThePicture) {
   testsupport::GameRun game;
   ASSERT_NO_FATAL_FAILURE(give_the_kit(game));
@@ -81,14 +83,71 @@ TEST(Inventory, AContainerOpenedAndLeftByThePicture) {
                                               {9500, "button 2 down"},
                                               {9550, "button 2 up"},
                                               {9700, "button 1 down"},
+                                              {10100, "dump"},
+                                              {10200, "move 156 " + std::to_string(59 + 12)},
+                                              {10400, "dump"},
+                                              {10500, "button 1 up"},
+                                              {10900, "dump"},
+                                              {11000, kPicture},
+                                              {11100, "button 1 down"},
+                                              {11150, "button 1 up"},
+                                              {11500, "dump"},
+                                              {11600, "Escape"}});
+  ASSERT_EQ(screens.size(), 4u);
+  e2e::expect_screen("inven_menu_open", screens[0]);
+  e2e::expect_screen("inven_menu_use", screens[1]);
+  e2e::expect_screen("inven_satchel_open", screens[2]);
+  e2e::expect_screen("inven_satchel_left", screens[3]);
+}
+
+// A click with the item hand shows the item's description in the panel's place: its name, the
+// rule, its examine text and its weight.
+TEST(Inventory, AClickDescribesTheItem) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(give_the_kit(game));
+  auto screens = e2e::new_game_screens(game, {{9000, "I"},
+                                              {9400, to_row(1)},
+                                              {9500, "button 2 down"},
+                                              {9550, "button 2 up"},
+                                              {9700, "button 1 down"},
                                               {9750, "button 1 up"},
                                               {10100, "dump"},
-                                              {10200, kPicture},
-                                              {10300, "button 1 down"},
-                                              {10350, "button 1 up"},
-                                              {10700, "dump"},
-                                              {10800, "Escape"}});
-  ASSERT_EQ(screens.size(), 2u);
-  e2e::expect_screen("inven_satchel_open", screens[0]);
-  e2e::expect_screen("inven_satchel_left", screens[1]);
+                                              {10200, "Escape"}});
+  ASSERT_EQ(screens.size(), 1u);
+  e2e::expect_screen("inven_coat_described", screens[0]);
+}
+
+// Five tonics in one stack: the button held on them opens the item menu, the pointer drawn down
+// two rows highlights drop, letting go asks how many; "3" typed and Enter drop three of them
+// (two left in the list), and on the map, the player stepped aside after closing, they lie
+// where the player stood.
+TEST(Inventory, ThreeOfAStackOfFiveDroppedThroughTheItemMenu) {
+  testsupport::GameRun game;
+  using namespace sample;
+  std::string body;
+  for (int i = 0; i < 5; ++i) body += give_player(kSampleTonic);
+  ASSERT_NO_FATAL_FAILURE(e2e::patch_temple_map_script(game, body));
+  auto screens = e2e::new_game_screens(game, {{9000, "I"},
+                                              {9400, to_row(0)},
+                                              {9500, "button 2 down"},
+                                              {9550, "button 2 up"},
+                                              {9700, "button 1 down"},
+                                              {10100, "move 156 " + std::to_string(59 + 12)},
+                                              {10300, "move 156 " + std::to_string(59 + 24)},
+                                              {10500, "dump"},
+                                              {10600, "button 1 up"},
+                                              {10900, "32"},  // the scan code of 3
+                                              {11100, "dump"},
+                                              {11200, "Return"},
+                                              {11500, "dump"},
+                                              {11600, "Escape"},
+                                              {12800, "move 400 260"},
+                                              {13000, "button 1 down"},
+                                              {13050, "button 1 up"},
+                                              {15000, "dump"}});
+  ASSERT_EQ(screens.size(), 4u);
+  e2e::expect_screen("inven_menu_drop", screens[0]);
+  e2e::expect_screen("inven_quantity_three", screens[1]);
+  e2e::expect_screen("inven_two_left", screens[2]);
+  e2e::expect_screen("inven_three_on_the_map", screens[3]);
 }

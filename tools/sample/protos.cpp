@@ -673,6 +673,8 @@ std::vector<sample::MsgRecord> proto_texts() {
       {535, "", "He has %d of %d hit points"},
       {536, "", "She has %d of %d hit points"},
       {537, "", "It has %d of %d hit points"},
+      {540, "", "It weighs %d pounds."},
+      {541, "", "It weighs %d pound."},
       {544, "", " and limps."},
       {545, "", "."},
       {546, "", " and holds a %s."},
