@@ -64,7 +64,7 @@ TEST(Loot, ABodyLootedTheNextBodyAndTakeAll) {
                                               {12200, "dump"},
                                               {12400, "Escape"},
                                               {13000, "dump"}});
-  ASSERT_EQ(screens.size(), 4u)
+  ASSERT_EQ(screens.size(), 4u);
   e2e::expect_screen("loot_first_body", screens[0]);
   e2e::expect_screen("loot_second_body", screens[1]);
   e2e::expect_screen("loot_all_taken", screens[2]);
@@ -93,7 +93,7 @@ TEST(Loot, ATheftThroughTheSkilldex) {
                                               {14700, "dump"},
                                               {14900, "Escape"},
                                               {15500, "dump"}});
-  ASSERT_EQ(screens.size(), 3u)
+  ASSERT_EQ(screens.size(), 3u);
   e2e::expect_screen("loot_theft_open", screens[0]);
   e2e::expect_screen("loot_theft_taken", screens[1]);
   e2e::expect_screen("loot_theft_closed", screens[2]);
