@@ -508,7 +508,7 @@ int display_msg(uint8_t* buffer, Rect* rect, const char* text, int* offset, int 
       return rect->uly;
     }
     line.assign(rest, cut);
-    const int x = (mode != 1 || pos == 0) ? kFirstLineIndent : 0;
+    const int x = rect->ulx + ((mode != 1 || pos == 0) ? kFirstLineIndent : 0);
     if (buffer != nullptr && rect->uly >= 0) {
       text_to_buf(buffer + size_t(pitch) * size_t(rect->uly) + x, line.c_str(), width, pitch,
                   color);
@@ -808,10 +808,12 @@ bool choosing_key(int key, int* index) {
   return false;
 }
 
+// The page history of a reply just drawn.
 void start_pages() {
+  const int next = screen.more_pages != 0 ? pager.next : 0;
   pager_reset();
-  pager.next = screen.more_pages != 0 ? pager.next : 0;
-  pager.auto_paging = screen.more_pages != 0;
+  pager.next = next;
+  pager.auto_paging = next != 0;
 }
 
 }  // namespace
@@ -845,7 +847,7 @@ int gdialogOptionLoop() {
     }
     if (key == 'b') gdialogToBarter(-1, -1);
 
-    if (screen.more_pages != 0 || pager.page + 1 < pager.pages) {
+    if (screen.more_pages != 0 || pager.pages > 1) {
       const bool timed = pager.auto_paging && elapsed_time(pager.last_turn) >= kAutoPageMs;
       if ((pager.auto_paging && key == kKeySpace) || timed) {
         if (!push_page()) pager.auto_paging = false;

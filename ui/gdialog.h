@@ -104,7 +104,8 @@ void gdialogPartyChanged();
 // Shared with the panels and the barter screen.
 void gdialogDisplayText(const char* text);
 // Draws `text` from *offset (null: its start) word-wrapped into `rect` of
-// `buffer` (pitch `pitch`), the first line at x 10, later lines at x 0;
+// `buffer` (pitch `pitch`), the first line of the text 10 pixels in from
+// the rectangle's left, later lines at its left;
 // leaves *offset at the first line that did not fit (0 when all fitted) and
 // returns the y below the last drawn line (rect->uly moves with it).
 int display_msg(uint8_t* buffer, Rect* rect, const char* text, int* offset, int line_height,

@@ -170,6 +170,7 @@ void gdialogReview(int /*button*/, int /*key*/) {
   }
   int first = 0;
   bool ok = draw_review(first);
+  win_draw(review.window);
   while (ok) {
     const int key = get_input();
     if (key == kKeyCtrlQ || key == kKeyCtrlX || key == kKeyF10) game_quit_with_confirm();
