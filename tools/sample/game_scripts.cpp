@@ -9,6 +9,7 @@
 #include "tools/sample/lift.h"
 #include "tools/sample/messages.h"
 #include "tools/sample/talk_panel_scripts.h"
+#include "tools/sample/talk_scripts.h"
 #include "tools/sample/yard_scripts.h"
 #include "tools/sample/zone_scripts.h"
 
@@ -242,6 +243,7 @@ const std::vector<ScriptsLstLine>& sample_scripts_lst() {
     for (const YardScript& s : fight_scripts()) out.push_back({s.name, s.local_vars});
     for (const YardScript& s : lift_scripts()) out.push_back({s.name, s.local_vars});
     out.push_back({kBotChatScript, kBotChatLocalVars});
+    for (const char* name : {kTalkerScript, kQuietScript}) out.push_back({name, 0});
     return out;
   }();
   return lines;
@@ -326,6 +328,7 @@ SAMPLE_WRITER(game_scripts, sample::kRankLoose) {
   for (const YardScript& s : fight_scripts()) all.push_back(s);
   for (const YardScript& s : lift_scripts()) all.push_back(s);
   for (const YardScript& s : talk_panel_scripts()) all.push_back(s);
+  for (const YardScript& s : talk_scripts()) all.push_back(s);
   for (const YardScript& s : all) {
     std::vector<uint8_t> bytes;
     std::string error;

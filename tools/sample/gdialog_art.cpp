@@ -77,6 +77,10 @@ FrmImage screen_background() {
   face(cv, kStone, 0, 0, 640, 480);
   face(cv, kBrass, 126, 14, 514, 214);
   well(cv, 136, 24, 504, 204);
+  // Corner blocks over the frame, drawn back over every head frame.
+  for (int x : {126, 488}) {
+    for (int y : {14, 188}) face(cv, kBrass, x, y, x + 26, y + 26);
+  }
   well(cv, 135, 225, 514, 283);
   well(cv, 127, 335, 520, 452);
   return single(cv);

@@ -1,0 +1,120 @@
+// The conversation in the real program on recorded input, on the sample's
+// talk map: the keeper asks for a conversation as the player arrives. Its
+// head fidgets over the room background; the two-page greeting turns by
+// Space, Up and Down; an option lights up under the pointer; one is chosen
+// by its key, the tenth of eleven by ':', the last by a click after the
+// review window has shown the history; the end goes back to the map.
+// The quiet one talks without a head: the map shows through.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/golden.h"
+#include "support/screen.h"
+#include "support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void go_to_talk_map(const testsupport::GameRun& game) {
+  const fs::path maps = game.game() / "data" / "maps";
+  fs::create_directories(maps);
+  for (const char* name : {"vlztalk.map", "vlztalk.gam"}) {
+    fs::copy_file(game.game() / "fixtures" / "maps" / name, maps / name);
+  }
+  ASSERT_NO_FATAL_FAILURE(
+      e2e::patch_temple_map_script(game, "  push \"vlztalk.map\"\n  push 0\n  op 0x80E4\n"));
+}
+
+// The reply windows of two dumps hold the same pixels.
+bool same_reply(const std::string& a, const std::string& b) {
+  for (int y = 225; y < 283; ++y) {
+    for (int x = 135; x < 514; ++x) {
+      if (testsupport::dump_pixel(a, x, y) != testsupport::dump_pixel(b, x, y)) return false;
+    }
+  }
+  return true;
+}
+
+size_t after(const std::string& out, const std::string& part, size_t from) {
+  return from == std::string::npos ? std::string::npos : out.find(part, from);
+}
+
+}  // namespace
+
+TEST(Conversation, TheKeeperTalksPagesAndIsAnswered) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(go_to_talk_map(game));
+  auto screens = e2e::new_game_screens(game,
+                                       {{9500, "dump"},
+                                        {9600, "Space"},
+                                        {9800, "dump"},
+                                        {9900, "Up"},
+                                        {10100, "dump"},
+                                        {10200, "Down"},
+                                        {10400, "dump"},
+                                        {10500, "move 200 345"},
+                                        {10700, "dump"},
+                                        // '1': the first option.
+                                        {10800, "key 30 down"},
+                                        {10850, "key 30 up"},
+                                        {12500, "dump"},
+                                        // ':' (shift and ';'): the tenth.
+                                        {12600, "key 225 down"},
+                                        {12650, "key 51 down"},
+                                        {12700, "key 51 up"},
+                                        {12750, "key 225 up"},
+                                        {13500, "dump"},
+                                        // The review button of the talk panel.
+                                        {13600, "move 30 458"},
+                                        {13700, "button 1 down"},
+                                        {13750, "button 1 up"},
+                                        {14000, "dump"},
+                                        {14100, "Escape"},
+                                        // A click on the last option.
+                                        {14300, "move 200 341"},
+                                        {14400, "button 1 down"},
+                                        {14450, "button 1 up"},
+                                        {15500, "dump"}},
+                                       "DEBUGACTIVE=screen");
+  const std::string out = game.output();
+  ASSERT_EQ(screens.size(), 9u) << out;
+  size_t at = out.find("Starting lipsynch speech");
+  at = after(out, "Dialogue Reaction: Said Good", at);
+  at = after(out, "Starting transition...", at);
+  at = after(out, "Dialogue Reaction: Said Good", at);
+  at = after(out, "Dialogue Reaction: Said Neutral", at);
+  EXPECT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find("Grabbing text message"), std::string::npos) << out;
+
+  e2e::expect_screen("talk_greeting", screens[0]);
+  e2e::expect_screen("talk_greeting_page2", screens[1]);
+  // The head goes on fidgeting; the reply window shows the pages again.
+  EXPECT_TRUE(same_reply(screens[2], screens[0])) << "Up went back";
+  EXPECT_TRUE(same_reply(screens[3], screens[1])) << "Down went on";
+  e2e::expect_screen("talk_option_hover", screens[4]);
+  e2e::expect_screen("talk_eleven_options", screens[5]);
+  e2e::expect_screen("talk_parting", screens[6]);
+  e2e::expect_screen("talk_review", screens[7]);
+  e2e::expect_screen("talk_back_on_map", screens[8]);
+}
+
+TEST(Conversation, WithoutAHeadTheMapShowsThrough) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(go_to_talk_map(game));
+  // The keeper lets the quiet one ask (once: the quiet one moves the
+  // variable on).
+  ASSERT_NO_FATAL_FAILURE(
+      e2e::patch_script(game, "vlkeeper", "critter_p_proc",
+                        "  push @done\n  push 0\n  op 0x80C3\n  push 0\n  equal\n  if\n"
+                        "  push 0\n  push 5\n  op 0x80C4\ndone:\n"));
+  auto screens = e2e::new_game_screens(
+      game, {{9500, "dump"}, {9600, "key 30 down"}, {9650, "key 30 up"}, {10500, "dump"}},
+      "DEBUGACTIVE=screen");
+  ASSERT_EQ(screens.size(), 2u) << game.output();
+  e2e::expect_screen("talk_no_head", screens[0]);
+  e2e::expect_screen("talk_no_head_after", screens[1]);
+}
