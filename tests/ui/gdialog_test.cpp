@@ -1,7 +1,9 @@
 // The conversation screen's pieces under the real window system: the
 // word-wrapping text routine and its page offsets, the option and history
 // limits, and the lip-sync frames of the phonemes.
+#include "platform/input.h"
 #include "ui/gdialog.h"
+#include "ui/gdialog_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,26 @@ TEST_F(GdialogTest, PhonemesPickMouthFrames) {
                           {40, 2}, {23, 4}, {24, 4}, {25, 5}, {35, 5}};
   for (const auto& c : cases) EXPECT_EQ(gdialog_phoneme_frame(c[0]), c[1]) << c[0];
   for (int p : {42, 43, 255, -1}) EXPECT_EQ(gdialog_phoneme_frame(p), 0) << p;
+}
+
+// A reply whose message file cannot be had ends the option loop with a
+// logged error: no key is waited for, and the text windows go again.
+TEST_F(GdialogTest, AReplyThatCannotBeFetchedEndsTheExchange) {
+  gdialog::State& s = gdialog::state();
+  s.background_window = win_add(0, 0, 640, 480, 0, 0);
+  gdialogSetReply(nullptr, 999, 100);
+  gdialogAddOptionText(999, "never shown", nullptr, kDialogReactionNeutral);
+  // A key that would choose the option, were the loop to wait for one.
+  enqueue_input('1');
+  debug_.clear();
+  EXPECT_EQ(gdialogRunOptions(), 0);
+  EXPECT_NE(debug_.text().find("GDialog::Error Grabbing text message!"), std::string::npos);
+  EXPECT_EQ(s.reply_window, -1);
+  EXPECT_EQ(s.option_window, -1);
+  EXPECT_EQ(s.option_loop_depth, 0);
+  EXPECT_EQ(get_input(), '1');
+  win_delete(s.background_window);
+  s = gdialog::State{};
 }
 
 }  // namespace
