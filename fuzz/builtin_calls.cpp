@@ -2,7 +2,9 @@
 // (numbers, tiles, elevations, live, stale and forged object handles, texts
 // and floats) from the script of a critter, against the sample's world.
 // Every call must leave exactly its result on the stack or stop the
-// script with its run-time error.
+// script with its run-time error. A conversation runs meanwhile, so that
+// the dialogue built-ins build replies and options and answer to a partner
+// that other built-ins may destroy.
 #include <unistd.h>
 
 #include <cstdint>
@@ -29,6 +31,8 @@
 #include "rules/perk.h"
 #include "rules/stat.h"
 #include "tools/asm/asm.h"
+#include "ui/gdialog.h"
+#include "ui/gdialog_internal.h"
 #include "world/art.h"
 #include "world/map.h"
 #include "world/object.h"
@@ -142,6 +146,7 @@ bool set_up_steps() {
   if (anim_init() != 0) return false;
   if (scr_init() != 0 || game_load_info() != 0 || scr_game_init() != 0) return false;
   intextra_init();
+  gdialog_init();
   map_alloc_global_vars(16);
   std::vector<uint8_t> bytes;
   std::string error;
@@ -168,6 +173,27 @@ void reset_world() {
     if (obj_move_to_tile(keep, kMiddle, 0, nullptr) != 0) obj_connect(keep, kMiddle, 0, nullptr);
   }
   stale.clear();
+  // A conversation runs with a critter of the map (no screen: no windows
+  // here), its exchange empty; the dialogue built-ins build on it.
+  gdialogBeginExchange(nullptr);
+  gdialogSetReply(nullptr, -1, -1);
+  gdialog_talker() = DialogTalker{};
+  gdialog::state() = gdialog::State{};
+  gdialog::state().active = 1;
+  game_request_mode(kGameModeDialogDone);
+  game_settle_mode();
+}
+
+// The conversation's partner: the first critter once the map is stocked.
+void talk_to_a_critter() {
+  if (gdialog::state().partner != nullptr) return;
+  for (Object* o = obj_find_first(); o != nullptr; o = obj_find_next()) {
+    if (o->pid == kPids[0]) {
+      gdialog::state().partner = o;
+      gdialog_talker().partner = o;
+      return;
+    }
+  }
 }
 
 struct Reader {
@@ -234,6 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
   for (int calls = 0; calls < 48 && !in.done(); ++calls) {
     restock(int(in.at));
+    talk_to_a_critter();
     attach();
     aim(in.byte());
     const uint16_t opcode = uint16_t(kIntextraFirstOpcode + in.byte() % kIntextraOpcodeCount);

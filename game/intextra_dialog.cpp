@@ -171,8 +171,9 @@ void op_gsay_option(Program* p) {
 void op_giq_option(Program* p) {
   const Args a = pop_args(p);
   p->flags |= kProgBlocked;
-  const int needed = a.i(0);
-  const int intelligence =
+  // A negative argument asks for at most its size (64-bit: any int).
+  const int64_t needed = a.i(0);
+  const int64_t intelligence =
       stat_get_value(obj_dude, kStatIntelligence) + perk_level(obj_dude, kPerkQuickWit);
   const bool shown = needed >= 0 ? intelligence >= needed : intelligence <= -needed;
   if (shown) add_option(p, a, 1, a.i(4), "Invalid arg 4 to sayOption");

@@ -1089,22 +1089,28 @@ int open_screen() {
                  0);
     art_unlock(handle);
   }
-  for (int i = 0; i < 8; ++i) {
-    const Rect& r = kPieces[i];
-    const int w = r.lrx - r.ulx;
-    const int h = r.lry - r.uly;
-    screen.pieces[i] = static_cast<uint8_t*>(malloc(size_t(w) * size_t(h)));
-    if (screen.pieces[i] == nullptr) return -1;
-    buf_to_buf(buf + r.uly * gdialog::kScreenWidth + r.ulx, w, h, gdialog::kScreenWidth,
-               screen.pieces[i], w);
-    soundContinueAll();
-  }
+  if (gdialog_save_frame_pieces(buf) == -1) return -1;
   if (gdialogTalkOpen() == -1) return -1;
   gdialog_set_head_area(buf);
   return 0;
 }
 
 }  // namespace
+
+int gdialog_save_frame_pieces(const uint8_t* background) {
+  free_pieces();
+  for (int i = 0; i < 8; ++i) {
+    const Rect& r = kPieces[i];
+    const int w = r.lrx - r.ulx;
+    const int h = r.lry - r.uly;
+    screen.pieces[i] = static_cast<uint8_t*>(malloc(size_t(w) * size_t(h)));
+    if (screen.pieces[i] == nullptr) return -1;
+    buf_to_buf(background + r.uly * gdialog::kScreenWidth + r.ulx, w, h, gdialog::kScreenWidth,
+               screen.pieces[i], w);
+    soundContinueAll();
+  }
+  return 0;
+}
 
 const uint8_t* gdialog_frame_piece(int index, Rect* rect) {
   if (index < 0 || index >= 8) return nullptr;

@@ -167,6 +167,9 @@ int gdialog_build_lighting();
 void gdialog_free_lighting();
 void gdialog_release_head();
 void gdialog_fidget_wait_off();
+// Saves the eight frame pieces from the background window's buffer: 0, or
+// -1 when memory runs out.
+int gdialog_save_frame_pieces(const uint8_t* background);
 // Frame piece i as saved from the background (its rectangle in `rect`).
 const uint8_t* gdialog_frame_piece(int index, Rect* rect);
 

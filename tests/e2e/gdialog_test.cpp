@@ -1,10 +1,10 @@
 // The conversation in the real program on recorded input, on the sample's
 // talk map: the keeper asks for a conversation as the player arrives. Its
-// head fidgets over the room background; the two-page greeting turns by
-// Space, Up and Down; an option lights up under the pointer; one is chosen
-// by its key, the tenth of eleven by ':', the last by a click after the
-// review window has shown the history; the end goes back to the map.
-// The quiet one talks without a head: the map shows through.
+// head fidgets over the room background; the greeting of three pages turns
+// by Space, by itself ten seconds on, and by Up and Down; an option lights up under the pointer;
+// one is chosen by its key, the tenth of eleven by ':', the last by a click after the review window
+// has shown the history; the end goes back to the map. The quiet one talks without a head: the map
+// shows through.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,36 +52,41 @@ TEST(Conversation, TheKeeperTalksPagesAndIsAnswered) {
                                        {{9500, "dump"},
                                         {9600, "Space"},
                                         {9800, "dump"},
-                                        {9900, "Up"},
-                                        {10100, "dump"},
-                                        {10200, "Down"},
-                                        {10400, "dump"},
-                                        {10500, "move 200 345"},
-                                        {10700, "dump"},
+                                        // Ten seconds on, the third page by itself.
+                                        {20000, "dump"},
+                                        {20100, "Up"},
+                                        {20300, "dump"},
+                                        // Paging by hand ended the turning by Space.
+                                        {20400, "Space"},
+                                        {20600, "dump"},
+                                        {20700, "Down"},
+                                        {20900, "dump"},
+                                        {21000, "move 200 345"},
+                                        {21200, "dump"},
                                         // '1': the first option.
-                                        {10800, "key 30 down"},
-                                        {10850, "key 30 up"},
-                                        {12500, "dump"},
+                                        {21300, "key 30 down"},
+                                        {21350, "key 30 up"},
+                                        {23000, "dump"},
                                         // ':' (shift and ';'): the tenth.
-                                        {12600, "key 225 down"},
-                                        {12650, "key 51 down"},
-                                        {12700, "key 51 up"},
-                                        {12750, "key 225 up"},
-                                        {13500, "dump"},
+                                        {23100, "key 225 down"},
+                                        {23150, "key 51 down"},
+                                        {23200, "key 51 up"},
+                                        {23250, "key 225 up"},
+                                        {24000, "dump"},
                                         // The review button of the talk panel.
-                                        {13600, "move 30 458"},
-                                        {13700, "button 1 down"},
-                                        {13750, "button 1 up"},
-                                        {14000, "dump"},
-                                        {14100, "Escape"},
+                                        {24100, "move 30 458"},
+                                        {24200, "button 1 down"},
+                                        {24250, "button 1 up"},
+                                        {24500, "dump"},
+                                        {24600, "Escape"},
                                         // A click on the last option.
-                                        {14300, "move 200 341"},
-                                        {14400, "button 1 down"},
-                                        {14450, "button 1 up"},
-                                        {15500, "dump"}},
+                                        {24800, "move 200 341"},
+                                        {24900, "button 1 down"},
+                                        {24950, "button 1 up"},
+                                        {26000, "dump"}},
                                        "DEBUGACTIVE=screen");
   const std::string out = game.output();
-  ASSERT_EQ(screens.size(), 9u) << out;
+  ASSERT_EQ(screens.size(), 11u) << out;
   size_t at = out.find("Starting lipsynch speech");
   at = after(out, "Dialogue Reaction: Said Good", at);
   at = after(out, "Starting transition...", at);
@@ -92,14 +97,16 @@ TEST(Conversation, TheKeeperTalksPagesAndIsAnswered) {
 
   e2e::expect_screen("talk_greeting", screens[0]);
   e2e::expect_screen("talk_greeting_page2", screens[1]);
+  e2e::expect_screen("talk_greeting_page3", screens[2]);
   // The head goes on fidgeting; the reply window shows the pages again.
-  EXPECT_TRUE(same_reply(screens[2], screens[0])) << "Up went back";
-  EXPECT_TRUE(same_reply(screens[3], screens[1])) << "Down went on";
-  e2e::expect_screen("talk_option_hover", screens[4]);
-  e2e::expect_screen("talk_eleven_options", screens[5]);
-  e2e::expect_screen("talk_parting", screens[6]);
-  e2e::expect_screen("talk_review", screens[7]);
-  e2e::expect_screen("talk_back_on_map", screens[8]);
+  EXPECT_TRUE(same_reply(screens[3], screens[1])) << "Up went back";
+  EXPECT_TRUE(same_reply(screens[4], screens[1])) << "Space turned no page";
+  EXPECT_TRUE(same_reply(screens[5], screens[2])) << "Down went on";
+  e2e::expect_screen("talk_option_hover", screens[6]);
+  e2e::expect_screen("talk_eleven_options", screens[7]);
+  e2e::expect_screen("talk_parting", screens[8]);
+  e2e::expect_screen("talk_review", screens[9]);
+  e2e::expect_screen("talk_back_on_map", screens[10]);
 }
 
 TEST(Conversation, WithoutAHeadTheMapShowsThrough) {

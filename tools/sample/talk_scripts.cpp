@@ -57,7 +57,7 @@ Code last_option(int message, int reaction) {
   return call(kOption, {n(list_of(kTalkerScript)), n(message), text("none"), n(reaction)});
 }
 
-// The greeting: a reply of two pages, an option that leads on, one for the
+// The greeting: a reply of three pages, an option that leads on, one for the
 // clever and one for the dull (the sample player sees the first), and a
 // rude goodbye.
 Code greeting() {
@@ -123,7 +123,9 @@ const std::vector<MsgRecord>& talker_dialog() {
        "return the town keeps me in bread and lamp oil. Most who come here want water, some "
        "want news, and a few only want a place out of the wind. Sit if you like. The bench by "
        "the door is dry, and the kettle is never far from the boil. Tell me what brings you "
-       "down the hill on a grey morning like this one, and I will help if I can."},
+       "down the hill on a grey morning like this one, and I will help if I can. The pumps "
+       "are old but sound, the pipes were laid by my grandmother, and there has not been a dry "
+       "tap in the lower town for as long as anyone can remember."},
       {101, "", "What is the weather doing?"},
       {102, "", "How deep do the cisterns go?"},
       {103, "", "Water good?"},

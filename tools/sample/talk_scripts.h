@@ -1,5 +1,5 @@
 // The conversation's sample scripts: a keeper with a talking head whose
-// talk procedure runs three exchanges (a two-page greeting, an exchange of
+// talk procedure runs three exchanges (a greeting of three pages, an exchange of
 // eleven options and a parting of a given text), and a quiet critter without
 // a head that says one line. The keeper asks for the conversation itself
 // once the player is on its map; the quiet one when a test lets it. Their source is assembler text

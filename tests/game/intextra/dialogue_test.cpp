@@ -2,6 +2,7 @@
 // (reply, options, history), the intelligence test, the remembered partner
 // and the head's mood, and their argument errors. No window system runs
 // here, so the screen itself never opens.
+#include <cstdint>
 #include <string>
 
 #include "game/game_input.h"
@@ -83,8 +84,15 @@ TEST_F(Dialogue, TheIntelligenceTestCountsThePerk) {
     bool shown;
   };
   const Case cases[] = {
-      {3, false, -4, true}, {5, false, -4, false}, {5, false, 5, true},
-      {4, false, 5, false}, {4, true, 5, true},    {4, true, -4, false},
+      {3, false, -4, true},
+      {5, false, -4, false},
+      {5, false, 5, true},
+      {4, false, 5, false},
+      {4, true, 5, true},
+      {4, true, -4, false},
+      // The extremes of the argument.
+      {5, false, INT32_MIN, true},
+      {5, false, INT32_MAX, false},
   };
   for (const Case& c : cases) {
     stat_set_base(obj_dude, kStatIntelligence, c.intelligence);
