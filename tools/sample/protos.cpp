@@ -502,6 +502,9 @@ std::vector<SampleProto> build() {
   all.push_back(critter(8, "Cairn warden", "Even fallen it bars the way.", -1, {3, 0x800}));
   all.push_back(
       critter(9, "Husk swarm", "A loose swarm that bursts when struck.", -1, {3, 0x1000}));
+  // The talk map's keeper, who trades (critter flag 0x02).
+  all.push_back(critter(kKeeperCritterLine, "Well keeper", "Keeps the pumps of the well house.", -1,
+                        {3, 0x02}));
   // Bystanders fill the list up to the performer, which bows at the start and the end of every
   // fight on its map.
   int critter_line = 1;

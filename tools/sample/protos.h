@@ -41,6 +41,9 @@ const char* pro_folder(int type);
 // Pids of the sample prototypes the tests use by name.
 // The critter line of the performer, which plays its own start and end of a fight.
 constexpr int kShowCritterLine = 152;
+// The talk map's keeper, a critter that trades.
+constexpr int kKeeperCritterLine = 10;
+constexpr int32_t kSampleKeeper = 0x01000000 | kKeeperCritterLine;
 constexpr int32_t kSampleShowCritter = 0x01000000 | kShowCritterLine;
 constexpr int kCarelessCritterLine = 480;
 constexpr int32_t kSampleSpanner = 0x00000001;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tools/sample/game_scripts.h"
+#include "tools/sample/protos.h"
 #include "tools/sample/sample.h"
 #include "tools/sample/script_code.h"
 
@@ -171,18 +172,20 @@ SampleMap sample_talk_map() {
   }
   m.flags = 4 | 8;
   struct Talker {
+    int32_t pid;
     int tile;
     int rotation;
     const char* script;
     int32_t id;
   };
-  const Talker talkers[] = {{kTalkKeeperTile, 4, kTalkerScript, 7001},
-                            {kTalkQuietTile, 3, kQuietScript, 7002}};
+  // The keeper trades; the quiet one, a pack walker, does not.
+  const Talker talkers[] = {{kSampleKeeper, kTalkKeeperTile, 4, kTalkerScript, 7001},
+                            {kWalkerPid, kTalkQuietTile, 3, kQuietScript, 7002}};
   int n = 0;
   for (const Talker& t : talkers) {
     // Record 0 of the critter scripts is the player's own.
     const int32_t sid = (kCritterScripts << 24) | ++n;
-    MapObject critter{kWalkerPid,
+    MapObject critter{t.pid,
                       (1 << 24) | 0,
                       t.tile,
                       0,
