@@ -49,6 +49,8 @@ std::vector<MapRow> named_maps() {
       // maps only in the tests that fight on them.
       {16, "Fight Zone", "vlzone", ""},
       {17, "Fight Field", "vlzfight", ""},
+      // So does the talk map, in the conversation's tests.
+      {30, "Well House", "vlztalk", ""},
       {18, "Wild One", "vlwild1",
        "music=05grove\n"
        "ambient_sfx=wind1:40, brdchirp:30, water2:30\n"
