@@ -1,18 +1,18 @@
 // The conversation screen's pieces under the real window system: the
 // word-wrapping text routine and its page offsets, the option and history
 // limits, and the lip-sync frames of the phonemes.
-#include "platform/input.h"
 #include "ui/gdialog.h"
-#include "ui/gdialog_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/input.h"
 #include "platform/text.h"
 #include "sample_ui_fixture.h"
 #include "support/support.h"
+#include "ui/gdialog_internal.h"
 
 namespace {
 
