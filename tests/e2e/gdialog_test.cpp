@@ -115,7 +115,7 @@ TEST(Conversation, WithoutAHeadTheMapShowsThrough) {
   // The keeper lets the quiet one ask (once: the quiet one moves the
   // variable on).
   ASSERT_NO_FATAL_FAILURE(
-      e2e::patch_script(game, "vlkeeper", "critter_p_proc",
+      e2e::patch_script(game, "vlwell", "critter_p_proc",
                         "  push @done\n  push 0\n  op 0x80C3\n  push 0\n  equal\n  if\n"
                         "  push 0\n  push 5\n  op 0x80C4\ndone:\n"));
   auto screens = e2e::new_game_screens(

@@ -14,7 +14,7 @@
 
 namespace sample {
 
-constexpr const char* kTalkerScript = "vlkeeper";
+constexpr const char* kTalkerScript = "vlwell";
 constexpr const char* kQuietScript = "vlquiet";
 
 const std::vector<YardScript>& talk_scripts();
