@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "tools/sample/art_table.h"
+#include "tools/sample/canvas.h"
 #include "tools/sample/palette.h"
 #include "tools/sample/typeface.h"
 
@@ -22,21 +23,6 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // Drawing
-
-struct Canvas {
-  int width;
-  int height;
-  std::vector<uint8_t> pixels;
-  Canvas(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h), 0) {}
-  void set(int x, int y, uint8_t c) {
-    if (x >= 0 && y >= 0 && x < width && y < height)
-      pixels[size_t(y) * size_t(width) + size_t(x)] = c;
-  }
-  uint8_t get(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-    return pixels[size_t(y) * size_t(width) + size_t(x)];
-  }
-};
 
 struct Colour {
   double r;
@@ -116,17 +102,6 @@ void outline(Canvas& cv, uint8_t colour) {
 }
 
 uint8_t grey(int level) { return uint8_t(std::clamp(level, 1, 31)); }
-
-FrmFrame frame_of(const Canvas& cv, int x = 0, int y = 0) {
-  return FrmFrame{cv.width, cv.height, x, y, cv.pixels};
-}
-
-FrmImage single(const Canvas& cv, int fps = 10) {
-  FrmImage image;
-  image.fps = fps;
-  image.directions = {{frame_of(cv)}};
-  return image;
-}
 
 // Colours of the set.
 constexpr Colour kGrass = {0.35, 0.8, 0.3};

@@ -7,21 +7,11 @@
 #include <string>
 
 #include "tools/sample/art_table.h"
+#include "tools/sample/canvas.h"
 
 namespace sample {
 
 namespace {
-
-struct Canvas {
-  int width;
-  int height;
-  std::vector<uint8_t> pixels;
-  Canvas(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h), 0) {}
-  void set(int x, int y, uint8_t c) {
-    if (x >= 0 && y >= 0 && x < width && y < height)
-      pixels[size_t(y) * size_t(width) + size_t(x)] = c;
-  }
-};
 
 struct Tint {
   double r;
@@ -62,12 +52,6 @@ void well(Canvas& cv, int x0, int y0, int x1, int y1) {
   rect(cv, x0 - 1, y0 - 1, x0, y1 + 1, shade(kStone, 0.45));
   rect(cv, x0 - 1, y1, x1 + 1, y1 + 1, shade(kStone, 1.25));
   rect(cv, x1, y0 - 1, x1 + 1, y1 + 1, shade(kStone, 1.2));
-}
-
-FrmImage single(const Canvas& cv) {
-  FrmImage image;
-  image.directions = {{FrmFrame{cv.width, cv.height, 0, 0, cv.pixels}}};
-  return image;
 }
 
 // The screen behind the conversation: a stone face, a brass frame around

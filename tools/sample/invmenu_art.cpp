@@ -4,32 +4,16 @@
 #include <string>
 
 #include "tools/sample/art_table.h"
+#include "tools/sample/canvas.h"
 
 namespace sample {
 
 namespace {
 
-struct Canvas {
-  int width;
-  int height;
-  std::vector<uint8_t> pixels;
-  Canvas(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h), 0) {}
-  void set(int x, int y, uint8_t c) {
-    if (x >= 0 && y >= 0 && x < width && y < height)
-      pixels[size_t(y) * size_t(width) + size_t(x)] = c;
-  }
-};
-
 void rect(Canvas& cv, int x0, int y0, int x1, int y1, uint8_t c) {
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) cv.set(x, y, c);
   }
-}
-
-FrmImage single(const Canvas& cv) {
-  FrmImage image;
-  image.directions = {{FrmFrame{cv.width, cv.height, 0, 0, cv.pixels}}};
-  return image;
 }
 
 // A small raised key (sunk when pressed) with a bar across, and a second bar up and down for

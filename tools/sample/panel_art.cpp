@@ -7,22 +7,12 @@
 #include <string>
 
 #include "tools/sample/art_table.h"
+#include "tools/sample/canvas.h"
 #include "tools/sample/typeface.h"
 
 namespace sample {
 
 namespace {
-
-struct Canvas {
-  int width;
-  int height;
-  std::vector<uint8_t> pixels;
-  Canvas(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h), 0) {}
-  void set(int x, int y, uint8_t c) {
-    if (x >= 0 && y >= 0 && x < width && y < height)
-      pixels[size_t(y) * size_t(width) + size_t(x)] = c;
-  }
-};
 
 struct Tint {
   double r;
@@ -67,12 +57,6 @@ void face(Canvas& cv, Tint c) {
 void well(Canvas& cv, int x0, int y0, int x1, int y1, Tint rim) {
   rect(cv, x0 - 2, y0 - 2, x1 + 2, y1 + 2, shade(rim, 0.45));
   rect(cv, x0, y0, x1, y1, shade({0.08, 0.12, 0.1}, 1.0));
-}
-
-FrmImage single(const Canvas& cv) {
-  FrmImage image;
-  image.directions = {{FrmFrame{cv.width, cv.height, 0, 0, cv.pixels}}};
-  return image;
 }
 
 // Paints text with its baseline at `baseline` from column x, the glyphs'

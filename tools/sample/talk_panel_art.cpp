@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/sample/art_table.h"
+#include "tools/sample/canvas.h"
 #include "tools/sample/typeface.h"
 
 namespace sample {
@@ -15,17 +16,6 @@ namespace {
 
 constexpr int kPanelWidth = 640;
 constexpr int kPanelHeight = 190;
-
-struct Canvas {
-  int width;
-  int height;
-  std::vector<uint8_t> pixels;
-  Canvas(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h), 0) {}
-  void set(int x, int y, uint8_t c) {
-    if (x >= 0 && y >= 0 && x < width && y < height)
-      pixels[size_t(y) * size_t(width) + size_t(x)] = c;
-  }
-};
 
 struct Tint {
   double r;
@@ -73,12 +63,6 @@ void seat(Canvas& cv, int x, int y) {
       if (dx * dx + dy * dy <= 10.0 * 10.0) cv.set(x + i, y + j, shade(kPanelTint, 0.35));
     }
   }
-}
-
-FrmImage single(const Canvas& cv) {
-  FrmImage image;
-  image.directions = {{FrmFrame{cv.width, cv.height, 0, 0, cv.pixels}}};
-  return image;
 }
 
 const TypeLine& label_line() {
