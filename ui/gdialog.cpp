@@ -51,6 +51,20 @@ State& state() {
   return s;
 }
 
+bool lock_art(HeldArt& art, int number) {
+  art = HeldArt{};
+  art.pixels = art_lock_frame_data_size(art_id(kArtInterface, number, 0, 0, 0), &art.handle,
+                                        &art.width, &art.height);
+  if (art.pixels != nullptr && art.width > 0 && art.height > 0) return true;
+  release_art(art);
+  return false;
+}
+
+void release_art(HeldArt& art) {
+  if (art.handle != nullptr) art_unlock(art.handle);
+  art = HeldArt{};
+}
+
 }  // namespace gdialog
 
 using gdialog::state;
@@ -717,16 +731,8 @@ void page_cursor(int /*button*/, int key) {
 void arrow_cursor(int /*button*/, int /*key*/) { gmouse_set_cursor(1); }
 
 void release_round_buttons() {
-  for (gdialog::HeldArt* art : {&state().round_up, &state().round_down}) {
-    if (art->handle != nullptr) art_unlock(art->handle);
-    *art = gdialog::HeldArt{};
-  }
-}
-
-bool lock_round(gdialog::HeldArt& art, int number) {
-  art.pixels = art_lock_frame_data_size(art_id(kArtInterface, number, 0, 0, 0), &art.handle,
-                                        &art.width, &art.height);
-  return art.pixels != nullptr;
+  gdialog::release_art(state().round_up);
+  gdialog::release_art(state().round_down);
 }
 
 void close_text_windows() {
@@ -760,8 +766,8 @@ int open_text_windows() {
     return -1;
   }
   state().option_window = option;
-  lock_round(state().round_up, gdialog::kArtRoundUp);
-  lock_round(state().round_down, gdialog::kArtRoundDown);
+  gdialog::lock_art(state().round_up, gdialog::kArtRoundUp);
+  gdialog::lock_art(state().round_down, gdialog::kArtRoundDown);
   screen.loop_font = text_get_font();
   text_set_font(gdialog::kDialogFont);
   return 0;

@@ -238,9 +238,7 @@ int gdialog_build_lighting() {
   head.lower_table = color_get_blend_table(head.lower_color);
   for (auto [light, number] :
        {std::pair{&head.upper, kArtUpperLight}, std::pair{&head.lower, kArtLowerLight}}) {
-    light->pixels = art_lock_frame_data_size(art_id(kArtInterface, number, 0, 0, 0), &light->handle,
-                                             &light->width, &light->height);
-    if (light->pixels == nullptr) *light = gdialog::HeldArt{};
+    gdialog::lock_art(*light, number);
   }
   return 0;
 }
@@ -250,10 +248,8 @@ void gdialog_free_lighting() {
   if (head.lower_table != nullptr) color_free_blend_table(head.lower_color);
   head.upper_table = nullptr;
   head.lower_table = nullptr;
-  for (gdialog::HeldArt* light : {&head.upper, &head.lower}) {
-    if (light->handle != nullptr) art_unlock(light->handle);
-    *light = gdialog::HeldArt{};
-  }
+  gdialog::release_art(head.upper);
+  gdialog::release_art(head.lower);
 }
 
 void gdialog_release_head() {

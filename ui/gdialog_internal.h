@@ -51,6 +51,11 @@ struct HeldArt {
   int height = 0;
 };
 
+// Locks interface art `number` (frame 0): false, and nothing held, when it
+// cannot be had or has no pixels.
+bool lock_art(HeldArt& art, int number);
+void release_art(HeldArt& art);
+
 // The one state of the conversation screen.
 struct State {
   int active = 0;  // a conversation runs (gdialogEnter)

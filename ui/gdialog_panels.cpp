@@ -122,20 +122,6 @@ Object* new_table() {
 // ---------------------------------------------------------------------------
 // Shared helpers.
 
-bool lock_art(HeldArt& art, int number) {
-  art = HeldArt{};
-  art.pixels = art_lock_frame_data_size(art_id(kArtInterface, number, 0, 0, 0), &art.handle,
-                                        &art.width, &art.height);
-  if (art.pixels != nullptr && art.width > 0 && art.height > 0) return true;
-  release_art(art);
-  return false;
-}
-
-void release_art(HeldArt& art) {
-  if (art.handle != nullptr) art_unlock(art.handle);
-  art = HeldArt{};
-}
-
 int panel_open(PanelWindow& panel, int number, int mode) {
   State& st = state();
   if (!lock_art(panel.art, number)) return -1;

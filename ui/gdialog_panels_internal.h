@@ -46,10 +46,6 @@ struct PanelWindow {
   std::vector<std::vector<uint8_t>> images;
 };
 
-// Locks interface art `number` (frame 0): false when it cannot be had.
-bool lock_art(HeldArt& art, int number);
-void release_art(HeldArt& art);
-
 // Makes the panel of art `number`: the window at the screen's bottom filled
 // with what lies under it, then the panel slid up (mode -1 shows it at once).
 // The window becomes the screen's panel window. -1 (nothing kept) when the

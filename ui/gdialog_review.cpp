@@ -56,15 +56,8 @@ int rgb(int r, int g, int b) { return color_table[color_rgb555(r, g, b)]; }
 void release_arts() {
   for (gdialog::HeldArt* art : {&review.back, &review.arts[0], &review.arts[1], &review.arts[2],
                                 &review.arts[3], &review.arts[4], &review.arts[5]}) {
-    if (art->handle != nullptr) art_unlock(art->handle);
-    *art = gdialog::HeldArt{};
+    gdialog::release_art(*art);
   }
-}
-
-bool lock(gdialog::HeldArt& art, int number) {
-  art.pixels = art_lock_frame_data_size(art_id(kArtInterface, number, 0, 0, 0), &art.handle,
-                                        &art.width, &art.height);
-  return art.pixels != nullptr;
 }
 
 void close_review() {
@@ -80,13 +73,13 @@ int open_review() {
   review.saved_font = text_get_font();
   review.window =
       win_add(0, 0, gdialog::kScreenWidth, gdialog::kScreenHeight, kColorBackground, 0x14);
-  if (review.window == -1 || !lock(review.back, kArtReview)) return -1;
+  if (review.window == -1 || !gdialog::lock_art(review.back, kArtReview)) return -1;
   uint8_t* buf = win_get_buf(review.window);
   blit_clipped(review.back.pixels, review.back.width, review.back.height, review.back.width, buf,
                gdialog::kScreenWidth, gdialog::kScreenHeight, 0, 0);
   constexpr int kArts[6] = {kArtUp, kArtUpDown, kArtDown, kArtDownDown, kArtDone, kArtDoneDown};
   for (int i = 0; i < 6; ++i) {
-    if (!lock(review.arts[i], kArts[i])) return -1;
+    if (!gdialog::lock_art(review.arts[i], kArts[i])) return -1;
   }
   struct Place {
     int x, y, w, h, art, key;
