@@ -88,6 +88,19 @@ constexpr int kTypeTimer = 2;
   "  op 0x80BD\n  push \"Something clicks underfoot.\"\n  push 0\n" \
   "  op 0x810A\n  push \"Something clicks underfoot.\"\n  op 0x80B8\n"
 
+// The player's starting kit, given once (map variable 1 marks it given):
+// a dart pistol (pid 2, made loaded) in the hand and a padded coat (pid 4)
+// worn. Each is made on the map, handed over and wielded: "dup", then the
+// player under it, as add_obj_to_inven and wield_obj_critter take
+// (critter, item).
+#define GIVE(pid)                                                      \
+  "  push " #pid                                                       \
+  "\n  push 0\n  push 0\n  push -1\n  op 0x80B7\n  dup\n  op 0x80BF\n" \
+  "  swap\n  op 0x80D8\n  op 0x80BF\n  swap\n  op 0x80DA\n"
+#define KIT                                                                  \
+  "  push @kitted\n  push 1\n  op 0x80C3\n  push 0\n  equal\n  if\n" GIVE(2) \
+      GIVE(4) "  push 1\n  push 1\n  op 0x80C4\nkitted:\n"
+
 // Adds 1 to local variable N (the procedure goes on).
 #define LOCAL_BUMP(n) "  push " #n "\n  push " #n "\n  op 0x80C1\n  push 1\n  add\n  op 0x80C2\n"
 
@@ -115,8 +128,8 @@ const GameScript kGameScripts[] = {
      HEAD ".proc start body=noop\n"
           ".proc map_enter_p_proc body=enter\n"
           ".proc map_update_p_proc body=update\n"
-          ".proc map_exit_p_proc body=leave\n" BODY "enter:\n" COUNT(0)
-              SAY("vlmap: map_enter_p_proc") VISIT RETURN "update:\n" BUMP(1) "leave:\n" BUMP(2)},
+          ".proc map_exit_p_proc body=leave\n" BODY "enter:\n" COUNT(0) SAY(
+              "vlmap: map_enter_p_proc") KIT VISIT RETURN "update:\n" BUMP(1) "leave:\n" BUMP(2)},
     {"vlguard", 2,
      HEAD ".proc start body=begin\n"
           ".proc critter_p_proc body=frame\n"
@@ -178,6 +191,8 @@ const GameScript kGameScripts[] = {
               24) "  push @pushed\n  push 25\n  op 0x80C5\n  if\n" OVERRIDE "pushed:\n" RETURN},
 };
 
+constexpr const char* kKit = KIT;
+
 #undef HEAD
 #undef BODY
 #undef BUMP
@@ -186,6 +201,8 @@ const GameScript kGameScripts[] = {
 #undef SAY_EVERY_100
 #undef OWNER
 #undef VISIT
+#undef GIVE
+#undef KIT
 #undef GREET
 #undef STEP
 #undef BLAST
@@ -233,6 +250,8 @@ std::string global_vars_text() {
 }
 
 }  // namespace
+
+const char* const kStartingKitCode = kKit;
 
 const std::vector<ScriptsLstLine>& sample_scripts_lst() {
   static const std::vector<ScriptsLstLine> lines = [] {

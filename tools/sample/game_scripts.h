@@ -42,6 +42,12 @@ void put_script_list(std::vector<uint8_t>& out, int type, const std::vector<Scri
 // The whole section for the five types.
 std::vector<uint8_t> script_section(const std::vector<ScriptEntry> (&lists)[5]);
 
+// The temple map script's text that gives the player the starting kit (a
+// loaded dart pistol in the hand, a padded coat worn) when map variable 1
+// is still 0, and sets it: a piece of an enter procedure, for the map
+// script's variants too.
+extern const char* const kStartingKitCode;
+
 // The names of "scripts.lst" in order, with their local-variable counts.
 struct ScriptsLstLine {
   const char* name;

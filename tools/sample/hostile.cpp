@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/sample/game_scripts.h"
 #include "tools/sample/selfrun.h"
 
 namespace sample {
@@ -32,8 +33,10 @@ bool write_script(const fs::path& game, const char* name, const char* proc, cons
          write_file(patches(game) / "scripts" / (std::string(name) + ".int"), bytes);
 }
 
+// The player gets the starting kit first, as from the sample's own.
 bool write_map_script(const fs::path& game, const std::string& enter) {
-  return write_script(game, "vlmap", "map_enter_p_proc", kHostileEnterLine, enter);
+  return write_script(game, "vlmap", "map_enter_p_proc", kHostileEnterLine,
+                      kStartingKitCode + enter);
 }
 
 constexpr const char* kSpin = "spin:\n  push @spin\n  jmp\n";

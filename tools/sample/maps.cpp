@@ -144,6 +144,8 @@ SampleMap sample_temple() {
   m.entrance_tile = kTempleStart;
   m.entrance_elevation = 0;
   m.entrance_rotation = 5;
+  // Map variable 0 counts the visits (from 3), 1 marks the player's
+  // starting kit given (the map script's enter procedure).
   m.globals = {3, 0};
   m.locals = {};
   // Ground: grass, a sand path up to the door, the stone floor of the temple
