@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/db.h"
+#include "files/message.h"
 #include "files/xfile.h"
 #include "game/anim_path.h"
 #include "game/game_input.h"
@@ -724,4 +725,31 @@ int wmPassTime(int ticks) {
     if (queue_process() != 0) return 1;
   }
   return 0;
+}
+
+// Texts, entrances, the car and the fog ------------------------------------------------------
+
+MessageList* wmMessageList() {
+  static MessageList none{};
+  return &none;
+}
+
+const char* wmMessageText(int /*number*/) { return nullptr; }
+
+int wmAreaDefaultEntrance(int* map) {
+  *map = -1;
+  return -1;
+}
+
+int wmEnterCar() { return -1; }
+
+int wmSetSubTileFog(int, int, int, int, int, int) { return -1; }
+
+int wmRevealArea(int, int, int) { return -1; }
+
+int wmRevealAroundPosition(int, int) { return -1; }
+
+int wmGetSubTileFog(int, int, int* state) {
+  *state = 0;
+  return -1;
 }

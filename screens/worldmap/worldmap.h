@@ -2,6 +2,7 @@
 // encounters, and the table of maps and areas.
 #pragma once
 
+struct MessageList;
 struct SubTile;
 struct XFile;
 
@@ -12,8 +13,13 @@ int wmWorldMap_init();
 // counters as start-up wrote them to "worldmap.dat", the party at its start.
 // 0, or -1 when that file cannot be read (the start state is set anyway).
 int wmWorldMap_reset();
-// Shutdown step: frees the tables.
+// Shutdown step: frees the tables and "worldmap.msg".
 void wmWorldMap_exit();
+// The world map's texts ("worldmap.msg", loaded by wmWorldMap_init; empty
+// before it or when the file could not be read), and one of its texts, null
+// when the list lacks it.
+MessageList* wmMessageList();
+const char* wmMessageText(int number);
 // interim: 1 when nothing blocks the tile on the current elevation and the player has a path
 // to it.
 int wmTileReachable(int tile);
@@ -90,6 +96,28 @@ int wmGetPosition(int* x, int* y);
 // Area 46 takes the place of area 45 while the party stands in 45; called
 // at the end of every map load. 0.
 int wmSwapArea45For46();
+// The map of the current area's first entrance that is on; with none on,
+// entrance 0 is switched on and its map given. 0, or -1 (map -1) without a
+// current area or when the area has no entrances.
+int wmAreaDefaultEntrance(int* map);
+// Gets into the car: with no fuel prints "worldmap.msg" 1502 and gives -1;
+// else asks for the jump to the world map (-2), switches area 21 off and
+// hides it, 0.
+int wmEnterCar();
+
+// Fog of war, one state a sub-tile: 0 unseen, 1 seen at a distance, 2
+// visited.
+// The sub-tile (column + dcolumn, row + drow) of world tile `tile`, offsets
+// carried into the neighbouring tiles; state 1 is written only over 0, any
+// other state always. -1 (nothing written) beyond the world's edge, else 0.
+int wmSetSubTileFog(int tile, int column, int row, int dcolumn, int drow, int state);
+// Lifts the fog in a square of sub-tiles around the one under (x, y) (state
+// 1, the centre 2, then its fill rule). -1 for a position outside the world.
+int wmRevealArea(int x, int y, int radius);
+// wmRevealArea with radius 2 when the player has perk 45, else 1.
+int wmRevealAroundPosition(int x, int y);
+// The fog state under a world position: 0, or -1 outside the world.
+int wmGetSubTileFog(int x, int y, int* state);
 // Every sub-tile's fog state; the sub-tile under a world position (0, or -1
 // and null outside the world).
 void wmSetAllFog(int fog);
