@@ -22,11 +22,17 @@
 #include "rules/perk.h"
 #include "screens/worldmap/worldmap_tables.h"
 #include "sound/gsound.h"
+#include "ui/monitor.h"
 #include "world/map.h"
+#include "world/map_file.h"
 #include "world/object.h"
 #include "world/object_query.h"
 
 namespace {
+
+// "worldmap.msg": read at start-up, freed at shutdown (below).
+int wm_messages_load();
+int wm_messages_free();
 
 // The world map's state: the party, travel, the rolled encounter and the car.
 struct WmState {
@@ -102,9 +108,6 @@ bool plain_music(const char* name) {
   }
   return true;
 }
-
-// interim: the fog around a world position lifts with the world-map view.
-void reveal_around(int /*x*/, int /*y*/) {}
 
 }  // namespace
 
@@ -295,8 +298,10 @@ int wmWorldMap_load(XFile* stream) { return load_block(stream); }
 
 int wmWorldMap_init() {
   state = WmState{};
+  // Without its texts the world map still works: names and notes stay blank.
+  wm_messages_load();
   if (wmConfigInit() == -1) return -1;
-  reveal_around(state.x, state.y);
+  wmRevealAroundPosition(state.x, state.y);
   return save_temp_data();
 }
 
@@ -304,11 +309,14 @@ int wmWorldMap_reset() {
   const int result = load_temp_data();
   wmSetAllFog(0);
   state = WmState{};
-  reveal_around(state.x, state.y);
+  wmRevealAroundPosition(state.x, state.y);
   return result;
 }
 
-void wmWorldMap_exit() { wm_tables_free(); }
+int wmWorldMap_exit() {
+  wm_tables_free();
+  return wm_messages_free();
+}
 
 int wmAmbientSfxCount() {
   const MapInfo* map = map_at(map_get_index());
@@ -390,7 +398,7 @@ int wmAreaSetVisible(int area, int visible, int force) {
 int wmAreaSetKnownState(int area, int known) {
   AreaInfo* info = area_at(area);
   if (info == nullptr) return 0;
-  if (info->state == 1 && known != 0) reveal_around(info->x, info->y);
+  if (info->state == 1 && known != 0) wmRevealAroundPosition(info->x, info->y);
   const int previous = info->known_state;
   info->known_state = known;
   if (known == 1) {
@@ -729,27 +737,133 @@ int wmPassTime(int ticks) {
 
 // Texts, entrances, the car and the fog ------------------------------------------------------
 
-MessageList* wmMessageList() {
-  static MessageList none{};
-  return &none;
+namespace {
+
+constexpr const char* kMessageFile = "game\\worldmap.msg";
+constexpr int kMessageNoFuel = 1502;
+// The area of the car, hidden while the party drives it.
+constexpr int kAreaCar = 21;
+// The map a jump to the world map asks for.
+constexpr int kJumpWorldMap = -2;
+// Perk 45 widens the sight around the party to two sub-tiles.
+constexpr int kPerkScout = 45;
+constexpr int kFillSouth = 2;
+constexpr int kFillWest = 4;
+
+MessageList messages{};
+
+// a / b and a mod b rounded towards minus infinity, for offsets that carry
+// into neighbouring tiles.
+int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int floor_mod(int64_t a, int64_t b) { return int(a - floor_div(a, b) * b); }
+
+int tile_rows() {
+  const WmTables& t = wm_tables();
+  return t.num_horizontal_tiles > 0 ? static_cast<int>(t.tiles.size()) / t.num_horizontal_tiles : 0;
 }
 
-const char* wmMessageText(int /*number*/) { return nullptr; }
+int wm_messages_load() {
+  message_exit(&messages);
+  message_init(&messages);
+  if (message_load(&messages, kMessageFile) != 1) {
+    debug_printf("\nwmWorldMap_init: couldn't load %s\n", kMessageFile);
+    return -1;
+  }
+  return 0;
+}
+
+int wm_messages_free() { return message_exit(&messages) == 1 ? 0 : -1; }
+
+}  // namespace
+
+MessageList* wmMessageList() { return &messages; }
+
+const char* wmMessageText(int number) {
+  MessageListItem item{};
+  item.num = number;
+  return message_search(&messages, &item) == 1 ? item.text : nullptr;
+}
 
 int wmAreaDefaultEntrance(int* map) {
   *map = -1;
-  return -1;
+  AreaInfo* info = area_at(state.current_area);
+  if (info == nullptr || info->entrance_count <= 0) return -1;
+  const int count = std::min(info->entrance_count, kWmEntranceMax);
+  for (int e = 0; e < count; ++e) {
+    if (info->entrances[e].state == 1) {
+      *map = info->entrances[e].map;
+      return 0;
+    }
+  }
+  info->entrances[0].state = 1;
+  *map = info->entrances[0].map;
+  return 0;
 }
 
-int wmEnterCar() { return -1; }
+int wmEnterCar() {
+  if (wmFuelEmpty() != 0) {
+    if (const char* text = wmMessageText(kMessageNoFuel)) monitor_print(text);
+    return -1;
+  }
+  state.in_car = 1;
+  const MapJump jump{kJumpWorldMap, 0, 0, 0};
+  map_request_jump(&jump);
+  wmAreaSetVisible(kAreaCar, 0, 1);
+  wmAreaSetKnownState(kAreaCar, 0);
+  return 0;
+}
 
-int wmSetSubTileFog(int, int, int, int, int, int) { return -1; }
+int wmSetSubTileFog(int tile, int column, int row, int dcolumn, int drow, int fog) {
+  WmTables& t = wm_tables();
+  const int across = t.num_horizontal_tiles;
+  if (across <= 0 || tile < 0 || size_t(tile) >= t.tiles.size()) return -1;
+  // 64 bits: a script's offsets may be anything.
+  const int64_t c = int64_t(column) + dcolumn;
+  const int64_t r = int64_t(row) + drow;
+  const int64_t tile_column = tile % across + floor_div(c, kWmSubTileColumns);
+  const int64_t tile_row = tile / across + floor_div(r, kWmSubTileRows);
+  if (tile_column < 0 || tile_column >= across || tile_row < 0 || tile_row >= tile_rows()) {
+    return -1;
+  }
+  SubTile& sub = t.tiles[size_t(tile_row * across + tile_column)]
+                     .subtiles[floor_mod(r, kWmSubTileRows)][floor_mod(c, kWmSubTileColumns)];
+  if (fog != 1 || sub.fog == 0) sub.fog = fog;
+  return 0;
+}
 
-int wmRevealArea(int, int, int) { return -1; }
+int wmRevealArea(int x, int y, int radius) {
+  const SubTile* centre = subtile_at(x, y);
+  if (centre == nullptr) return -1;
+  const WmTables& t = wm_tables();
+  const int across = t.num_horizontal_tiles;
+  const int tile = y / kWmTileHeight * across + x / kWmTileWidth % across;
+  const int column = x % kWmTileWidth / kWmSubTileSize;
+  const int row = y % kWmTileHeight / kWmSubTileSize;
+  // Beyond the world's size in sub-tiles a wider square reveals no more.
+  const int widest = std::max(across * kWmSubTileColumns, tile_rows() * kWmSubTileRows);
+  radius = std::clamp(radius, 0, widest);
+  for (int dr = -radius; dr <= radius; ++dr) {
+    for (int dc = -radius; dc <= radius; ++dc) wmSetSubTileFog(tile, column, row, dc, dr, 1);
+  }
+  wmSetSubTileFog(tile, column, row, 0, 0, 2);
+  if (centre->fill == kFillSouth) {
+    for (int r = row - 1; r >= 1; --r) wmSetSubTileFog(tile, column, r, 0, 0, 2);
+  } else if (centre->fill == kFillWest) {
+    for (int c = column - 1; c >= 0; --c) wmSetSubTileFog(tile, c, row, 0, 0, 2);
+    if (tile % across != 0) {
+      for (int c = 0; c < kWmSubTileColumns; ++c) wmSetSubTileFog(tile - 1, c, row, 0, 0, 2);
+    }
+  }
+  return 0;
+}
 
-int wmRevealAroundPosition(int, int) { return -1; }
+int wmRevealAroundPosition(int x, int y) {
+  const int scout = obj_dude != nullptr ? perk_level(obj_dude, kPerkScout) : 0;
+  return wmRevealArea(x, y, scout != 0 ? 2 : 1);
+}
 
-int wmGetSubTileFog(int, int, int* state) {
-  *state = 0;
-  return -1;
+int wmGetSubTileFog(int x, int y, int* fog) {
+  const SubTile* sub = subtile_at(x, y);
+  *fog = sub != nullptr ? sub->fog : 0;
+  return sub != nullptr ? 0 : -1;
 }

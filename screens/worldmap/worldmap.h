@@ -13,8 +13,9 @@ int wmWorldMap_init();
 // counters as start-up wrote them to "worldmap.dat", the party at its start.
 // 0, or -1 when that file cannot be read (the start state is set anyway).
 int wmWorldMap_reset();
-// Shutdown step: frees the tables and "worldmap.msg".
-void wmWorldMap_exit();
+// Shutdown step: frees the tables and "worldmap.msg"; -1 when the texts
+// could not be freed.
+int wmWorldMap_exit();
 // The world map's texts ("worldmap.msg", loaded by wmWorldMap_init; empty
 // before it or when the file could not be read), and one of its texts, null
 // when the list lacks it.
