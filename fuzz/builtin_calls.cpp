@@ -30,6 +30,7 @@
 #include "rules/party_member.h"
 #include "rules/perk.h"
 #include "rules/stat.h"
+#include "screens/worldmap/worldmap.h"
 #include "tools/asm/asm.h"
 #include "ui/gdialog.h"
 #include "ui/gdialog_internal.h"
@@ -147,6 +148,9 @@ bool set_up_steps() {
   if (scr_init() != 0 || game_load_info() != 0 || scr_game_init() != 0) return false;
   intextra_init();
   gdialog_init();
+  // The world map's tables and start state ("worldmap.dat" goes to the
+  // folder above), which the multiplexed built-ins query and change.
+  if (wmWorldMap_init() != 0) return false;
   map_alloc_global_vars(16);
   std::vector<uint8_t> bytes;
   std::string error;
@@ -173,6 +177,7 @@ void reset_world() {
     if (obj_move_to_tile(keep, kMiddle, 0, nullptr) != 0) obj_connect(keep, kMiddle, 0, nullptr);
   }
   stale.clear();
+  wmWorldMap_reset();
   // A conversation runs with a critter of the map (no screen: no windows
   // here), its exchange empty; the dialogue built-ins build on it.
   gdialogBeginExchange(nullptr);

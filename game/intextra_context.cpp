@@ -7,7 +7,6 @@
 #include "game/game.h"
 #include "game/gametime.h"
 #include "game/intextra_internal.h"
-#include "game/loadsave.h"
 #include "game/main.h"
 #include "game/queue.h"
 #include "game/roll.h"
@@ -15,9 +14,6 @@
 #include "platform/debug.h"
 #include "platform/vcr.h"
 #include "rules/combat.h"
-#include "rules/critter.h"
-#include "rules/party_member.h"
-#include "rules/skill.h"
 #include "ui/intface.h"
 #include "ui/monitor.h"
 #include "world/map.h"
@@ -26,19 +22,6 @@
 
 namespace intextra {
 namespace {
-
-// The sub-codes of metarule.
-constexpr int kMetaruleEndGame = 13;
-constexpr int kMetaruleMapFromFile = 14;
-constexpr int kMetaruleElevator = 15;
-constexpr int kMetarulePartyCount = 16;
-constexpr int kMetaruleQueuedDrug = 18;
-constexpr int kMetaruleLoading = 22;
-constexpr int kMetaruleSkillTagged = 40;
-constexpr int kMetaruleLanguageFilter = 47;
-constexpr int kMetaruleViolenceLevel = 48;
-constexpr int kMetaruleKillType = 51;
-constexpr int kQueueDrug = 0;
 
 // vcr_status while input is neither recorded nor played back.
 constexpr int kVcrIdle = 2;
@@ -312,47 +295,6 @@ void op_combat_running(Program* p) { push_int(p, isInCombat() ? 1 : 0); }
 // interim: the sub-codes of the world map, the wrist computer and the item
 // commands (17, 19, 30-32, 42-46, 49, 50, 52, 53) answer 0 until their
 // modules stand.
-void op_metarule(Program* p) {
-  const Args a = pop_args(p);
-  const int32_t value = a.i(1);
-  int32_t result = 0;
-  switch (a.i(0)) {
-    case kMetaruleEndGame:
-      game_quit_state = kGameQuitOver;
-      break;
-    case kMetaruleMapFromFile:
-      result = map_is_saved_copy() != 0 ? 0 : 1;
-      break;
-    case kMetaruleElevator:
-      scripts_request_elevator(own_object(p), value);
-      break;
-    case kMetarulePartyCount:
-      result = partyMemberActiveCount();
-      break;
-    case kMetaruleQueuedDrug:
-      result = queue_find(a.obj(1), kQueueDrug) != 0 ? 1 : 0;
-      break;
-    case kMetaruleLoading:
-      result = LoadGameInProgress();
-      break;
-    case kMetaruleSkillTagged:
-      result = skill_is_tagged(value);
-      break;
-    case kMetaruleLanguageFilter:
-      result = preference("language_filter", 0);
-      break;
-    case kMetaruleViolenceLevel:
-      result = preference("violence_level", 0);
-      break;
-    case kMetaruleKillType:
-      result = critter_kill_type(a.obj(1));
-      break;
-    default:
-      break;
-  }
-  push_int(p, result);
-}
-
 void op_tile_is_visible(Program* p) {
   const Args a = pop_args(p);
   push_int(p, intextra_tile_near_view(a.i(0)));

@@ -137,7 +137,6 @@ void op_tile_is_visible(Program* p);
 void op_action_being_used(Program* p);
 void op_game_time_advance(Program* p);
 void op_current_map_index(Program* p);
-void op_metarule(Program* p);
 void op_message_str(Program* p);
 void op_game_month(Program* p);
 void op_game_day(Program* p);
@@ -150,6 +149,11 @@ void op_ui_unlock(Program* p);
 void op_ui_locked(Program* p);
 void op_pref_combat_difficulty(Program* p);
 void op_debug_msg(Program* p);
+
+// Multiplexed queries and commands, the world-map request.
+void op_metarule(Program* p);
+void op_metarule3(Program* p);
+void op_world_map_request(Program* p);
 
 // Objects, tiles and the map.
 void op_obj_name(Program* p);
@@ -298,7 +302,7 @@ void op_gdialog_set_barter_mod(Program* p);
 
 // The interim handler of the families not built yet: it takes the
 // arguments of its row and gives the row's result.
-// interim: until the dialogue and multiplexed built-ins are built.
+// interim: until the fade and end-game built-ins are built.
 void op_interim(Program* p);
 
 // State of the object built-ins kept between calls.
