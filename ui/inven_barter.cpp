@@ -145,10 +145,15 @@ bool drag_stack(Object* item, int quantity, int row, int first, int from_x, int 
   return false;
 }
 
-void redraw_all() {
-  draw_own(first_row(), -1);
+// The partner's column and both tables.
+void redraw_partner_side() {
   draw_column(other_holder(), other.first_row[other.level], kPartnerListX, kListY, -1);
   inven_draw_barter_tables(window_id(), barter.player_table, barter.partner_table, -1);
+}
+
+void redraw_all() {
+  draw_own(first_row(), -1);
+  redraw_partner_side();
 }
 
 void withhold(Object* partner) {
@@ -258,7 +263,8 @@ void click(int key) {
     const int quantity = item_of_row(c.list, c.first, row, &item);
     if (quantity == 0) return;
     if (cursor_kind() == kCursorHand) {
-      obj_look_at_to(obj_dude, item, barter_reply);
+      inven_item_menu(key, lists.type);
+      redraw_all();
       return;
     }
     if (c.code == kCodeRow || c.code == kCodeOtherRow) {
@@ -415,6 +421,7 @@ int inven_open_barter(int panel_window, Object* partner, Object* player_table,
   barter.effective = modifier + adjust;
   redraw_all();
   set_cursor_kind(kCursorArrow);
+  redraw_other = redraw_partner_side;
   for (;;) {
     const uint32_t start = get_time();
     const int key = get_input();
@@ -450,6 +457,7 @@ int inven_open_barter(int panel_window, Object* partner, Object* player_table,
     input_finish_pass(start, kInputPassMs);
     if (game_quit_state != 0) break;
   }
+  redraw_other = nullptr;
   give_back(barter.partner);
   window_close();
   screen_close();

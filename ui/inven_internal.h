@@ -132,8 +132,8 @@ void turn_picture();
 void draw_stats_panel();
 // The whole window anew (picture, panel, list) while one is open.
 void redraw_screen();
-// Redraws the other side of a loot or barter window after an item menu's action; null while
-// none is open.
+// Redraws the other side of a loot or barter window (and barter's offer tables) after an item
+// menu's action; null while none is open.
 extern void (*redraw_other)();
 // A slot's item back into the owner's list (its armour bonuses gone); false when it cannot be
 // added (the slot keeps it). An item that left the screen's slots; an item put at the owner's
@@ -239,5 +239,10 @@ extern void (*barter_reply)(const char* text);
 // Codes of the offer tables' rows.
 constexpr int kCodePlayerTable = 2300;
 constexpr int kCodePartnerTable = 2400;
+
+// Where the open window's look and examine texts go: the reply window in barter, else the
+// message monitor.
+using TextOutput = void (*)(const char* text);
+TextOutput describe_output();
 
 }  // namespace inven

@@ -436,17 +436,6 @@ void add_other_buttons() {
   }
 }
 
-// A click on a row in the item-hand cursor: the item's look text.
-void look_at_row(int code) {
-  Object* list = code >= kCodeOtherRow ? other_holder() : holder();
-  const int row = code >= kCodeOtherRow ? code - kCodeOtherRow : code - kCodeRow;
-  const int first = code >= kCodeOtherRow ? other.first_row[other.level] : first_row();
-  if (list == nullptr) return;
-  const int64_t position = int64_t(list->inventory_count) - 1 - (first + row);
-  if (position < 0 || position >= list->inventory_count) return;
-  obj_look_at(obj_dude, list->inventory[position].item);
-}
-
 // The item of a row of either column with its quantity; 0 for an empty row.
 int row_item(int code, Object** item) {
   *item = nullptr;
@@ -489,7 +478,8 @@ void run_loop() {
                 (key >= kCodeOtherRow && key < kCodeOtherRow + lists.rows)) &&
                (mouse_get_buttons() & kMouseLeftPress) != 0) {
       if (cursor_kind() == kCursorHand) {
-        look_at_row(key);
+        inven_item_menu(key, lists.type);
+        redraw();
       } else {
         Object* item = nullptr;
         if (row_item(key, &item) != 0) {
@@ -587,7 +577,10 @@ int inven_open_loot(Object* looter, Object* target) {
   win_draw(window_id());
   redraw();
   set_cursor_kind(kCursorArrow);
+  // The item menu's actions redraw the target's column too.
+  redraw_other = [] { draw_other_list(-1); };
   run_loop();
+  redraw_other = nullptr;
 
   free_bodies();
   if (loot.steal) put_back_set_aside();

@@ -170,6 +170,8 @@ void inven_describe_item(Object* owner, Object* item) {
 
 namespace inven {
 
+TextOutput describe_output() { return lists.type == kWindowBarter ? barter_reply : monitor_print; }
+
 int menu_actions(Object* item, int type, bool in_slot, const int** actions) {
   const bool own = type == kWindowOwn;
   const bool players = obj_get_top_owner(item) == obj_dude;
@@ -272,7 +274,7 @@ void look(Object* item) {
   if (lists.type == kWindowOwn) {
     inven_describe_item(level0_owner(), item);
   } else {
-    obj_examine(obj_dude, item);
+    obj_examine_to(obj_dude, item, describe_output());
   }
 }
 
@@ -422,6 +424,7 @@ int choose(const int* actions, int count) {
         if (button != -1) {
           // The list again beneath, then the menu with its new highlight over it.
           draw_own(first_row(), -1);
+          if (redraw_other != nullptr) redraw_other();
           buf_to_buf(canvas, image.width, image.height, cw, image.pixels.data(), image.width);
           win_register_button_image(button, image.pixels.data(), image.pixels.data(), nullptr, 1);
         }
@@ -478,7 +481,7 @@ void inven_item_menu(int code, int type) {
     if (type == kWindowOwn) {
       inven_describe_item(level0_owner(), item);
     } else {
-      obj_look_at(obj_dude, item);
+      obj_look_at_to(obj_dude, item, describe_output());
     }
     draw_own(first_row(), -1);
     if (window_id() != -1) win_draw(window_id());

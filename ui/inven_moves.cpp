@@ -176,6 +176,19 @@ int from_button(int code, Object** item, Object*** slot, Object** owner) {
     *item = **slot;
     return *item != nullptr ? 1 : 0;
   }
+  // The rows of the offer tables in the barter window; the table holds their items.
+  if (lists.type == kWindowBarter && code >= kCodePlayerTable && code < kCodePartnerTable + kRows) {
+    const bool mine = code < kCodePartnerTable;
+    const int row = code - (mine ? kCodePlayerTable : kCodePartnerTable);
+    Object* table = mine ? barter.player_table : barter.partner_table;
+    *owner = table;
+    if (table == nullptr || row >= lists.rows) return 0;
+    const int first = mine ? barter.player_table_first : barter.partner_table_first;
+    const int64_t position = int64_t(table->inventory_count) - 1 - (int64_t(first) + row);
+    if (position < 0 || position >= table->inventory_count) return 0;
+    *item = table->inventory[position].item;
+    return table->inventory[position].quantity;
+  }
   // The rows of the own list, or of the other side's in the loot and barter windows.
   const bool others = (lists.type == kWindowLoot || lists.type == kWindowBarter) &&
                       code >= kCodeOtherRow && code < kCodeOtherRow + lists.rows;
@@ -312,6 +325,8 @@ int inven_open_container(int code, int type) {
   Object** slot;
   Object* holder;
   if (from_button(code, &item, &slot, &holder) == 0 || slot != nullptr) return -1;
+  // A container on an offer table stays closed: the tables have no levels.
+  if (code >= kCodePlayerTable) return -1;
   if (code < kCodeOtherRow) {
     if (!open_container(item)) return -1;
   } else {

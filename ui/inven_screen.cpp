@@ -311,7 +311,7 @@ void hover_enter(int /*button*/, int key) {
   Object* owner;
   if (from_button(key, &item, &slot, &owner) == 0 || item == screen.last_looked) return;
   screen.last_looked = item;
-  obj_look_at(obj_dude, item);
+  obj_look_at_to(obj_dude, item, describe_output());
 }
 
 void hover_exit(int /*button*/, int /*key*/) { screen.hovered = -1; }

@@ -27,11 +27,13 @@
 #include "rules/item.h"
 #include "rules/party_member.h"
 #include "rules/perk.h"
+#include "rules/protinst.h"
 #include "rules/skill.h"
 #include "rules/stat.h"
 #include "tools/sample/protos.h"
 #include "tools/sample/sample.h"
 #include "ui/gdialog.h"
+#include "ui/gmouse.h"
 #include "ui/inven.h"
 #include "ui/inven_internal.h"
 #include "world/object_query.h"
@@ -570,6 +572,93 @@ TEST_F(BarterTest, TheScreenOverAPanelWindow) {
   EXPECT_EQ(count_of(partner_, darts), 3);
   EXPECT_EQ(inven_count_pid(obj_dude, kSampleTonic) + inven_count_pid(partner_, kSampleTonic), 2);
   expect_no_stray_flags(obj_dude, "player");
+  win_delete(panel);
+}
+
+// The offer tables' rows in the barter window: newest first, the table their holder, nothing
+// past the rows or in other windows. The item menu acts on them: the look text goes to the reply
+// window, and a weapon of the partner's unloads onto its table (list F: not the player's).
+TEST_F(BarterTest, TheTablesRowsAndTheirItemMenu) {
+  Object* key = give(theirs_, kSampleKey);
+  Object* pistol = give(theirs_, kSamplePistol);
+  item_set_ammo_count(pistol, item_ammo_capacity(pistol));
+  Object* darts = give(mine_, kSampleDarts, 3);
+  inven::take_out_slots(obj_dude, inven::kWindowBarter);
+  inven::lists.rows = inven::kBarterRows;
+  inven::other.stack[0] = partner_;
+  struct Case {
+    int code;
+    Object* item;
+    int quantity;
+    Object* holder;
+  };
+  const Case cases[] = {
+      {2300, darts, 3, mine_},     {2301, nullptr, 0, mine_},   {2400, pistol, 1, theirs_},
+      {2401, key, 1, theirs_},     {2402, nullptr, 0, theirs_}, {2403, nullptr, 0, nullptr},
+      {2303, nullptr, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Object* item = nullptr;
+    Object** slot = nullptr;
+    Object* holder = nullptr;
+    EXPECT_EQ(inven::from_button(c.code, &item, &slot, &holder), c.quantity);
+    EXPECT_EQ(item, c.item);
+    EXPECT_EQ(slot, nullptr);
+    if (c.holder != nullptr) {
+      EXPECT_EQ(holder, c.holder);
+    }
+  }
+  inven::lists.type = inven::kWindowLoot;
+  Object* item = nullptr;
+  Object** slot = nullptr;
+  Object* holder = nullptr;
+  EXPECT_EQ(inven::from_button(2300, &item, &slot, &holder), 0) << "no tables outside barter";
+  inven::lists.type = inven::kWindowBarter;
+
+  said_.clear();
+  inven::menu_action(2401, kMouseActionLook);
+  const std::string looked = said();
+  said_.clear();
+  obj_examine_to(obj_dude, key, say);
+  EXPECT_FALSE(looked.empty());
+  EXPECT_EQ(looked, said());
+
+  const int* actions = nullptr;
+  ASSERT_EQ(inven::menu_actions(pistol, inven::kWindowBarter, false, &actions), 3);
+  EXPECT_EQ(actions[1], kMouseActionUnload);
+  inven::menu_action(2400, kMouseActionUnload);
+  EXPECT_EQ(item_ammo_count(pistol), 0);
+  EXPECT_EQ(inven_count_pid(theirs_, kSampleDarts), 1);
+  EXPECT_EQ(count_of(theirs_, pistol), 1);
+  EXPECT_EQ(inven_open_container(2300, inven::kWindowBarter), -1) << "a table opens nothing";
+  inven::put_back_slots();
+}
+
+// In the item-hand cursor (a right click) a click on a table's row is the item menu's click: the
+// item's look text in the reply window, and the items stay where they were.
+TEST_F(BarterTest, AClickInTheItemHandCursorLooksAtATablesItem) {
+  Object* key = give(partner_, kSampleKey);
+  const int panel = win_add(0, 290, 640, 190, 257, 0);
+  ASSERT_NE(panel, -1);
+  constexpr int kPartnerX = 80 + 395 + 32, kRowY = 290 + 35 + 24;
+  constexpr int kTheirsX = 80 + 250 + 32, kTableY = 290 + 20 + 24;
+  int pass = drag_at(3, kPartnerX, kRowY, kTheirsX, kTableY);
+  g_steps.push_back({pass, [] { host_inject_mouse_button(2, true); }});
+  g_steps.push_back({pass + 2, [] { host_inject_mouse_button(2, false); }});
+  g_steps.push_back({pass + 4, [] { host_inject_mouse_button(1, true); }});
+  g_steps.push_back({pass + 6, [] { host_inject_mouse_button(1, false); }});
+  std::string heard;
+  g_steps.push_back({pass + 12, [&] { heard = said(); }});
+  key_at(pass + 14, kKeyEsc);
+  said_.clear();
+  EXPECT_EQ(inven_open_barter(panel, partner_, mine_, theirs_, 0), 0);
+  said_.clear();
+  obj_look_at_to(obj_dude, key, say);
+  EXPECT_FALSE(said().empty());
+  EXPECT_EQ(heard, said());
+  EXPECT_EQ(count_of(theirs_, key), 1) << "the click moved nothing";
+  item_move_all(theirs_, partner_);
   win_delete(panel);
 }
 
