@@ -276,6 +276,18 @@ int sample_script_index(const char* name) {
   return -1;
 }
 
+bool script_names_unique(const std::vector<ScriptsLstLine>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (strcmp(lines[i].name, lines[j].name) != 0) continue;
+      std::fprintf(stderr, "sample scripts: %s is listed on lines %zu and %zu\n", lines[i].name, j,
+                   i);
+      return false;
+    }
+  }
+  return true;
+}
+
 void put_script_entry(std::vector<uint8_t>& out, const ScriptEntry& e) {
   put_be32(out, static_cast<uint32_t>(e.sid));
   put_be32(out, static_cast<uint32_t>(-1));  // link
@@ -348,6 +360,17 @@ SAMPLE_WRITER(game_scripts, sample::kRankLoose) {
   for (const YardScript& s : lift_scripts()) all.push_back(s);
   for (const YardScript& s : talk_panel_scripts()) all.push_back(s);
   for (const YardScript& s : talk_scripts()) all.push_back(s);
+  // The files are written in the list's order, one a name: the indexes the maps and scripts
+  // take from the list name these files.
+  const std::vector<ScriptsLstLine>& listed = sample_scripts_lst();
+  if (!script_names_unique(listed)) return false;
+  for (size_t i = 0; i < all.size() || i < listed.size(); ++i) {
+    if (i < all.size() && i < listed.size() && strcmp(all[i].name, listed[i].name) == 0) continue;
+    std::fprintf(stderr, "sample scripts: line %zu is %s in the list but %s among the files\n", i,
+                 i < listed.size() ? listed[i].name : "(none)",
+                 i < all.size() ? all[i].name : "(none)");
+    return false;
+  }
   for (const YardScript& s : all) {
     std::vector<uint8_t> bytes;
     std::string error;

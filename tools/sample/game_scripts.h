@@ -56,6 +56,9 @@ struct ScriptsLstLine {
 const std::vector<ScriptsLstLine>& sample_scripts_lst();
 // The list index of a sample script by name, -1 when not listed.
 int sample_script_index(const char* name);
+// False, with both lines on standard error, when a name is listed twice: the index of a name
+// finds its first line, so a second script of that name would never run.
+bool script_names_unique(const std::vector<ScriptsLstLine>& lines);
 
 // One saved event of the timed-event queue: time, type, object id, and the
 // words its type writes after them.

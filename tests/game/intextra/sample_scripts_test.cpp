@@ -65,5 +65,16 @@ TEST_F(SampleScripts, TheTriggerSpeaksToItsWalkerAndRequestsAnExplosion) {
   EXPECT_EQ(scripts_requests() & kRequestExplosion, 0);
 }
 
+// The generator refuses a script name listed twice (the second would never be found by name);
+// the sample's own list has none.
+TEST(SampleScriptNames, ANameListedTwiceIsRefused) {
+  EXPECT_TRUE(sample::script_names_unique(sample::sample_scripts_lst()));
+  std::vector<sample::ScriptsLstLine> lines = sample::sample_scripts_lst();
+  ASSERT_GE(lines.size(), 3u);
+  lines.push_back({lines[1].name, 0});
+  EXPECT_FALSE(sample::script_names_unique(lines));
+  EXPECT_TRUE(sample::script_names_unique({{"one", 0}, {"two", 0}}));
+}
+
 }  // namespace
 }  // namespace builtintest
