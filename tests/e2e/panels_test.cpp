@@ -54,6 +54,8 @@ TEST(Panels, ALiftRideByKeyToTheOtherMap) {
       "  push @away\n  op 0x8101\n  push 14\n  equal\n  if\n"
       "  push @away\n  op 0x80BC\n  op 0x80EC\n  push 0\n  equal\n  if\n"
       "  push 15\n  push -1\n  op 0x810B\n  pop\naway:\n"));
+  // The sound system tells what it loads.
+  ASSERT_TRUE(game.change_config("initialize=1", "initialize=1\ndebug=1"));
   auto screens =
       e2e::new_game_screens(game,
                             {{8600, "dump"},
@@ -67,6 +69,9 @@ TEST(Panels, ALiftRideByKeyToTheOtherMap) {
                             "DEBUGACTIVE=screen");
   ASSERT_EQ(screens.size(), 5u);
   EXPECT_NE(game.output().find("the start elev level 0"), std::string::npos) << game.output();
+  // Three floors of a four-level kind: its ride sound.
+  EXPECT_NE(game.output().find("Loading sound file ELV1_1.ACM...succeeded."), std::string::npos)
+      << game.output();
   EXPECT_TRUE(testsupport::same_pixels(screens[1], screens[2])) << "the panel did not wait";
   e2e::expect_screen("lift_panel_top", screens[2]);
   e2e::expect_screen("lift_sliding", screens[3]);

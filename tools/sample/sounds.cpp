@@ -1,7 +1,7 @@
 // The sample's sounds: two music tracks (stereo) in the music folder and one
 // only in the second music folder, the interface effects and the effects the
 // name builders give for the sample's critters, weapons, doors, containers,
-// scenery and items (mono) in the effects folder, the death narration, raw
+// scenery, items and the lift's rides (mono) in the effects folder, the death narration, raw
 // PCM for scripts, a compressed file at each of levels 0 to 4 with the
 // samples it decodes to, and seeds for the decoder's and the streams' fuzz
 // targets.
@@ -127,6 +127,11 @@ constexpr Effect kEffects[] = {
     {"ICCNTNR0", 390, 0.1, false},
     {"SAOTREE1", 120, 0.2, false},
     {"NSATCHL1", 700, 0.07, false},
+    // The lift's rides by levels and floors travelled: longer rides hum lower and longer.
+    {"ELV1_1", 260, 0.5, false},
+    {"ELV1_2", 230, 0.8, false},
+    {"ELV1_3", 200, 1.1, false},
+    {"ELV2_3", 215, 0.9, false},
 };
 
 // The patterned files: levels, rows, blocks, seed. Together their blocks
