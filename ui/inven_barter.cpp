@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "files/textfmt.h"
 #include "game/game_input.h"
@@ -15,6 +16,7 @@
 #include "platform/input.h"
 #include "platform/keys.h"
 #include "platform/mouse.h"
+#include "platform/win.h"
 #include "rules/item.h"
 #include "rules/party_member.h"
 #include "rules/perk.h"
@@ -65,6 +67,17 @@ constexpr int kTotalGap = 24;
 constexpr int kScreenX = kWindowX;
 constexpr int kScreenY = kBarterWindowY;
 constexpr int kWhite = color_rgb555(31, 31, 31);
+
+// The pictures, in the conversation's panel window beside the barter window: the player facing
+// the partner, the partner as it stands.
+constexpr int kOwnPictureX = 15;
+constexpr int kPartnerPictureX = 560;
+constexpr int kPictureY = 25;
+constexpr int kFacingPartner = 3;
+
+// The panel window and its pixels as the barter began, the pictures' background.
+int panel = -1;
+std::vector<uint8_t> panel_backdrop;
 
 struct Withheld {
   Object* armor = nullptr;
@@ -145,10 +158,22 @@ bool drag_stack(Object* item, int quantity, int row, int first, int from_x, int 
   return false;
 }
 
+// The two pictures in the panel window: the partner's side shows an opened container.
+void draw_pictures() {
+  if (panel == -1) return;
+  const uint8_t* backdrop = panel_backdrop.empty() ? nullptr : panel_backdrop.data();
+  draw_picture_in(panel, backdrop, inven_update_owner_fid(), kFacingPartner, false, kOwnPictureX,
+                  kPictureY);
+  Object* shown = other_holder();
+  draw_picture_in(panel, backdrop, shown != nullptr ? shown->fid : -1,
+                  shown != nullptr ? shown->rotation : 0, true, kPartnerPictureX, kPictureY);
+}
+
 // The partner's column and both tables.
 void redraw_partner_side() {
   draw_column(other_holder(), other.first_row[other.level], kPartnerListX, kListY, -1);
   inven_draw_barter_tables(window_id(), barter.player_table, barter.partner_table, -1);
+  draw_pictures();
 }
 
 void redraw_all() {
@@ -405,7 +430,15 @@ int inven_open_barter(int panel_window, Object* partner, Object* player_table,
   withhold(partner);
   other = OtherSide{};
   other.stack[0] = partner;
+  panel = panel_window;
+  if (uint8_t* pixels = win_get_buf(panel_window); pixels != nullptr) {
+    panel_backdrop.assign(
+        pixels, pixels + size_t(win_width(panel_window)) * size_t(win_height(panel_window)));
+  } else {
+    panel_backdrop.clear();
+  }
   if (window_open_barter(panel_window) == -1) {
+    panel = -1;
     give_back(partner);
     other = OtherSide{};
     screen_close();
@@ -458,6 +491,7 @@ int inven_open_barter(int panel_window, Object* partner, Object* player_table,
     if (game_quit_state != 0) break;
   }
   redraw_other = nullptr;
+  panel = -1;
   give_back(barter.partner);
   window_close();
   screen_close();

@@ -205,6 +205,10 @@ bool wait_for_release();
 // A picture of an art (its last frame when `last_frame`) in a direction, centred and cut into
 // the 60 x 100 box at (x, y) of the window over the box's background.
 void draw_picture(int fid, int direction, bool last_frame, int x, int y);
+// The same into the 60 x 100 box at (x, y) of another window, over the pixels of a copy of that
+// window (as wide and high; null: drawn over what is there), then shown.
+void draw_picture_in(int window, const uint8_t* backdrop, int fid, int direction, bool last_frame,
+                     int x, int y);
 // A button of the window with images of art numbers (padded to the size; a disabled image when
 // disabled_art is not -1) and the "ib1" sounds, or a plain slot button with the hover of the
 // item slots.

@@ -919,6 +919,33 @@ void draw_picture(int fid, int direction, bool last_frame, int x, int y) {
   draw_picture_box(fid, direction, last_frame, x, y);
 }
 
+void draw_picture_in(int window, const uint8_t* backdrop, int fid, int direction, bool last_frame,
+                     int x0, int y0) {
+  uint8_t* buf = window != -1 ? win_get_buf(window) : nullptr;
+  if (buf == nullptr) return;
+  const int width = win_width(window);
+  const int height = win_height(window);
+  if (backdrop != nullptr) {
+    Image back;
+    back.pixels = const_cast<uint8_t*>(backdrop);
+    back.width = width;
+    back.height = height;
+    copy_part(back, x0, y0, kPictureW, kPictureH, buf, width, height, x0, y0, false);
+  }
+  Image body;
+  if (fid != -1 && lock(body, fid, direction, last_frame)) {
+    const int sx = std::max(0, (body.width - kPictureW) / 2);
+    const int sy = std::max(0, (body.height - kPictureH) / 2);
+    const int x = x0 + std::max(0, (kPictureW - body.width) / 2);
+    const int y = y0 + std::max(0, (kPictureH - body.height) / 2);
+    copy_part(body, sx, sy, std::min(kPictureW, body.width), std::min(kPictureH, body.height), buf,
+              width, height, x, y, true);
+    release(body);
+  }
+  Rect rect = {x0, y0, x0 + kPictureW - 1, y0 + kPictureH - 1};
+  win_draw_rect(window, &rect);
+}
+
 int art_button(int x, int y, int w, int h, int up_art, int down_art, int disabled_art, int key,
                int flags) {
   Image up;
