@@ -33,7 +33,7 @@ SAMPLE_WRITER(inven_texts, sample::kRankLoose) {
                                {24, "", "Fists:"},
                                {25, "", "You cannot take that."},
                                {26, "", "They cannot carry that."},
-                               {27, "", "Nothing is offered."},
+                               {27, "", "A fair trade. Done."},
                                {28, "", "That is not enough."},
                                {29, "", "You gain %d points for a quiet hand."},
                                {30, "", "Weight:"},
