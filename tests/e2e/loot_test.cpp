@@ -98,3 +98,28 @@ TEST(Loot, ATheftThroughTheSkilldex) {
   e2e::expect_screen("loot_theft_taken", screens[1]);
   e2e::expect_screen("loot_theft_closed", screens[2]);
 }
+
+// In the item-hand cursor (a second right click, in the loot screen) a held button on the first
+// body's spanner opens the item menu over the window with what another's item offers (look and
+// cancel); let go on its first row, the spanner's look text goes to the monitor and it stays
+// with the body.
+TEST(Loot, TheItemMenuOnABodysItem) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(lay_out_the_map(game));
+  auto screens = e2e::new_game_screens(game, {{8600, "button 2 down"},
+                                              {8650, "button 2 up"},
+                                              {8800, "move 275 192"},
+                                              {9000, "button 1 down"},
+                                              {9050, "button 1 up"},
+                                              {11000, "button 2 down"},
+                                              {11050, "button 2 up"},
+                                              {11200, "move 409 61"},
+                                              {11300, "button 1 down"},
+                                              {11700, "dump"},
+                                              {11800, "button 1 up"},
+                                              {12200, "dump"},
+                                              {12400, "Escape"}});
+  ASSERT_EQ(screens.size(), 2u);
+  e2e::expect_screen("loot_item_menu", screens[0]);
+  e2e::expect_screen("loot_item_looked", screens[1]);
+}
