@@ -30,6 +30,7 @@
 #include "rules/protinst.h"
 #include "rules/skill.h"
 #include "rules/stat.h"
+#include "tools/sample/art.h"
 #include "tools/sample/protos.h"
 #include "tools/sample/sample.h"
 #include "ui/gdialog.h"
@@ -185,6 +186,16 @@ class LootTest : public AiTest {
       const bool fits = ((flags & kObjectWorn) != 0) == (item_get_type(item) == kItemTypeArmor);
       EXPECT_TRUE(fits) << who << ": item " << item->pid << " has slot flags " << std::hex << flags;
     }
+  }
+
+  // Interface art of one frame of w x h pixels in place of the sample's.
+  void patch_art(const char* file, int w, int h) {
+    sample::FrmImage image;
+    image.directions.push_back(
+        {sample::FrmFrame{w, h, 0, 0, std::vector<uint8_t>(size_t(w) * size_t(h), uint8_t{9})}});
+    ASSERT_TRUE(
+        sample::write_file(data_ / "art" / "intrface" / file, sample::frm_file_bytes(image)));
+    art_flush();
   }
 
   std::string title_;
@@ -367,6 +378,43 @@ TEST_F(LootTest, CaughtStealingAndUnlootable) {
   EXPECT_EQ(g_pass, 0) << "no screen";
   EXPECT_NE(monitor().find("nothing here to take"), std::string::npos) << monitor();
   EXPECT_EQ(guarded->inventory_count, 1);
+}
+
+// Art of any size: a loot window, buttons, a cursor and a number dialog far smaller than their
+// places (and a body button larger than its own) draw clipped or padded, and the screen works as
+// ever: a stack dragged across with the number dialog's one. So does the own screen with a tiny
+// window and both-hands plate.
+TEST_F(LootTest, ArtOfAnySizeDrawsClipped) {
+  struct Patch {
+    const char* file;
+    int w;
+    int h;
+  };
+  const Patch patches[] = {
+      {"lootbox.frm", 30, 20}, {"lsbutup.frm", 2, 2},    {"invupup.frm", 1, 1},
+      {"invdnx.frm", 3, 40},   {"lootpvup.frm", 50, 60}, {"takeallu.frm", 3, 3},
+      {"invarrow.frm", 1, 1},  {"numbox.frm", 10, 10},   {"qplus.frm", 1, 30},
+  };
+  for (const Patch& p : patches) ASSERT_NO_FATAL_FAILURE(patch_art(p.file, p.w, p.h));
+  Object* dead = body(from_player(1, 1));
+  body(from_player(1, 1));
+  give(dead, kSampleDarts, 3);
+  const int pass = drag_at(3, kTheirColumnX, row_y(0), kOwnColumnX, row_y(0));
+  key_at(pass + 2, kKeyEsc);
+  EXPECT_EQ(inven_loot_or_steal(obj_dude, dead), 0);
+  EXPECT_EQ(inven_count_pid(obj_dude, kSampleDarts), 1);
+  EXPECT_EQ(inven_count_pid(dead, kSampleDarts), 2);
+
+  // The own screen with its window and the both-hands plate tiny, a pole held in both hands.
+  ASSERT_NO_FATAL_FAILURE(patch_art("invbox.frm", 20, 20));
+  ASSERT_NO_FATAL_FAILURE(patch_art("slotup.frm", 5, 5));
+  Object* pole = give(obj_dude, kSampleLongPole, 1, kObjectInLeftHand | kObjectInRightHand);
+  g_pass = 0;
+  g_steps.clear();
+  key_at(3, kKeyEsc);
+  EXPECT_EQ(inven_open_inventory(), 0);
+  EXPECT_EQ(pole->flags & kSlotFlags, kObjectInLeftHand | kObjectInRightHand);
+  EXPECT_EQ(count_of(obj_dude, pole), 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -572,6 +620,22 @@ TEST_F(BarterTest, TheScreenOverAPanelWindow) {
   EXPECT_EQ(count_of(partner_, darts), 3);
   EXPECT_EQ(inven_count_pid(obj_dude, kSampleTonic) + inven_count_pid(partner_, kSampleTonic), 2);
   expect_no_stray_flags(obj_dude, "player");
+  win_delete(panel);
+}
+
+// A panel window narrower and lower than the barter window's place: the window restores what the
+// panel has and the pictures beside it are cut away; the screen works as ever.
+TEST_F(BarterTest, APanelWindowSmallerThanItsPlace) {
+  Object* key = give(partner_, kSampleKey);
+  const int panel = win_add(0, 290, 100, 20, 257, 0);
+  ASSERT_NE(panel, -1);
+  constexpr int kPartnerX = 80 + 395 + 32, kRowY = 290 + 35 + 24;
+  constexpr int kTheirsX = 80 + 250 + 32, kTableY = 290 + 20 + 24;
+  const int pass = drag_at(3, kPartnerX, kRowY, kTheirsX, kTableY);
+  key_at(pass + 2, 't');
+  EXPECT_EQ(inven_open_barter(panel, partner_, mine_, theirs_, 0), 0);
+  EXPECT_EQ(count_of(partner_, key), 1) << "'t' gave the table back";
+  EXPECT_EQ(theirs_->inventory_count, 0);
   win_delete(panel);
 }
 
