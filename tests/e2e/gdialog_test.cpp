@@ -1,13 +1,17 @@
 // The conversation in the real program on recorded input, on the sample's
-// talk map: the keeper asks for a conversation as the player arrives. Its
-// head fidgets over the room background; the greeting of three pages turns
-// by Space, by itself ten seconds on, and by Up and Down; an option lights up under the pointer;
-// one is chosen by its key, the tenth of eleven by ':', the last by a click after the review window
-// has shown the history; the end goes back to the map. The quiet one talks without a head: the map
-// shows through.
+// talk map. The player clicks the keeper in command mode; its head fidgets
+// over the room background; the greeting of three pages turns by Space, by
+// itself ten seconds on, and by Up and Down; an option lights up under the
+// pointer; one is chosen by its key, the tenth of eleven by ':', the last by
+// a click after the review window has shown the history and scrolled it by
+// Down and Up; the end goes back to the map. With a smaller font all eleven
+// options fit and the eleventh is clicked. The keeper asks for the
+// conversation itself there, and the quiet one, without a head, in the last
+// test: the map shows through.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,11 +23,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void go_to_talk_map(const testsupport::GameRun& game) {
+// The talk map joins the game's maps and the temple's enter procedure goes
+// there. Unless `keeper_asks`, its variable starts past the keeper's turn:
+// nobody asks for a conversation and the player has to click.
+void go_to_talk_map(const testsupport::GameRun& game, bool keeper_asks = true) {
   const fs::path maps = game.game() / "data" / "maps";
   fs::create_directories(maps);
-  for (const char* name : {"vlztalk.map", "vlztalk.gam"}) {
-    fs::copy_file(game.game() / "fixtures" / "maps" / name, maps / name);
+  fs::copy_file(game.game() / "fixtures" / "maps" / "vlztalk.map", maps / "vlztalk.map");
+  if (keeper_asks) {
+    fs::copy_file(game.game() / "fixtures" / "maps" / "vlztalk.gam", maps / "vlztalk.gam");
+  } else {
+    std::ofstream(maps / "vlztalk.gam") << "MAP_GLOBAL_VARS:\nasked:=1;\n";
   }
   ASSERT_NO_FATAL_FAILURE(
       e2e::patch_temple_map_script(game, "  push \"vlztalk.map\"\n  push 0\n  op 0x80E4\n"));
@@ -47,47 +57,67 @@ size_t after(const std::string& out, const std::string& part, size_t from) {
 
 TEST(Conversation, TheKeeperTalksPagesAndIsAnswered) {
   testsupport::GameRun game;
-  ASSERT_NO_FATAL_FAILURE(go_to_talk_map(game));
-  auto screens = e2e::new_game_screens(game,
-                                       {{9500, "dump"},
-                                        {9600, "Space"},
-                                        {9800, "dump"},
-                                        // Ten seconds on, the third page by itself.
-                                        {20000, "dump"},
-                                        {20100, "Up"},
-                                        {20300, "dump"},
-                                        // Paging by hand ended the turning by Space.
-                                        {20400, "Space"},
-                                        {20600, "dump"},
-                                        {20700, "Down"},
-                                        {20900, "dump"},
-                                        {21000, "move 200 345"},
-                                        {21200, "dump"},
-                                        // '1': the first option.
-                                        {21300, "key 30 down"},
-                                        {21350, "key 30 up"},
-                                        {23000, "dump"},
-                                        // ':' (shift and ';'): the tenth.
-                                        {23100, "key 225 down"},
-                                        {23150, "key 51 down"},
-                                        {23200, "key 51 up"},
-                                        {23250, "key 225 up"},
-                                        {24000, "dump"},
-                                        // The review button of the talk panel.
-                                        {24100, "move 30 458"},
-                                        {24200, "button 1 down"},
-                                        {24250, "button 1 up"},
-                                        {24500, "dump"},
-                                        {24600, "Escape"},
-                                        // A click on the last option.
-                                        {24800, "move 200 341"},
-                                        {24900, "button 1 down"},
-                                        {24950, "button 1 up"},
-                                        {26000, "dump"}},
-                                       "DEBUGACTIVE=screen");
+  ASSERT_NO_FATAL_FAILURE(go_to_talk_map(game, false));
+  // What follows the click, by its time from the click on.
+  std::vector<std::pair<int, std::string>> steps = {
+      // The right button turns to command mode; the pointer rests on the
+      // keeper, whose left click talks.
+      {8500, "button 2 down"}, {8550, "button 2 up"},   {8600, "move 240 160"},
+      {9000, "dump"},          {9100, "button 1 down"}, {9150, "button 1 up"}};
+  const std::vector<std::pair<int, std::string>> talk = {
+      {850, "dump"},
+      {950, "Space"},
+      {1150, "dump"},
+      // Ten seconds on, the third page by itself.
+      {11350, "dump"},
+      {11450, "Up"},
+      {11650, "dump"},
+      // Paging by hand ended the turning by Space.
+      {11750, "Space"},
+      {11950, "dump"},
+      {12050, "Down"},
+      {12250, "dump"},
+      {12350, "move 200 345"},
+      {12550, "dump"},
+      // '1': the first option.
+      {12650, "key 30 down"},
+      {12700, "key 30 up"},
+      {14350, "dump"},
+      // ':' (shift and ';'): the tenth.
+      {14450, "key 225 down"},
+      {14500, "key 51 down"},
+      {14550, "key 51 up"},
+      {14600, "key 225 up"},
+      {15350, "dump"},
+      // The review button of the talk panel; Down shows the history from its
+      // second entry, then its third; Down at the last entry and Up at the
+      // first do nothing.
+      {15450, "move 30 458"},
+      {15550, "button 1 down"},
+      {15600, "button 1 up"},
+      {15850, "dump"},
+      {15950, "Down"},
+      {16150, "dump"},
+      {16250, "Down"},
+      {16450, "dump"},
+      {16550, "Down"},
+      {16750, "dump"},
+      {16850, "Up"},
+      {16950, "Up"},
+      {17050, "Up"},
+      {17250, "dump"},
+      {17350, "Escape"},
+      // A click on the last option.
+      {17550, "move 200 341"},
+      {17650, "button 1 down"},
+      {17700, "button 1 up"},
+      {18750, "dump"}};
+  for (const auto& [at, what] : talk) steps.push_back({9150 + at, what});
+  auto screens = e2e::new_game_screens(game, steps, "DEBUGACTIVE=screen");
   const std::string out = game.output();
-  ASSERT_EQ(screens.size(), 11u) << out;
-  size_t at = out.find("Starting lipsynch speech");
+  ASSERT_EQ(screens.size(), 16u) << out;
+  size_t at = out.find("You see: Well keeper.");
+  at = after(out, "Starting lipsynch speech", at);
   at = after(out, "Dialogue Reaction: Said Good", at);
   at = after(out, "Starting transition...", at);
   at = after(out, "Dialogue Reaction: Said Good", at);
@@ -95,18 +125,23 @@ TEST(Conversation, TheKeeperTalksPagesAndIsAnswered) {
   EXPECT_NE(at, std::string::npos) << out;
   EXPECT_EQ(out.find("Grabbing text message"), std::string::npos) << out;
 
-  e2e::expect_screen("talk_greeting", screens[0]);
-  e2e::expect_screen("talk_greeting_page2", screens[1]);
-  e2e::expect_screen("talk_greeting_page3", screens[2]);
+  e2e::expect_screen("talk_command_mode_keeper", screens[0]);
+  e2e::expect_screen("talk_greeting", screens[1]);
+  e2e::expect_screen("talk_greeting_page2", screens[2]);
+  e2e::expect_screen("talk_greeting_page3", screens[3]);
   // The head goes on fidgeting; the reply window shows the pages again.
-  EXPECT_TRUE(same_reply(screens[3], screens[1])) << "Up went back";
-  EXPECT_TRUE(same_reply(screens[4], screens[1])) << "Space turned no page";
-  EXPECT_TRUE(same_reply(screens[5], screens[2])) << "Down went on";
-  e2e::expect_screen("talk_option_hover", screens[6]);
-  e2e::expect_screen("talk_eleven_options", screens[7]);
-  e2e::expect_screen("talk_parting", screens[8]);
-  e2e::expect_screen("talk_review", screens[9]);
-  e2e::expect_screen("talk_back_on_map", screens[10]);
+  EXPECT_TRUE(same_reply(screens[4], screens[2])) << "Up went back";
+  EXPECT_TRUE(same_reply(screens[5], screens[2])) << "Space turned no page";
+  EXPECT_TRUE(same_reply(screens[6], screens[3])) << "Down went on";
+  e2e::expect_screen("talk_option_hover", screens[7]);
+  e2e::expect_screen("talk_eleven_options", screens[8]);
+  e2e::expect_screen("talk_parting", screens[9]);
+  e2e::expect_screen("talk_review", screens[10]);
+  e2e::expect_screen("talk_review_second", screens[11]);
+  e2e::expect_screen("talk_review_last", screens[12]);
+  EXPECT_TRUE(testsupport::same_pixels(screens[13], screens[12])) << "Down past the last entry";
+  EXPECT_TRUE(testsupport::same_pixels(screens[14], screens[10])) << "Up past the first entry";
+  e2e::expect_screen("talk_back_on_map", screens[15]);
 }
 
 TEST(Conversation, WithoutAHeadTheMapShowsThrough) {
@@ -124,4 +159,34 @@ TEST(Conversation, WithoutAHeadTheMapShowsThrough) {
   ASSERT_EQ(screens.size(), 2u) << game.output();
   e2e::expect_screen("talk_no_head", screens[0]);
   e2e::expect_screen("talk_no_head_after", screens[1]);
+}
+
+// With the small font 1 of the fixtures all eleven options of the keeper's
+// second exchange fit the option window; the eleventh, which no key
+// chooses, lights up under the pointer and is chosen by a click.
+TEST(Conversation, TheEleventhOptionByAClick) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(go_to_talk_map(game));
+  fs::copy_file(game.game() / "fixtures" / "fonts" / "font1.aaf",
+                game.game() / "data" / "font1.aaf");
+  auto screens = e2e::new_game_screens(game,
+                                       {{9500, "key 30 down"},
+                                        {9550, "key 30 up"},
+                                        {11000, "move 200 420"},
+                                        {11100, "move 200 432"},
+                                        {11200, "dump"},
+                                        {11300, "button 1 down"},
+                                        {11350, "button 1 up"},
+                                        {12500, "dump"},
+                                        {12600, "key 30 down"},
+                                        {12650, "key 30 up"}},
+                                       "DEBUGACTIVE=screen");
+  const std::string out = game.output();
+  ASSERT_EQ(screens.size(), 2u) << out;
+  size_t at = out.find("Dialogue Reaction: Said Good");
+  at = after(out, "Dialogue Reaction: Said Bad", at);
+  EXPECT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find("couldn't make button"), std::string::npos) << out;
+  e2e::expect_screen("talk_eleventh_option_hover", screens[0]);
+  e2e::expect_screen("talk_eleventh_option_chosen", screens[1]);
 }

@@ -1,6 +1,9 @@
 // Anti-aliased fonts "font0.aaf" .. "font4.aaf": printable ASCII drawn from
 // the DejaVu faces in five line heights, each pixel a blend level from none
-// (0) to the full text colour (7). Also seeds the font fuzzer.
+// (0) to the full text colour (7). Also seeds the font fuzzer, and keeps a
+// small font 1 among the fixtures ("fixtures/fonts/font1.aaf", seven rows) for
+// the tests that need eleven one-line options in the conversation's option
+// window.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -23,6 +26,7 @@ const FontShape kShapes[] = {
     {sample::Typeface::kSerif, 14, 1, 5, 1},     {sample::Typeface::kSansBold, 16, 2, 5, 2},
     {sample::Typeface::kSerifBold, 20, 2, 6, 2},
 };
+const FontShape kSmallFontOne = {sample::Typeface::kSans, 7, 1, 3, 0};
 
 // The strongest blend level that mixes the text colour into the background.
 constexpr int kFullLevel = 7;
@@ -123,5 +127,7 @@ SAMPLE_WRITER(aaf_fonts, sample::kRankLoose) {
     }
     ++n;
   }
-  return true;
+  std::vector<uint8_t> small;
+  return make_font(kSmallFontOne, small) &&
+         sample::write_file(root / "fixtures" / "fonts" / "font1.aaf", small);
 }
