@@ -190,3 +190,56 @@ TEST(Conversation, TheEleventhOptionByAClick) {
   e2e::expect_screen("talk_eleventh_option_hover", screens[0]);
   e2e::expect_screen("talk_eleventh_option_chosen", screens[1]);
 }
+
+// The map loader's track goes on over the talk map. The quiet one talks
+// without a head: the track sounds at half its volume during the
+// conversation and at its own after, as in a run where nobody talks. The
+// keeper has a head: the track stops while it talks and starts again at
+// the end.
+TEST(Conversation, TheMusicWhileTalking) {
+  auto capture = [](const testsupport::GameRun& game) {
+    return "VL_HOST_AUDIO_CAPTURE='" + (game.dir() / "mix.wav").string() + "'";
+  };
+  testsupport::GameRun plain;
+  ASSERT_NO_FATAL_FAILURE(go_to_talk_map(plain, false));
+  e2e::new_game_screens(plain, {{9000, "dump"}, {11000, "dump"}}, capture(plain));
+  const std::string alone = testsupport::read_file(plain.dir() / "mix.wav");
+
+  testsupport::GameRun quiet;
+  ASSERT_NO_FATAL_FAILURE(go_to_talk_map(quiet));
+  ASSERT_NO_FATAL_FAILURE(
+      e2e::patch_script(quiet, "vlwell", "critter_p_proc",
+                        "  push @done\n  push 0\n  op 0x80C3\n  push 0\n  equal\n  if\n"
+                        "  push 0\n  push 5\n  op 0x80C4\ndone:\n"));
+  e2e::new_game_screens(
+      quiet, {{9000, "dump"}, {9600, "key 30 down"}, {9650, "key 30 up"}, {11000, "dump"}},
+      capture(quiet));
+  const std::string halved = testsupport::read_file(quiet.dir() / "mix.wav");
+  const double full = e2e::sound_levels(alone, 9000, 9500).rms;
+  ASSERT_GT(full, 100) << "the track sounds on the map";
+  const double during = e2e::sound_levels(halved, 9000, 9500).rms;
+  EXPECT_GT(during, 0.2 * full);
+  EXPECT_LT(during, 0.5 * full);
+  // Back at its own volume the mix is the same as where nobody talks.
+  const e2e::SoundLevels after_talk = e2e::sound_levels(halved, 10250, 11250);
+  const e2e::SoundLevels without = e2e::sound_levels(alone, 10250, 11250);
+  EXPECT_EQ(after_talk.peak, without.peak);
+  EXPECT_DOUBLE_EQ(after_talk.rms, without.rms);
+
+  testsupport::GameRun keeper;
+  ASSERT_NO_FATAL_FAILURE(go_to_talk_map(keeper));
+  // '1' three times: the weather, the pumps, goodbye.
+  e2e::new_game_screens(keeper,
+                        {{9000, "dump"},
+                         {9500, "key 30 down"},
+                         {9550, "key 30 up"},
+                         {11000, "key 30 down"},
+                         {11050, "key 30 up"},
+                         {12000, "key 30 down"},
+                         {12050, "key 30 up"},
+                         {14000, "dump"}},
+                        capture(keeper));
+  const std::string stopped = testsupport::read_file(keeper.dir() / "mix.wav");
+  EXPECT_EQ(e2e::sound_levels(stopped, 10000, 11900).sounding, 0u) << "no music while talking";
+  EXPECT_GT(e2e::sound_levels(stopped, 13000, 14000).rms, 0.5 * full) << "the track again";
+}
