@@ -1,9 +1,10 @@
 // The conversation's side panels under the headless window system over the
 // sample world: the slide step by step on a replaced clock, the talk panel's
-// art and buttons, the barter button's refusals and the barter panel's offer
-// tables, the control panel's dispositions and gear keys, and the custom
-// panel's texts and choice popup, driven pass by pass by a background
-// process of the test.
+// art and buttons and its rebuilding when the partner joins or leaves the
+// party, the options' colours by reaction, the barter button's refusals and
+// the barter panel's offer tables, the control panel's dispositions and gear
+// keys, and the custom panel's texts and choice popup, driven pass by pass
+// by a background process of the test.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@
 #include "rules/ai_fixture.h"
 #include "rules/combat_ai.h"
 #include "rules/item.h"
+#include "rules/perk.h"
 #include "tools/sample/protos.h"
 #include "tools/sample/sample.h"
 #include "ui/gdialog.h"
@@ -411,6 +413,166 @@ TEST_F(PanelsTest, TheTalkPanelByPartnerAndAppearance) {
     EXPECT_EQ(win_count_windows(), windows);
     drop(critter);
   }
+}
+
+// A critter joining or leaving the party while its talk panel is up
+// rebuilds the panel by the new membership (the control button comes and
+// goes) and shows the reply and option windows again; anyone else joining,
+// or any other panel being up, changes nothing until the talk panel asks.
+TEST_F(PanelsTest, APartyChangeRebuildsTheTalkPanel) {
+  HeldArt talk;
+  HeldArt talk_party;
+  HeldArt round;
+  ASSERT_TRUE(lock_art(talk, kArtTalk));
+  ASSERT_TRUE(lock_art(talk_party, kArtTalkParty));
+  ASSERT_TRUE(lock_art(round, kArtRoundUp));
+  const int stranger_height = talk.height;
+  const int member_height = talk_party.height;
+  const uint8_t round_pixel = round.pixels[7 * round.width + 7];
+  release_art(talk);
+  release_art(talk_party);
+  release_art(round);
+
+  State& st = state();
+  st.option_window = win_add(127, 335, 393, 117, kColorBackground, 0x04);
+  ASSERT_NE(st.option_window, -1);
+  constexpr uint8_t kMark = 77;
+  for (int window : {st.reply_window, st.option_window}) {
+    std::fill_n(win_get_buf(window), size_t(win_width(window)) * win_height(window), kMark);
+    win_draw(window);
+  }
+  Object* critter = partner(kFieldBotPid, true, false);
+  st.first_appearance = 1;
+  ASSERT_EQ(gdialogTalkOpen(), 0);
+  auto shown_at = [](int x, int y) {
+    std::vector<uint8_t> shown(size_t(kScreenWidth) * kScreenHeight);
+    EXPECT_TRUE(host_screen_read(shown.data(), shown.size()));
+    return shown[size_t(y) * kScreenWidth + size_t(x)];
+  };
+  // The panel as it shows: its height, the control button, both windows.
+  auto expect_panel = [&](int height, bool control) {
+    EXPECT_EQ(st.panel_height, height);
+    Rect r;
+    ASSERT_EQ(win_get_rect(st.panel_window, &r), 0);
+    EXPECT_EQ(r.uly, kScreenHeight - height);
+    EXPECT_EQ(shown_at(593 + 7, r.uly + 116 + 7) == round_pixel, control) << "the control button";
+    EXPECT_EQ(shown_at(135 + 200, 225 + 30), kMark) << "the reply window";
+    EXPECT_EQ(shown_at(127 + 200, 335 + 3), kMark) << "the option window";
+  };
+  expect_panel(stranger_height, false);
+
+  ASSERT_EQ(partyMemberAdd(critter), 0);
+  EXPECT_EQ(st.partner_in_party, 1);
+  expect_panel(member_height, true);
+
+  Object* other = foe(0x10000A1, from_player(2, 3));
+  const int window = st.panel_window;
+  ASSERT_EQ(partyMemberAdd(other), 0);
+  EXPECT_EQ(st.panel_window, window) << "not the partner";
+  EXPECT_EQ(partyMemberRemove(other), 0);
+  obj_destroy(other, nullptr);
+
+  st.panel_state = kPanelControl;
+  ASSERT_EQ(partyMemberRemove(critter), 0);
+  EXPECT_EQ(st.partner_in_party, 1) << "the control panel is up";
+  EXPECT_EQ(st.panel_window, window);
+  st.panel_state = kPanelTalk;
+  gdialogPartyChanged();
+  EXPECT_EQ(st.partner_in_party, 0);
+  expect_panel(stranger_height, false);
+
+  gdialogTalkClose();
+  win_delete(st.option_window);
+  st.option_window = -1;
+  drop(critter);
+}
+
+// ---------------------------------------------------------------------------
+// The options' colours.
+
+// Green, yellow when lit; with perk 22 by reaction: good blue (lit magenta),
+// neutral green (lit yellow), bad red (lit light red), and a reaction of no
+// kind keeps the colour of the option before it, with a logged error.
+TEST_F(PanelsTest, OptionColoursByReactionWithPerk22) {
+  auto rgb = [](int r, int g, int b) { return uint8_t(color_table[color_rgb555(r, g, b)]); };
+  const uint8_t green = rgb(0, 31, 0);
+  const uint8_t yellow = rgb(31, 31, 11);
+  const uint8_t blue = rgb(0, 0, 31);
+  const uint8_t magenta = rgb(31, 0, 31);
+  const uint8_t red = rgb(31, 0, 0);
+  const uint8_t light_red = rgb(31, 10, 10);
+  struct Case {
+    bool perk;
+    int reaction;
+    uint8_t normal;
+    uint8_t lit;
+  };
+  const Case cases[] = {
+      {false, kDialogReactionGood, green, yellow},   {false, kDialogReactionNeutral, green, yellow},
+      {false, kDialogReactionBad, green, yellow},    {true, kDialogReactionGood, blue, magenta},
+      {true, kDialogReactionNeutral, green, yellow}, {true, kDialogReactionBad, red, light_red},
+  };
+  State& st = state();
+  st.option_window = win_add(127, 335, 393, 117, kColorBackground, 0x04);
+  ASSERT_NE(st.option_window, -1);
+  // The colours of the option window's rows of option `index` (as laid
+  // out by the last drawing).
+  std::vector<std::pair<int, int>> rows;
+  auto colours_of = [&](int index) {
+    const uint8_t* buf = win_get_buf(st.option_window);
+    std::vector<bool> seen(256);
+    for (int y = rows[size_t(index)].first; y < rows[size_t(index)].second; ++y) {
+      for (int x = 0; x < 393; ++x) seen[buf[y * 393 + x]] = true;
+    }
+    return seen;
+  };
+  const int bad_kind = kDialogReactionBad + 1;
+  // The options of one exchange: each case's reaction, then one of no kind.
+  auto offer = [&](bool perk) {
+    gdialogBeginExchange(nullptr);
+    gdialogSetReplyText(nullptr, 0, "Well?");
+    for (const Case& c : cases) {
+      if (c.perk == perk) gdialogAddOptionText(0, "Yes", nullptr, c.reaction);
+    }
+    gdialogAddOptionText(0, "Yes", nullptr, bad_kind);
+    ASSERT_EQ(gdialogDrawOptions(), 0);
+    rows.clear();
+    for (int i = 0; i < gdialog_option_count(); ++i)
+      rows.emplace_back(gdialog_option(i)->top, gdialog_option(i)->bottom);
+  };
+  for (bool perk : {false, true}) {
+    SCOPED_TRACE(perk ? "perk 22" : "no perk");
+    if (perk) {
+      ASSERT_EQ(perk_add_force(obj_dude, 22), 0);
+    }
+    debug_.clear();
+    ASSERT_NO_FATAL_FAILURE(offer(perk));
+    int index = 0;
+    for (const Case& c : cases) {
+      if (c.perk != perk) continue;
+      SCOPED_TRACE(c.reaction);
+      const std::vector<bool> seen = colours_of(index);
+      for (uint8_t colour : {green, blue, red, yellow, magenta, light_red}) {
+        EXPECT_EQ(seen[colour], colour == c.normal) << int(colour);
+      }
+      // Chosen, the option is drawn lit.
+      ASSERT_NO_FATAL_FAILURE(offer(perk));
+      EXPECT_EQ(gdialogChooseOption(index), -1);
+      const std::vector<bool> lit = colours_of(index);
+      for (uint8_t colour : {green, blue, red, yellow, magenta, light_red}) {
+        EXPECT_EQ(lit[colour], colour == c.lit) << int(colour);
+      }
+      ASSERT_NO_FATAL_FAILURE(offer(perk));
+      ++index;
+    }
+    const std::vector<bool> last = colours_of(index);
+    EXPECT_TRUE(last[perk ? red : green]) << "the colour of the option before";
+    EXPECT_EQ(debug_.text().find("Empathy Perk: invalid reaction!") != std::string::npos, perk);
+  }
+  perk_sub(obj_dude, 22);
+  gdialogBeginExchange(nullptr);
+  win_delete(st.option_window);
+  st.option_window = -1;
 }
 
 // ---------------------------------------------------------------------------
