@@ -157,6 +157,9 @@ TEST(Conversation, WithoutAHeadTheMapShowsThrough) {
       game, {{9500, "dump"}, {9600, "key 30 down"}, {9650, "key 30 up"}, {10500, "dump"}},
       "DEBUGACTIVE=screen");
   ASSERT_EQ(screens.size(), 2u) << game.output();
+  // The line's option is neutral whatever the script's reaction argument.
+  EXPECT_NE(game.output().find("Dialogue Reaction: Said Neutral"), std::string::npos);
+  EXPECT_EQ(game.output().find("Dialogue Reaction: Said Bad"), std::string::npos);
   e2e::expect_screen("talk_no_head", screens[0]);
   e2e::expect_screen("talk_no_head_after", screens[1]);
 }

@@ -93,10 +93,12 @@ Code ask_when(int when) {
          Code{"asked:\n"};
 }
 
+// One line; the message's reaction argument says bad, but the line's one
+// option is always neutral.
 Code quiet_line() {
   const int list = list_of(kQuietScript);
   return call(kStartDialog, {n(0), call(kScriptOwner, {}), n(kMoodNeutral), n(-1), n(0)}) +
-         call(kMessage, {n(list), n(100), n(kNeutral)}) + op(kDialogClose);
+         call(kMessage, {n(list), n(100), n(kBad)}) + op(kDialogClose);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/game_input.h"
 #include "intextra_fixture.h"
 #include "rules/combat.h"
+#include "rules/party_member.h"
 #include "rules/perk.h"
 #include "rules/stat.h"
 #include "ui/gdialog.h"
@@ -184,6 +185,34 @@ TEST_F(Dialogue, TheRememberedPartnerAndTheMood) {
   critter_ = nullptr;
   EXPECT_EQ(talker.partner, nullptr);
   EXPECT_EQ(talker.sid, -1);
+}
+
+// With a head the mood follows the remembered partner's reaction band: bad
+// at -10 and below, good above 10. A background index outside the list
+// keeps the background, with error kind 3.
+TEST_F(Dialogue, TheHeadsMoodByTheReactionBandAndTheBackgroundsRange) {
+  DialogTalker& talker = gdialog_talker();
+  const int cases[][2] = {
+      {-10, kHeadMoodBad}, {-9, kHeadMoodNeutral}, {10, kHeadMoodNeutral}, {11, kHeadMoodGood}};
+  for (const auto& c : cases) {
+    Program* p = script("  push 0\n" + push(critter_) + "  push 7\n  push 0\n  push 1\n" +
+                        op(kStartGdialog));
+    ASSERT_NE(p, nullptr);
+    // The reaction is the first local variable of the partner's script.
+    Script* record = nullptr;
+    ASSERT_EQ(scr_ptr(critter_->sid, &record), 0);
+    record->local_vars_count = 1;
+    reaction_set(critter_, c[0]);
+    ASSERT_EQ(reaction_get(critter_), c[0]);
+    talker.partner = critter_;
+    programExecute(p, -1);
+    EXPECT_EQ(talker.mood, c[1]) << c[0];
+  }
+  EXPECT_EQ(gdialog_background(), 1);
+  debug_.clear();
+  run("  push 0\n" + push(critter_) + "  push 7\n  push -1\n  push 99\n" + op(kStartGdialog));
+  EXPECT_NE(debug_.text().find("background index out of range"), std::string::npos);
+  EXPECT_EQ(gdialog_background(), 1);
 }
 
 TEST_F(Dialogue, BarterOutsideAConversationFails) {
