@@ -34,6 +34,7 @@
 #include "rules/combat_ai.h"
 #include "rules/item.h"
 #include "rules/perk.h"
+#include "rules/stat.h"
 #include "tools/sample/protos.h"
 #include "tools/sample/sample.h"
 #include "ui/gdialog.h"
@@ -570,6 +571,31 @@ TEST_F(PanelsTest, OptionColoursByReactionWithPerk22) {
     EXPECT_EQ(debug_.text().find("Empathy Perk: invalid reaction!") != std::string::npos, perk);
   }
   perk_sub(obj_dude, 22);
+  gdialogBeginExchange(nullptr);
+  win_delete(st.option_window);
+  st.option_window = -1;
+}
+
+// The default end option says goodbye by the player's intelligence (656
+// below 4, else 655) in the first place only: later it shows a space.
+TEST_F(PanelsTest, TheEndOptionByIntelligenceAndASpaceAfterTheFirst) {
+  State& st = state();
+  st.option_window = win_add(127, 335, 393, 117, kColorBackground, 0x04);
+  ASSERT_NE(st.option_window, -1);
+  ASSERT_NE(proto_msg(655), proto_msg(656));
+  const int was = stat_get_base(obj_dude, kStatIntelligence);
+  for (int intelligence : {3, 4}) {
+    SCOPED_TRACE(intelligence);
+    stat_set_base(obj_dude, kStatIntelligence, intelligence);
+    gdialogBeginExchange(nullptr);
+    gdialogSetReplyText(nullptr, 0, "Well?");
+    gdialogAddOption(kDialogListEnd, kDialogListEnd, nullptr, kDialogReactionNeutral);
+    gdialogAddOption(kDialogListEnd, kDialogListEnd, nullptr, kDialogReactionNeutral);
+    ASSERT_EQ(gdialogDrawOptions(), 0);
+    EXPECT_EQ(std::string(gdialog_option(0)->text), proto_msg(intelligence < 4 ? 656 : 655));
+    EXPECT_EQ(std::string(gdialog_option(1)->text), " ");
+  }
+  stat_set_base(obj_dude, kStatIntelligence, was);
   gdialogBeginExchange(nullptr);
   win_delete(st.option_window);
   st.option_window = -1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "platform/keys.h"
 #include "platform/text.h"
 #include "sample_ui_fixture.h"
 #include "support/support.h"
@@ -124,6 +125,33 @@ TEST_F(GdialogTest, AReplyThatCannotBeFetchedEndsTheExchange) {
   EXPECT_EQ(s.option_window, -1);
   EXPECT_EQ(s.option_loop_depth, 0);
   EXPECT_EQ(get_input(), '1');
+  win_delete(s.background_window);
+  s = gdialog::State{};
+}
+
+// A reply whose second page shows nothing new (a word wider than the reply
+// window) ends the paging there: Space and Down turn no further page, and
+// the loop goes on to the choice.
+TEST_F(GdialogTest, APageWithoutProgressEndsThePaging) {
+  gdialog::State& s = gdialog::state();
+  s.background_window = win_add(0, 0, 640, 480, 0, 0);
+  const std::string text = "a " + std::string(80, 'w') + " b";
+  gdialogSetReplyText(nullptr, 0, text.c_str());
+  gdialogAddOptionText(0, "go", nullptr, kDialogReactionNeutral);
+  for (int i = 0; i < 6; ++i) enqueue_input(kKeySpace);
+  for (int i = 0; i < 3; ++i) enqueue_input(kKeyDown);
+  enqueue_input('1');
+  debug_.clear();
+  EXPECT_EQ(gdialogRunOptions(), 0);
+  // The first page, the one turn that found nothing more to show, and the
+  // choice's redrawing of that page.
+  const std::string log = debug_.text();
+  size_t tries = 0;
+  for (size_t at = log.find("word too long"); at != std::string::npos;
+       at = log.find("word too long", at + 1))
+    ++tries;
+  EXPECT_EQ(tries, 3u) << log;
+  EXPECT_EQ(s.option_loop_depth, 0);
   win_delete(s.background_window);
   s = gdialog::State{};
 }
