@@ -35,6 +35,7 @@
 #include "rules/item.h"
 #include "rules/perk.h"
 #include "rules/stat.h"
+#include "tools/sample/art.h"
 #include "tools/sample/protos.h"
 #include "tools/sample/sample.h"
 #include "ui/gdialog.h"
@@ -599,6 +600,38 @@ TEST_F(PanelsTest, TheEndOptionByIntelligenceAndASpaceAfterTheFirst) {
   gdialogBeginExchange(nullptr);
   win_delete(st.option_window);
   st.option_window = -1;
+}
+
+// The round buttons' images are 14 x 14 copies of their art: a smaller art
+// padded with colour 0, a larger one cut.
+TEST_F(PanelsTest, RoundButtonImagesAreFourteenSquareWhateverTheirArt) {
+  const fs::path folder = data_ / "art" / "intrface";
+  for (int side : {4, 20}) {
+    SCOPED_TRACE(side);
+    for (const auto& [file, colour] :
+         {std::pair{"rndbutup.frm", 9}, std::pair{"rndbutdn.frm", 11}}) {
+      sample::FrmImage image;
+      image.directions.push_back({sample::FrmFrame{
+          side, side, 0, 0, std::vector<uint8_t>(size_t(side) * size_t(side), uint8_t(colour))}});
+      ASSERT_TRUE(sample::write_file(folder / file, sample::frm_file_bytes(image)));
+    }
+    art_flush();
+    std::vector<std::vector<uint8_t>> images;
+    uint8_t* up = nullptr;
+    uint8_t* down = nullptr;
+    round_images(images, &up, &down);
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    for (const auto& [image, colour] : {std::pair{up, 9}, std::pair{down, 11}}) {
+      for (int y = 0; y < kRoundButtonSize; ++y) {
+        for (int x = 0; x < kRoundButtonSize; ++x) {
+          const int want = x < side && y < side ? colour : 0;
+          ASSERT_EQ(image[y * kRoundButtonSize + x], want) << x << "," << y;
+        }
+      }
+    }
+  }
+  art_flush();
 }
 
 // ---------------------------------------------------------------------------
