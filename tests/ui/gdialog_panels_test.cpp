@@ -1032,6 +1032,41 @@ TEST_F(CustomPanelTest, TheChoicePopup) {
   }
 }
 
+// A popup font of no height counts as one pixel a row: a click at the
+// list's top picks row 0, a second quick one stores it.
+TEST_F(CustomPanelTest, APopupFontOfNoHeight) {
+  // Font 103: every glyph 3 wide and no row high.
+  std::vector<uint8_t> font = {'A', 'A', 'F', 'F'};
+  for (int value : {0, 0, 3, 0}) sample::put_be16(font, uint16_t(value));
+  for (int c = 0; c < 256; ++c) {
+    sample::put_be16(font, 3);
+    sample::put_be16(font, 0);
+    sample::put_be32(font, 0);
+  }
+  font.push_back(0);  // the file holds some pixel data
+  ASSERT_TRUE(sample::write_file(data_ / "font3.aaf", font));
+  fontmgr_exit();
+  ASSERT_EQ(fontmgr_init(), 0);
+  ASSERT_EQ(text_height_in(103), 0);
+  text_set_font(kDialogFont);
+  partner(kFieldBotPid, true, true);
+  HeldArt art;
+  ASSERT_TRUE(lock_art(art, kArtCustomPopup));
+  const int py = (kScreenHeight - art.height) / 2;
+  release_art(art);
+  packet().area_attack_mode = 1;
+  ASSERT_EQ(gdialogCustomOpen(), 0);
+  g_pass = 0;
+  g_steps.clear();
+  click_at(3, kScreenWidth / 2, py + 42);
+  click_at(6, kScreenWidth / 2, py + 42);
+  code_at(40, kKeyEsc);
+  gdialogCustomChoose(0);
+  EXPECT_EQ(packet().area_attack_mode, 0);
+  gdialogCustomClose();
+  settle_mouse();
+}
+
 // Enter or Esc in the custom loop goes back to the control panel; a setting
 // key opens that setting's popup.
 TEST_F(CustomPanelTest, TheCustomLoop) {
