@@ -1,9 +1,11 @@
 // The talking head of the conversation on the sample head (three good, two
 // neutral and one bad fidget) under the real window system and a replaced
 // clock: the fidget choice and its random draws, the waits between fidgets,
-// the reactions' moods and transitions, and the option layout.
+// the reactions' moods and transitions, the option layout, and head frames
+// and lights larger than their places.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "platform/win.h"
 #include "sample_ui_fixture.h"
 #include "support/support.h"
+#include "tools/sample/art.h"
+#include "tools/sample/sample.h"
 #include "ui/gdialog.h"
 #include "ui/gdialog_internal.h"
 
@@ -179,6 +183,52 @@ TEST_F(GdialogHeadTest, OptionsThatDoNotFitGetNoButtonAndOnlyLaterOnesAreLogged)
   for (int* w : {&s.option_window, &s.reply_window, &s.background_window}) win_delete(*w);
   for (int* w : {&s.option_window, &s.reply_window, &s.background_window}) *w = -1;
   gdialogBeginExchange(nullptr);
+}
+
+// Head frames move by a running offset from their art and may be larger
+// than the head area: each is cut to the area, and the lights to the
+// window. The columns left of the area, which no light reaches, stay as
+// they were.
+TEST_F(GdialogHeadTest, HeadFramesAreCutToTheHeadArea) {
+  namespace fs = std::filesystem;
+  const fs::path heads = dir_.path() / "patch" / "art" / "heads";
+  fs::create_directories(heads);
+  sample::FrmImage fidget;
+  fidget.shift_x[0] = -100;
+  fidget.shift_y[0] = 50;
+  std::vector<sample::FrmFrame> frames;
+  for (int i = 0; i < 4; ++i) {
+    frames.push_back({500, 260, 36, 0, std::vector<uint8_t>(500 * 260, uint8_t(40 + i))});
+  }
+  fidget.directions.push_back(frames);
+  for (const char* name : {"hdsagegf1.frm", "hdsagegf2.frm", "hdsagegf3.frm"}) {
+    ASSERT_TRUE(sample::write_file(heads / name, sample::frm_file_bytes(fidget)));
+  }
+  patch_art("hilite1.frm", 700, 500, 200);
+  patch_art("hilite2.frm", 700, 500, 201);
+
+  gdialog::State& st = gdialog::state();
+  st.background_window = win_add(0, 0, 640, 480, 0, 0);
+  st.panel_window = win_add(0, 290, 640, 190, 0, 0);
+  ASSERT_NE(st.background_window, -1);
+  ASSERT_NE(st.panel_window, -1);
+  uint8_t* bg = win_get_buf(st.background_window);
+  constexpr uint8_t kUntouched = 0x33;
+  std::fill_n(bg, 640 * 480, kUntouched);
+  gdialog_set_head_area(bg);
+  ASSERT_EQ(gdialog_build_lighting(), 0);
+  gdialogChooseFidget(head_, kHeadMoodGood);
+  for (int i = 0; i < 400; ++i) gdialogHeadTicker();
+  bool drawn = false;
+  for (int y = 14; y < 214; ++y)
+    drawn = drawn || (bg[y * 640 + 130] >= 40 && bg[y * 640 + 130] < 44);
+  EXPECT_TRUE(drawn) << "the head shows";
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 126; ++x) ASSERT_EQ(bg[y * 640 + x], kUntouched) << x << "," << y;
+  }
+  gdialog_free_lighting();
+  win_delete(st.panel_window);
+  win_delete(st.background_window);
 }
 
 }  // namespace
