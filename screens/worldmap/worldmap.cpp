@@ -20,6 +20,7 @@
 #include "game/roll.h"
 #include "platform/debug.h"
 #include "rules/perk.h"
+#include "screens/worldmap/worldmap_state.h"
 #include "screens/worldmap/worldmap_tables.h"
 #include "sound/gsound.h"
 #include "ui/monitor.h"
@@ -33,36 +34,6 @@ namespace {
 // "worldmap.msg": read at start-up, freed at shutdown (below).
 int wm_messages_load();
 int wm_messages_free();
-
-// The world map's state: the party, travel, the rolled encounter and the car.
-struct WmState {
-  int forced_done = 0;
-  int current_area = -1;
-  int x = 173;
-  int y = 122;
-  int moving = 0;
-  int destination_x = 0;
-  int destination_y = 0;
-  int steps = 0;
-  int line_error = 0;
-  int increment_a = 0;
-  int increment_b = 0;
-  int step_a_x = 0, step_a_y = 0;
-  int step_b_x = 0, step_b_y = 0;
-  int marker_shown = 0;
-  int encounter_map = -1;
-  int encounter_table = -1;
-  int encounter_entry = -1;
-  int blink = 0;
-  int last_encounter_x = 0;
-  int last_encounter_y = 0;
-  int in_car = 0;
-  int car_area = -1;
-  int fuel = kWorldMapFuelMax;
-  int pass_counter = 1;
-  int marker_pressed = 0;
-  uint32_t last_check = 0;
-};
 
 WmState state;
 
@@ -110,6 +81,8 @@ bool plain_music(const char* name) {
 }
 
 }  // namespace
+
+WmState& wm_state() { return state; }
 
 // The save block and "worldmap.dat" --------------------------------------------------------
 
