@@ -22,6 +22,8 @@
 #include "rules/perk.h"
 #include "screens/worldmap/worldmap_state.h"
 #include "screens/worldmap/worldmap_tables.h"
+#include "screens/worldmap/worldmap_view.h"
+#include "sound/gmovie.h"
 #include "sound/gsound.h"
 #include "ui/monitor.h"
 #include "world/map.h"
@@ -40,6 +42,7 @@ WmState state;
 constexpr int kNightStart = 1800;
 constexpr int kNightEnd = 600;
 constexpr int kMusicLoadMode = 12;
+constexpr int kMovieVexpad = 3;
 // While the party stands in area 45 on entering a map, area 46 takes its place.
 constexpr int kAreaSwapped = 45;
 constexpr int kAreaInstead = 46;
@@ -267,18 +270,31 @@ int load_temp_data() {
 
 int wmWorldMap_save(XFile* stream) { return write_block(stream); }
 
-int wmWorldMap_load(XFile* stream) { return load_block(stream); }
+int wmWorldMap_load(XFile* stream) {
+  if (load_block(stream) == -1) return -1;
+  wmCenterView();
+  return 0;
+}
 
 int wmWorldMap_init() {
   state = WmState{};
   // Without its texts the world map still works: names and notes stay blank.
   wm_messages_load();
   if (wmConfigInit() == -1) return -1;
+  // The view's corner moves over the whole world less the view itself.
+  const int rows = wm_tables().num_horizontal_tiles > 0
+                       ? int(wm_tables().tiles.size()) / wm_tables().num_horizontal_tiles
+                       : 0;
+  wmSetScrollLimits(wm_tables().num_horizontal_tiles * kWmTileWidth - kWmViewWidth,
+                    rows * kWmTileHeight - kWmViewHeight);
+  if (wm_circle_blend_take() == -1)
+    debug_printf("\nWorldMap Error: Couldn't make the circles' colour!");
   wmRevealAroundPosition(state.x, state.y);
   return save_temp_data();
 }
 
 int wmWorldMap_reset() {
+  wmSetViewOrigin(0, 0);
   const int result = load_temp_data();
   wmSetAllFog(0);
   state = WmState{};
@@ -287,6 +303,7 @@ int wmWorldMap_reset() {
 }
 
 int wmWorldMap_exit() {
+  wm_circle_blend_free();
   wm_tables_free();
   return wm_messages_free();
 }
@@ -394,11 +411,6 @@ int wmAreaKnownState(int area) {
   return info != nullptr && info->state == 1 ? info->known_state : 0;
 }
 
-// interim: the world map is not built yet; it closes at once.
-int wmWorldMap() { return 0; }
-// interim: the world map is not built yet; it closes at once.
-int wmWorldMapMode1() { return 0; }
-
 int wmCurrentMapCanRest(int elevation) {
   if (elevation < 0 || elevation > 2) return 0;
   return current_map_flag(kWmMapCanRest0 << elevation);
@@ -445,6 +457,9 @@ int wmMapEntranceKnown(int map) {
   }
   return area_at(area)->entrances[entrance].state == 1 ? 1 : 0;
 }
+
+// The wrist computer comes with the game movie that shows it.
+int wmVexpadAvailable() { return gmovie_played(kMovieVexpad) != 0 ? 1 : 0; }
 
 int wmMapCount() { return static_cast<int>(wm_tables().maps.size()); }
 
@@ -623,11 +638,10 @@ void stop_travel() {
   state.steps = 0;
 }
 
-// interim: the area whose circle holds the party comes with the world-map view's circles.
-void area_from_position() {}
+void area_from_position() { wmAreaAtPosition(state.x, state.y, &state.current_area); }
 
-// interim: the view follows the party with the world-map view.
-void scroll_view(int /*dx*/, int /*dy*/) {}
+// The view follows the party's step without a redraw.
+void scroll_view(int dx, int dy) { wmScrollView(1, 1, dx, dy, nullptr, 0); }
 
 }  // namespace
 
@@ -663,6 +677,7 @@ void wmSetDestination(int x, int y) {
     state.step_a_y = -state.step_a_y;
     state.step_b_y = -state.step_b_y;
   }
+  if (wmPositionInView() == 0) wmCenterView();
 }
 
 void wmTravelStep() {
@@ -703,6 +718,8 @@ int wmPassTime(int ticks) {
     if (next > now && next - now < left) piece = next - now;
     game_time_add_ticks(piece);
     left -= piece;
+    wmDrawDayNightDial(1);
+    wmDrawDateTime(1);
     if (queue_process() != 0) return 1;
   }
   return 0;

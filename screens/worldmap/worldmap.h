@@ -71,6 +71,8 @@ int wmAreaSetPosition(int area, int x, int y);
 int wmMapMarkVisited(int map);
 // 1 when the first entrance leading to the map is on.
 int wmMapEntranceKnown(int map);
+// 1 once the game movie that brings the wrist computer has been played.
+int wmVexpadAvailable();
 // The number of maps, and a map's file name "<name>.MAP" (0; -1 and an
 // empty text outside the table).
 int wmMapCount();

@@ -56,3 +56,17 @@ int wmTownListEntry(int button);
 // place set for the map loader), or -1 back to the world map. 0, or -1 when
 // the town map could not be built.
 int wmTownMapRun(int* map);
+
+// The window of the screen, -1 while it is closed.
+int wm_view_window();
+// The edge-scroll cursor for a direction (-1, 0, 1 each; 1 the arrow at
+// rest); the blocked form is kMouseCursorBlockedShift further.
+int wm_edge_cursor(int dx, int dy);
+// The blend table of the circles' colour, taken at start-up and freed at
+// shutdown; 0, or -1 when it cannot be made.
+int wm_circle_blend_take();
+void wm_circle_blend_free();
+// The car picture's next frame (wrapping after the last).
+void wm_car_frame_advance();
+// The town list's scroll offset in pixels.
+int wm_town_list_offset();
