@@ -12,6 +12,7 @@
 #include "tools/sample/lift.h"
 #include "tools/sample/maps.h"
 #include "tools/sample/sample.h"
+#include "tools/sample/worldmap_art.h"
 
 namespace sample {
 
@@ -113,7 +114,7 @@ std::string city_txt() {
                     {}});
   }
   // The valley: a town of two levels (the temple's floor and gallery) with
-  // the tower, the yard and the lift hall, one entrance off.
+  // the tower, the yard and the lift hall, two entrances off.
   rows[0] = {0,
              "The Valley",
              173,
@@ -125,7 +126,9 @@ std::string city_txt() {
              {"on, 120, 80, Temple, 0, 19700, 5", "on, 150, 60, Temple, 1, 19700, 5",
               "on, 200, 90, Tower, 1, 20100, 2", "on, 90, 140, Yard, 0, 20100, 2",
               "on, 240, 150, Lift Top, -1, -1, 2", "off, 260, 170, Lift Bottom, 0, -1, 2",
-              "on, 30, 30, Fight Zone, 0, -1, 0", "on, 30, 60, Fight Field, 0, -1, 0"},
+              "on, 30, 30, Fight Zone, 0, -1, 0", "on, 30, 60, Fight Field, 0, -1, 0",
+              // The yard's back gate, found later in the game.
+              "off, 330, 210, Yard, 0, 19701, 4"},
              "off"};
   rows[1] = {1,
              "Fernwick",
@@ -139,6 +142,15 @@ std::string city_txt() {
   rows[2] = {2,   "Mossgate", 880, 420, "on", "small", -1, -1, {"on, 0, 0, Spare 022, 0, -1, 0"},
              "on"};
   rows[21] = {21, "Car", 0, 0, "off", "small", -1, -1, {}};
+  // The towns with a label besides the valley: Fernwick and a row of
+  // hamlets, switched on by what the game or a test lets the party learn.
+  for (const SampleTown& town : sample_towns()) {
+    AreaRow& row = rows[size_t(town.area)];
+    row.label = town.label;
+    if (town.area < 30) continue;
+    row.name = town.name;
+    row.entrances = {"on, 200, 200, Spare " + number(40 + town.area, 3) + ", 0, -1, 0"};
+  }
   rows[45] = {
       45, "Old Quarry", 500, 500, "off", "medium", -1, -1, {"on, 0, 0, Spare 045, 0, -1, 0"}};
   rows[46] = {

@@ -92,10 +92,11 @@ TEST_F(SampleTables, AreasTerrainsEncountersAndTiles) {
   const AreaInfo& valley = t.areas[0];
   EXPECT_EQ(valley.state, 1);
   EXPECT_EQ(valley.lock_state, 0);
-  EXPECT_EQ(valley.entrance_count, 8);
+  EXPECT_EQ(valley.entrance_count, 9);
   EXPECT_EQ(valley.entrances[1].map, sample::kTempleMapIndex);
   EXPECT_EQ(valley.entrances[1].elevation, 1);
   EXPECT_EQ(valley.entrances[5].state, 0);
+  EXPECT_EQ(valley.entrances[8].state, 0);
   EXPECT_EQ(valley.townmap_fid, (6 << 24) | 900);
   EXPECT_EQ(t.areas[2].lock_state, 1);
   EXPECT_EQ(t.areas[2].size, kWmAreaSmall);
