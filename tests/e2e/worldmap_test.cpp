@@ -1,0 +1,127 @@
+// The world map in the real program: opened as the first map is entered,
+// a journey on foot with the date moving and the fog lifting, the town list
+// scrolled, edge scrolling at a limit, the valley's town map and the tower
+// entered from it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/golden.h"
+#include "support/screen.h"
+#include "support/support.h"
+
+namespace {
+
+// Entering the temple asks for the world map (a jump to map 0); with
+// `towns` the party has heard of Fernwick and the hamlets first, with
+// `visited` the valley counts as visited.
+void open_on_entry(const testsupport::GameRun& game, bool towns = false, bool visited = false) {
+  std::string body;
+  if (visited) body += "  push 0\n  push 0\n  push 2\n  op 0x80B2\n";
+  if (towns) {
+    for (int area : {1, 30, 31, 32, 33, 34, 35, 36, 37, 38}) {
+      body += "  push 0\n  push " + std::to_string(area) + "\n  push 1\n  op 0x80B2\n";
+    }
+  }
+  body += "  push 0\n  push 0\n  op 0x80E4\n";
+  ASSERT_NO_FATAL_FAILURE(e2e::patch_temple_map_script(game, body));
+}
+
+// A click of the left button at a screen position, at ms.
+std::vector<std::pair<int, std::string>> click(int ms, int x, int y) {
+  return {{ms, "move " + std::to_string(x) + " " + std::to_string(y)},
+          {ms + 50, "button 1 down"},
+          {ms + 100, "button 1 up"}};
+}
+
+std::vector<std::pair<int, std::string>> operator+(
+    std::vector<std::pair<int, std::string>> a, const std::vector<std::pair<int, std::string>>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The party's marker on the screen while the view stands at its start.
+constexpr int kPartyX = 173 + 22;
+constexpr int kPartyY = 122 + 21;
+
+}  // namespace
+
+// The world map opens on the party in the valley: the fog lifted around
+// it, the date, the dial at morning and the valley alone in the town list.
+// A click 40 pixels east sets out on foot: 40 passes of half an hour each
+// later the party stands there, the fog lifted along the way, the clock 20
+// hours on.
+TEST(WorldMap, OpensOnTheValleyAndAJourneyMovesTheDate) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(open_on_entry(game));
+  auto screens = e2e::new_game_screens(
+      game,
+      std::vector<std::pair<int, std::string>>{{9000, "dump"}} +
+          click(9100, kPartyX + 39, kPartyY - 1) +
+          std::vector<std::pair<int, std::string>>{{9600, "dump"}, {12500, "dump"}},
+      "DEBUGACTIVE=screen");
+  ASSERT_EQ(screens.size(), 3u) << game.output();
+  e2e::expect_screen("worldmap_open", screens[0]);
+  e2e::expect_screen("worldmap_travelling", screens[1]);
+  e2e::expect_screen("worldmap_arrived", screens[2]);
+}
+
+// Fernwick and nine hamlets heard of: eleven towns by name in the list, the
+// last four below its end; the list's down arrow slides it smoothly to its
+// end (67 pixels on, the seventh row cut short).
+TEST(WorldMap, TheTownListScrollsToItsEnd) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(open_on_entry(game, true));
+  auto screens = e2e::new_game_screens(
+      game,
+      std::vector<std::pair<int, std::string>>{{9000, "dump"}} + click(9100, 485, 157) +
+          std::vector<std::pair<int, std::string>>{{9250, "dump"}, {10000, "dump"}},
+      "DEBUGACTIVE=screen");
+  ASSERT_EQ(screens.size(), 3u) << game.output();
+  e2e::expect_screen("worldmap_towns", screens[0]);
+  e2e::expect_screen("worldmap_towns_sliding", screens[1]);
+  e2e::expect_screen("worldmap_towns_scrolled", screens[2]);
+}
+
+// The pointer at the bottom edge scrolls the view south 20 pixels at a
+// time with the south arrow until the view reaches the world's south end
+// (157), then the arrow turns to its blocked form.
+TEST(WorldMap, EdgeScrollingStopsAtTheWorldsEnd) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(open_on_entry(game));
+  auto screens = e2e::new_game_screens(
+      game, {{9000, "move 320 479"}, {9120, "dump"}, {11000, "dump"}, {11100, "move 320 240"}},
+      "DEBUGACTIVE=screen");
+  ASSERT_EQ(screens.size(), 2u) << game.output();
+  e2e::expect_screen("worldmap_edge_scrolling", screens[0]);
+  e2e::expect_screen("worldmap_edge_blocked", screens[1]);
+}
+
+// A click on the party's marker in the valley, known but not yet visited,
+// enters it by its default entrance: the temple.
+TEST(WorldMap, TheMarkerEntersTheValleyByItsDefaultEntrance) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(open_on_entry(game));
+  auto screens = e2e::new_game_screens(
+      game,
+      click(9000, kPartyX, kPartyY) + std::vector<std::pair<int, std::string>>{{10500, "dump"}},
+      "DEBUGACTIVE=screen");
+  ASSERT_EQ(screens.size(), 1u) << game.output();
+  e2e::expect_screen("worldmap_temple_entered", screens[0]);
+}
+
+// The valley visited: the marker opens its town map with a marker for each
+// entrance that is on; the ninth, the yard's back gate, is off and has
+// none, yet '9' (scancode 38) still chooses it: the yard.
+TEST(WorldMap, TheValleysTownMapLeadsThroughAnEntranceThatIsOff) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(open_on_entry(game, false, true));
+  auto screens = e2e::new_game_screens(
+      game,
+      click(9000, kPartyX, kPartyY) +
+          std::vector<std::pair<int, std::string>>{{9500, "dump"}, {9600, "38"}, {11000, "dump"}},
+      "DEBUGACTIVE=screen");
+  ASSERT_EQ(screens.size(), 2u) << game.output();
+  e2e::expect_screen("worldmap_town_map", screens[0]);
+  e2e::expect_screen("worldmap_yard_entered", screens[1]);
+}
