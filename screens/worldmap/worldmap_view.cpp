@@ -181,6 +181,7 @@ constexpr int kPanelArts[] = {
 constexpr int kPanelArtCount = int(sizeof(kPanelArts) / sizeof(kPanelArts[0]));
 
 struct View {
+  bool open = false;  // from wmInterfaceInit to wmInterfaceExit
   int origin_x = 0;
   int origin_y = 0;
   int limit_x = 0;
@@ -324,9 +325,7 @@ void draw_circles() {
     if (circle.pixels == nullptr) continue;
     const int x = a.x - view.origin_x;
     const int y = a.y - view.origin_y;
-    if (x < 0 || y < 0 || x > kViewRight - circle.width || y > kViewBottom + 1 - circle.height) {
-      continue;
-    }
+    if (wm_circle_fits(x, y, circle.width, circle.height) == 0) continue;
     if (view.circle_blend != nullptr) {
       graphlib_translucent_blit(circle.pixels, circle.width, circle.height, circle.width,
                                 view.buf + y * kScreenWidth + x, kScreenWidth, view.circle_blend);
@@ -343,24 +342,6 @@ void draw_circles() {
   }
 }
 
-// Fog over one sub-tile's square, clipped to the view.
-void fog_square(int x, int y, int fog) {
-  const int x0 = std::max(x, kWmViewX);
-  const int y0 = std::max(y, kWmViewY);
-  const int x1 = std::min(x + kWmSubTileSize, kViewRight);
-  const int y1 = std::min(y + kWmSubTileSize, kViewBottom);
-  if (x0 >= x1 || y0 >= y1) return;
-  const uint8_t dark = uint8_t(black());
-  for (int row = y0; row < y1; ++row) {
-    uint8_t* p = view.buf + row * kScreenWidth + x0;
-    if (fog == kFogDark) {
-      std::fill(p, p + (x1 - x0), dark);
-    } else {
-      for (int i = 0; i < x1 - x0; ++i) p[i] = intensity_table[(p[i] << 8) | kFogLevel];
-    }
-  }
-}
-
 void draw_fog() {
   WmTables& t = wm_tables();
   const int n = t.num_horizontal_tiles;
@@ -373,9 +354,8 @@ void draw_fog() {
     for (int c = first_column; c <= last_column; ++c) {
       SubTile* sub = nullptr;
       if (wmSubTileAt(c * kWmSubTileSize, r * kWmSubTileSize, &sub) == -1) continue;
-      if (sub->fog != kFogDark && sub->fog != kFogSeen) continue;
-      fog_square(c * kWmSubTileSize - view.origin_x + kWmViewX,
-                 r * kWmSubTileSize - view.origin_y + kWmViewY, sub->fog);
+      wm_fog_square(view.buf, kScreenWidth, c * kWmSubTileSize - view.origin_x + kWmViewX,
+                    r * kWmSubTileSize - view.origin_y + kWmViewY, sub->fog);
     }
   }
 }
@@ -639,6 +619,28 @@ int wm_edge_cursor(int dx, int dy) {
   return kCursor[dx + 1][dy + 1];
 }
 
+void wm_fog_square(uint8_t* buf, int pitch, int x, int y, int fog) {
+  if (fog != kFogDark && fog != kFogSeen) return;
+  const int x0 = std::max(x, kWmViewX);
+  const int y0 = std::max(y, kWmViewY);
+  const int x1 = std::min(x + kWmSubTileSize, kViewRight);
+  const int y1 = std::min(y + kWmSubTileSize, kViewBottom);
+  if (x0 >= x1 || y0 >= y1) return;
+  const uint8_t dark = uint8_t(black());
+  for (int row = y0; row < y1; ++row) {
+    uint8_t* p = buf + row * pitch + x0;
+    if (fog == kFogDark) {
+      std::fill(p, p + (x1 - x0), dark);
+    } else {
+      for (int i = 0; i < x1 - x0; ++i) p[i] = intensity_table[(p[i] << 8) | kFogLevel];
+    }
+  }
+}
+
+int wm_circle_fits(int x, int y, int width, int height) {
+  return x >= 0 && y >= 0 && x <= kViewRight - width && y <= kViewBottom + 1 - height ? 1 : 0;
+}
+
 void wmSetScrollLimits(int across, int down) {
   view.limit_x = std::max(0, across);
   view.limit_y = std::max(0, down);
@@ -666,6 +668,8 @@ void wm_circle_blend_free() {
 
 int wmInterfaceInit() {
   WmState& s = st();
+  if (view.open) return -1;
+  view.open = true;
   view.font = text_get_font();
   text_set_font(kFont);
   if (map_save_in_game(1) == -1) debug_printf("\nWorldMap Error: Couldn't save the map left!");
@@ -716,6 +720,8 @@ int wmInterfaceInit() {
 
 void wmInterfaceExit() {
   WmState& s = st();
+  if (!view.open) return;
+  view.open = false;
   edge_scroll_off();
   if (view.window != -1) win_delete(view.window);
   view.window = -1;

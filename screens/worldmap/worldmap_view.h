@@ -4,6 +4,8 @@
 // at the screen's edges, and the town maps with their entrances.
 #pragma once
 
+#include <cstdint>
+
 // The view's place in the window and its size.
 constexpr int kWmViewX = 22;
 constexpr int kWmViewY = 21;
@@ -70,3 +72,12 @@ void wm_circle_blend_free();
 void wm_car_frame_advance();
 // The town list's scroll offset in pixels.
 int wm_town_list_offset();
+// The fog over one sub-tile's 50 x 50 square at window position (x, y) of
+// a window buffer, clipped to the view: state 0 black, 1 each pixel at a
+// quarter of its light (level 75 of the intensity table), 2 and others
+// untouched.
+void wm_fog_square(uint8_t* buf, int pitch, int x, int y, int fog);
+// 1 when an area circle of that size at window position (x, y) lies wholly
+// inside the view's frame (x 0..472 - width, y 0..465 - height): only then
+// is it drawn.
+int wm_circle_fits(int x, int y, int width, int height);
