@@ -269,13 +269,16 @@ TEST_F(MapFileTest, TheTemplesExitGridTakesThePlayerToTheTowersHall) {
   EXPECT_NE(map_squares(1)[46 * 100 + 46] & kSquareRoofHidden, 0);
   // The temple was saved on leaving.
   EXPECT_TRUE(saved_exists("VLTEMPLE.SAV"));
-  // A jump asked for map 0 goes to the world map.
+  // A jump asked for map 0 goes to the world map. Its screen cannot be
+  // built without the window system: the party is back on the tower, as
+  // it was kept on leaving.
   const MapJump world{0, 0, 0, 0};
   ASSERT_EQ(map_request_jump(&world), 0);
   EXPECT_EQ(map_pending_jump().map, -2);
   EXPECT_EQ(map_process_jump(), 0);
   EXPECT_EQ(map_pending_jump().map, 0);
-  EXPECT_EQ(std::string(map_data.name), "VLTOWER.MAP");
+  EXPECT_EQ(std::string(map_data.name), "VLTOWER.SAV");
+  EXPECT_EQ(map_get_index(), sample::kTowerMapIndex);
   // The same map on another elevation is not loaded again.
   Object* crate = put(sample::kSampleCrate, 20500, 1);
   const MapJump down{sample::kTowerMapIndex, 0, 20104, 2};
