@@ -15,8 +15,9 @@ namespace {
 // Entering the temple asks for the world map (a jump to map 0); with
 // `towns` the party has heard of Fernwick and the hamlets first, with
 // `visited` the valley counts as visited.
-void open_on_entry(const testsupport::GameRun& game, bool towns = false, bool visited = false) {
-  std::string body;
+void open_on_entry(const testsupport::GameRun& game, bool towns = false, bool visited = false,
+                   const std::string& first = "") {
+  std::string body = first;
   if (visited) body += "  push 0\n  push 0\n  push 2\n  op 0x80B2\n";
   if (towns) {
     for (int area : {1, 30, 31, 32, 33, 34, 35, 36, 37, 38}) {
@@ -124,4 +125,38 @@ TEST(WorldMap, TheValleysTownMapLeadsThroughAnEntranceThatIsOff) {
   ASSERT_EQ(screens.size(), 2u) << game.output();
   e2e::expect_screen("worldmap_town_map", screens[0]);
   e2e::expect_screen("worldmap_yard_entered", screens[1]);
+}
+
+// The temple's script takes 10 of the player's 30 hit points on each entry.
+// A journey of 100 passes on the meadow takes a little over four seconds of
+// the clock: the party heals once each of those seconds, by the player's
+// healing rate of 1, whatever the 50 hours that pass. Outside any area the
+// marker leads to map 0, the temple, whose bar then shows 30 - 10 + 4 - 10.
+TEST(WorldMap, TheJourneyHealsThePartyOnceEachSecond) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(
+      open_on_entry(game, false, false, "  op 0x80BF\n  push -10\n  op 0x80E8\n"));
+  auto screens = e2e::new_game_screens(
+      game,
+      click(9000, kPartyX + 99, kPartyY - 1) + click(14000, kPartyX, kPartyY) +
+          std::vector<std::pair<int, std::string>>{{13800, "dump"}, {15500, "dump"}},
+      "DEBUGACTIVE=screen");
+  ASSERT_EQ(screens.size(), 2u) << game.output();
+  e2e::expect_screen("worldmap_healed_journey", screens[0]);
+  e2e::expect_screen("worldmap_healed_temple", screens[1]);
+}
+
+// The game failed (its variable 7 set): the deadline check of the world
+// map's first pass plays the failure movie and ends the game.
+TEST(WorldMap, TheDeadlineCheckEndsTheGameFromTheWorldMap) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(open_on_entry(game, false, false, "  push 7\n  push 1\n  op 0x80C6\n"));
+  e2e::new_game_screens(game, {{9500, "dump"}}, "DEBUGACTIVE=screen");
+  const std::string out = game.output();
+  const size_t opened = out.find("Saving \".SAV\" map.VLTEMPLE.SAV saved.");
+  const size_t movie = out.find("Playing movie: vfailed.mve");
+  ASSERT_NE(opened, std::string::npos) << out;
+  ASSERT_NE(movie, std::string::npos) << out;
+  EXPECT_LT(opened, movie);
+  EXPECT_EQ(testsupport::count_of(out, "Saving \".SAV\" map."), 1u) << out;
 }
