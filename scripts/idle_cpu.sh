@@ -19,10 +19,11 @@ trap 'rm -rf "$play"' EXIT
 prepare_play_folder "$play"
 events="$play/events.txt"
 : >"$events"
-if [ "$where" = game ] || [ "$where" = worldmap ]; then
+if [ "$where" = game ]; then
   printf '1500 key N down\n1550 key N up\n' >"$events"
-fi
-if [ "$where" = worldmap ]; then
+elif [ "$where" = worldmap ]; then
+  # After the opening movies, which take their time on the real clock.
+  printf '5000 key N down\n5050 key N up\n' >"$events"
   # The first map's script: on entering, a jump to map 0, the world map.
   mkdir -p "$play/data/scripts"
   cat >"$play/vlmap.asm" <<'ASM'
@@ -60,7 +61,7 @@ export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=dummy VL_WINDOW
 export XDG_RUNTIME_DIR="$play" VL_HOST_EVENTS="$events"
 (cd "$play" && exec ./vorlane2 >/dev/null 2>&1) &
 game=$!
-sleep 3
+if [ "$where" = worldmap ]; then sleep 9; else sleep 3; fi
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$game/stat"; }
 start=$(cpu)
