@@ -2,6 +2,8 @@
 // encounters, and the table of maps and areas.
 #pragma once
 
+#include <cstdint>
+
 struct MessageList;
 struct SubTile;
 struct XFile;
@@ -137,6 +139,15 @@ int wmIsMoving();
 // Passes game time in pieces ending at the queued events due within it; 1
 // when an event asked to stop, else 0.
 int wmPassTime(int ticks);
+// One pass of the journey as the world-map loop runs it while the party
+// moves: its steps (more in the car, which burns fuel and stops the party
+// where it runs dry), healing once more than a second of the clock passed
+// since *last_heal (noted there), the fog, half an hour of game time and
+// the encounter check. kWmPassLeave when the loop is to end (an
+// encounter's map entered or the game ending), kWmPassFailed when a redraw
+// failed.
+enum : int { kWmPassGoOn = 0, kWmPassLeave = 1, kWmPassFailed = -1 };
+int wmTravelPass(uint32_t* last_heal);
 
 // The most fuel the car holds.
 constexpr int kWorldMapFuelMax = 80000;

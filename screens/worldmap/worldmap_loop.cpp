@@ -141,8 +141,9 @@ Pass enter_here(bool town_map_only) {
   return enter_map(target) ? Pass::kEntered : Pass::kGoOn;
 }
 
-// One pass of travel; kEntered when an encounter's map was entered.
-Pass travel(uint32_t* last_heal) {
+}  // namespace
+
+int wmTravelPass(uint32_t* last_heal) {
   WmState& s = wm_state();
   wmTravelStep();
   if (s.in_car != 0) {
@@ -155,7 +156,7 @@ Pass travel(uint32_t* last_heal) {
     wmUseFuel(kFuelPerPass);
     if (wmFuelEmpty() != 0) out_of_fuel();
   }
-  if (wmRefreshView() == -1) return Pass::kFailed;
+  if (wmRefreshView() == -1) return kWmPassFailed;
   if (elapsed_time(*last_heal) > kHealMs && partyMemberHealAll(kHealHours) != 0) {
     intface_update_hit_points(0);
     *last_heal = get_time();
@@ -165,16 +166,18 @@ Pass travel(uint32_t* last_heal) {
     s.moving = 0;
     area_from_party();
   }
-  if (wmRefreshView() == -1) return Pass::kFailed;
-  if (wmPassTime(int(kTicksPerPass)) != 0 && game_quit_state != 0) return Pass::kQuit;
-  if (s.moving == 0) return Pass::kGoOn;
+  if (wmRefreshView() == -1) return kWmPassFailed;
+  if (wmPassTime(int(kTicksPerPass)) != 0 && game_quit_state != 0) return kWmPassLeave;
+  if (s.moving == 0) return kWmPassGoOn;
   const int found = wmRandomEncounterCheck();
-  if (found == -1) return Pass::kFailed;
-  if (found == 0) return Pass::kGoOn;
-  if (s.encounter_map == -1) return Pass::kEntered;
+  if (found == -1) return kWmPassFailed;
+  if (found == 0) return kWmPassGoOn;
+  if (s.encounter_map == -1) return kWmPassLeave;
   if (s.in_car != 0) wmAreaOfMap(s.encounter_map, &s.car_area);
-  return enter_map(s.encounter_map) ? Pass::kEntered : Pass::kGoOn;
+  return enter_map(s.encounter_map) ? kWmPassLeave : kWmPassGoOn;
 }
+
+namespace {
 
 // The screen left the map it was opened from; when the world map fails
 // without choosing another, the party goes back to that map.
@@ -209,12 +212,12 @@ int world_map_loop() {
     if (game_quit_state != 0) break;
     const int buttons = mouse_get_buttons();
     if (s.moving != 0) {
-      const Pass went = travel(&last_heal);
-      if (went == Pass::kFailed) {
+      const int went = wmTravelPass(&last_heal);
+      if (went == kWmPassFailed) {
         result = -1;
         break;
       }
-      if (went != Pass::kGoOn) break;
+      if (went == kWmPassLeave) break;
     }
     if ((buttons & 0x01) != 0 && (buttons & 0x04) == 0) {
       if (!in_view_rect(mx, my)) {

@@ -13,7 +13,10 @@
 #include "files/xfile.h"
 #include "game/game_input.h"
 #include "game/gametime.h"
+#include "platform/host/host.h"
+#include "platform/input.h"
 #include "screens/worldmap/worldmap.h"
+#include "screens/worldmap/worldmap_state.h"
 #include "screens/worldmap/worldmap_tables.h"
 #include "support/support.h"
 
@@ -252,6 +255,94 @@ TEST_F(WorldState, Area45GivesWayTo46) {
   EXPECT_EQ(wm_tables().areas[45].state, 0);
   EXPECT_EQ(wm_tables().areas[46].state, 1);
   EXPECT_EQ(wm_tables().areas[46].known_state, 1);
+}
+
+// A pass of the journey with no encounter check due (the last one just
+// now).
+int travel_pass(uint32_t* last_heal) {
+  wm_state().last_check = get_time();
+  return wmTravelPass(last_heal);
+}
+
+TEST_F(WorldState, APassHealsOnceMoreThanASecondOfTheClockPassed) {
+  // The clock stands still while the test works, ten seconds on.
+  struct VirtualClock {
+    VirtualClock() { host_set_clock_virtual(true); }
+    ~VirtualClock() { host_set_clock_virtual(false); }
+  } clock;
+  host_delay(10000);
+  struct Case {
+    uint32_t ago;
+    bool healed;
+  } cases[] = {{0, false}, {999, false}, {1000, false}, {1001, true}, {5000, true}};
+  for (const Case& c : cases) {
+    place_party(100, 100);
+    wmSetDestination(140, 100);
+    const uint32_t last = get_time() - c.ago;
+    uint32_t noted = last;
+    EXPECT_EQ(travel_pass(&noted), kWmPassGoOn);
+    if (c.healed) {
+      EXPECT_GE(noted - last, c.ago) << c.ago << " ms ago: the time noted";
+    } else {
+      EXPECT_EQ(noted, last) << c.ago << " ms ago";
+    }
+  }
+}
+
+TEST_F(WorldState, APassIsHalfAnHourAndTheCarTakesFourToNineSteps) {
+  struct Case {
+    const char* what;
+    bool car;
+    std::vector<int> globals;
+    int steps;
+    int fuel;  // burnt
+  } cases[] = {
+      {"on foot", false, {}, 1, 0},          {"by car", true, {}, 4, 100},
+      {"car with 439", true, {439}, 5, 100}, {"car with 455", true, {455}, 5, 90},
+      {"car with 456", true, {456}, 7, 10},  {"car with all three", true, {439, 455, 456}, 9, 9},
+  };
+  for (const Case& c : cases) {
+    for (int g : {439, 455, 456}) game_set_global_var(g, 0);
+    for (int g : c.globals) game_set_global_var(g, 1);
+    place_party(60, 100);
+    wm_state().in_car = c.car ? 1 : 0;
+    wmSetDestination(260, 100);
+    const int fuel = wmFuelLevel();
+    const GameTime before = game_time_ticks();
+    uint32_t heal = get_time();
+    EXPECT_EQ(travel_pass(&heal), kWmPassGoOn) << c.what;
+    int x = 0, y = 0;
+    wmGetPosition(&x, &y);
+    EXPECT_EQ(x - 60, c.steps) << c.what;
+    EXPECT_EQ(game_time_ticks() - before, 18000u) << c.what;
+    EXPECT_EQ(fuel - wmFuelLevel(), c.fuel) << c.what;
+    wm_state().in_car = 0;
+    wmRefuel(kWorldMapFuelMax);
+  }
+  for (int g : {439, 455, 456}) game_set_global_var(g, 0);
+}
+
+TEST_F(WorldState, RunningDryOutsideAnAreaLeavesTheCarThereAsArea21) {
+  place_party(200, 280);
+  wm_state().in_car = 1;
+  wmUseFuel(kWorldMapFuelMax - 100);
+  wmSetDestination(300, 280);
+  uint32_t heal = get_time();
+  EXPECT_EQ(travel_pass(&heal), kWmPassGoOn);
+  const WmState& s = wm_state();
+  EXPECT_EQ(wmFuelEmpty(), 1);
+  EXPECT_EQ(s.in_car, 0);
+  EXPECT_EQ(s.moving, 0);
+  EXPECT_EQ(s.car_area, 21);
+  const AreaInfo& car = wm_tables().areas[21];
+  EXPECT_EQ(car.state, 1);
+  EXPECT_EQ(car.known_state, 1);
+  // Four steps on the meadow. Without the screen's pictures the marker and
+  // the circle have no size: the circle stands where the party stopped
+  // (and the party's place is in no circle).
+  EXPECT_EQ(s.x, 204);
+  EXPECT_EQ(car.x, s.x);
+  EXPECT_EQ(car.y, s.y);
 }
 
 }  // namespace
