@@ -13,12 +13,14 @@
 #include "files/xfile.h"
 #include "game/game_input.h"
 #include "game/gametime.h"
+#include "game/roll.h"
 #include "platform/host/host.h"
 #include "platform/input.h"
 #include "screens/worldmap/worldmap.h"
 #include "screens/worldmap/worldmap_state.h"
 #include "screens/worldmap/worldmap_tables.h"
 #include "support/support.h"
+#include "world/map_file.h"
 
 namespace {
 
@@ -343,6 +345,51 @@ TEST_F(WorldState, RunningDryOutsideAnAreaLeavesTheCarThereAsArea21) {
   EXPECT_EQ(s.x, 204);
   EXPECT_EQ(car.x, s.x);
   EXPECT_EQ(car.y, s.y);
+}
+
+// The wild map's sounds: wind 40, birds 30, water 30. A draw walks them in
+// order; the top draw of 0..100 lies past them all and picks nothing. At
+// night the birds are crickets.
+TEST_F(WorldState, TheAmbientPickWalksTheChancesAndNightChangesTheBirds) {
+  constexpr int kWildOne = 18;
+  const int old_map = map_data.map_index;
+  map_data.map_index = kWildOne;
+  ASSERT_EQ(wmAmbientSfxCount(), 3);
+  struct Case {
+    int draw, pick;
+  } cases[] = {{0, 0}, {39, 0}, {40, 1}, {69, 1}, {70, 2}, {99, 2}, {100, -1}};
+  for (const Case& c : cases) {
+    // A seed whose first draw of 0..100 is the case's.
+    int seed = 0;
+    while (seed < 100000) {
+      random_seed(seed);
+      if (random_between(0, 100) == c.draw) break;
+      ++seed;
+    }
+    ASSERT_LT(seed, 100000) << c.draw;
+    random_seed(seed);
+    EXPECT_EQ(wmPickAmbientSfx(), c.pick) << "draw " << c.draw;
+  }
+  struct Name {
+    GameTime at;
+    int index;
+    const char* name;
+  } names[] = {
+      {12 * 36000, 1, "brdchirp"},
+      {23 * 36000, 1, "cricket1"},
+      {3 * 36000, 1, "cricket1"},
+      {23 * 36000, 0, "wind1"},
+  };
+  for (const Name& n : names) {
+    game_time_set(n.at);
+    char* name = nullptr;
+    ASSERT_EQ(wmAmbientSfxName(n.index, &name), 0);
+    EXPECT_STREQ(name, n.name) << n.at;
+  }
+  char* name = nullptr;
+  EXPECT_EQ(wmAmbientSfxName(3, &name), -1);
+  EXPECT_EQ(wmAmbientSfxName(0, nullptr), -1);
+  map_data.map_index = old_map;
 }
 
 }  // namespace
