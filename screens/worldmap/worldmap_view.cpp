@@ -460,7 +460,8 @@ void draw_town_list() {
     const LockedArt& label = view.labels[entry];
     if (label.pixels == nullptr) continue;
     const int from = row == 0 ? skip : 0;
-    int rows = label.height - from;
+    // A label taller than its row is cut there, not drawn over the next.
+    int rows = std::min(label.height, kListStep) - from;
     if (row == kListRows - 1) rows = std::min(rows, kListStep - kListLastShorter);
     const int y = kListY + row * kListStep - (row == 0 ? 0 : skip);
     if (rows > 0) {
