@@ -160,3 +160,20 @@ TEST(WorldMap, TheDeadlineCheckEndsTheGameFromTheWorldMap) {
   EXPECT_LT(opened, movie);
   EXPECT_EQ(testsupport::count_of(out, "Saving \".SAV\" map."), 1u) << out;
 }
+
+// Into the car (metarule 31): the world map opens with the car on the panel
+// and a full fuel gauge; a journey of 40 pixels by car takes 10 passes of
+// 4 steps, burning 100 a pass: the gauge a pair of pixels lower.
+TEST(WorldMap, TheCarsJourneyBurnsFuel) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(e2e::patch_temple_map_script(game, "  push 31\n  push 0\n  op 0x810B\n"));
+  auto screens =
+      e2e::new_game_screens(game,
+                            std::vector<std::pair<int, std::string>>{{9000, "dump"}} +
+                                click(9100, kPartyX + 39, kPartyY - 1) +
+                                std::vector<std::pair<int, std::string>>{{11000, "dump"}},
+                            "DEBUGACTIVE=screen");
+  ASSERT_EQ(screens.size(), 2u) << game.output();
+  e2e::expect_screen("worldmap_car", screens[0]);
+  e2e::expect_screen("worldmap_car_arrived", screens[1]);
+}
