@@ -52,7 +52,11 @@ int wmAreaSetKnownState(int area, int state);
 // 1 when the area is on and known or visited; its known state while on.
 int wmAreaIsKnown(int area);
 int wmAreaKnownState(int area);
-// interim: the world map, travelling (wmWorldMap) or in mode 1.
+// The world map, run until the party enters a map or the game ends (both
+// entries run the same loop): its screen is built over the current map,
+// which is saved and left first. 0, or -1 when the screen or a town map
+// could not be built or an area had no entrance (the party is then back on
+// the map it left).
 int wmWorldMap();
 int wmWorldMapMode1();
 // Saved-game row: the world map's state (also the contents of
