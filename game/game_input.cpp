@@ -145,7 +145,7 @@ void key_save(int key, int /*in_combat*/) {
   run_slot(SaveGame, key == kKeyF6, "\n ** Error calling SaveGame()! **\n", kMessageQuickSave);
 }
 
-void key_pause(int /*key*/, int /*in_combat*/) { pause_window_run(); }
+void key_pause(int /*key*/, int /*in_combat*/) { pause_window_run(0); }
 void key_quit(int /*key*/, int /*in_combat*/) { game_quit_with_confirm(); }
 
 void key_version(int /*key*/, int /*in_combat*/) {

@@ -757,6 +757,8 @@ int scr_remove_local_vars(Script* script) {
 
 // Texts ------------------------------------------------------------------------
 
+int scr_message_free() { return message_free(); }
+
 int scr_get_dialog_msg(int list, MessageList** out) {
   *out = nullptr;
   if (list == -1) return -1;

@@ -192,6 +192,9 @@ int scr_explosion_damage_scripts(Object* source, int tile, int radius, int eleva
 
 // Texts.
 int scr_get_dialog_msg(int list, MessageList** out);
+// Frees every loaded dialogue message list, so that each is loaded (and
+// filtered) anew when next asked for. 0, or -1 when one could not be freed.
+int scr_message_free();
 // The text of a script message; list and number both 0 or both -1 give an
 // empty text, both -2 the prototype message 650; null when the list cannot
 // be loaded, "Error" for a missing number.
