@@ -70,6 +70,9 @@ void preferences_dialog_exit();
 // A press of a row's button (codes 505-524) and a row drawn anew (0-18).
 void preferences_handle_row(int code);
 void preferences_update_row(int row);
+// Where a slider row (11-18) draws its knob for the value it holds: 384 at
+// the left end to 603 at the right (the text delay runs the other way).
+int preferences_slider_position(int row);
 
 // One brightness step up or down, stored and saved with the configuration;
 // nothing at the limit.

@@ -265,8 +265,10 @@ void draw_picture(const uint8_t* pixels, int width, int height, int pitch, int x
   trans_buf_to_buf(pixels, width, height, pitch, buffer() + y * kScreenWidth + x, kScreenWidth);
 }
 
-// The slider knob's place for a value kept within the row's range.
-int slider_position(int row) {
+}  // namespace
+
+int preferences_slider_position(int row) {
+  if (row < kFirstSlider || row >= kRowCount) return -1;
   const PreferenceRow& r = kRows[row];
   double value = row_value(row);
   if (std::isnan(value)) value = r.min;
@@ -277,6 +279,8 @@ int slider_position(int row) {
                         : (value - r.min) * (kSliderSpan / (r.max - r.min)) + kSliderLeft;
   return int(position);
 }
+
+namespace {
 
 // What a slider's value does to the game at once.
 void apply_slider(int row) {
@@ -443,7 +447,7 @@ void press_switch(int row, int mx, int my) {
 void drag_slider(int row) {
   const PreferenceRow& r = kRows[row];
   gsound_play_sfx_file(kClickSound);
-  int knob = slider_position(row);
+  int knob = preferences_slider_position(row);
   const DialogPicture& dragged = dialog.art[kArtSliderDragged];
   for (int pass = 0;; ++pass) {
     get_input();
@@ -576,7 +580,8 @@ void preferences_update_row(int row) {
     case kSlider: {
       restore(kSliderLeft, r.y - 12, kSliderStripWidth, kSliderStripHeight);
       const DialogPicture& knob = dialog.art[kArtSliderKnob];
-      draw_picture(knob.pixels, knob.width, knob.height, knob.width, slider_position(row), r.y);
+      draw_picture(knob.pixels, knob.width, knob.height, knob.width,
+                   preferences_slider_position(row), r.y);
       apply_slider(row);
       draw_slider_labels(row);
       break;

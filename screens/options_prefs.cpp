@@ -67,14 +67,9 @@ using options_detail::kPreferenceCount;
 using options_detail::kPreferenceFields;
 using options_detail::PreferenceField;
 
-Preferences preferences;
-
 namespace {
 
 constexpr char kTextLineDelayKey[] = "text_line_delay";
-
-// The dialog's copy for Cancel.
-Preferences backup;
 
 Preferences defaults() {
   Preferences values{};
@@ -87,6 +82,16 @@ Preferences defaults() {
   }
   return values;
 }
+
+// The dialog's copy for Cancel.
+Preferences backup = defaults();
+
+}  // namespace
+
+// The defaults until the configuration is read.
+Preferences preferences = defaults();
+
+namespace {
 
 // Every value into the configuration, without saving the file.
 void store_all(const Preferences& values) {
@@ -177,7 +182,9 @@ void preferences_apply() {
   gsound_set_sfx_volume(preferences.sndfx_volume);
   gsound_speech_volume_set(preferences.speech_volume);
   mouse_set_sensitivity(preferences.mouse_sensitivity);
-  color_set_gamma(preferences.brightness);
+  // Setting the gamma pushes the whole palette again, which would throw away
+  // the cycled colours of the moment; only a change does it.
+  if (color_get_gamma() != preferences.brightness) color_set_gamma(preferences.brightness);
 }
 
 // The saved block ------------------------------------------------------------

@@ -349,8 +349,10 @@ TEST_F(StartedGame, DispatchEveryChoice) {
   EXPECT_EQ(game_quit_state, 0);
   main_menu_show(1);
 
-  // Options come back to the shown menu; quotes do nothing with the
-  // language filter on, and hide the menu with it off; credits hide it.
+  // Options (the preferences at once, left with Esc) come back to the shown
+  // menu; quotes do nothing with the language filter on, and hide the menu
+  // with it off; credits hide it.
+  press(kHostKeyEscape);
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_OPTIONS, 0), 0);
   EXPECT_TRUE(menu_on_screen());
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_QUOTES, 1), 0);
