@@ -131,3 +131,33 @@ TEST(Options, ThePreferencesFromTheMainMenu) {
   EXPECT_NE(config.find("combat_taunts=1\n"), std::string::npos) << config;
   EXPECT_NE(config.find("master_volume=22281\n"), std::string::npos) << config;
 }
+
+// '+' twice on the map brightens the palette the screen shows (the pixels
+// stay) and saves the brightness; '-' twice gives the first colours back.
+// The cycled colours (229 and above) move on with the clock and are left out.
+TEST(Options, TheBrightnessKeysOnTheMap) {
+  testsupport::GameRun game;
+  auto screens = e2e::new_game_screens(game, {{8500, "dump"},
+                                              {8600, "="},
+                                              {8800, "="},
+                                              {9200, "dump"},
+                                              {9300, "-"},
+                                              {9500, "-"},
+                                              {9900, "dump"}});
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_TRUE(testsupport::same_pixels(screens[0], screens[1]));
+  auto colours = [](const std::string& dump) {
+    return dump.substr(testsupport::kDumpHeader, 229 * 3);
+  };
+  const std::string before = colours(screens[0]);
+  const std::string brighter = colours(screens[1]);
+  int raised = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_GE(uint8_t(brighter[i]), uint8_t(before[i])) << "component " << i;
+    raised += uint8_t(brighter[i]) > uint8_t(before[i]);
+  }
+  EXPECT_GT(raised, 100);
+  EXPECT_EQ(colours(screens[2]), before);
+  const std::string config = testsupport::read_file(game.game() / "vorlane2.cfg");
+  EXPECT_NE(config.find("brightness=1.000000\n"), std::string::npos) << config;
+}
