@@ -21,7 +21,6 @@ struct Tint {
 constexpr Tint kSlate = {0.36, 0.4, 0.44};
 constexpr Tint kBrass = {0.78, 0.64, 0.32};
 constexpr Tint kDeep = {0.1, 0.12, 0.14};
-constexpr Tint kPanel = {0.15, 0.17, 0.2};  // under the labels
 
 uint8_t shade(Tint c, double light) { return sample_shade(c.r, c.g, c.b, light); }
 
