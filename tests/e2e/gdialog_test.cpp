@@ -6,8 +6,9 @@
 // a click after the review window has shown the history and scrolled it by
 // Down and Up; the end goes back to the map. With a smaller font all eleven
 // options fit and the eleventh is clicked. The keeper asks for the
-// conversation itself there, and the quiet one, without a head, in the last
-// test: the map shows through.
+// conversation itself there, and the quiet one, without a head: the map
+// shows through. The music halves without a head and stops with one; a
+// choice in a loop an option's procedure runs runs no procedure.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "e2e/golden.h"
 #include "support/screen.h"
 #include "support/support.h"
+#include "tools/asm/asm.h"
 
 namespace {
 
@@ -245,4 +247,67 @@ TEST(Conversation, TheMusicWhileTalking) {
   const std::string stopped = testsupport::read_file(keeper.dir() / "mix.wav");
   EXPECT_EQ(e2e::sound_levels(stopped, 10000, 11900).sounding, 0u) << "no music while talking";
   EXPECT_GT(e2e::sound_levels(stopped, 13000, 14000).rms, 0.5 * full) << "the track again";
+}
+
+// An option chosen in a loop that an option's procedure runs itself runs
+// no procedure: the keeper's talk offers "Go in." (whose procedure runs a
+// loop of its own offering "Deeper.") and "Deeper." itself, whose procedure
+// says bad. Chosen outside, it runs; chosen inside, the inner loop ends and
+// so does the conversation.
+TEST(Conversation, AChoiceInANestedLoopRunsNoProcedure) {
+  const std::string source =
+      ".entry\n  push @init\n  jmp\n.code\n"
+      ".proc no_p_proc body=noop\n.proc start body=noop\n.proc talk_p_proc body=talk\n"
+      ".proc critter_p_proc body=ask\n.proc inner body=inner\n.proc deep body=deep\n"
+      "init:\n  set_global\n  stop\n"
+      "noop:\n  push_base\n  pop_to_base\n  pop_base\n  pop_return\n"
+      "talk:\n  push_base\n"
+      "  push 0\n  op 0x80BC\n  push 4\n  push -1\n  push 0\n  op 0x80DE\n"
+      "  op 0x811C\n"
+      "  push 0\n  push \"Outer words.\"\n  op 0x811E\n"
+      "  push 0\n  push \"Go in.\"\n  push 4\n  push 50\n  op 0x811F\n"
+      "  push 0\n  push \"Deeper.\"\n  push 5\n  push 49\n  op 0x811F\n"
+      "  op 0x811D\n  op 0x80DF\n"
+      "  pop_to_base\n  pop_base\n  pop_return\n"
+      "inner:\n  push_base\n"
+      "  push 0\n  push \"Inner words.\"\n  op 0x811E\n"
+      "  push 0\n  push \"Deeper.\"\n  push 5\n  push 49\n  op 0x811F\n"
+      "  op 0x811D\n"
+      "  pop_to_base\n  pop_base\n  pop_return\n"
+      "deep:\n  push_base\n  push 1\n  op 0x80E0\n  pop_to_base\n  pop_base\n  pop_return\n"
+      "ask:\n  push_base\n"
+      "  push @asked\n  push 0\n  op 0x80C3\n  push 0\n  equal\n  if\n"
+      "  push 0\n  push 1\n  op 0x80C4\n  op 0x80F9\n"
+      "asked:\n  pop_to_base\n  pop_base\n  pop_return\n";
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(vlasm::assemble(source, bytes, error)) << error;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> keys;
+    bool deep_ran;
+  };
+  const Case cases[] = {
+      // '2': "Deeper." in the outer loop.
+      {"outside", {{9500, "key 31 down"}, {9550, "key 31 up"}}, true},
+      // '1': "Go in.", then '1': "Deeper." in the inner loop.
+      {"inside",
+       {{9500, "key 30 down"}, {9550, "key 30 up"}, {10500, "key 30 down"}, {10550, "key 30 up"}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::GameRun game;
+    ASSERT_NO_FATAL_FAILURE(go_to_talk_map(game));
+    fs::create_directories(game.game() / "data" / "scripts");
+    std::ofstream(game.game() / "data" / "scripts" / "vlwell.int", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::vector<std::pair<int, std::string>> steps = c.keys;
+    steps.push_back({11500, "dump"});
+    auto screens = e2e::new_game_screens(game, steps, "DEBUGACTIVE=screen");
+    const std::string out = game.output();
+    ASSERT_EQ(screens.size(), 1u) << out;
+    EXPECT_NE(out.find("Dialogue Reaction: Said Good"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Dialogue Reaction: Said Bad") != std::string::npos, c.deep_ran) << out;
+  }
 }
