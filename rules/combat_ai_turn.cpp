@@ -369,14 +369,19 @@ static int steps_towards(Object* critter, Object* target, int hit_mode, int floo
       anim_make_path_ex(critter, critter->tile, target->tile, directions, 0, obj_blocking_at);
   if (length <= 0) return *budget;
   *budget = std::min(*budget, length);
+  int steps = *budget;
   int tile = critter->tile;
   for (int i = 0; i < *budget; ++i) {
     tile = tile_in_direction(tile, directions[i], 1);
     if (combat_to_hit_from_tile(critter, tile, target, kHitLocationUncalled, hit_mode) >= floor) {
-      return i + 1;
+      steps = i + 1;
+      break;
     }
   }
-  return *budget;
+  // The walk closer asks the same question at once: it takes this answer (ai_try_attack
+  // forgets it when the walk did not search).
+  anim_path_remember(critter, critter->tile, target->tile, 0, obj_blocking_at, directions, length);
+  return steps;
 }
 
 static void flee_cannot_hit(Object* critter, Object* target) {
@@ -427,7 +432,9 @@ int ai_try_attack(Object* critter, Object* target) {
             return 0;
           }
           const int steps = steps_towards(critter, target, hit_mode, floor, &budget);
-          if (ai_move_steps_closer(critter, target, steps, announce) == -1) {
+          const int moved = ai_move_steps_closer(critter, target, steps, announce);
+          anim_path_forget();
+          if (moved == -1) {
             debug_printf("%s: FLEEING: Can't possibly get closer to Target!",
                          critter_name(critter));
             ai_run_away(critter, target);
@@ -540,6 +547,9 @@ int ai_move_steps_closer(Object* critter, Object* target, int steps, int announc
     }
   };
   hide(target);
+  // A target hidden here blocks no more: a search remembered with it in the way answers
+  // another question.
+  if (!hidden.empty()) anim_path_forget();
   uint8_t directions[kAnimPathMax];
   const int length =
       anim_make_path_ex(critter, critter->tile, target->tile, directions, 0, obj_blocking_at);

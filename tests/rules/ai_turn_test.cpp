@@ -208,6 +208,54 @@ TEST_F(AiTurnTest, TheAttackLoopStopsAfterTenRounds) {
   EXPECT_GT(bot_->data.critter.combat.ap, 0);
 }
 
+// A shooter whose chance is below its packet's floor walks along its path to the first hex it
+// may hit from (the walk closer takes the path the step count was read from).
+TEST_F(AiTurnTest, BelowItsFloorAShooterWalksToTheFirstHexItMayHitFrom) {
+  const int start = bot_->tile;
+  Object* enemy = foe(kFieldBotPid, from_player(0, 14));
+  enemy->data.critter.combat.team = 2;
+  // Short-sighted: its chance grows a good deal as it closes in, within the pistol's range.
+  ASSERT_EQ(stat_set_base(bot_, kStatPerception, 1), 0);
+  Object* pistol = wield(bot_, kSamplePistol);
+  void (*drive)() = [] {
+    advance(100);
+    anim_tick();
+  };
+  combat_state |= kCombatRunning;
+  add_bk_process(drive);
+  // The chances as the turn reckons them, in combat.
+  uint8_t directions[kAnimPathMax];
+  const int length = anim_make_path(bot_, start, enemy->tile, directions, 0);
+  ASSERT_GT(length, 8);
+  std::vector<int> path{start};
+  std::vector<int> chance{
+      combat_to_hit_from_tile(bot_, start, enemy, kHitLocationUncalled, kHitModeRightPrimary)};
+  for (int i = 0; i < length; ++i) {
+    path.push_back(tile_in_direction(path.back(), directions[i], 1));
+    chance.push_back(combat_to_hit_from_tile(bot_, path.back(), enemy, kHitLocationUncalled,
+                                             kHitModeRightPrimary));
+  }
+  for (const int at : {1, 2, 4}) {
+    SCOPED_TRACE(testing::Message() << "floor of hex " << at);
+    const int floor = chance[size_t(at)];
+    ASSERT_LT(chance[0], floor);
+    const size_t want =
+        size_t(std::find_if(chance.begin(), chance.end(), [&](int c) { return c >= floor; }) -
+               chance.begin());
+    ASSERT_EQ(obj_move_to_tile(bot_, start, 0, nullptr), 0);
+    item_set_ammo_count(pistol, item_ammo_capacity(pistol));
+    // Points for a shot, less one, and the walk: it stands where it stopped.
+    bot_->data.critter.combat.ap =
+        item_attack_ap_cost(bot_, kHitModeRightPrimary, 0) - 1 + int(want);
+    packet().min_to_hit = floor;
+    debug_.clear();
+    ai_try_attack(bot_, enemy);
+    EXPECT_EQ(bot_->tile, path[want]) << debug_.text();
+  }
+  remove_bk_process(drive);
+  combat_state &= ~kCombatRunning;
+}
+
 // Moving closer walks the first steps of the path a search finds round a wall, stopping beside
 // the target, whether the target covers several hexes (the walk goes to the object) or not.
 TEST_F(AiTurnTest, MovingCloserWalksTheStartOfTheSearchedPath) {
