@@ -97,13 +97,16 @@ struct Field {
     for (int t = 0; t < kHexGridSize; t += 11) {
       if (tile_dist(t, kCentre) > 2) put((kObjTypeScenery << 24) | 0, t);
     }
-    // Two lines of 15, 8 and 10 hexes west of the player, facing it, each with a spanner.
+    // Two lines of 15, 8 and 10 hexes west of the player, facing it, each with a spanner: seven
+    // hexes either way of the line's middle, each critter on a hex of its own.
     for (int i = 0; i < kCombatants; ++i) {
       Object* o = nullptr;
       obj_pid_new(&o, sample::kSampleBot);
       obj_change_fid(o, art_id(kArtCritters, 0, 0, 0, 0), nullptr);
       const int row = i % 15 - 7;
-      const int home = tile_in_direction(tile_in_direction(kCentre, 4, i < 15 ? 8 : 10), 0, row);
+      const int middle = tile_in_direction(kCentre, 4, i < 15 ? 8 : 10);
+      const int home =
+          row >= 0 ? tile_in_direction(middle, 0, row) : tile_in_direction(middle, 3, -row);
       obj_move_to_tile(o, home, 0, nullptr);
       o->data.critter.combat.team = 1;
       o->data.critter.combat.ai_packet = kPacket;
