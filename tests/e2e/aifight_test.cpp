@@ -97,6 +97,13 @@ std::string ctrl_r(int ms) {
          std::to_string(ms + 150) + " key 224 up\n";
 }
 
+// When Ctrl-R ends the recorded fight, and how much later than the recording the first and
+// the fifth time-out play it (the first to the millisecond, the fifth within a few):
+// measured, so a change in load or play timing must measure them again.
+constexpr int kRecordingEnds = 30000;
+constexpr int kFirstPlayback = 144873;
+constexpr int kFifthPlayback = kFirstPlayback + 513480;
+
 // The distinct screens of a run of dumps, in order.
 std::vector<std::string> distinct(const std::vector<std::string>& dumps) {
   std::vector<std::string> out;
@@ -110,13 +117,17 @@ std::vector<std::string> distinct(const std::vector<std::string>& dumps) {
 
 // The fight's map recorded as a demo through the menu's Ctrl-R: Down three
 // times and Enter take the fighting map, "fight" and Enter name it. In the
-// recording A starts a combat, a click walks the player in its turn, and
-// Ctrl-R in the middle of the combat ends the recording and the game: the
-// combat's own loop reads the key. (Scripts do not run in demos, so the
-// leader does not attack.) Left alone, the menu plays the recording at its
-// first time-out and again at its fifth (the intro and the sample's demo come
-// between): both playbacks show the recorded screens in order, the same
-// screens each time, and write the same debug log.
+// recording the map mouse walks the player up to a walker of the group, a
+// click on the bar's item slot opens the combat with the crosshair, and two
+// clicks on the walker punch it; Space ends the turn. The group and the bot
+// fight it out by the AI's decisions and draws (scripts do not run in demos,
+// so nobody is sent to fight): the bot shoots and misses, the walkers punch
+// the bot, the one the player hit runs. Ctrl-R in the player's second turn
+// ends the recording and the game: the combat's own loop reads the key. Left
+// alone, the menu plays the recording at its first time-out and again at its
+// fifth (the intro and the sample's demo come between): both playbacks show
+// the recorded screens in order, the same screens wherever the screen rests,
+// and write the same debug log, whose fight is the recording's own.
 TEST(AiFight, TheFightRecordedAsADemoPlaysBackTheSameTwice) {
   testsupport::GameRun game(testsupport::GameRun::Movies::kLeftOut);
   ASSERT_NO_FATAL_FAILURE(set_up_fight(game));
@@ -129,19 +140,25 @@ TEST(AiFight, TheFightRecordedAsADemoPlaysBackTheSameTwice) {
     events += testsupport::key_press(at, letter);
     at += 150;
   }
-  events += testsupport::key_press(6300, "Return") + testsupport::key_press(10000, "A") +
-            "11000 move 250 200\n11200 button 1 down\n11260 button 1 up\n" + ctrl_r(14000) +
-            testsupport::key_press(700000, "E");
-  // The recording: the combat begun, the walk, its end.
-  const std::vector<int> recorded = {10500, 12500, 13800};
+  auto click = [](int ms, int x, int y) {
+    return std::to_string(ms) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+           std::to_string(ms + 100) + " button 1 down\n" + std::to_string(ms + 160) +
+           " button 1 up\n";
+  };
+  // The walk beside the walker, the slot, the two punches.
+  events += testsupport::key_press(6300, "Return") + click(8000, 222, 260) +
+            click(12000, 360, 440) + click(13100, 192, 235) + click(14900, 192, 235) +
+            testsupport::key_press(17000, "Space") + ctrl_r(kRecordingEnds) +
+            testsupport::key_press(740000, "E");
+  // The recording: the first punch, the bot's shot with its taunt, a walker's punch at the bot,
+  // the player's second turn.
+  const std::vector<int> recorded = {13500, 20000, 24000, 29500};
   // The two playbacks, a screen every 100 ms of each, at the same moments of the playbacks as
-  // of the recording: the first plays the recording 128.873 s later, the fifth 497.48 s after
-  // the first. The moments must be exact: the waiting cursor animates while the player walks.
-  constexpr int kFirstPlayback = 128873;
-  constexpr int kFifthPlayback = kFirstPlayback + 497480;
+  // of the recording. The first's moments must be exact: the cursors animate while critters
+  // walk.
   std::vector<int> first;
   std::vector<int> fifth;
-  for (int t = 7100; t <= 17100; t += 100) {
+  for (int t = 7100; t <= kRecordingEnds + 1000; t += 100) {
     first.push_back(kFirstPlayback + t);
     fifth.push_back(kFifthPlayback + t);
   }
@@ -178,24 +195,34 @@ TEST(AiFight, TheFightRecordedAsADemoPlaysBackTheSameTwice) {
   EXPECT_EQ(testsupport::read_file(game.game() / "data" / "selfrun" / "fight.sdf"),
             std::string("fight.vcr\0\0\0\0", 13) + std::string("vlzfight.map\0", 13) +
                 std::string("\0\0\0\x12", 4));
-  size_t next = 0;
-  for (size_t i = 0; i < rec.size(); ++i) {
-    while (next < one.size() && one[next] != rec[i]) ++next;
-    EXPECT_LT(next, one.size()) << "the playback did not show the screen recorded at "
-                                << recorded[i] << " ms (or not in its order)";
+  // The recording's own pictures: a walker's taunt with the bot hurt, and the player's next
+  // turn with the walker it hit run off.
+  e2e::expect_screen("aifight_demo_taunt", rec[2]);
+  e2e::expect_screen("aifight_demo_next_turn", rec[3]);
+  for (const auto* playback : {&one, &five}) {
+    size_t next = 0;
+    for (size_t i = 0; i < rec.size(); ++i) {
+      while (next < playback->size() && (*playback)[next] != rec[i]) ++next;
+      EXPECT_LT(next, playback->size()) << "a playback did not show the screen recorded at "
+                                        << recorded[i] << " ms (or not in its order)";
+    }
   }
-  // From the combat's start on (the menu before each playback shows the cursor where the run
-  // before left it), the same screens in the same order.
-  auto from_the_fight = [&](const std::vector<std::string>& dumps) {
-    auto start = std::find(dumps.begin(), dumps.end(), rec[0]);
-    return distinct(std::vector<std::string>(start, dumps.end()));
-  };
-  const std::vector<std::string> seen_once = from_the_fight(one);
-  const std::vector<std::string> seen_again = from_the_fight(five);
-  EXPECT_GT(seen_once.size(), 10u);
-  EXPECT_TRUE(seen_once == seen_again)
-      << "the two playbacks showed different screens: " << seen_once.size() << " and "
-      << seen_again.size() << " screens";
+  // The two playbacks run a few milliseconds apart here and there (the virtual clock counts the
+  // program's reads of it, which its caches change), so a moment where the screen changes may
+  // fall before the change in one and after it in the other. Wherever the first showed one
+  // screen over 200 ms, the fifth shows it too; and the fight goes on through many of them.
+  size_t steady = 0;
+  std::vector<std::string> steady_screens;
+  for (size_t i = 1; i + 1 < one.size(); ++i) {
+    if (one[i - 1] != one[i] || one[i + 1] != one[i]) continue;
+    ++steady;
+    if (steady_screens.empty() || steady_screens.back() != one[i]) steady_screens.push_back(one[i]);
+    EXPECT_TRUE(five[i] == one[i])
+        << "the playbacks differ at " << first[i] - kFirstPlayback << " ms of the recording";
+  }
+  EXPECT_GE(steady, 40u);
+  EXPECT_GE(steady_screens.size(), 6u);
+  EXPECT_GT(distinct(one).size(), 50u);
 
   const std::string out = game.output();
   const std::string timeout = "Main menu timed-out";
@@ -204,12 +231,23 @@ TEST(AiFight, TheFightRecordedAsADemoPlaysBackTheSameTwice) {
     at_timeout.push_back(p);
   }
   ASSERT_EQ(at_timeout.size(), 5u) << out;
-  // Ctrl-R came in the player's first turn of the combat: the combat ends there, and with it
+  // Ctrl-R came in the player's second turn of the combat: the combat ends there, and with it
   // the game; the playback ends there too, at the end of its events.
-  const std::string stopped = "combat: turn of the player (round 0)\ncombat: ends after 0 rounds\n";
+  const std::string stopped = "combat: turn of the player (round 1)\ncombat: ends after 1 rounds\n";
   const std::string recording = out.substr(0, at_timeout[0]);
   EXPECT_NE(recording.find(stopped), std::string::npos) << recording;
   const std::string played = out.substr(at_timeout[0], at_timeout[1] - at_timeout[0]);
   EXPECT_NE(played.find(stopped), std::string::npos) << played;
   EXPECT_EQ(out.substr(at_timeout[4], played.size()), played);
+  // The fight as the recording ran it, every decision and draw: the playback's log of it is the
+  // same.
+  auto fight = [](const std::string& log) {
+    const size_t from = log.find("combat: begins");
+    const size_t to = log.find("combat: ends", from);
+    return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                : log.substr(from, to - from);
+  };
+  EXPECT_NE(fight(recording).find("Pack walker: FLEEING"), std::string::npos) << recording;
+  EXPECT_NE(fight(recording).find("Field bot was hit for"), std::string::npos) << recording;
+  EXPECT_EQ(fight(played), fight(recording));
 }
