@@ -639,6 +639,47 @@ TEST_F(BarterTest, APanelWindowSmallerThanItsPlace) {
   win_delete(panel);
 }
 
+// A quit state while an item is dragged ends the wait with the item where it came from, and the
+// screen ends: the own screen's right hand keeps its weapon, a partner's row its item (the tables
+// keep nothing).
+TEST_F(BarterTest, AQuitStateMidDragLeavesTheItemWhereItWas) {
+  Object* pistol = give(obj_dude, kSamplePistol, 1, kObjectInRightHand);
+  const auto drag_then_quit = [](int x0, int y0, int x1, int y1) {
+    g_pass = 0;
+    g_steps.clear();
+    g_steps.push_back({3, [=] { move_to(x0, y0); }});
+    g_steps.push_back({5, [] { host_inject_mouse_button(1, true); }});
+    g_steps.push_back({9, [=] { move_to(x1, y1); }});
+    g_steps.push_back({12, [] { game_quit_state = 1; }});
+  };
+  const auto let_go = [] {
+    game_quit_state = 0;
+    host_inject_mouse_button(1, false);
+    get_input();
+    flush_input_buffer();
+  };
+  // From the right hand (370, 316) over the list.
+  drag_then_quit(370, 316, 80 + 44 + 32, 35 + 24);
+  EXPECT_EQ(inven_open_inventory(), 0);
+  EXPECT_GE(g_pass, 12);
+  let_go();
+  EXPECT_EQ(pistol->flags & kSlotFlags, kObjectInRightHand);
+  EXPECT_EQ(inven_item_in_right_hand(obj_dude), pistol);
+  EXPECT_EQ(count_of(obj_dude, pistol), 1);
+
+  Object* key = give(partner_, kSampleKey);
+  const int panel = win_add(0, 290, 640, 190, 257, 0);
+  ASSERT_NE(panel, -1);
+  drag_then_quit(80 + 395 + 32, 290 + 35 + 24, 80 + 250 + 32, 290 + 20 + 24);
+  EXPECT_EQ(inven_open_barter(panel, partner_, mine_, theirs_, 0), 0);
+  EXPECT_GE(g_pass, 12);
+  let_go();
+  EXPECT_EQ(count_of(partner_, key), 1);
+  EXPECT_EQ(theirs_->inventory_count + mine_->inventory_count, 0);
+  expect_no_stray_flags(obj_dude, "player");
+  win_delete(panel);
+}
+
 // The offer tables' rows in the barter window: newest first, the table their holder, nothing
 // past the rows or in other windows. The item menu acts on them: the look text goes to the reply
 // window, and a weapon of the partner's unloads onto its table (list F: not the player's).
