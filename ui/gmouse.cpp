@@ -694,6 +694,24 @@ int gmouse_edge_scroll(int x, int y) {
 
 // The hover handler ----------------------------------------------------------------------
 
+namespace {
+
+// The cursors the pointer gives up for the map cursor over the map view.
+bool turns_into_map_cursor(int cursor) {
+  switch (cursor) {
+    case kMouseCursorArrow:
+    case kMouseCursorSmallUp:
+    case kMouseCursorSmallDown:
+    case kMouseCursorCrosshair:
+    case kMouseCursorUseOn:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void gmouse_handle_hover() {
   if (!s.initialised) return;
   int x = 0;
@@ -716,20 +734,15 @@ void gmouse_handle_hover() {
       gmouse_hide_hex_cursor();
       gmouse_set_cursor(kMouseCursorArrow);
       if (s.mode >= kMouseModeCrosshair && !in_combat()) gmouse_set_mode(kMouseModeMove);
+    } else if (turns_into_map_cursor(s.cursor) && gmouse_objects_shown()) {
+      // A pointer that jumps straight onto the bar's monitor finds its
+      // arrows set before it comes here: the hex cursor goes all the same,
+      // and comes back with the map cursor over the view.
+      gmouse_hide_hex_cursor();
     }
     return;
   }
-  switch (s.cursor) {
-    case kMouseCursorArrow:
-    case kMouseCursorSmallUp:
-    case kMouseCursorSmallDown:
-    case kMouseCursorCrosshair:
-    case kMouseCursorUseOn:
-      gmouse_set_cursor(kMouseCursorNone);
-      break;
-    default:
-      break;
-  }
+  if (turns_into_map_cursor(s.cursor)) gmouse_set_cursor(kMouseCursorNone);
   if (s.cursor == kMouseCursorNone && !gmouse_objects_shown()) gmouse_show_hex_cursor();
   Rect rect;
   if (gmouse_place_cursor_objects(x, y, map_elevation, &rect) == 0) gmouse_refresh(&rect);

@@ -51,7 +51,8 @@ TEST(Bar, TheSlotFollowsTheHandAndActionKeys) {
 }
 
 // Two date lines ('/') in the monitor; a click on its upper half shows one
-// line further back.
+// line further back. The pointer jumps from the map straight onto the
+// monitor: the hex cursor leaves the map all the same.
 TEST(Bar, AClickOnTheMonitorScrollsItBack) {
   testsupport::GameRun game;
   auto screens = e2e::new_game_screens(game, {{8500, "/"},
