@@ -103,8 +103,10 @@ class MouseTest : public CombatTest {
     frame();
     frame(300);
   }
-  // A point on an opaque pixel of the object, nearest its frame's middle.
-  static void point_on(Object* o, int* x, int* y) {
+  // A point on an opaque pixel of the object, nearest its frame's middle;
+  // with `also`, one where it holds too.
+  static void point_on(Object* o, int* x, int* y,
+                       const std::function<bool(int, int)>& also = nullptr) {
     Rect r;
     obj_bound(o, &r);
     const int cx = (r.ulx + r.lrx) / 2;
@@ -113,6 +115,7 @@ class MouseTest : public CombatTest {
     for (int py = r.uly; py <= r.lry; ++py) {
       for (int px = r.ulx; px <= r.lrx; ++px) {
         if ((obj_hit_test(o, px, py) & kHitPixel) == 0) continue;
+        if (also && !also(px, py)) continue;
         const int d = std::abs(px - cx) + std::abs(py - cy);
         if (best == -1 || d < best) {
           best = d;
@@ -647,15 +650,22 @@ TEST_F(MouseTest, PickingPrefersTheLivingOverTheDead) {
   EXPECT_NE(gmouse_pick_object(-1, 0, 0), obj_dude);
 }
 
-// Under a drawn roof nothing is picked by a pick of any type; a pick of
-// one type (the attack's target) looks through roofs all the same, and with
-// the roofs hidden the item is picked again.
+// Under a drawn roof nothing is picked by a pick of any type, but for what
+// lies in the see-through area round the player; a pick of one type (the
+// attack's target) looks through roofs all the same, and with the roofs
+// hidden the item is picked again.
 TEST_F(MouseTest, RoofsHideWhatLiesUnderThem) {
   Object* item = put(sample::kSampleSpanner, from_player(2, 6));
   Object* critter = critter_at(from_player(4, 6));
-  int item_x = 0, item_y = 0, critter_x = 0, critter_y = 0;
+  // An item on the player's hex, looked at where the see-through area
+  // covers it.
+  Object* near = put(sample::kSampleSpanner, kPlayerTile);
+  int item_x = 0, item_y = 0, critter_x = 0, critter_y = 0, near_x = 0, near_y = 0;
   point_on(item, &item_x, &item_y);
   point_on(critter, &critter_x, &critter_y);
+  point_on(near, &near_x, &near_y,
+           [](int px, int py) { return obj_hit_test(obj_see_through, px, py) != 0; });
+  ASSERT_EQ(obj_hit_test(obj_see_through, item_x, item_y), 0) << "in the see-through area";
   auto pick_at = [](int x, int y, int type) {
     mouse_set_position(x, y);
     return gmouse_pick_object(type, 1, 0);
@@ -666,6 +676,9 @@ TEST_F(MouseTest, RoofsHideWhatLiesUnderThem) {
   if (tile_roofs_visible() == 0) tile_toggle_roofs(0);
   ASSERT_NE(tile_roof_hit(item_x, item_y, 0), 0);
   EXPECT_EQ(pick_at(item_x, item_y, -1), nullptr) << "picked under the roof";
+  ASSERT_NE(tile_roof_hit(near_x, near_y, 0), 0);
+  mouse_set_position(near_x, near_y);
+  EXPECT_EQ(gmouse_pick_object(-1, 0, 0), near) << "hidden in the see-through area";
   EXPECT_EQ(pick_at(critter_x, critter_y, kObjTypeCritter), critter) << "a typed pick sees through";
   tile_toggle_roofs(0);
   EXPECT_EQ(pick_at(item_x, item_y, -1), item);
