@@ -138,6 +138,13 @@ void put_record(std::vector<uint8_t>& out, const MapObject& o, int& id) {
 
 }  // namespace
 
+void map_walls_around(std::vector<MapObject>& out, int r0, int r1, int c0, int c1, int elevation,
+                      const std::vector<int>& gaps) {
+  walls_around(out, r0, r1, c0, c1, elevation, gaps);
+}
+
+MapObject map_door(int tile, int elevation) { return door(tile, elevation); }
+
 SampleMap sample_temple() {
   SampleMap m;
   m.name = "vltemple.map";

@@ -90,6 +90,11 @@ SampleMap sample_yard();
 std::vector<uint8_t> map_file_bytes(const SampleMap& map);
 // The header alone (236 bytes).
 std::vector<uint8_t> map_header_bytes(const SampleMap& map);
+// Pieces for the maps of other files: the walls round hex rows r0..r1 and
+// columns c0..c1 but for the gap hexes, and a closed wooden door.
+void map_walls_around(std::vector<MapObject>& out, int r0, int r1, int c0, int c1, int elevation,
+                      const std::vector<int>& gaps);
+MapObject map_door(int tile, int elevation);
 // A square word: floor and roof art indexes.
 constexpr int32_t square_word(int floor, int roof) { return (roof << 16) | floor; }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/sample/hall_map.h"
 #include "tools/sample/lift.h"
 #include "tools/sample/maps.h"
 #include "tools/sample/sample.h"
@@ -50,8 +51,10 @@ std::vector<MapRow> named_maps() {
       // maps only in the tests that fight on them.
       {16, "Fight Zone", "vlzone", ""},
       {17, "Fight Field", "vlzfight", ""},
-      // So does the talk map, in the conversation's tests.
+      // So does the talk map, in the conversation's tests, and the hall in
+      // the map mouse's.
       {30, "Well House", "vlztalk", ""},
+      {kHallMapIndex, "Hall", "vlzhall", ""},
       {18, "Wild One", "vlwild1",
        "music=05grove\n"
        "ambient_sfx=wind1:40, brdchirp:30, water2:30\n"
