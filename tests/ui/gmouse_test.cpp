@@ -13,6 +13,7 @@
 
 #include "files/config.h"
 #include "game/game.h"
+#include "game/main.h"
 #include "platform/color.h"
 #include "platform/fontmgr.h"
 #include "platform/host/host.h"
@@ -20,6 +21,7 @@
 #include "platform/mouse.h"
 #include "platform/svga.h"
 #include "platform/text.h"
+#include "platform/winmain.h"
 #include "rules/actions.h"
 #include "rules/combat.h"
 #include "rules/combat_fixture.h"
@@ -28,6 +30,7 @@
 #include "ui/gmouse_internal.h"
 #include "ui/intface.h"
 #include "world/art.h"
+#include "world/map.h"
 #include "world/object_query.h"
 #include "world/tile.h"
 #include "world/tile_draw.h"
@@ -682,6 +685,37 @@ TEST_F(MouseTest, RoofsHideWhatLiesUnderThem) {
   EXPECT_EQ(pick_at(critter_x, critter_y, kObjTypeCritter), critter) << "a typed pick sees through";
   tile_toggle_roofs(0);
   EXPECT_EQ(pick_at(item_x, item_y, -1), item);
+}
+
+// A close request while the action menu is held ends its wait without a
+// release and chooses nothing: the critter is neither talked to nor looked
+// at, and the pointer goes back where the menu opened.
+TEST_F(MouseTest, AQuitStateEndsTheHeldMenuAndChoosesNothing) {
+  Object* critter = critter_at(from_player(1, 3));
+  gmouse_set_mode(kMouseModeCommand);
+  int x = 0;
+  int y = 0;
+  point_on(critter, &x, &y);
+  mouse_set_position(x, y);
+  debug_.clear();
+  // The wait reads input as the program does: an active program's.
+  const int was_active = program_active;
+  const bool world_was_off = map_world_processing_disabled() != 0;
+  program_active = 1;
+  game_quit_state = 1;
+  gmouse_run_action_menu(x, y);  // the button is never let go
+  game_quit_state = 0;
+  program_active = was_active;
+  // The menu turns the world back on as it ends: off again, as the fixture
+  // has it.
+  if (world_was_off) map_disable_world_processing();
+  EXPECT_EQ(debug_.text(), "");
+  int px = -1;
+  int py = -1;
+  mouse_get_position(&px, &py);
+  EXPECT_EQ(px, x);
+  EXPECT_EQ(py, y);
+  EXPECT_NE(obj_mouse_flat->fid, interface_fid(283)) << "the menu is still up";
 }
 
 // The bar's own waits keep the map mouse alive: with the pointer on the

@@ -1,8 +1,8 @@
 // The hall map among the fixtures ("fixtures\\maps\\vlzhall.map" and its
 // ".gam"): a roofed hall of stone with a door in its south wall and two
 // stone stairs inside, and on the grass before it a walker standing over a
-// dead one, a walker of the player's team and one of another team. Tests copy it into a game's maps and send the
-// player there from the temple.
+// dead one, a walker of the player's team and one of another team. Tests
+// copy it into a game's maps and send the player there from the temple.
 #pragma once
 
 #include "tools/sample/maps.h"
