@@ -4,6 +4,8 @@
 // entered from it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "e2e/golden.h"
@@ -176,4 +178,21 @@ TEST(WorldMap, TheCarsJourneyBurnsFuel) {
   ASSERT_EQ(screens.size(), 2u) << game.output();
   e2e::expect_screen("worldmap_car", screens[0]);
   e2e::expect_screen("worldmap_car_arrived", screens[1]);
+}
+
+// A world tile's picture that cannot be read: the screen is torn down
+// before its first pass and the party is back on the temple it left, which
+// was kept on leaving.
+TEST(WorldMap, ABrokenTilePictureLeavesThePartyOnTheMapItLeft) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(open_on_entry(game));
+  const std::filesystem::path art = game.game() / "data" / "art" / "intrface";
+  std::filesystem::create_directories(art);
+  std::ofstream(art / "wmtile0.frm", std::ios::binary) << "not a picture";
+  auto screens = e2e::new_game_screens(game, {{9500, "dump"}}, "DEBUGACTIVE=screen");
+  ASSERT_EQ(screens.size(), 1u) << game.output();
+  const std::string out = game.output();
+  EXPECT_NE(out.find("Couldn't load a world tile's picture"), std::string::npos) << out;
+  EXPECT_NE(out.find("VLTEMPLE.SAV"), std::string::npos) << out;
+  e2e::expect_screen("worldmap_broken_tile", screens[0]);
 }
