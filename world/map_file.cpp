@@ -28,6 +28,7 @@
 #include "rules/party_member.h"
 #include "screens/worldmap/automap.h"
 #include "screens/worldmap/worldmap.h"
+#include "screens/worldmap/worldmap_encounter.h"
 #include "sound/gmovie.h"
 #include "sound/gsound.h"
 #include "ui/gmouse.h"
@@ -420,8 +421,13 @@ int map_read(XFile* stream) {
       }
     }
     scr_enable();
-    if (map_data.script_index > 0 && map_make_script(true) == -1) {
-      error = "Error creating new map script";
+    if (map_data.script_index > 0) {
+      if (map_make_script(true) == -1) {
+        error = "Error creating new map script";
+      } else if (wmSetupRandomEncounter() == -1) {
+        // The critters placed so far stay; the world map is asked for again.
+        debug_printf("Error Setting up random encounter while loading map.");
+      }
     }
   }
   if (error != nullptr) {
