@@ -49,6 +49,8 @@ const std::vector<MsgRecord>& misc_records() {
       {5002, "", "reloads"},
       {8000, "", "You are carrying too much to run."},
       {8001, "", "%s is carrying too much to run."},
+      // Seeing a random encounter on the world map before it sees the party.
+      {8500, "", "You see them before they see you: %d experience points."},
       // A member's level: the monitor's line, then the float over it by
       // type and level (9000 + 10 x type + level - 1).
       {9000, "", "%s has grown more able."},
