@@ -11,6 +11,7 @@
 #include "tools/sample/talk_panel_scripts.h"
 #include "tools/sample/talk_scripts.h"
 #include "tools/sample/trade_scripts.h"
+#include "tools/sample/wild_maps.h"
 #include "tools/sample/yard_scripts.h"
 #include "tools/sample/zone_scripts.h"
 
@@ -265,6 +266,7 @@ const std::vector<ScriptsLstLine>& sample_scripts_lst() {
     out.push_back({kBotChatScript, kBotChatLocalVars});
     for (const char* name : {kTalkerScript, kQuietScript}) out.push_back({name, 0});
     out.push_back({kTraderScript, kTraderLocalVars});
+    for (const YardScript& s : wild_scripts()) out.push_back({s.name, s.local_vars});
     return out;
   }();
   return lines;
@@ -363,6 +365,7 @@ SAMPLE_WRITER(game_scripts, sample::kRankLoose) {
   for (const YardScript& s : talk_panel_scripts()) all.push_back(s);
   for (const YardScript& s : talk_scripts()) all.push_back(s);
   for (const YardScript& s : trade_scripts()) all.push_back(s);
+  for (const YardScript& s : wild_scripts()) all.push_back(s);
   // The files are written in the list's order, one a name: the indexes the maps and scripts
   // take from the list name these files.
   const std::vector<ScriptsLstLine>& listed = sample_scripts_lst();

@@ -13,6 +13,7 @@
 #include "tools/sample/lift.h"
 #include "tools/sample/maps.h"
 #include "tools/sample/sample.h"
+#include "tools/sample/wild_maps.h"
 #include "tools/sample/worldmap_art.h"
 
 namespace sample {
@@ -55,17 +56,17 @@ std::vector<MapRow> named_maps() {
       // the map mouse's.
       {30, "Well House", "vlztalk", ""},
       {kHallMapIndex, "Hall", "vlzhall", ""},
-      {18, "Wild One", "vlwild1",
+      {18, "Wild One", "xwild1",
        "music=05grove\n"
        "ambient_sfx=wind1:40, brdchirp:30, water2:30\n"
        "saved=No\ndead_bodies_age=no\ncan_rest_here=yes,yes,yes\n"
        "random_start_point_0=elev:0, tile_num:20100\n"
        "random_start_point_1=elev:0, tile_num:19900\n"
        "random_start_point_2=elev:0, tile_num:20300\n"},
-      {19, "Wild Two", "vlwild2",
+      {19, "Wild Two", "xwild2",
        "saved=no\ndead_bodies_age=no\nvexpad_active=no\n"
        "random_start_point_0=elev:0, tile_num:18500, elev:0, tile_num:18900\n"},
-      {149, "Small Glade", "vlglade",
+      {149, "Small Glade", "xglade",
        "saved=no\ncan_rest_here=no,no,no\n"
        "random_start_point_0=elev:0, tile_num:20100\n"},
   };
@@ -222,7 +223,9 @@ std::string worldmap_txt() {
       "\n[Encounter: Rovers]\n"
       "position=surrounding, spacing:1, distance:8\n"
       "team_num=8\n"
-      "type_00=ratio:60, pid:16777219, item:(5-20)41, item:2 (wielded), script:1\n"
+      "type_00=ratio:60, pid:16777219, item:(5-20)41, item:2 (wielded), script:" +
+      std::to_string(sample_script_index(kRoverScript) + 1) +
+      "\n"
       "type_01=ratio:40, pid:16777219, item:13 {wielded}, item:(0-2)5\n"
       "\n[Encounter: Drovers]\n"
       "position=straight_line, spacing:2\n"

@@ -54,7 +54,7 @@ TEST_F(SampleTables, EveryMapKeepsTheIndexTheTestsKnow) {
                {13, "xfill13.MAP"},
                {sample::kLiftTopMapIndex, "xlift1.MAP"},
                {sample::kLiftBottomMapIndex, "xlift2.MAP"},
-               {kGlade, "vlglade.MAP"}};
+               {kGlade, "xglade.MAP"}};
   for (const Case& c : cases) {
     char name[64] = "x";
     EXPECT_EQ(wmMapFileName(c.index, name, sizeof(name)), 0);
