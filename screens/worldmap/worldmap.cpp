@@ -561,7 +561,7 @@ int wmGetPosition(int* x, int* y) {
   return 0;
 }
 
-// interim: the player's path to the tile, as the placing and the encounters ask it.
+// The player's path to the tile, as the placing and the encounters ask it.
 int wmTileReachable(int tile) {
   if (obj_dude == nullptr || tile < 0) return 0;
   if (obj_blocking_at(obj_dude, tile, map_elevation) != nullptr) return 0;

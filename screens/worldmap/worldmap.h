@@ -23,7 +23,7 @@ int wmWorldMap_exit();
 // when the list lacks it.
 MessageList* wmMessageList();
 const char* wmMessageText(int number);
-// interim: 1 when nothing blocks the tile on the current elevation and the player has a path
+// 1 when nothing blocks the tile on the current elevation and the player has a path
 // to it.
 int wmTileReachable(int tile);
 // The ambient sounds of the current map: their count, a weighted random pick
