@@ -1,6 +1,7 @@
 #include "screens/worldmap/worldmap_encounter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -401,7 +402,7 @@ int give_item(Object* critter, const EncItem& line) {
   if (obj_pid_new(&item, line.pid) == -1) return -1;
   int amount = quantity;
   if (line.pid == kMoneyPid && obj_dude != nullptr && perk_level(obj_dude, kPerkFortune) != 0) {
-    amount *= 2;
+    amount = static_cast<int>(std::min<int64_t>(int64_t(amount) * 2, INT32_MAX));
   }
   if (item_add(critter, item, amount) == -1) {
     obj_destroy(item, nullptr);
@@ -558,7 +559,9 @@ int wmSetupCritterObjs(int base_index, Object** first, int count) {
   for (int c = 0; c < base->critter_count; ++c) {
     const EncCritterType& type = base->critters[c];
     if (type.pid == -1 || wmEvalConditions(&type.condition, count) == 0) continue;
-    const int number = type.single != 0 ? 1 : std::max(1, count * type.ratio / 100);
+    const int number = type.single != 0 ? 1
+                                        : static_cast<int>(std::clamp<int64_t>(
+                                              int64_t(count) * type.ratio / 100, 1, kWmHexTiles));
     for (int i = 0; i < number; ++i) {
       int tile = -1;
       if (wmSetupRndNextTileNum(base_index, c, &tile) == -1) {
@@ -589,10 +592,12 @@ int wmSetupRandomEncounter() {
   int previous_relation = 0;
   for (int g = 0; g < entry->group_count; ++g) {
     const EncounterGroup& group = entry->groups[g];
-    int count = random_between(group.min, group.max);
-    if (level == kEasy) count = std::max(count - kDifficultyCount, group.min);
-    if (level == kHard) count += kDifficultyCount;
-    if (partyMemberActiveCount() > kPartyCrowd) count += kCrowdBonus;
+    int64_t counted = random_between(group.min, group.max);
+    if (level == kEasy) counted = std::max<int64_t>(counted - kDifficultyCount, group.min);
+    if (level == kHard) counted += kDifficultyCount;
+    if (partyMemberActiveCount() > kPartyCrowd) counted += kCrowdBonus;
+    // No map holds more critters than it has hexes.
+    const int count = static_cast<int>(std::clamp<int64_t>(counted, INT32_MIN, kWmHexTiles));
     if (count == 0) continue;
     Object* first = nullptr;
     if (wmSetupCritterObjs(group.base_type, &first, count) == -1) {
