@@ -52,7 +52,6 @@ constexpr int kTicksPerDay = 864000;
 // The blinking marker: so many changes of look, each shown this long.
 constexpr int kBlinkCount = 7;
 constexpr uint32_t kBlinkMs = 200;
-constexpr int kLookNormal = 1;
 constexpr int kLookSpecial = 2;
 // Avoidance.
 constexpr int kMotionSensorPid = 59;
