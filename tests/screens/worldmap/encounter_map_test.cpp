@@ -2,6 +2,7 @@
 // encounter's map (one with a map script) places its groups there, with
 // their scripts; any other map, or the same map with nothing rolled, stays
 // as its file has it.
+#include "game/anim.h"
 #include "game/gamecore_fixture.h"
 #include "platform/color.h"
 #include "rules/combat.h"
@@ -43,6 +44,7 @@ class EncounterMapTest : public GameCoreTest {
     ASSERT_EQ(wm_config_read(nullptr), 0);
   }
   void TearDown() override {
+    anim_stop_all();
     scripts_clear_requests();
     map_reset();
     map_free_global_vars();

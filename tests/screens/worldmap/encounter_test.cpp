@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/message.h"
+#include "game/anim.h"
 #include "game/game.h"
 #include "game/game_input.h"
 #include "game/gametime.h"
@@ -65,6 +66,8 @@ class EncounterTest : public RulesTest {
     for (WorldTile& tile : wm_tables().tiles) tile.encounter_difficulty = -1000;
   }
   void TearDown() override {
+    // The critters' wield animations go with the critters.
+    anim_stop_all();
     scripts_clear_requests();
     queue_reset();
     item_exit();
