@@ -4,8 +4,9 @@
 
 // game_quit_state: the frame loop runs while it is 0.
 constexpr int kGameQuitPlaying = 0;
-constexpr int kGameQuitCombat = 1;  // only while combat runs: end it for a request
-constexpr int kGameQuitOver = 2;    // the game is over; the main menu returns
+constexpr int kGameQuitCombat = 1;   // only while combat runs: end it for a request
+constexpr int kGameQuitOver = 2;     // the game is over; the main menu returns
+constexpr int kGameQuitProgram = 3;  // the program is to end: the main menu gives exit
 
 extern int game_quit_state;
 // Set by the frame loop when the player died; the dispatch shows the death

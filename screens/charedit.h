@@ -3,6 +3,10 @@
 
 struct XFile;
 
+// CharEditMode.
+constexpr int kCharEditInGame = 0;
+constexpr int kCharEditCreation = 1;
+
 // Start-up and new-game step; the result is not examined.
 // interim: the character editor is not built yet.
 int CharEditInit();

@@ -1,4 +1,7 @@
-// The main menu window.
+// The main menu window: a picture with six round buttons (intro, new game,
+// load game, options, credits, exit), a notice line and the version. The
+// game's main routine makes it, shows and hides it around the other screens
+// and runs its loop for a choice.
 #pragma once
 
 // Choices of main_menu_loop.
@@ -15,22 +18,26 @@ enum MainMenuChoice {
   MAIN_MENU_OPTIONS = 9,
 };
 
-// Makes the main menu window; 0, non-zero on failure.
-// interim: a plain window with one text line per choice until the real main menu lands.
+// Makes the window, hidden (nothing when it stands already): 0, or -1
+// after taking down what was made.
 int main_menu_create();
-// Destroys it.
-// interim: the plain menu window goes.
+// Removes the buttons, lets go of their pictures and deletes the window.
 void main_menu_destroy();
-// Hides it, fading to black first when asked.
-// interim: hides without a fade.
+// When made and shown: hides it, fading to black first when asked.
 void main_menu_hide(int fade);
-// Shows it, fading in when asked.
-// interim: shows without a fade; with the fade flag the colour table's palette comes back at once.
+// When made and hidden: shows it, fading the colour table's palette in when
+// asked.
 void main_menu_show(int fade);
-// Milliseconds without input after which the menu times out.
+// 1 while the window is made and shown.
+int main_menu_is_shown();
+// The time-out in whole minutes (a count of 0 or less keeps the default).
+void main_menu_set_timeout(int minutes);
+int main_menu_get_timeout();
+
+// Milliseconds after the loop began at which the menu times out, whatever
+// input came meanwhile.
 constexpr unsigned kMainMenuIdleTimeout = 120000;
 
-// Waits for a choice (MainMenuChoice); -1 also means exit.
-// interim: waits for one of the menu's keys (Ctrl-R records a demo, 'D' plays one); Esc exits;
-// 120000 ms without input time out.
+// Runs the menu until a choice (MainMenuChoice); -1 when there is no menu
+// (the caller takes it as exit).
 int main_menu_loop();

@@ -1,5 +1,5 @@
-// The game core's own sample files: the game messages "misc.msg" and the
-// splash pictures.
+// The game core's own sample files: the splash pictures (the game messages
+// "misc.msg" are in messages.cpp).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,25 +8,6 @@
 #include "tools/sample/sample.h"
 
 namespace {
-
-// The game's miscellaneous messages (quit box, help, screenshots, quick
-// save and load, main menu).
-constexpr const char* kMiscMessages =
-    "# Miscellaneous game messages.\n"
-    "{0}{}{Are you sure you want to quit?}\n"
-    "{1}{}{Yes}\n"
-    "{2}{}{No}\n"
-    "{3}{}{Screenshot saved.}\n"
-    "{4}{}{Quick save done.}\n"
-    "{5}{}{Quick load done.}\n"
-    "{6}{}{Help is not available.}\n"
-    "{7}{}{Press a key to go on.}\n"
-    "{8}{}{The screenshot could not be saved.}\n"
-    "{9}{}{New game}\n"
-    "{10}{}{Load game}\n"
-    "{11}{}{Options}\n"
-    "{12}{}{Credits}\n"
-    "{13}{}{Exit}\n";
 
 // A splash picture: 10 header bytes (not read by the game), a 768-byte
 // palette of 6-bit entries, 640 x 480 pixel indices. A calm one: the game's
@@ -107,8 +88,6 @@ std::vector<uint8_t> splash_picture(int n) {
 
 SAMPLE_WRITER(game_data, sample::kRankLoose) {
   using namespace sample;
-  if (!write_file(root / "text" / "english" / "game" / "misc.msg", std::string_view(kMiscMessages)))
-    return false;
   for (int n = 0; n < 2; ++n) {
     if (!write_file(root / "art" / "splash" / ("splash" + std::to_string(n) + ".rix"),
                     splash_picture(n))) {

@@ -26,6 +26,17 @@ const std::vector<MsgRecord>& misc_records() {
       {6, "", "Cancel"},
       {7, "", "You cannot do that during combat."},
       {8, "", "The screen picture could not be saved."},
+      // The main menu's button labels, top to bottom, and its notice line;
+      // the premade selection's labels of action and hit points.
+      {9, "", "INTRO"},
+      {10, "", "NEW"},
+      {11, "", "LOAD"},
+      {12, "", "OPTIONS"},
+      {13, "", "CREDITS"},
+      {14, "", "EXIT"},
+      {15, "", "Action Points"},
+      {16, "", "Hit Points"},
+      {20, "", "Sample data, made for testing only."},
       {1000, "", "You feel a little queasy."},
       {1001, "", "You feel weak and your skin itches."},
       {1002, "", "Your limbs are heavy and you feel sick."},
