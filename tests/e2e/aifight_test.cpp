@@ -63,7 +63,7 @@ TEST(AiFight, TheGroupFightsThePlayerAndTheBot) {
   }
   // The death screen closes by itself; the menu's E ends the program.
   events += testsupport::key_press(78000, "E");
-  auto result = game.run("", events, "DEBUGACTIVE=screen");
+  auto result = game.run("", e2e::taking_first_premade(events), "DEBUGACTIVE=screen");
   EXPECT_EQ(result.code, 0) << result.err;
   const std::string out = game.output();
 
@@ -99,10 +99,15 @@ std::string ctrl_r(int ms) {
 
 // When Ctrl-R ends the recorded fight, and how much later than the recording the first and
 // the fifth time-out play it (the first to the millisecond, the fifth within a few):
-// measured, so a change in load or play timing must measure them again.
-constexpr int kRecordingEnds = 30000;
-constexpr int kFirstPlayback = 144873;
-constexpr int kFifthPlayback = kFirstPlayback + 513480;
+// measured, so a change in load or play timing must measure them again. The recording's
+// game starts after the menu's fade (e2e::kMenuChoiceDelayMs, its steps moved by it); the
+// menu's fades add three of 700 ms before the first playback (its fade in after the
+// recording, its fade out and the map's fade in before the playback) and ten between the two
+// (some 7030 ms on the program's clock).
+constexpr int kMoved = e2e::kMenuChoiceDelayMs;
+constexpr int kRecordingEnds = 30000 + kMoved;
+constexpr int kFirstPlayback = 144873 + 2100;
+constexpr int kFifthPlayback = kFirstPlayback + 513480 + 7030;
 
 // The distinct screens of a run of dumps, in order.
 std::vector<std::string> distinct(const std::vector<std::string>& dumps) {
@@ -146,19 +151,22 @@ TEST(AiFight, TheFightRecordedAsADemoPlaysBackTheSameTwice) {
            " button 1 up\n";
   };
   // The walk beside the walker, the slot, the two punches.
-  events += testsupport::key_press(6300, "Return") + click(8000, 222, 260) +
-            click(12000, 360, 440) + click(13100, 192, 235) + click(14900, 192, 235) +
-            testsupport::key_press(17000, "Space") + ctrl_r(kRecordingEnds) +
-            testsupport::key_press(740000, "E");
+  events +=
+      testsupport::key_press(6300, "Return") +
+      e2e::shifted_after(click(8000, 222, 260) + click(12000, 360, 440) + click(13100, 192, 235) +
+                             click(14900, 192, 235) + testsupport::key_press(17000, "Space"),
+                         0, kMoved) +
+      ctrl_r(kRecordingEnds) + testsupport::key_press(740000 + kMoved, "E");
   // The recording: the first punch, the bot's shot with its taunt, a walker's punch at the bot,
   // the player's second turn.
-  const std::vector<int> recorded = {13500, 20000, 24000, 29500};
+  const std::vector<int> recorded = {13500 + kMoved, 20000 + kMoved, 24000 + kMoved,
+                                     29500 + kMoved};
   // The two playbacks, a screen every 100 ms of each, at the same moments of the playbacks as
   // of the recording. The first's moments must be exact: the cursors animate while critters
   // walk.
   std::vector<int> first;
   std::vector<int> fifth;
-  for (int t = 7100; t <= kRecordingEnds + 1000; t += 100) {
+  for (int t = 7100 + kMoved; t <= kRecordingEnds + 1000; t += 100) {
     first.push_back(kFirstPlayback + t);
     fifth.push_back(kFifthPlayback + t);
   }

@@ -5,7 +5,7 @@
 // beside the player a timer, on which the brawler's own script picks a
 // fight: the combat opens with the brawler's turn.
 //
-// The blast goes off at about 5850 ms: its centre and the ring of six
+// The blast goes off at about 5850 ms, as the map fades in: its centre and the ring of six
 // around it at once, over the walker on the centre and the one beside it,
 // who both die of it. At violence level 3 they fall where they stand; at 0
 // (no gory deaths) they fall over and are thrown back, so far from the
@@ -41,6 +41,10 @@ void set_up_show(const testsupport::GameRun& game) {
       game, "  push 40\n  push 1\n  op 0x80C6\n  push \"vlzone.map\"\n  push 0\n  op 0x80E4\n"));
 }
 
+// The show runs on the zone map, which the temple's script jumps to on
+// entering: it fades in from black once more (see e2e::new_game_screens).
+constexpr int kLater = 2 * e2e::kLaterForTheGameClockMs;
+
 }  // namespace
 
 TEST(Blast, TheBrawlersScriptPicksAFight) {
@@ -48,8 +52,8 @@ TEST(Blast, TheBrawlersScriptPicksAFight) {
   ASSERT_NO_FATAL_FAILURE(set_up_show(game));
   auto screens = e2e::new_game_screens(
       game,
-      {{5850, "dump"}, {6150, "dump"}, {9600, "dump"}, {9800, "dump"}, {12000, "move 320 240"}},
-      "DEBUGACTIVE=screen");
+      {{5950, "dump"}, {6150, "dump"}, {9600, "dump"}, {9800, "dump"}, {12000, "move 320 240"}},
+      "DEBUGACTIVE=screen", kLater);
   ASSERT_EQ(screens.size(), 4u);
   const std::string out = game.output();
   size_t at = out.find("vlzone: the show begins");
@@ -77,8 +81,9 @@ TEST(Blast, AtViolenceZeroTheDeadAreThrownBack) {
   testsupport::GameRun game;
   ASSERT_NO_FATAL_FAILURE(set_up_show(game));
   ASSERT_TRUE(game.change_config("violence_level=3", "violence_level=0"));
-  auto screens = e2e::new_game_screens(
-      game, {{6700, "dump"}, {8850, "dump"}, {12000, "move 320 240"}}, "DEBUGACTIVE=screen");
+  auto screens =
+      e2e::new_game_screens(game, {{6750, "dump"}, {8850, "dump"}, {12000, "move 320 240"}},
+                            "DEBUGACTIVE=screen", kLater);
   ASSERT_EQ(screens.size(), 2u);
   const std::string out = game.output();
   size_t at = out.find("Pack walker was hit for 72 hit points and was killed.\n");

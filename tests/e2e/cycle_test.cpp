@@ -38,12 +38,13 @@ TEST(Cycling, WaterEntriesTurnWhileTheMenuStands) {
   testsupport::GameRun game;
   std::string script;
   std::vector<fs::path> dumps;
-  // The menu stands from about 2960 ms, after the opening movies.
-  for (int at = 3000; at <= 4000; at += 100) {
+  // The menu stands from about 2960 ms, after the opening movies, and has
+  // faded in (the cycling waits for the fade) by 3700 ms.
+  for (int at = 3800; at <= 4800; at += 100) {
     dumps.push_back(game.dir() / ("d" + std::to_string(at)));
     script += std::to_string(at) + " dump " + dumps.back().string() + "\n";
   }
-  script += testsupport::key_press(4200, "E");
+  script += testsupport::key_press(5000, "E");
   auto result = game.run("", script);
   EXPECT_EQ(result.code, 0) << result.err;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/golden.h"
 #include "support/support.h"
 #include "tools/sample/art.h"
 #include "tools/sample/maps.h"
@@ -89,7 +90,7 @@ TEST(DamagedData, EachFailureIsSaidWithItsFileAndTheGameGoesOn) {
     SCOPED_TRACE(c.name);
     testsupport::GameRun game;
     ASSERT_TRUE(c.damage(game.game() / "data"));
-    auto result = game.run("", events, "DEBUGACTIVE=screen");
+    auto result = game.run("", e2e::taking_first_premade(events), "DEBUGACTIVE=screen");
     EXPECT_EQ(result.code, c.code) << result.err;
     EXPECT_NE(result.err.find(std::string(c.said) + "\n"), std::string::npos) << result.err;
     // Said once on standard error, however often the file is tried.

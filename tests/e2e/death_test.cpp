@@ -73,7 +73,7 @@ TEST(Death, TheDeathScreenShowsAndAKeyLeavesIt) {
                        testsupport::key_press(kKey, "Space") + std::to_string(kMenuBack) +
                        " dump " + (game.dir() / "menu").string() + "\n" +
                        testsupport::key_press(kMenuBack + 500, "E");
-  auto result = game.run("", events, "DEBUGACTIVE=screen");
+  auto result = game.run("", e2e::taking_first_premade(events), "DEBUGACTIVE=screen");
   EXPECT_EQ(result.code, 0) << result.err;
   EXPECT_NE(result.out.find("((ShowDeath)): The road ends here"), std::string::npos) << result.out;
   e2e::expect_screen("death_screen", testsupport::read_file(game.dir() / "death"));
@@ -88,9 +88,9 @@ TEST(Death, TheDeathScreenClosesByItselfWithoutNarration) {
   testsupport::GameRun game;
   make_deadly(game, false);
   std::string events = testsupport::key_press(3000, "N") + "8500 dump " +
-                       (game.dir() / "still").string() + "\n11000 dump " +
-                       (game.dir() / "menu").string() + "\n" + testsupport::key_press(11500, "E");
-  auto result = game.run("", events);
+                       (game.dir() / "still").string() + "\n12000 dump " +
+                       (game.dir() / "menu").string() + "\n" + testsupport::key_press(12500, "E");
+  auto result = game.run("", e2e::taking_first_premade(events));
   EXPECT_EQ(result.code, 0) << result.err;
   e2e::expect_screen("death_screen_plain", testsupport::read_file(game.dir() / "still"));
   e2e::expect_pixels("death_menu_again", testsupport::read_file(game.dir() / "menu"));

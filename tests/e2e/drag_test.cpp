@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/golden.h"
 #include "support/screen.h"
 #include "support/support.h"
 #include "tools/sample/sample.h"
@@ -34,15 +35,15 @@ TEST(Drag, DebugWindowFollowsThePointerAndLetsGo) {
   fs::path after = game.dir() / "after";
   // 'n' (new game) on the menu, the drag, then F10 and Enter leave the game
   // through the quit box and 'e' the menu. The menu stands after start-up's fade measure, the
-  // splash's fade and the opening movies; the new game's fades follow the 'n', and the frame loop
-  // runs from about 5000 ms.
-  std::string script = testsupport::key_press(3000, "N") + "6300 move 600 450\n6500 dump " +
-                       before.string() + "\n6600 move 230 92\n6700 button 1 down\n" +
-                       "6800 move 330 192\n6900 move 330 192\n7000 button 1 up\n" +
-                       "7100 move 600 450\n7300 dump " + after.string() + "\n" +
-                       testsupport::key_press(7500, "F10") +
-                       testsupport::key_press(7700, "Return") + testsupport::key_press(8000, "E");
-  auto result = game.run("", script, "DEBUGACTIVE=vkx");
+  // splash's fade and the opening movies; the new game's fades follow the 'n' (and the premade
+  // selection's), and the frame loop runs from about 7500 ms as e2e steps are timed.
+  std::string script = testsupport::key_press(3000, "N") + "7300 move 600 450\n7500 dump " +
+                       before.string() + "\n7600 move 230 92\n7700 button 1 down\n" +
+                       "7800 move 330 192\n7900 move 330 192\n8000 button 1 up\n" +
+                       "8100 move 600 450\n8300 dump " + after.string() + "\n" +
+                       testsupport::key_press(8500, "F10") +
+                       testsupport::key_press(8700, "Return") + testsupport::key_press(9000, "E");
+  auto result = game.run("", e2e::taking_first_premade(script), "DEBUGACTIVE=vkx");
   EXPECT_EQ(result.code, 0) << result.err;
 
   std::string a = testsupport::read_file(before);

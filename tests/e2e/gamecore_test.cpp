@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "e2e/golden.h"
 #include "support/support.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST(GameCore, HotKeysActAndGameTimePasses) {
                        testsupport::key_press(76500, "Return") + testsupport::key_press(77500, "E");
   // Over a minute of the program's clock: more than the usual limit of the
   // wall clock may pass under the sanitizers on a busy machine.
-  std::string cmd = game.command("", script, "DEBUGACTIVE=screen");
+  std::string cmd = game.command("", e2e::taking_first_premade(script), "DEBUGACTIVE=screen");
   const std::string usual = "timeout -k 5 " + std::to_string(testsupport::GameRun::kSeconds) + " ";
   size_t at = cmd.find(usual);
   ASSERT_NE(at, std::string::npos);

@@ -126,6 +126,11 @@ void expect_pixels(const char* name, const std::string& dump) {
                               testsupport::Compare::kPixels, fs::current_path());
 }
 
+std::string golden_pixels(const char* name) {
+  const std::string dump = testsupport::read_gzip(kGolden / (std::string(name) + ".screen.gz"));
+  return std::string(testsupport::dump_pixels(dump));
+}
+
 bool same_map_pixels(const std::string& a, const std::string& b) {
   const size_t above_bar = size_t(testsupport::kScreenW) * kBarY;
   const std::string_view pa = testsupport::dump_pixels(a);
@@ -134,11 +139,53 @@ bool same_map_pixels(const std::string& a, const std::string& b) {
          pa.substr(0, above_bar) == pb.substr(0, above_bar);
 }
 
+namespace {
+
+// The script with `insert` put in before its first line after `after_ms`,
+// and every line after `after_ms` moved by `by_ms`.
+std::string moved_after(const std::string& events, int after_ms, int by_ms,
+                        const std::string& insert) {
+  std::string out;
+  bool inserted = false;
+  size_t at = 0;
+  while (at < events.size()) {
+    size_t end = events.find('\n', at);
+    if (end == std::string::npos) end = events.size();
+    const std::string line = events.substr(at, end - at);
+    at = end + 1;
+    char* rest = nullptr;
+    const long ms = std::strtol(line.c_str(), &rest, 10);
+    if (rest == line.c_str() || ms <= after_ms) {
+      out += line + "\n";
+      continue;
+    }
+    if (!inserted) out += insert;
+    inserted = true;
+    out += std::to_string(ms + by_ms) + rest + "\n";
+  }
+  if (!inserted) out += insert;
+  return out;
+}
+
+}  // namespace
+
+std::string shifted_after(const std::string& events, int after_ms, int by_ms) {
+  return moved_after(events, after_ms, by_ms, "");
+}
+
+std::string taking_first_premade(const std::string& events, int later_ms) {
+  // The 'N' press and its release stay; 'T' follows once the selection
+  // stands (it is read after the fades), the rest moves.
+  constexpr int kKeyUpMs = kNewGameStartMs + 50;
+  return moved_after(events, kKeyUpMs, kPremadeDelayMs + later_ms,
+                     testsupport::key_press(kKeyUpMs + 50, "T"));
+}
+
 std::vector<std::string> new_game_screens(const testsupport::GameRun& game,
                                           const std::vector<std::pair<int, std::string>>& steps,
-                                          const std::string& env) {
-  std::string events = testsupport::key_press(3000, "N");
-  int last = 3000;
+                                          const std::string& env, int later_ms) {
+  std::string events = testsupport::key_press(kNewGameStartMs, "N");
+  int last = kNewGameStartMs;
   std::vector<fs::path> dumps;
   for (const auto& [at, what] : steps) {
     if (what == "dump") {
@@ -153,7 +200,7 @@ std::vector<std::string> new_game_screens(const testsupport::GameRun& game,
   }
   events += testsupport::key_press(last + 500, "F10") +
             testsupport::key_press(last + 700, "Return") + testsupport::key_press(last + 1200, "E");
-  auto result = game.run("", events, env);
+  auto result = game.run("", taking_first_premade(events, later_ms), env);
   EXPECT_EQ(result.code, 0) << result.err;
   std::vector<std::string> out;
   for (const fs::path& p : dumps) out.push_back(testsupport::read_file(p));

@@ -19,6 +19,9 @@ void expect_screen(const char* name, const std::string& dump);
 // whatever its palette (the colour cycling goes on with the clock).
 void expect_pixels(const char* name, const std::string& dump);
 
+// The pixels of the reviewed picture `name` ("" when there is none).
+std::string golden_pixels(const char* name);
+
 // The same pixels above the interface bar, whatever the palettes (the bar's
 // monitor tells of saves and loads).
 bool same_map_pixels(const std::string& a, const std::string& b);
@@ -43,15 +46,46 @@ SoundLevels sound_levels(const std::string& wav, int from_ms, int to_ms);
 // The length of a whole capture in ms (0 when it is no capture).
 double sound_ms(const std::string& wav);
 
-// A new game ('N' on the menu), whose fades end before 8500 ms, driven by
+// A new game started on the menu with 'N' at 3000 ms takes the first
+// premade character ('T' just after 'N', read once the selection has faded
+// in). The menu's and the selection's fades put its first map this much
+// later than a game that started straight from the menu; the steps of the
+// e2e tests are timed from that earlier start and moved by it.
+constexpr int kNewGameStartMs = 3000;
+constexpr int kPremadeDelayMs = 2048;
+
+// The menu now fades out before the screen of its choice comes; a fade
+// into the colours that already stand takes no time, so the screens that
+// fade in from black after it come later too. The e2e steps after a menu
+// key that loads a game or plays or records a demo ('L', 'D', Ctrl-R) are
+// timed as before and moved by this:
+constexpr int kMenuChoiceDelayMs = 1400;
+
+// An event script whose lines after `after_ms` (the release of a key
+// pressed then) are moved by `by_ms`.
+std::string shifted_after(const std::string& events, int after_ms, int by_ms);
+
+// An event script timed from a new game started straight from the menu by
+// 'N' at 3000 ms (testsupport::key_press(3000, "N")), with the premade
+// taken: the 'T' put in after the 'N' and every later line moved by
+// kPremadeDelayMs.
+std::string taking_first_premade(const std::string& events, int later_ms = 0);
+
+// A new game as above, whose fades end before 8500 ms (as timed), driven by
 // timed steps: "dump" dumps the screen, a step with a space in it is an event
 // line as it stands ("move 420 300", "button 1 down"), any other is a key
 // pressed. Then F10 and Return leave the game and 'E' the menu. Returns the
 // dumps made, in order. `env` as for GameRun::run; what the run printed is
 // game.output() after.
+// The premade selection's fades move what runs on the game's own clock (its
+// timers, critters and scrolling) against the first picture of the map: a
+// test timed from those gives `later_ms` (kLaterForTheGameClockMs, or more
+// for a map jumped to on entering, which fades in from black again), and its
+// steps move by that much more.
+constexpr int kLaterForTheGameClockMs = 350;
 std::vector<std::string> new_game_screens(const testsupport::GameRun& game,
                                           const std::vector<std::pair<int, std::string>>& steps,
-                                          const std::string& env = "");
+                                          const std::string& env = "", int later_ms = 0);
 
 // Puts a temple map script into the game's patches folder (which goes before
 // the game's own files): `enter_body` is assembled as the body of its

@@ -25,10 +25,13 @@ namespace fs = std::filesystem;
 
 // A script of timed steps: a key pressed, a screen dump into `dump`, and
 // the close request.
+// A new game ('N') takes the first premade, its later steps moved as the
+// e2e tests' are.
 std::string press_dump_quit(int key_at, const char* key, int dump_at, const fs::path& dump,
                             int quit_at) {
-  return testsupport::key_press(key_at, key) + std::to_string(dump_at) + " dump " + dump.string() +
-         "\n" + std::to_string(quit_at) + " quit\n";
+  const std::string events = testsupport::key_press(key_at, key) + std::to_string(dump_at) +
+                             " dump " + dump.string() + "\n" + std::to_string(quit_at) + " quit\n";
+  return std::string(key) == "N" ? e2e::taking_first_premade(events) : events;
 }
 
 }  // namespace

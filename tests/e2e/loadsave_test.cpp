@@ -38,7 +38,8 @@ constexpr int kGreetingMs = 5000;
 // the same map with the player at the same place shows.
 TEST(LoadSave, SaveThroughTheScreenAndLoadFromTheMainMenu) {
   testsupport::GameRun game;
-  const int load = 26300;
+  // The menu's load choice fades the menu out first (see golden.h).
+  const int load = 26300 + e2e::kMenuChoiceDelayMs;
   auto screens = e2e::new_game_screens(game,
                                        {{20000, "dump"},
                                         {20500, "F4"},
@@ -54,7 +55,7 @@ TEST(LoadSave, SaveThroughTheScreenAndLoadFromTheMainMenu) {
                                         {24200, "F10"},
                                         {24500, "Return"},
                                         {25300, "L"},
-                                        {26100, "dump"},
+                                        {26100 + e2e::kMenuChoiceDelayMs, "dump"},
                                         {load, "Return"},
                                         {load + kGreetingMs, "dump"}},
                                        "DEBUGACTIVE=screen");
@@ -145,7 +146,8 @@ TEST(LoadSave, TheLoadScreenRefusesAnOlderAndAnEmptySlot) {
       events += testsupport::key_press(at, what);
     }
   }
-  auto result = game.run("", events, "DEBUGACTIVE=screen");
+  auto result =
+      game.run("", e2e::shifted_after(events, 3050, e2e::kMenuChoiceDelayMs), "DEBUGACTIVE=screen");
   EXPECT_EQ(result.code, 0) << result.err;
   std::vector<std::string> screens;
   for (const fs::path& p : dumps) screens.push_back(testsupport::read_file(p));
@@ -202,7 +204,8 @@ TEST(LoadSave, ADamagedPlayerRecordShowsTheLoadFailureBox) {
       events += testsupport::key_press(ms, what);
     }
   }
-  auto result = game.run("", events, "DEBUGACTIVE=screen", "load");
+  auto result = game.run("", e2e::shifted_after(events, 3050, e2e::kMenuChoiceDelayMs),
+                         "DEBUGACTIVE=screen", "load");
   EXPECT_EQ(result.code, 0) << result.err;
   EXPECT_NE(result.out.find("The saved player is down"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("Game loaded"), std::string::npos) << result.out;

@@ -80,12 +80,14 @@ TEST(Mouse, TheActionMenuHeldOnACritterMovedAndReleasedOnLook) {
 TEST(Mouse, ACornerScrollsDiagonallyThenShowsTheBlockedArrow) {
   testsupport::GameRun game;
   // The pointer stops on the screen's first column and row however far it is pushed.
-  auto screens = e2e::new_game_screens(game, {{8500, "move 0 0"},
-                                              {8510, "motion -20 -20"},
-                                              {8600, "dump"},
-                                              {11000, "dump"},
-                                              {11100, "move 320 200"},
-                                              {11200, "dump"}});
+  auto screens = e2e::new_game_screens(game,
+                                       {{8500, "move 0 0"},
+                                        {8510, "motion -20 -20"},
+                                        {8600, "dump"},
+                                        {11000, "dump"},
+                                        {11100, "move 320 200"},
+                                        {11200, "dump"}},
+                                       "", e2e::kLaterForTheGameClockMs);
   ASSERT_EQ(screens.size(), 3u);
   EXPECT_FALSE(testsupport::same_pixels(screens[0], screens[1])) << "the view did not scroll";
   e2e::expect_screen("mouse_corner_scrolling", screens[0]);

@@ -138,7 +138,8 @@ TEST(Movies, AHeldButtonHoldsTheMovieBackAndAClickEndsOneAtItsRelease) {
 
 // The temple's map script plays movie 11 (the sample's timer movie under
 // that name) on entering, which leaves the screen faded (no fade in after);
-// the map load then fades the game's palette back in. It also asks for a
+// the map load then fades the game's palette back in (from black: later by
+// as much as a map jumped to, see e2e::new_game_screens). It also asks for a
 // movie number that does not exist. The save after it keeps the played
 // flag, and a save of the loaded game has the same block.
 TEST(Movies, AScriptsMovieLeavesTheScreenFadedUntilTheMapIsInAndStaysPlayed) {
@@ -149,7 +150,7 @@ TEST(Movies, AScriptsMovieLeavesTheScreenFadedUntilTheMapIsInAndStaysPlayed) {
   e2e::patch_temple_map_script(game, "  push 11\n  op 0x8115\n  push 17\n  op 0x8115\n");
   auto screens = e2e::new_game_screens(
       game, {{8000, "dump"}, {20500, "F4"}, {21500, "Return"}, {22000, "A"}, {23200, "Return"}},
-      "DEBUGACTIVE=screen");
+      "DEBUGACTIVE=screen", 2 * e2e::kLaterForTheGameClockMs);
   const std::string out = game.output();
   EXPECT_NE(out.find("Playing movie: derrick.mve"), std::string::npos) << out;
   EXPECT_NE(out.find("op_play_gmovie: follows\nno game movie of that number"), std::string::npos)

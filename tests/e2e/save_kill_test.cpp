@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/golden.h"
 #include "support/support.h"
 
 namespace {
@@ -79,7 +80,7 @@ TEST_P(SaveKill, ASaveKilledAtAnyStepLeavesAWholeGameInTheSlot) {
                                   {24200, "F10"},
                                   {24500, "Return"},
                                   {25300, "E"}});
-  ASSERT_EQ(game.run("", first, "", "first").code, 0);
+  ASSERT_EQ(game.run("", e2e::taking_first_premade(first), "", "first").code, 0);
   const fs::path previous = game.dir() / "previous";
   copy_slot(slot, previous);
   const Files previous_files = slot_files(previous);
@@ -96,7 +97,7 @@ TEST_P(SaveKill, ASaveKilledAtAnyStepLeavesAWholeGameInTheSlot) {
                                    {26200, "F10"},
                                    {26500, "Return"},
                                    {27300, "E"}});
-  ASSERT_EQ(game.run("", second, "", "whole").code, 0);
+  ASSERT_EQ(game.run("", e2e::taking_first_premade(second), "", "whole").code, 0);
   const Files new_files = slot_files(slot);
   ASSERT_FALSE(new_files == previous_files);
 
@@ -110,7 +111,8 @@ TEST_P(SaveKill, ASaveKilledAtAnyStepLeavesAWholeGameInTheSlot) {
     ASSERT_LT(step, kStepsAtMost);
     SCOPED_TRACE("killed at step " + std::to_string(step));
     copy_slot(previous, slot);
-    auto saving = game.run("", second, "VL_TEST_SAVE_STOP_AT=" + std::to_string(step), "save");
+    auto saving = game.run("", e2e::taking_first_premade(second),
+                           "VL_TEST_SAVE_STOP_AT=" + std::to_string(step), "save");
     if (saving.err.find("LOADSAVE: test stop at step") == std::string::npos) {
       // Past the last step: the save ran to its end.
       EXPECT_EQ(saving.code, 0) << saving.err;

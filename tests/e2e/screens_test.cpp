@@ -53,11 +53,11 @@ std::vector<std::string> run_and_dump(const testsupport::GameRun& game, int key_
 
 TEST(Screens, MainMenuAsAPersonSeesIt) {
   testsupport::GameRun game;
-  // The exit key goes at 3000 ms, after the opening movies; the dump just
-  // before shows the menu.
+  // The exit key goes at 3000 ms, after the opening movies; the dump made
+  // then shows the menu (the later ones its fade to black).
   auto dumps = run_and_dump(game, 3000);
-  ASSERT_EQ(dumps.size(), size_t(3000 / kDumpEvery));
-  e2e::expect_screen("main_menu", dumps.back());
+  ASSERT_GT(dumps.size(), size_t(3000 / kDumpEvery));
+  e2e::expect_screen("main_menu", dumps[3000 / kDumpEvery - 1]);
 }
 
 // The same script gives the same screens, however busy the machine: once
@@ -91,7 +91,7 @@ TEST(Screens, RecordedRunRepeatsExactlyOnALoadedMachine) {
 TEST(Screens, TheSoundCaptureIsAsLongAsTheRun) {
   testsupport::GameRun game;
   auto dumps = run_and_dump(game, 3000, "sound");
-  ASSERT_EQ(dumps.size(), size_t(3000 / kDumpEvery));
+  ASSERT_GT(dumps.size(), size_t(3000 / kDumpEvery));
   std::string wav = testsupport::read_file(capture_of(game, "sound"));
   ASSERT_GE(wav.size(), 44u);
   auto u32 = [&](size_t at) {
@@ -103,7 +103,9 @@ TEST(Screens, TheSoundCaptureIsAsLongAsTheRun) {
   EXPECT_EQ(u32(4), 36u + data);
   const double ms = data / 4.0 / 22.05;
   EXPECT_GE(ms, 3000);
-  EXPECT_LT(ms, 3000 + kDumpEvery);                               // the next dump never came
+  // After the key the menu fades out and the music stops: the exit comes
+  // within a second and a half.
+  EXPECT_LT(ms, 3000 + 1500);
   EXPECT_NE(wav.find_first_not_of('\0', 44), std::string::npos);  // the menu's track
 }
 

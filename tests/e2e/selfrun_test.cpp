@@ -56,15 +56,16 @@ std::vector<std::string> run_with_dumps(const testsupport::GameRun& game, const 
 TEST(Selfrun, TheIdleMenuAlternatesTheDemoAndTheIntro) {
   testsupport::GameRun game;
   // Sequences of the run (the menu stands from about 2960 ms, after the
-  // opening movies): demo 1 walks from about 125500 to 128000 ms and ends at
-  // about 130900; the intro time-out comes at about 251 s and its movies end
-  // before 252 s; demo 3 walks from about 374500 ms and stands still from
-  // about 377000 ms.
-  constexpr int kWalking = 126700;
-  constexpr int kArrived = 129700;
-  constexpr int kMenuAgain = 132200;
-  constexpr int kAfterIntro = 253500;
-  constexpr int kArrivedAgain = 378200;
+  // opening movies; its fades and the map's fade in from black come before
+  // each demo): demo 1 walks from about 126900 to 129400 ms and ends at
+  // about 132300, the menu faded in again by 133000; the intro time-out
+  // comes at about 254 s and the menu is back before 255 s; demo 3 walks
+  // from about 379000 ms and stands still from about 381300 ms.
+  constexpr int kWalking = 128100;
+  constexpr int kArrived = 131100;
+  constexpr int kMenuAgain = 133600;
+  constexpr int kAfterIntro = 256000;
+  constexpr int kArrivedAgain = 382700;
   auto screens = run_with_dumps(game, testsupport::key_press(390000, "E"),
                                 {kWalking, kArrived, kMenuAgain, kAfterIntro, kArrivedAgain},
                                 "DEBUGACTIVE=screen", "idle");
@@ -129,17 +130,25 @@ TEST(Selfrun, ADemoRecordedThroughTheMenuPlaysBackAsRecorded) {
             testsupport::key_press(700000, "E");
   // The recording: the list with the tower chosen, the name typed, then the
   // game: before the click, walking, arrived, scrolled.
-  std::vector<int> dumps = {4200, 6100, 8800, 10000, 10500, 11800, 13500};
+  // The recording's game starts after the menu's fade (see golden.h).
+  constexpr int kMoved = e2e::kMenuChoiceDelayMs;
+  events = e2e::shifted_after(events, 6350, kMoved);
+  std::vector<int> dumps = {4200, 6100};
+  for (int t : {8800, 10000, 10500, 11800, 13500}) dumps.push_back(t + kMoved);
   constexpr size_t kFirstGameScreen = 2;
   const size_t playback = dumps.size();
   // The playback comes some 129.5 s later; a screen every 50 ms of it.
-  for (int t = 134000; t <= 146000; t += 50) dumps.push_back(t);
+  for (int t = 134000; t <= 150000; t += 50) dumps.push_back(t);
   const size_t turns = dumps.size();
   // The third time-out: the sample's demo, its player at rest; the fifth:
   // the new recording again, the view scrolled. The key at 700 s would stop
   // a demo still running: the program ends only from the menu.
-  dumps.push_back(391500);
-  dumps.push_back(641000);
+  // Each is looked for among the screens of some seconds from its time: the
+  // menu's fades put every time-out a little later than the one before.
+  constexpr int kEvery = 250;
+  for (int t = 391500; t <= 397500; t += kEvery) dumps.push_back(t);
+  const size_t fifth = dumps.size();
+  for (int t = 641000; t <= 659000; t += kEvery) dumps.push_back(t);
   auto screens = run_with_dumps(game, events, dumps, "", "replay");
   ASSERT_EQ(screens.size(), dumps.size());
   e2e::expect_screen("selfrun_map_list", screens[0]);
@@ -155,8 +164,14 @@ TEST(Selfrun, ADemoRecordedThroughTheMenuPlaysBackAsRecorded) {
     EXPECT_LT(next, turns) << "the playback did not show the screen recorded at " << dumps[i]
                            << " ms (or not in its order)";
   }
-  e2e::expect_pixels("selfrun_arrived", screens[turns]);
-  EXPECT_EQ(screens[turns + 1], screens[playback - 1]) << "the recording did not come round again";
+  const std::string want = e2e::golden_pixels("selfrun_arrived");
+  const auto third_at =
+      std::find_if(screens.begin() + long(turns), screens.begin() + long(fifth),
+                   [&](const std::string& s) { return testsupport::dump_pixels(s) == want; });
+  EXPECT_NE(third_at, screens.begin() + long(fifth)) << "the sample's demo did not come to rest";
+  EXPECT_NE(std::find(screens.begin() + long(fifth), screens.end(), screens[playback - 1]),
+            screens.end())
+      << "the recording did not come round again";
 }
 
 // 'D' plays the demo at once; a key in the middle of it (the player still
@@ -167,7 +182,9 @@ TEST(Selfrun, AKeyEndsTheDemoEarly) {
   testsupport::GameRun game;
   std::string events = testsupport::key_press(3000, "D") + testsupport::key_press(7000, "Space") +
                        testsupport::key_press(12000, "E");
-  auto screens = run_with_dumps(game, events, {6500, 9000}, "", "stopped");
+  constexpr int kMoved = e2e::kMenuChoiceDelayMs;
+  auto screens = run_with_dumps(game, e2e::shifted_after(events, 3050, kMoved),
+                                {6500 + kMoved, 9000 + kMoved}, "", "stopped");
   ASSERT_EQ(screens.size(), 2u);
   EXPECT_FALSE(testsupport::same_pixels(screens[0], screens[1]));
   e2e::expect_screen("selfrun_menu_stopped", screens[1]);

@@ -62,17 +62,25 @@ TEST(Sound, TheMapLoadersTrackWithAClickOverIt) {
                         capture_env(wav));
   const std::string with_click = testsupport::read_file(wav);
   const std::string without = testsupport::read_file(plain_wav);
+  // The captures run on the program's clock: the steps are timed as e2e
+  // steps are (see golden.h).
+  constexpr int kMoved = e2e::kPremadeDelayMs;
+  constexpr int kClickHeard = kClickAt + kMoved;
   // The track sounds on the map before the click.
-  const e2e::SoundLevels track = e2e::sound_levels(with_click, 8000, 8500);
+  const e2e::SoundLevels track = e2e::sound_levels(with_click, 8000 + kMoved, 8500 + kMoved);
   EXPECT_GT(track.peak, 1000);
   EXPECT_GT(track.sounding, track.ms * 22.05);
   // Alike up to the click, different just after it.
-  const e2e::SoundLevels before = e2e::sound_levels(with_click, 8000, kClickAt);
+  const e2e::SoundLevels before = e2e::sound_levels(with_click, 8000 + kMoved, kClickHeard);
   ASSERT_GT(before.ms, 0);
-  const size_t before_bytes = 44 + size_t(kClickAt * 22.05) * 4;
+  const size_t before_bytes = 44 + size_t(kClickHeard * 22.05) * 4;
   ASSERT_GE(without.size(), before_bytes);
   ASSERT_GE(with_click.size(), before_bytes);
-  EXPECT_TRUE(with_click.compare(0, before_bytes, without, 0, before_bytes) == 0);
+  // (The headers hold the lengths of the runs, which end as the menu's fade
+  // lets the exit key in.)
+  constexpr size_t kHeader = 44;
+  EXPECT_TRUE(with_click.compare(kHeader, before_bytes - kHeader, without, kHeader,
+                                 before_bytes - kHeader) == 0);
   EXPECT_FALSE(with_click.compare(before_bytes, 22050, without, before_bytes, 22050) == 0);
-  e2e::expect_sound("map_loader_track_click", with_click, kClickAt - 100, kClickAt + 300);
+  e2e::expect_sound("map_loader_track_click", with_click, kClickHeard - 100, kClickHeard + 300);
 }

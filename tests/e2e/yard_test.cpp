@@ -29,7 +29,8 @@ std::vector<std::string> yard_screens(const testsupport::GameRun& game,
   jump_to_the_yard(game);
   std::vector<std::pair<int, std::string>> steps;
   for (int at : times) steps.push_back({at, "dump"});
-  return e2e::new_game_screens(game, steps, "DEBUGACTIVE=screen");
+  // The yard is jumped to from the temple on entering (see e2e::new_game_screens).
+  return e2e::new_game_screens(game, steps, "DEBUGACTIVE=screen", 2 * e2e::kLaterForTheGameClockMs);
 }
 
 }  // namespace

@@ -31,14 +31,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Screen pixels lit in the block where the menu's lines stand (left of and
-// above the mouse cursor, which starts in the middle).
+// The screen's pixel values summed over a block of the menu's picture (left
+// of and above the mouse cursor, which starts in the middle): 0 on a black
+// screen, another sum on a map.
 int menu_block_lit() {
   std::vector<uint8_t> screen(640 * 480);
   if (!host_screen_read(screen.data(), screen.size())) return -1;
   int lit = 0;
   for (int y = 155; y < 235; ++y) {
-    for (int x = 255; x < 315; ++x) lit += screen[y * 640 + x] != 0;
+    for (int x = 255; x < 315; ++x) lit += screen[y * 640 + x];
   }
   return lit;
 }
@@ -107,6 +108,11 @@ TEST_F(StartedGame, MenuChoicesByKey) {
     press(c.scancode);
     EXPECT_EQ(main_menu_loop(), c.choice) << c.scancode;
   }
+  // Shift held over the credits' key gives the quotes.
+  host_inject_key(kHostKeyLShift, true);
+  press(kHostKeyC);
+  EXPECT_EQ(main_menu_loop(), MAIN_MENU_QUOTES);
+  host_inject_key(kHostKeyLShift, false);
   main_menu_hide(1);
   EXPECT_FALSE(menu_on_screen());
   main_menu_destroy();
@@ -127,6 +133,16 @@ TEST_F(StartedGame, MenuTimesOutAfterTwoMinutesWithoutInput) {
   host_set_tick_func(nullptr);
   EXPECT_EQ(choice, MAIN_MENU_TIMEOUT);
   EXPECT_GE(fake_now, kMainMenuIdleTimeout);
+
+  // Input meanwhile does not put the time-out off: it counts from the
+  // loop's start (keys that mean nothing, read a second apart).
+  for (int i = 0; i < 20; ++i) press(kHostKeyZ);
+  fake_now = 0;
+  host_set_tick_func(fast_clock);
+  choice = main_menu_loop();
+  host_set_tick_func(nullptr);
+  EXPECT_EQ(choice, MAIN_MENU_TIMEOUT);
+  EXPECT_LT(fake_now, kMainMenuIdleTimeout + 10000u);
   main_menu_destroy();
 }
 
@@ -319,6 +335,7 @@ TEST_F(StartedGame, DispatchEveryChoice) {
   // New game, left through the quit box (F10, Enter): the map screen without the menu while the
   // game runs, then a fresh menu window.
   in_game_lit = -1;
+  press(kHostKeyT);  // the first premade character taken
   press(kHostKeyF10);
   press(kHostKeyReturn);
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_NEW_GAME, 0), 0);
@@ -334,6 +351,7 @@ TEST_F(StartedGame, DispatchEveryChoice) {
   // New game that ends by death: the death screen, then the menu.
   in_game_lit = -1;
   kill_player_in_game = true;
+  press(kHostKeyT);
   EXPECT_EQ(main_menu_dispatch(MAIN_MENU_NEW_GAME, 0), 0);
   kill_player_in_game = false;
   obj_dude->data.critter.combat.results = 0;

@@ -279,11 +279,12 @@ TEST(Startup, DamagedOrMissingConfigurationStartsWithDefaults) {
 
 TEST(Startup, NewGameThenExit) {
   GameRun dir(kNoMovies);
-  // n on the menu, F10 and Enter for the quit box in the game, then the
-  // menu's exit key (each after the fades before it).
-  std::string script = testsupport::key_press(2200, "N") + testsupport::key_press(3500, "F10") +
-                       testsupport::key_press(3700, "Return");
-  auto result = run_logged(dir, "", script + exit_on_menu(4900));
+  // n on the menu, t to take the first premade character, F10 and Enter for
+  // the quit box in the game, then the menu's exit key (each after the fades
+  // before it).
+  std::string script = testsupport::key_press(2200, "N") + testsupport::key_press(2300, "T") +
+                       testsupport::key_press(5600, "F10") + testsupport::key_press(5800, "Return");
+  auto result = run_logged(dir, "", script + exit_on_menu(7000));
   EXPECT_EQ(result.code, 0) << result.err;
   EXPECT_NE(result.out.find(kStartupLog), std::string::npos);
   // One shutdown at the very end.
