@@ -202,6 +202,9 @@ TEST(Conversation, TheEleventhOptionByAClick) {
 // keeper has a head: the track stops while it talks and starts again at
 // the end.
 TEST(Conversation, TheMusicWhileTalking) {
+  // The captures run on the program's clock; the steps are timed as e2e
+  // steps are (see golden.h).
+  constexpr int kMoved = e2e::kPremadeDelayMs;
   auto capture = [](const testsupport::GameRun& game) {
     return "VL_HOST_AUDIO_CAPTURE='" + (game.dir() / "mix.wav").string() + "'";
   };
@@ -220,14 +223,14 @@ TEST(Conversation, TheMusicWhileTalking) {
       quiet, {{9000, "dump"}, {9600, "key 30 down"}, {9650, "key 30 up"}, {11000, "dump"}},
       capture(quiet));
   const std::string halved = testsupport::read_file(quiet.dir() / "mix.wav");
-  const double full = e2e::sound_levels(alone, 9000, 9500).rms;
+  const double full = e2e::sound_levels(alone, 9000 + kMoved, 9500 + kMoved).rms;
   ASSERT_GT(full, 100) << "the track sounds on the map";
-  const double during = e2e::sound_levels(halved, 9000, 9500).rms;
+  const double during = e2e::sound_levels(halved, 9000 + kMoved, 9500 + kMoved).rms;
   EXPECT_GT(during, 0.2 * full);
   EXPECT_LT(during, 0.5 * full);
   // Back at its own volume the mix is the same as where nobody talks.
-  const e2e::SoundLevels after_talk = e2e::sound_levels(halved, 10250, 11250);
-  const e2e::SoundLevels without = e2e::sound_levels(alone, 10250, 11250);
+  const e2e::SoundLevels after_talk = e2e::sound_levels(halved, 10250 + kMoved, 11250 + kMoved);
+  const e2e::SoundLevels without = e2e::sound_levels(alone, 10250 + kMoved, 11250 + kMoved);
   EXPECT_EQ(after_talk.peak, without.peak);
   EXPECT_DOUBLE_EQ(after_talk.rms, without.rms);
 
@@ -245,8 +248,10 @@ TEST(Conversation, TheMusicWhileTalking) {
                          {14000, "dump"}},
                         capture(keeper));
   const std::string stopped = testsupport::read_file(keeper.dir() / "mix.wav");
-  EXPECT_EQ(e2e::sound_levels(stopped, 10000, 11900).sounding, 0u) << "no music while talking";
-  EXPECT_GT(e2e::sound_levels(stopped, 13000, 14000).rms, 0.5 * full) << "the track again";
+  EXPECT_EQ(e2e::sound_levels(stopped, 10000 + kMoved, 11900 + kMoved).sounding, 0u)
+      << "no music while talking";
+  EXPECT_GT(e2e::sound_levels(stopped, 13000 + kMoved, 14000 + kMoved).rms, 0.5 * full)
+      << "the track again";
 }
 
 // An option chosen in a loop that an option's procedure runs itself runs
