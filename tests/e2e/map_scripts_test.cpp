@@ -46,8 +46,9 @@ TEST(MapScripts, EnterAndPerFrameProceduresRunAndGameTimePasses) {
 // 11100 ms: the timer counts game time from the map's entering).
 TEST(MapScripts, TheGreetingAndTheTimedEventShowOnTheMap) {
   testsupport::GameRun game;
-  auto screens = e2e::new_game_screens(game, {{7500, "dump"}, {11700, "dump"}}, "",
-                                       e2e::kLaterForTheGameClockMs);
+  // The timer runs on the game's clock (see e2e::new_game_screens).
+  auto screens =
+      e2e::new_game_screens(game, {{7500, "dump"}, {11700 + e2e::kLaterForTheGameClockMs, "dump"}});
   ASSERT_EQ(screens.size(), 2u);
   e2e::expect_screen("temple_greeting", screens[0]);
   e2e::expect_screen("temple_guard_moved", screens[1]);

@@ -69,7 +69,7 @@ std::vector<std::string> menu_screens(const testsupport::GameRun& game,
     last = at;
   }
   events += testsupport::key_press(last + 500, "E");
-  auto result = game.run("", events);
+  auto result = game.run("", e2e::shifted_after(events, 3050, 700));
   EXPECT_EQ(result.code, 0) << result.err;
   std::vector<std::string> screens;
   for (int i = 0; i < dumps; ++i) {
