@@ -99,15 +99,14 @@ std::string ctrl_r(int ms) {
 
 // When Ctrl-R ends the recorded fight, and how much later than the recording the first and
 // the fifth time-out play it (the first to the millisecond, the fifth within a few):
-// measured, so a change in load or play timing must measure them again. The recording's
-// game starts after the menu's fade (e2e::kMenuChoiceDelayMs, its steps moved by it); the
-// menu's fades add three of 700 ms before the first playback (its fade in after the
-// recording, its fade out and the map's fade in before the playback) and ten between the two
-// (some 7030 ms on the program's clock).
+// measured by matching the playbacks' screens, taken every 5 ms, against the recording's,
+// taken every millisecond, so a change in load, fade or play timing must measure them again.
+// The recording's game starts after the menu's fade (e2e::kMenuChoiceDelayMs, its steps moved
+// by it).
 constexpr int kMoved = e2e::kMenuChoiceDelayMs;
 constexpr int kRecordingEnds = 30000 + kMoved;
-constexpr int kFirstPlayback = 144873 + 2100;
-constexpr int kFifthPlayback = kFirstPlayback + 513480 + 7030;
+constexpr int kFirstPlayback = 146953;
+constexpr int kFifthPlayback = kFirstPlayback + 519719;
 
 // The distinct screens of a run of dumps, in order.
 std::vector<std::string> distinct(const std::vector<std::string>& dumps) {
@@ -207,10 +206,6 @@ TEST(AiFight, TheFightRecordedAsADemoPlaysBackTheSameTwice) {
   // turn with the walker it hit run off.
   e2e::expect_screen("aifight_demo_taunt", rec[2]);
   e2e::expect_screen("aifight_demo_next_turn", rec[3]);
-  // The playbacks' offsets from the recording are to be measured again for the menu's and the
-  // premade selection's fades (the fade arithmetic above does not find them): until then only
-  // the recording itself is checked.
-  GTEST_SKIP() << "the playback offsets are to be measured again";
   for (const auto* playback : {&one, &five}) {
     size_t next = 0;
     for (size_t i = 0; i < rec.size(); ++i) {
