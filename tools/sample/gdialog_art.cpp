@@ -13,17 +13,9 @@ namespace sample {
 
 namespace {
 
-struct Tint {
-  double r;
-  double g;
-  double b;
-};
-
 constexpr Tint kStone = {0.42, 0.4, 0.36};
 constexpr Tint kSlate = {0.16, 0.18, 0.2};
 constexpr Tint kBrass = {0.75, 0.6, 0.3};
-
-uint8_t shade(Tint c, double light) { return sample_shade(c.r, c.g, c.b, light); }
 
 void rect(Canvas& cv, int x0, int y0, int x1, int y1, uint8_t c) {
   for (int y = y0; y < y1; ++y) {

@@ -12,17 +12,9 @@ namespace sample {
 
 namespace {
 
-struct Tint {
-  double r;
-  double g;
-  double b;
-};
-
 constexpr Tint kSlate = {0.36, 0.4, 0.44};
 constexpr Tint kBrass = {0.78, 0.64, 0.32};
 constexpr Tint kDeep = {0.1, 0.12, 0.14};
-
-uint8_t shade(Tint c, double light) { return sample_shade(c.r, c.g, c.b, light); }
 
 // A raised face: lighter top and left rims, darker bottom and right ones,
 // the face fading slowly from top left to bottom right.

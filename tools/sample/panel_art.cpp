@@ -14,14 +14,6 @@ namespace sample {
 
 namespace {
 
-struct Tint {
-  double r;
-  double g;
-  double b;
-};
-
-uint8_t shade(Tint c, double light) { return sample_shade(c.r, c.g, c.b, light); }
-
 void rect(Canvas& cv, int x0, int y0, int x1, int y1, uint8_t c) {
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) cv.set(x, y, c);
@@ -57,23 +49,6 @@ void face(Canvas& cv, Tint c) {
 void well(Canvas& cv, int x0, int y0, int x1, int y1, Tint rim) {
   rect(cv, x0 - 2, y0 - 2, x1 + 2, y1 + 2, shade(rim, 0.45));
   rect(cv, x0, y0, x1, y1, shade({0.08, 0.12, 0.1}, 1.0));
-}
-
-// Paints text with its baseline at `baseline` from column x, the glyphs'
-// coverage above half taken as ink.
-void paint(Canvas& cv, const TypeLine& line, int x, int baseline, const std::string& text,
-           uint8_t ink) {
-  for (unsigned char ch : text) {
-    if (ch < kFirstPrinted || ch > kLastPrinted) continue;
-    const TypeGlyph& g = line.glyphs[ch];
-    for (int y = 0; y < g.rows; ++y) {
-      for (int gx = 0; gx < g.width; ++gx) {
-        if (g.coverage[size_t(y) * size_t(g.width) + size_t(gx)] >= 128)
-          cv.set(x + g.left + gx, baseline - g.top + y, ink);
-      }
-    }
-    x += g.advance;
-  }
 }
 
 // ---------------------------------------------------------------------------

@@ -17,16 +17,8 @@ namespace {
 constexpr int kPanelWidth = 640;
 constexpr int kPanelHeight = 190;
 
-struct Tint {
-  double r;
-  double g;
-  double b;
-};
-
 constexpr Tint kPanelTint = {0.42, 0.4, 0.34};
 constexpr Tint kInkTint = {0.95, 0.85, 0.55};
-
-uint8_t shade(Tint c, double light) { return sample_shade(c.r, c.g, c.b, light); }
 
 void rect(Canvas& cv, int x0, int y0, int x1, int y1, uint8_t c) {
   for (int y = y0; y < y1; ++y) {

@@ -16,30 +16,7 @@ namespace sample {
 
 namespace {
 
-struct Tint {
-  double r;
-  double g;
-  double b;
-};
-
-uint8_t shade(Tint c, double light) { return sample_shade(c.r, c.g, c.b, light); }
-
 constexpr Tint kFrameTint = {0.42, 0.38, 0.28};
-
-void paint(Canvas& cv, const TypeLine& line, int x, int baseline, const std::string& text,
-           uint8_t ink) {
-  for (unsigned char ch : text) {
-    if (ch < kFirstPrinted || ch > kLastPrinted) continue;
-    const TypeGlyph& g = line.glyphs[ch];
-    for (int y = 0; y < g.rows; ++y) {
-      for (int gx = 0; gx < g.width; ++gx) {
-        if (g.coverage[size_t(y) * size_t(g.width) + size_t(gx)] >= 128)
-          cv.set(x + g.left + gx, baseline - g.top + y, ink);
-      }
-    }
-    x += g.advance;
-  }
-}
 
 void well(Canvas& cv, int x0, int y0, int x1, int y1) {
   cv.rect(x0 - 2, y0 - 2, x1 + 2, y1 + 2, shade(kFrameTint, 0.4));
