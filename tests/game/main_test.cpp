@@ -23,6 +23,7 @@
 #include "platform/win.h"
 #include "platform/winmain.h"
 #include "screens/mainmenu.h"
+#include "support/started_game.h"
 #include "support/support.h"
 #include "tools/sample/messages.h"
 #include "world/object.h"
@@ -49,42 +50,19 @@ bool menu_on_screen() { return menu_block_lit() > 100; }
 
 class StartedGame : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new testsupport::TempDir();
-    old_dir_ = fs::current_path();
-    fs::copy(VL_SAMPLE_DIR, dir_->path(), fs::copy_options::recursive);
-    fs::current_path(dir_->path());
-    setenv("XDG_RUNTIME_DIR", dir_->str().c_str(), 1);
-    setenv("VL_WINDOWED", "1", 1);
-    program_ = (dir_->path() / "vorlane2").string();
-    char* argv[] = {program_.data()};
-    // As the program entry does: the input pump waits while the program is
-    // not the active one.
-    program_active = 1;
-    ok_ = main_init(1, argv) == 1;
-  }
-  static void TearDownTestSuite() {
-    if (ok_) game_exit();
-    fs::current_path(old_dir_);
-    delete dir_;
-  }
-  void SetUp() override { ASSERT_TRUE(ok_); }
+  static void SetUpTestSuite() { game_.start(); }
+  static void TearDownTestSuite() { game_.stop(); }
+  void SetUp() override { ASSERT_TRUE(game_.ok()); }
 
   static void press(int scancode) {
     host_inject_key(scancode, true);
     host_inject_key(scancode, false);
   }
 
-  static testsupport::TempDir* dir_;
-  static fs::path old_dir_;
-  static std::string program_;
-  static bool ok_;
+  static testsupport::StartedGame game_;
 };
 
-testsupport::TempDir* StartedGame::dir_ = nullptr;
-fs::path StartedGame::old_dir_;
-std::string StartedGame::program_;
-bool StartedGame::ok_ = false;
+testsupport::StartedGame StartedGame::game_;
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "platform/keys.h"
 #include "platform/mouse.h"
 #include "platform/winmain.h"
+#include "support/started_game.h"
 #include "support/support.h"
 #include "world/text_object.h"
 
@@ -32,31 +33,16 @@ namespace {
 
 class OptionsGame : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new testsupport::TempDir();
-    old_dir_ = fs::current_path();
-    fs::copy(VL_SAMPLE_DIR, dir_->path(), fs::copy_options::recursive);
-    fs::current_path(dir_->path());
-    setenv("XDG_RUNTIME_DIR", dir_->str().c_str(), 1);
-    setenv("VL_WINDOWED", "1", 1);
-    program_ = (dir_->path() / "vorlane2").string();
-    char* argv[] = {program_.data()};
-    program_active = 1;
-    ok_ = main_init(1, argv) == 1;
-  }
-  static void TearDownTestSuite() {
-    if (ok_) game_exit();
-    fs::current_path(old_dir_);
-    delete dir_;
-  }
+  static void SetUpTestSuite() { game_.start(); }
+  static void TearDownTestSuite() { game_.stop(); }
   void SetUp() override {
-    ASSERT_TRUE(ok_);
+    ASSERT_TRUE(game_.ok());
     preferences_set_defaults(0);
     preferences_write_config(0);
     preferences_apply();
   }
 
-  static fs::path config_file() { return dir_->path() / "vorlane2.cfg"; }
+  static fs::path config_file() { return game_.dir() / "vorlane2.cfg"; }
 
   static std::string config_text(const char* section, const char* key) {
     char* text = nullptr;
@@ -64,16 +50,10 @@ class OptionsGame : public ::testing::Test {
     return text;
   }
 
-  static testsupport::TempDir* dir_;
-  static fs::path old_dir_;
-  static std::string program_;
-  static bool ok_;
+  static testsupport::StartedGame game_;
 };
 
-testsupport::TempDir* OptionsGame::dir_ = nullptr;
-fs::path OptionsGame::old_dir_;
-std::string OptionsGame::program_;
-bool OptionsGame::ok_ = false;
+testsupport::StartedGame OptionsGame::game_;
 
 }  // namespace
 
@@ -206,7 +186,7 @@ TEST_F(OptionsGame, TheSavedBlockRoundTrips) {
   preferences.music_volume = 1;
   preferences.brightness = kBrightnessMax;
   preferences.mouse_sensitivity = 2.5;
-  const fs::path file = dir_->path() / "options.blk";
+  const fs::path file = game_.dir() / "options.blk";
   const std::string first = save_block(file);
   ASSERT_EQ(first.size(), size_t(kOptionsBlockSize));
   EXPECT_EQ(first.substr(44, 4), std::string("\0\0\0\x25", 4));  // combat speed 37
@@ -225,7 +205,7 @@ TEST_F(OptionsGame, TheSavedBlockRoundTrips) {
 // range and floats that are no numbers are brought into range.
 TEST_F(OptionsGame, DamagedBlocks) {
   preferences.combat_speed = 12;
-  const fs::path file = dir_->path() / "options.blk";
+  const fs::path file = game_.dir() / "options.blk";
   const std::string good = save_block(file);
   ASSERT_EQ(good.size(), size_t(kOptionsBlockSize));
 
