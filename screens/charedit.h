@@ -22,3 +22,6 @@ int CharEditLoad(XFile* stream);
 // interim: 1 for a character allowed in a character name (letters and digits of the C locale,
 // and # @ ! $ ` ' ~ ^ & ( ) - _ = [ ] { }).
 int CharEditIsNameChar(int c);
+// interim: copies the source up to its first "." (or its end), then "." and the
+// extension, into the destination; returns the destination.
+char* CharEditChangeExtension(char* destination, const char* source, const char* extension);
