@@ -222,12 +222,6 @@ constexpr const char* kGuardDialog =
     "{100}{}{Halt. Who goes there?}\n"
     "{101}{}{Move along.}\n";
 
-// The month names of the date hot key: 499 + month.
-constexpr const char* kEditorMessages =
-    "{500}{}{January}\n{501}{}{February}\n{502}{}{March}\n{503}{}{April}\n"
-    "{504}{}{May}\n{505}{}{June}\n{506}{}{July}\n{507}{}{August}\n"
-    "{508}{}{September}\n{509}{}{October}\n{510}{}{November}\n{511}{}{December}\n";
-
 // The game global variables: a comment and a note before the marker, then
 // variables in the forms the reader takes.
 std::string global_vars_text() {
@@ -404,10 +398,6 @@ SAMPLE_WRITER(game_scripts, sample::kRankLoose) {
     return false;
   }
   if (!write_file(root / "data" / "bastion13.gam", global_vars_text())) return false;
-  if (!write_file(root / "text" / "english" / "game" / "editor.msg",
-                  std::string_view(kEditorMessages))) {
-    return false;
-  }
 
   // Seeds of the queue reader: timers, a midnight, an ambient sound, the
   // player's poison, and a file cut short.

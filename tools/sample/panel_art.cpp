@@ -88,7 +88,7 @@ FrmImage skilldex_button(bool down) {
 }
 
 // The digit strip, 336 x 24: the digits 0..9 lit on dark cells of 14
-// pixels, then dark cells.
+// pixels, a blank cell at 154, and the same set in red from 168.
 FrmImage digit_strip() {
   constexpr int kCell = 14, kHigh = 24;
   Canvas cv(336, kHigh);
@@ -96,10 +96,18 @@ FrmImage digit_strip() {
   TypeLine digits;
   if (!type_line(Typeface::kSansBold, 20, digits)) return FrmImage{};
   const uint8_t ink = shade({0.95, 0.75, 0.3}, 1.0);
-  for (int d = 0; d < 10; ++d) {
-    const std::string text(1, char('0' + d));
-    rect(cv, kCell * d + 1, 1, kCell * (d + 1) - 1, kHigh - 1, 3);
-    paint(cv, digits, kCell * d + (kCell - type_width(digits, text)) / 2, 19, text, ink);
+  const uint8_t red = shade({0.95, 0.15, 0.1}, 1.0);
+  // The left half in the warm ink, the right half (from 168) the same set
+  // in red; each half has a blank cell after its digits, at 154 and 322.
+  for (int half = 0; half < 2; ++half) {
+    const int left = half * cv.width / 2;
+    for (int d = 0; d < 10; ++d) {
+      const std::string text(1, char('0' + d));
+      rect(cv, left + kCell * d + 1, 1, left + kCell * (d + 1) - 1, kHigh - 1, 3);
+      paint(cv, digits, left + kCell * d + (kCell - type_width(digits, text)) / 2, 19, text,
+            half == 0 ? ink : red);
+    }
+    rect(cv, left + kCell * 11 + 1, 1, left + kCell * 12 - 1, kHigh - 1, 3);
   }
   return single(cv);
 }
