@@ -218,6 +218,23 @@ char* CharEditFormatThousands(int number, char* buffer);
 // Text to the editor window in a font and colour (the heading labels of the
 // set-up use it too).
 void ce_draw_text(const char* text, int x, int y, int font, int color);
+// One line of the kills folder.
+struct KillLine {
+  const char* name;
+  int type;
+  int count;
+};
+// Orders kill lines by name without regard to case (<0, 0, >0).
+int CharEditCompareKills(const KillLine& a, const KillLine& b);
+// The name as the name button carries it, in the current font: characters
+// while the text stays within 100 pixels (at most 40), a partial last word
+// dropped when a space came before it. `out` takes 41 bytes.
+char* CharEditCutName(const char* name, char* out);
+// Whether showing this card plays the card sound: a card was already shown
+// since the editor opened, and its picture or title differs.
+bool CharEditCardSounds(int picture, const char* title);
+// The lines the last filling of a folder counted (it stops at top + 9).
+int CharEditFolderLineCount();
 
 // ----- charedit_perks.cpp: level-up, perk dialogs, karma tables -----
 int CharEditLevelUp();
