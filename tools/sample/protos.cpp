@@ -737,6 +737,24 @@ std::vector<sample::MsgRecord> proto_texts() {
   };
 }
 
+// The names and descriptions of the 19 kill types (1450 on, 1469 on). Some
+// start in lower case: lists of them are sorted without regard to case.
+std::vector<sample::MsgRecord> kill_type_texts() {
+  static const char* const kNames[19] = {
+      "Townsfolk",  "Travellers",   "Young ones",   "Stone walkers", "Pale sleepers",
+      "Grazers",    "Sand beetles", "Burrowers",    "drifters",      "Twin-heads",
+      "Field bots", "Hounds",       "Leaf hoppers", "Ridge cats",    "Chieftains",
+      "lizards",    "Strangers",    "Tunnel moles", "Wardens"};
+  std::vector<sample::MsgRecord> texts;
+  for (int type = 0; type < 19; ++type) {
+    texts.push_back({1450 + type, "", kNames[type]});
+    texts.push_back({1469 + type, "",
+                     std::string("Every one of the ") + kNames[type] +
+                         " that fell by your hand is counted here."});
+  }
+  return texts;
+}
+
 }  // namespace
 
 SAMPLE_WRITER(protos, sample::kRankLoose) {
@@ -768,7 +786,9 @@ SAMPLE_WRITER(protos, sample::kRankLoose) {
     }
     if (!write_msg(root, msg_name(type), messages)) return false;
   }
-  if (!write_msg(root, "text\\english\\game\\proto.msg", proto_texts())) {
+  std::vector<MsgRecord> texts = proto_texts();
+  for (MsgRecord& record : kill_type_texts()) texts.push_back(std::move(record));
+  if (!write_msg(root, "text\\english\\game\\proto.msg", texts)) {
     return false;
   }
   fs::path seeds = seed_dir(root, "proto_read");
