@@ -67,7 +67,9 @@ constexpr int kStatAll = 7;
 constexpr int kStatValueX = 58;
 constexpr int kStatWordX = 103;
 constexpr int kStatWordDy = 8;
-constexpr int kStatWordWidth = 40;
+// The word's strip reaches the stat buttons at x 149 (words of more than 40
+// pixels are not cut short, nor left behind by a shorter one).
+constexpr int kStatWordWidth = 46;
 constexpr int kStatRedFrom = 11;
 constexpr int kMsgFirstStatWord = 199;  // + the value
 constexpr int kMsgLastStatWord = 210;
@@ -419,7 +421,7 @@ void draw_stat_row(int stat, int how, int old_value) {
   }
   CharEditDrawBigNum(kStatValueX, y, flags, value, old_value, st().window);
   const int old = text_get_font();
-  text_set_font(kFontHeading);
+  text_set_font(kFontList);
   restore(kStatWordX, y + kStatWordDy, kStatWordWidth, text_height());
   draw_text_current(safe(word), kStatWordX, y + kStatWordDy, kStatWordWidth,
                     line_colour(kLineFirstStat + stat));
