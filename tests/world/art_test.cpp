@@ -48,8 +48,9 @@ int fid(int type, int index, int anim = 0, int weapon = 0, int rotation = 0) {
 
 TEST_F(ArtTest, ListsAndTablesAreRead) {
   // The interface list runs to the world map's last town label at line 929, the scenery list to
-  // the damage mark at 501, the misc list to the plasma blast at 31.
-  const int counts[kArtTypeCount] = {3, 5, 502, 3, 7, 32, 930, 3, 1, 2, 2};
+  // the damage mark at 501, the misc list to the plasma blast at 31, the skilldex list to the
+  // editor's last card picture at 173.
+  const int counts[kArtTypeCount] = {3, 5, 502, 3, 7, 32, 930, 3, 1, 2, 174};
   for (int type = 0; type < kArtTypeCount; type++) EXPECT_EQ(art_get_count(type), counts[type]);
   char name[kArtNameSize];
   ASSERT_EQ(art_get_base_name(kArtScenery, 3, name), 0);

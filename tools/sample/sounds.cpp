@@ -108,6 +108,8 @@ constexpr Effect kEffects[] = {
     {"TOGGLE", 800, 0.08, true},
     {"IISXXXX1", 150, 0.25, true},
     {"LEVELUP", 520, 0.4, false},
+    // The character editor's card turning to another.
+    {"ISDXXXX1", 1100, 0.09, false},
     // Critters: the player (male) standing, the female and male aliases
     // ("HF" + "XXXX" + the rest of the name), and the bot.
     {"HMWARRAA", 300, 0.1, false},
