@@ -36,6 +36,19 @@ size_t text_format(char* out, size_t size, const char* format, const TextArg* ar
       continue;
     }
     const char kind = p[1];
+    // "%.Nd" (N one digit) is a number given at least N digits.
+    if (kind == '.' && p[2] >= '1' && p[2] <= '9' && p[3] == 'd' && next < count) {
+      const TextArg& arg = args[next++];
+      if (arg.kind == TextArg::kNumber) {
+        char number[32];
+        int n = std::snprintf(number, sizeof(number), "%.*" PRId64, p[2] - '0', arg.number);
+        sink.put(number, size_t(n));
+      } else {
+        sink.put(p, 4);
+      }
+      p += 3;
+      continue;
+    }
     if (kind == '%') {
       sink.put("%", 1);
       ++p;

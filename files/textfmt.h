@@ -1,7 +1,8 @@
 // The checked formatter: a text from a data file (a message, a table entry)
 // used as a format. Each "%d" and "%s" takes the next of the caller's
 // arguments and is expanded when that argument is of its kind (a number, a
-// text); "%%" is one percent sign. A conversion whose argument is of the
+// text); "%.Nd" with one digit N takes a number given at least N digits
+// (zero-padded, as in a table); "%%" is one percent sign. A conversion whose argument is of the
 // other kind, any conversion after the arguments run out and every other
 // conversion are copied as they stand, so a data text can never read a
 // value that was not given.

@@ -25,6 +25,7 @@
 #include "rules/skill.h"
 #include "rules/stat.h"
 #include "rules/trait.h"
+#include "screens/charedit.h"
 #include "screens/endgame.h"
 #include "screens/worldmap/worldmap.h"
 #include "ui/intface.h"
@@ -119,7 +120,6 @@ constexpr int kSneakDelayDefault = 600;
 char player_name[kCritterNameSize] = "None";
 int sneak_succeeded = 0;
 int32_t kill_counts[kKillTypeCount] = {};
-int player_file_points = 0;
 MessageList names;
 bool names_made = false;
 bool names_loaded = false;
@@ -348,7 +348,7 @@ int critter_read_player_file(const char* path) {
   std::memcpy(player_name, name, sizeof(player_name));
   skill_set_tags(tags, kTagCount);
   trait_set(traits[0], traits[1]);
-  player_file_points = points;
+  CharEditSetCharacterPoints(points);
   return 0;
 }
 
@@ -369,11 +369,9 @@ int critter_write_player_file(const char* path) {
                        db_fwrite(name, 1, sizeof(name), stream) == sizeof(name) &&
                        write_words(stream, tags, kTagCount) &&
                        write_words(stream, traits, kTraitSlots) &&
-                       db_fwrite_int(stream, player_file_points) == 0;
+                       db_fwrite_int(stream, CharEditCharacterPoints()) == 0;
   return xfile_save_finish(stream, save, written) == 1 ? 0 : -1;
 }
-
-int critter_player_file_points() { return player_file_points; }
 
 // Names ------------------------------------------------------------------------------
 

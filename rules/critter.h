@@ -82,8 +82,6 @@ int critter_write_data_file(const CritterProtoData* data, const char* path);
 // a name with a drive, a root or "..". 0, or -1.
 int critter_read_player_file(const char* path);
 int critter_write_player_file(const char* path);
-// The editor's remaining character points as the last character file gave them.
-int critter_player_file_points();
 
 // The display name: the player's own for the player, else the name of the
 // critter's script index in "scrname.msg", else the prototype's.

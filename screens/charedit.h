@@ -25,3 +25,7 @@ int CharEditIsNameChar(int c);
 // interim: copies the source up to its first "." (or its end), then "." and the
 // extension, into the destination; returns the destination.
 char* CharEditChangeExtension(char* destination, const char* source, const char* extension);
+// The editor's remaining character points in creation; character files
+// keep them.
+int CharEditCharacterPoints();
+void CharEditSetCharacterPoints(int points);

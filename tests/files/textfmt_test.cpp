@@ -26,6 +26,9 @@ TEST(TextFormat, ExpandsOnlyMatchingConversions) {
       {"%s!", {text_arg(nullptr)}, "!"},
       {"plain", {text_arg(9)}, "plain"},
       {"%d", {text_arg(int64_t(INT64_MIN))}, "-9223372036854775808"},
+      {"%.2d/%.3d%%", {text_arg(7), text_arg(1234)}, "07/1234%"},
+      {"%.2d %.3d %s", {text_arg(-5), text_arg("x"), text_arg("y")}, "-05 %.3d y"},
+      {"%.0d%.d%.12d", {text_arg(1), text_arg(2), text_arg(3)}, "%.0d%.d%.12d"},
   };
   for (const Case& c : cases) EXPECT_EQ(text_format(c.format, c.args), c.expected) << c.format;
   EXPECT_EQ(text_format(nullptr, {text_arg(1)}), "");
