@@ -16,6 +16,7 @@
 #include "game/queue.h"
 #include "platform/mem.h"
 #include "rules/rules_fixture.h"
+#include "screens/charedit.h"
 #include "world/art.h"
 
 namespace rulestest {
@@ -163,6 +164,18 @@ TEST_F(CritterTest, TheCharacterFileReadsAndWritesBackTheSame) {
                           "/tmp/out.gcd", ""}) {
     EXPECT_EQ(critter_write_player_file(bad), -1) << bad;
   }
+
+  // The last word is the character editor's points still to spend.
+  CharEditSetCharacterPoints(7);
+  ASSERT_EQ(critter_write_player_file("premade\\points.gcd"), 0);
+  const std::string written = bytes_of(data_ / "premade" / "points.gcd");
+  ASSERT_EQ(written.size(), size_t(kCritterFileBytes));
+  EXPECT_EQ(written.substr(428), std::string("\0\0\0\x07", 4));
+  CharEditSetCharacterPoints(2);
+  ASSERT_EQ(critter_read_player_file("premade\\points.gcd"), 0);
+  EXPECT_EQ(CharEditCharacterPoints(), 7);
+  ASSERT_EQ(critter_read_player_file("premade\\player.gcd"), 0);
+  EXPECT_EQ(CharEditCharacterPoints(), 0);
 }
 
 TEST_F(CritterTest, DamagedCharacterFilesChangeNothing) {
@@ -170,6 +183,7 @@ TEST_F(CritterTest, DamagedCharacterFilesChangeNothing) {
   ASSERT_EQ(good.size(), size_t(kCritterFileBytes));
   ASSERT_EQ(critter_set_player_name("Kept"), 0);
   player().base_stats[kStatStrength] = 8;
+  CharEditSetCharacterPoints(3);
   struct Case {
     const char* name;
     std::string bytes;
@@ -188,6 +202,7 @@ TEST_F(CritterTest, DamagedCharacterFilesChangeNothing) {
     EXPECT_EQ(critter_read_player_file("premade\\bad.gcd"), -1) << c.name;
     EXPECT_STREQ(critter_name(obj_dude), "Kept") << c.name;
     EXPECT_EQ(player().base_stats[kStatStrength], 8) << c.name;
+    EXPECT_EQ(CharEditCharacterPoints(), 3) << c.name;
   }
   EXPECT_EQ(critter_read_player_file("premade\\missing.gcd"), -1);
   // A name that fills its field is cut to 31 characters.
