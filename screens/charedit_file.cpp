@@ -44,8 +44,8 @@ constexpr char kErrorSound[] = "iisxxxx1";
 constexpr char kClickSound[] = "ib1p1xx1";
 
 // "editor.msg".
-constexpr int kMsgSave = 600;  // also the save box's title
-constexpr int kMsgLoad = 601;  // also the load chooser's title
+constexpr int kMsgSave = 600;   // also the save box's title
+constexpr int kMsgLoad = 601;   // also the load chooser's title
 constexpr int kMsgPrint = 602;  // also the print box's title
 constexpr int kMsgEraseFirst = 605;
 constexpr int kMsgEraseSecond = 606;
@@ -191,8 +191,8 @@ Outcome load_character() {
     return Outcome::kStay;
   }
   char chosen[kDialogNameSize] = {};
-  const int answer = dialog_file_list(ce_text(kMsgLoad), files.names, chosen, files.count,
-                                      kFileBoxX, kFileBoxY);
+  const int answer =
+      dialog_file_list(ce_text(kMsgLoad), files.names, chosen, files.count, kFileBoxX, kFileBoxY);
   if (answer == -1) return Outcome::kFail;
   if (answer != 0) return Outcome::kStay;
 
@@ -340,9 +340,8 @@ bool open_menu(Menu* menu) {
   }
   text_set_font(old_font);
   for (int i = 0; i < kButtonCount; ++i) {
-    const int id = win_register_button(menu->window, kButtonX,
-                                       kButtonY + i * (height + kButtonGap), width, height, -1,
-                                       -1, -1, kCodeSave + i, menu->up[i].data(),
+    const int id = win_register_button(menu->window, kButtonX, kButtonY + i * (height + kButtonGap),
+                                       width, height, -1, -1, -1, kCodeSave + i, menu->up[i].data(),
                                        menu->down[i].data(), nullptr, kButtonTransparent);
     if (id == -1) return false;
     win_register_button_sound_func(id, gsound_ib3_press, nullptr);
@@ -441,8 +440,8 @@ class Line {
   Line(const char* format, std::initializer_list<TextArg> args) { add(format, args); }
 
   Line& add(const char* format, std::initializer_list<TextArg> args = {}) {
-    const size_t n = text_format(text_ + length_, kLineSize - length_, format, args.begin(),
-                                 int(args.size()));
+    const size_t n =
+        text_format(text_ + length_, kLineSize - length_, format, args.begin(), int(args.size()));
     length_ = std::min(length_ + n, kLineSize - 1);
     return *this;
   }
@@ -516,14 +515,13 @@ void print_heading_and_name(Sheet& sheet) {
   Line name("%s %s", {text_arg(ce_text(kMsgName)), text_arg(critter_name(obj_dude))});
   name.pad_spaces(kNameColumn);
   name.add("%s %d", {text_arg(ce_text(kMsgAge)), text_arg(value(kStatAge))});
-  name.add("%s %s", {text_arg(ce_text(kMsgSex)),
-                     text_arg(ce_text(kMsgFirstSexWord + value(kStatGender)))});
+  name.add("%s %s",
+           {text_arg(ce_text(kMsgSex)), text_arg(ce_text(kMsgFirstSexWord + value(kStatGender)))});
   sheet.line(name);
 
   const std::string experience = thousands(stat_pc_get(kPcStatExperience));
-  Line level("%s %.2d %s %s ",
-             {text_arg(ce_text(kMsgLevel)), text_arg(stat_pc_get(kPcStatLevel)),
-              text_arg(ce_text(kMsgExperience)), text_arg(experience.c_str())});
+  Line level("%s %.2d %s %s ", {text_arg(ce_text(kMsgLevel)), text_arg(stat_pc_get(kPcStatLevel)),
+                                text_arg(ce_text(kMsgExperience)), text_arg(experience.c_str())});
   level.pad_spaces(level.length() + kExperienceColumn - int(experience.size()));
   level.add("%s %s", {text_arg(ce_text(kMsgNextLevel)),
                       text_arg(thousands(stat_pc_next_level_exp()).c_str())});
@@ -542,13 +540,12 @@ void print_statistics(Sheet& sheet) {
   sheet.line(Line("%s %.2d %s %.3d %s %.2d",
                   {label(3), text_arg(value(kStatPerception)), label(4),
                    text_arg(value(kStatArmorClass)), label(5), text_arg(value(kStatHealingRate))}));
-  sheet.line(Line("%s %.2d %s %.2d %s %.3d%%",
-                  {label(6), text_arg(value(kStatEndurance)), label(7),
-                   text_arg(value(kStatMaxActionPoints)), label(8),
-                   text_arg(value(kStatCriticalChance))}));
-  sheet.line(Line("%s %.2d %s %.2d %s %.3d lbs.",
-                  {label(9), text_arg(value(kStatCharisma)), label(10),
-                   text_arg(value(kStatMeleeDamage)), label(11), text_arg(value(kStatCarryWeight))}));
+  sheet.line(Line("%s %.2d %s %.2d %s %.3d%%", {label(6), text_arg(value(kStatEndurance)), label(7),
+                                                text_arg(value(kStatMaxActionPoints)), label(8),
+                                                text_arg(value(kStatCriticalChance))}));
+  sheet.line(Line("%s %.2d %s %.2d %s %.3d lbs.", {label(9), text_arg(value(kStatCharisma)),
+                                                   label(10), text_arg(value(kStatMeleeDamage)),
+                                                   label(11), text_arg(value(kStatCarryWeight))}));
   sheet.line(Line("%s %.2d %s %.3d%%", {label(12), text_arg(value(kStatIntelligence)), label(13),
                                         text_arg(value(kStatDamageResistance))}));
   sheet.line(Line("%s %.2d %s %.3d%%", {label(14), text_arg(value(kStatAgility)), label(15),
@@ -658,15 +655,15 @@ void print_inventory(Sheet& sheet) {
     Line row;
     for (int i = first; i < count && i < first + kCellsPerRow; ++i) {
       const InventoryItem& entry = obj_dude->inventory[i];
-      row.add("  %sx %s", {text_arg(thousands(entry.quantity).c_str()),
-                           text_arg(obj_get_name(entry.item))});
+      row.add("  %sx %s",
+              {text_arg(thousands(entry.quantity).c_str()), text_arg(obj_get_name(entry.item))});
       row.pad_spaces(kCellWidth * (i - first + 1));
     }
     sheet.line(row);
   }
   sheet.line();
-  sheet.line(Line("%s %d lbs.", {text_arg(ce_text(kMsgTotalWeight)),
-                                 text_arg(item_total_weight(obj_dude))}));
+  sheet.line(Line("%s %d lbs.",
+                  {text_arg(ce_text(kMsgTotalWeight)), text_arg(item_total_weight(obj_dude))}));
   sheet.line();
   sheet.line();
 }
