@@ -62,7 +62,7 @@ constexpr uint32_t kDigitBlankMs = 123;
 constexpr int kBigNumMax = 99;
 
 // Stat rows.
-constexpr int kStatRowY[kPrimaryStatCount] = {37, 70, 103, 136, 169, 202, 235};
+constexpr int kStatRows[kPrimaryStatCount] = {37, 70, 103, 136, 169, 202, 235};
 constexpr int kStatAll = 7;
 constexpr int kStatValueX = 58;
 constexpr int kStatWordX = 103;
@@ -97,8 +97,8 @@ struct DerivedRow {
   int picture;
   bool percent;
 };
-constexpr int kDerivedCount = 10;
-constexpr DerivedRow kDerivedRows[kDerivedCount] = {
+constexpr int kDerivedRowCount = 10;
+constexpr DerivedRow kDerivedRows[kDerivedRowCount] = {
     {kStatArmorClass, 302, 18, false},         {kStatMaxActionPoints, 301, 19, false},
     {kStatCarryWeight, 311, 20, false},        {kStatMeleeDamage, 304, 21, false},
     {kStatDamageResistance, 305, 22, true},    {kStatPoisonResistance, 306, 23, true},
@@ -127,10 +127,10 @@ constexpr int kMinusDy = -8;
 constexpr int kMsgSkillsHeading = 117;
 constexpr int kMsgSkillPoints = 112;
 constexpr int kMsgTagSkills = 138;
-constexpr int kCodeSkillPlus = 521;
-constexpr int kCodeSkillPlusUp = 522;
-constexpr int kCodeSkillMinus = 523;
-constexpr int kCodeSkillMinusUp = 524;
+constexpr int kSkillPlusCode = 521;
+constexpr int kSkillPlusReleaseCode = 522;
+constexpr int kSkillMinusCode = 523;
+constexpr int kSkillMinusReleaseCode = 524;
 
 // Level lines.
 constexpr int kLevelX = 32;
@@ -188,8 +188,8 @@ constexpr int kFolderX = 34;
 constexpr int kFolderY = 360;
 constexpr int kFolderW = 280;
 constexpr int kFolderH = 120;
-constexpr int kTabsX = 11;
-constexpr int kTabsY = 327;
+constexpr int kTabsLeft = 11;
+constexpr int kTabsTop = 327;
 constexpr int kFolderFirstRowY = 364;
 constexpr int kFolderRows = 9;
 constexpr int kFolderRight = kFolderX + kFolderW;
@@ -209,8 +209,8 @@ constexpr int kKillTypeCount = 19;
 constexpr int kScrollX = 317;
 constexpr int kScrollUpY = 364;
 constexpr int kScrollDownY = 365;
-constexpr int kCodeScrollUp = 17000;
-constexpr int kCodeScrollDown = 17001;
+constexpr int kScrollUpCode = 17000;
+constexpr int kScrollDownCode = 17001;
 
 // Default cards of the folders, and the cards of fixed lines.
 constexpr int kPerksPicture = 71;
@@ -407,7 +407,7 @@ int big_value(int value) { return value < 0 || value > kBigNumMax ? kBigNumMax :
 
 void draw_stat_row(int stat, int how, int old_value) {
   Object* dude = obj_dude;
-  const int y = kStatRowY[stat];
+  const int y = kStatRows[stat];
   int value;
   const char* word;
   int flags = how == 1 ? kBigNumAnimate : 0;
@@ -626,7 +626,7 @@ void CharEditDrawDerived() {
   }
 
   y = kDerivedY;
-  for (int k = 0; k < kDerivedCount; ++k) {
+  for (int k = 0; k < kDerivedRowCount; ++k) {
     const DerivedRow& row = kDerivedRows[k];
     const bool selected = st().line == kLineFirstDerived + k;
     color = colour_for(selected, false);
@@ -697,10 +697,10 @@ void CharEditAddSkillButtons() {
   if (st().window == -1) return;
   const int y = st().slider_y;
   panels.skill_plus = register_button(kSkillButtonX, y + kPlusDy, kArtPlusUp, kArtPlusDown,
-                                      kCodeSkillPlus, kCodeSkillPlusUp);
+                                      kSkillPlusCode, kSkillPlusReleaseCode);
   panels.skill_minus =
       register_button(kSkillButtonX, y + art_height(kArtMinusDown) + kMinusDy, kArtMinusUp,
-                      kArtMinusDown, kCodeSkillMinus, kCodeSkillMinusUp);
+                      kArtMinusDown, kSkillMinusCode, kSkillMinusReleaseCode);
 }
 
 // Level lines ----------------------------------------------------------------
@@ -890,7 +890,7 @@ void CharEditDrawFolder() {
       debug_printf("\n ** Unknown folder type! **\n");
       return;
   }
-  blit_art(tabs, kTabsX, kTabsY, false);
+  blit_art(tabs, kTabsLeft, kTabsTop, false);
   switch (folder) {
     case kFolderPerks:
       CharEditListPerks();
@@ -1098,10 +1098,10 @@ int CharEditAddFolderScroll() {
   delete_button(&panels.scroll_up);
   delete_button(&panels.scroll_down);
   panels.scroll_up =
-      register_button(kScrollX, kScrollUpY, kArtScrollUpUp, kArtScrollUpDown, kCodeScrollUp, -1);
+      register_button(kScrollX, kScrollUpY, kArtScrollUpUp, kArtScrollUpDown, kScrollUpCode, -1);
   if (panels.scroll_up == -1) return -1;
   panels.scroll_down = register_button(kScrollX, kScrollDownY + art_height(kArtScrollUpDown),
-                                       kArtScrollDownUp, kArtScrollDownDown, kCodeScrollDown, -1);
+                                       kArtScrollDownUp, kArtScrollDownDown, kScrollDownCode, -1);
   if (panels.scroll_down == -1) {
     delete_button(&panels.scroll_up);
     return -1;
