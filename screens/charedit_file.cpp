@@ -94,11 +94,11 @@ constexpr int kFileBoxY = 80;
 constexpr int kMenuX = 238;
 constexpr int kMenuY = 90;
 constexpr int kButtonCount = 5;
-constexpr int kCodeSave = 500;
-constexpr int kCodeLoad = 501;
-constexpr int kCodePrint = 502;
-constexpr int kCodeErase = 503;
-constexpr int kCodeDone = 504;
+constexpr int kMenuSave = 500;
+constexpr int kMenuLoad = 501;
+constexpr int kMenuPrint = 502;
+constexpr int kMenuErase = 503;
+constexpr int kMenuDone = 504;
 constexpr int kButtonX = 13;
 constexpr int kButtonY = 17;
 constexpr int kButtonGap = 3;
@@ -341,7 +341,7 @@ bool open_menu(Menu* menu) {
   text_set_font(old_font);
   for (int i = 0; i < kButtonCount; ++i) {
     const int id = win_register_button(menu->window, kButtonX, kButtonY + i * (height + kButtonGap),
-                                       width, height, -1, -1, -1, kCodeSave + i, menu->up[i].data(),
+                                       width, height, -1, -1, -1, kMenuSave + i, menu->up[i].data(),
                                        menu->down[i].data(), nullptr, kButtonTransparent);
     if (id == -1) return false;
     win_register_button_sound_func(id, gsound_ib3_press, nullptr);
@@ -374,15 +374,15 @@ int CharEditOptionsMenu() {
     if (key == kKeyEnter || key == 'd' || key == 'D') {
       gsound_play_sfx_file(kClickSound);
       outcome = Outcome::kClose;
-    } else if (key == kKeyEsc || key == kCodeDone) {
+    } else if (key == kKeyEsc || key == kMenuDone) {
       outcome = Outcome::kClose;
-    } else if (is_key(key, kCodeErase, 'e')) {
+    } else if (is_key(key, kMenuErase, 'e')) {
       outcome = erase_character();
-    } else if (is_key(key, kCodeLoad, 'l')) {
+    } else if (is_key(key, kMenuLoad, 'l')) {
       outcome = load_character();
-    } else if (is_key(key, kCodeSave, 's')) {
+    } else if (is_key(key, kMenuSave, 's')) {
       outcome = save_character();
-    } else if (is_key(key, kCodePrint, 'p')) {
+    } else if (is_key(key, kMenuPrint, 'p')) {
       outcome = print_sheet(true);
     }
     if (outcome == Outcome::kFail) return -1;
