@@ -818,12 +818,15 @@ int map_process_jump() {
   if (isInCombat() != 0) return 0;
   if (pending_jump.map == -1 || pending_jump.map == -2) {
     anim_stop_all();
-    if (pending_jump.map == -1) {
+    // Cleared first: a map entered from the world map may ask for a jump
+    // of its own while it loads, and that one is carried out next.
+    const int mode = pending_jump.map;
+    pending_jump = MapJump{0, 0, 0, 0};
+    if (mode == -1) {
       wmWorldMapMode1();
     } else {
       wmWorldMap();
     }
-    pending_jump = MapJump{0, 0, 0, 0};
     return 0;
   }
   const MapJump jump = pending_jump;

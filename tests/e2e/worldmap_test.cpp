@@ -14,9 +14,21 @@
 
 namespace {
 
-// Entering the temple asks for the world map (a jump to map 0); with
+// The game global variable that marks the temple's first entry done.
+constexpr int kEnteredOnce = 70;
+
+// The temple's script body that asks for the world map (a jump to map 0) on
+// the first entry only; on a later one it runs `later`.
+std::string world_map_on_first_entry(const std::string& later = "") {
+  const std::string flag = std::to_string(kEnteredOnce);
+  return "  push @later\n  push " + flag + "\n  op 0x80C5\n  push 0\n  equal\n  if\n" + "  push " +
+         flag + "\n  push 1\n  op 0x80C6\n  push 0\n  push 0\n  op 0x80E4\n" +
+         "  push @done\n  jmp\nlater:\n" + later + "done:\n";
+}
+
+// Entering the temple for the first time asks for the world map; with
 // `towns` the party has heard of Fernwick and the hamlets first, with
-// `visited` the valley counts as visited.
+// `visited` the valley counts as visited. `first` runs on every entry.
 void open_on_entry(const testsupport::GameRun& game, bool towns = false, bool visited = false,
                    const std::string& first = "") {
   std::string body = first;
@@ -26,7 +38,7 @@ void open_on_entry(const testsupport::GameRun& game, bool towns = false, bool vi
       body += "  push 0\n  push " + std::to_string(area) + "\n  push 1\n  op 0x80B2\n";
     }
   }
-  body += "  push 0\n  push 0\n  op 0x80E4\n";
+  body += world_map_on_first_entry();
   ASSERT_NO_FATAL_FAILURE(e2e::patch_temple_map_script(game, body));
 }
 
@@ -111,6 +123,21 @@ TEST(WorldMap, TheMarkerEntersTheValleyByItsDefaultEntrance) {
       "DEBUGACTIVE=screen");
   ASSERT_EQ(screens.size(), 1u) << game.output();
   e2e::expect_screen("worldmap_temple_entered", screens[0]);
+}
+
+// Entered again from the world map, the temple's script sends the party on
+// to the tower as the temple loads: that jump is carried out once the world
+// map has closed, and the party stands in the tower's hall.
+TEST(WorldMap, AJumpAskedForWhileTheMapLoadsIsCarriedOut) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(e2e::patch_temple_map_script(
+      game, world_map_on_first_entry("  push \"vltower.map\"\n  push 0\n  op 0x80E4\n")));
+  auto screens = e2e::new_game_screens(
+      game,
+      click(9000, kPartyX, kPartyY) + std::vector<std::pair<int, std::string>>{{10500, "dump"}},
+      "DEBUGACTIVE=screen");
+  ASSERT_EQ(screens.size(), 1u) << game.output();
+  e2e::expect_screen("worldmap_jump_on_entry", screens[0]);
 }
 
 // The valley visited: the marker opens its town map with a marker for each
