@@ -300,9 +300,14 @@ void op_gsay_message(Program* p);
 void op_gdialog_barter(Program* p);
 void op_gdialog_set_barter_mod(Program* p);
 
-// The interim handler of the families not built yet: it takes the
-// arguments of its row and gives the row's result.
-// interim: until the fade and end-game built-ins are built.
+// Fades and the end of the game.
+void op_gfade_out(Program* p);
+void op_gfade_in(Program* p);
+void op_endgame_request(Program* p);
+void op_endgame_finale(Program* p);
+
+// The handler of a row without one: it takes the arguments of its row and
+// gives the row's result.
 void op_interim(Program* p);
 
 // State of the object built-ins kept between calls.

@@ -37,6 +37,8 @@ const std::vector<MsgRecord>& misc_records() {
       {15, "", "Action Points"},
       {16, "", "Hit Points"},
       {20, "", "Sample data, made for testing only."},
+      // The closing question after the credits of a won game.
+      {30, "", "The road goes on. Keep walking it?"},
       {1000, "", "You feel a little queasy."},
       {1001, "", "You feel weak and your skin itches."},
       {1002, "", "Your limbs are heavy and you feel sick."},

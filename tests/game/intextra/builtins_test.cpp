@@ -320,6 +320,12 @@ const Case kCases[] = {
     {"push $C\npush $C\n", 0x80DA, Want::None, 0, nullptr,
      "op_wield_obj_critter: follows\n inven_wield failed!  ERROR ERROR ERROR!"},
     {"", 0x812C, Want::None, 0, nullptr, nullptr},
+    // Fades: a value of 0 is error kind 1 and no fade.
+    {"push 0\n", 0x8136, Want::None, 0, nullptr, "op_gfade_out: obj is NULL"},
+    {"push 0\n", 0x8137, Want::None, 0, nullptr, "op_gfade_in: obj is NULL"},
+    {"push 1\n", 0x8136, Want::None, 0, nullptr, nullptr},
+    {"push 7\n", 0x8137, Want::None, 0, nullptr, nullptr},
+    {kBadInt, 0x8136, Want::Error, 0, "script error: test.int: invalid arg to gfade_out", nullptr},
     // Interim families keep the stack: results as their tables say.
     {"push 1\npush 2\npush 3\npush 4\npush 5\npush 6\npush 7\npush 8\n", 0x80D0, Want::None, 0,
      nullptr, nullptr},
@@ -409,6 +415,17 @@ TEST_F(Builtins, MetaruleRequestsTheElevatorAndEndsTheGame) {
   run(push(13) + push(0) + op(0x810B));
   EXPECT_EQ(game_quit_state, 2);
   game_quit_state = 0;
+}
+
+// The end-game request waits for the frame as the game's other requests
+// do, and leaves the program unblocked.
+TEST_F(Builtins, EndgameRequestIsDeferred) {
+  scripts_clear_requests();
+  Program* p = run(op(0x8146));
+  ASSERT_NE(p, nullptr);
+  EXPECT_NE(scripts_requests() & kRequestEndgame, 0);
+  EXPECT_EQ(p->flags & kProgBlocked, 0);
+  scripts_clear_requests();
 }
 
 TEST_F(Builtins, EveryOpcodeIsRegisteredInOrderAndKeepsTheStack) {
