@@ -50,10 +50,16 @@ int automap_init() {
 }
 
 // interim: a fresh database with no maps in it.
-void automap_reset() { create_database(); }
+int automap_reset() {
+  create_database();
+  return 0;
+}
 
 // interim: the working database goes; nothing else is kept.
-void automap_exit() { xfile_remove(database_path().c_str()); }
+int automap_exit() {
+  xfile_remove(database_path().c_str());
+  return 0;
+}
 
 // interim: the automap window is not built yet; it closes at once.
 void automap_run(int /*in_game*/, int /*scanner*/) {}
@@ -69,3 +75,18 @@ int automap_save(XFile* stream) { return db_fwrite_int_count(stream, automap_sav
 
 // interim: the automap flags are held as they were read until the module is built.
 int automap_load(XFile* stream) { return db_fread_int_count(stream, automap_save_words, 1); }
+
+// interim: the bodies below come with the automap database.
+namespace {
+AutomapHeader stub_header{};
+}  // namespace
+void automap_draw(int /*window*/, int /*elevation*/, const uint8_t* /*background*/, int /*flags*/) {
+}
+int AM_ReadEntry(int /*map*/, int /*elevation*/) { return -1; }
+int automap_draw_vex(int /*window*/, int /*map*/, int /*elevation*/) { return -1; }
+int ReadAMList(AutomapHeader** out) {
+  if (out != nullptr) *out = &stub_header;
+  return -1;
+}
+int automap_map_listed(int /*map*/) { return -1; }
+int automap_is_kept(int /*map*/, int /*elevation*/) { return 0; }

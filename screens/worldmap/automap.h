@@ -1,22 +1,50 @@
-// The automap: the maps the player has seen, kept in "AUTOMAP.DB".
+// The automap: the window that sketches the current map level from what the
+// player has seen, and "AUTOMAP.DB", the packed sketches of every map level
+// the player has left (read back by the wrist computer's automap page).
 #pragma once
+
+#include <cstdint>
 
 struct XFile;
 
-// Start-up step: a fresh automap database; 0, non-zero ends start-up.
-// interim: the fresh database is its header alone.
-int automap_init();
-// New-game step: a fresh database.
-// interim: the fresh database is its header alone.
-void automap_reset();
-// Shutdown step: the working "AUTOMAP.DB" is deleted.
-// interim: nothing else is kept to free.
-void automap_exit();
+// The automap database's header: the file size and one entry offset per map
+// level (index map * 3 + elevation): -1 never kept, 0 no entry yet, else the
+// file offset of the entry.
+constexpr int kAutomapMaps = 160;
+constexpr int kAutomapElevations = 3;
+constexpr int kAutomapEntries = kAutomapMaps * kAutomapElevations;
+struct AutomapHeader {
+  uint8_t version;
+  int32_t data_size;
+  int32_t offsets[kAutomapEntries];
+};
 
-// interim: the automap window (in-game flag, scanner flag).
-void automap_run(int in_game, int scanner);
-// interim: records the current map and elevation in the automap database.
-int automap_vex_save();
-// interim: saved-game row: automap flags (1 int32). 0, or -1.
+// Start-up and new-game steps: the flags word cleared and a fresh database. 0.
+int automap_init();
+int automap_reset();
+// Shutdown step: the working "AUTOMAP.DB" is deleted. 0.
+int automap_exit();
+
+// Saved-game row: the flags word (one int32). 0, or -1.
 int automap_save(XFile* stream);
 int automap_load(XFile* stream);
+
+// The automap window of the current elevation; in_game draws the live game
+// view, scanner shows living critters.
+void automap_run(int in_game, int scanner);
+// Draws the live view of an elevation into the automap window.
+void automap_draw(int window, int elevation, const uint8_t* background, int flags);
+
+// Stores the current map level in the database: 1 stored, 0 the map is never
+// kept, -1 on failure.
+int automap_vex_save();
+// Reads a map level's entry into the grid buffer. 0, or -1.
+int AM_ReadEntry(int map, int elevation);
+// Draws a map level's entry into the wrist computer's window. 0, or -1.
+int automap_draw_vex(int window, int map, int elevation);
+// Reads the database header; *out points at the module's header record. 0, or -1.
+int ReadAMList(AutomapHeader** out);
+// 0 when the map may appear in the wrist computer's automap list, -1 when not.
+int automap_map_listed(int map);
+// 1 when the map level is one the database keeps.
+int automap_is_kept(int map, int elevation);
