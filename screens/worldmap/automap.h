@@ -41,6 +41,17 @@ int automap_vex_save();
 // Reads a map level's entry into the grid buffer. 0, or -1.
 int AM_ReadEntry(int map, int elevation);
 // Draws a map level's entry into the wrist computer's window. 0, or -1.
+// The sketch is 200 by 200 pixels, one pixel a hex and one screen row a map
+// row, with its top left corner at window position (kAutomapVexX,
+// kAutomapVexY): centred across the wrist computer's text panel (374 by 410
+// pixels at (254, 46)), under the panel's title, city and level lines and
+// above its bottom line, so that nothing is drawn outside the panel. Hexes
+// without a wall or scenery leave the window as it was; the caller restores
+// the panel before drawing another level. Drawing is also clipped to the
+// window.
+constexpr int kAutomapVexX = 341;
+constexpr int kAutomapVexY = 230;
+constexpr int kAutomapVexSize = 200;
 int automap_draw_vex(int window, int map, int elevation);
 // Reads the database header; *out points at the module's header record. 0, or -1.
 int ReadAMList(AutomapHeader** out);
@@ -48,3 +59,11 @@ int ReadAMList(AutomapHeader** out);
 int automap_map_listed(int map);
 // 1 when the map level is one the database keeps.
 int automap_is_kept(int map, int elevation);
+
+// The flags word: bit 0 the live game view, bit 1 high detail, bit 2 the
+// scanner.
+int automap_flags_word();
+// The grid buffer AM_ReadEntry fills: 200 rows of 50 bytes, two bits a hex
+// (0 nothing, 1 wall, 2 scenery), each row's bytes from the high bits down
+// giving the columns 199 to 0.
+const uint8_t* automap_grid();

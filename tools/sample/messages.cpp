@@ -36,6 +36,9 @@ const std::vector<MsgRecord>& misc_records() {
       {14, "", "EXIT"},
       {15, "", "Action Points"},
       {16, "", "Hit Points"},
+      // The automap's scanner without a motion sensor, and with an empty one.
+      {17, "", "You need a motion sensor in your hands to scan."},
+      {18, "", "The motion sensor has no charge left."},
       {20, "", "Sample data, made for testing only."},
       // The closing question after the credits of a won game.
       {30, "", "The road goes on. Keep walking it?"},
