@@ -391,3 +391,37 @@ TEST_F(AutomapGame, TheSavedRowRoundTrips) {
   EXPECT_EQ(automap_load(in), -1);
   db_fclose(in);
 }
+
+// The database goes into a save slot and comes back from it entry for
+// entry: the header and every stored level read back as they were saved,
+// whatever was stored after the save.
+TEST_F(AutomapGame, TheDatabaseComesBackFromASaveSlot) {
+  put(sample::kSampleWallEw, tile_of(70, 70));
+  put(sample::kSampleTree, tile_of(71, 72), 1);
+  ASSERT_EQ(store(3), 1);
+  ASSERT_EQ(store(14, 1), 1);
+  ASSERT_EQ(store(51, 2), 1);
+  AutomapHeader* header = nullptr;
+  ASSERT_EQ(ReadAMList(&header), 0);
+  const AutomapHeader saved = *header;
+  const std::vector<std::vector<uint8_t>> entries = {entry(3), entry(14, 1), entry(51, 2)};
+
+  map_set_name("vltemple.map");
+  loadsave_set_slot(4);
+  loadsave_set_description("automap");
+  ASSERT_EQ(SaveSlot(), 0);
+  ASSERT_EQ(automap_reset(), 0);
+  put(sample::kSampleWallNs, tile_of(90, 90));
+  ASSERT_EQ(store(4), 1);
+  const int loaded = LoadSlot(4);
+  placed_.clear();  // the load's reset took the map's objects
+  ASSERT_EQ(loaded, 0);
+
+  ASSERT_EQ(ReadAMList(&header), 0);
+  for (int i = 0; i < kAutomapEntries; ++i) EXPECT_EQ(header->offsets[i], saved.offsets[i]) << i;
+  EXPECT_EQ(header->data_size, saved.data_size);
+  EXPECT_EQ(entry(3), entries[0]);
+  EXPECT_EQ(entry(14, 1), entries[1]);
+  EXPECT_EQ(entry(51, 2), entries[2]);
+  EXPECT_EQ(AM_ReadEntry(4, 0), -1);
+}
