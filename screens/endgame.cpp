@@ -189,6 +189,8 @@ void endgameDrawSubtitle(uint8_t* picture) {
   for (int i = 0; i < rows; i++, y += h) {
     std::string row = text.substr(starts[i], size_t(starts[i + 1] - starts[i]));
     while (!row.empty() && (row.back() == ' ' || row.back() == '\n')) row.pop_back();
+    row.erase(0, row.find_first_not_of(' ') == std::string::npos ? row.size()
+                                                                 : row.find_first_not_of(' '));
     const int w = std::min(text_width(row.c_str()), kScreenWidth);
     if (y < 0 || w <= 0) continue;
     const int x = (kScreenWidth - w) / 2;

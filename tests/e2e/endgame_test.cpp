@@ -92,3 +92,17 @@ TEST(Endgame, TheDeathScreenShowsThePickedEnding) {
   EXPECT_NE(result.out.find("((ShowDeath)): 1:The orchard grew wild"), std::string::npos);
   e2e::expect_screen("endgame_death_orchard", testsupport::read_file(game.dir() / "death"));
 }
+
+// A slide picture smaller than the screen is passed over with a debug line
+// (its copy would read past it): with no other slide the finale follows at
+// once, its credits end at a key and the closing question answers "Yes".
+TEST(Endgame, ASlidePictureSmallerThanTheScreenIsSkipped) {
+  GameRun game;
+  ASSERT_NO_FATAL_FAILURE(e2e::patch_temple_map_script(game, kRequestEndgame));
+  // The patches folder goes before the game's own files.
+  ASSERT_TRUE(
+      sample::write_file(game.game() / "data" / "data" / "endgame.txt", "0, 0, 11, egdawn\n"));
+  e2e::new_game_screens(game, {{12000, "Space"}, {14000, "Y"}}, "DEBUGACTIVE=screen");
+  const std::string out = game.output();
+  EXPECT_NE(out.find("endgame: slide picture 11 is"), std::string::npos) << out;
+}
