@@ -150,6 +150,70 @@ uint8_t* ce_window_buf();
 const char* ce_text(int number);
 
 // ----- charedit.cpp: running the screen -----
+constexpr int kStartingPoints = 5;
+constexpr int kDerivedCount = 10;
+constexpr int kFolderVisibleRows = 9;
+// The rows of the primary stats, and the card picture and StatId of each
+// derived line (51-60).
+extern const int kStatRowY[kPrimaryStatCount];
+extern const int kDerivedPictures[kDerivedCount];
+extern const int kDerivedStats[kDerivedCount];
+// The number of lines the folder's last filling counted (kept by the
+// folder filling; the Down key moves within it).
+extern int ce_folder_line_count;
+
+// Codes of the editor window's buttons and click areas.
+constexpr int kCodeDone = 500;
+constexpr int kCodeOptions = 501;
+constexpr int kCodeCancel = 502;
+constexpr int kCodeFirstStatPlus = 503;
+constexpr int kCodeFirstStatMinus = 510;
+constexpr int kCodeName = 517;
+constexpr int kCodeStatRelease = 518;
+constexpr int kCodeAge = 519;
+constexpr int kCodeSex = 520;
+constexpr int kCodeSkillPlus = 521;
+constexpr int kCodeSkillPlusRelease = 522;
+constexpr int kCodeSkillMinus = 523;
+constexpr int kCodeSkillMinusRelease = 524;
+constexpr int kCodeAreaStats = 525;
+constexpr int kCodeAreaLevel = 526;
+constexpr int kCodeAreaFolder = 527;
+constexpr int kCodeAreaHealth = 528;
+constexpr int kCodeAreaDerived = 529;
+constexpr int kCodeAreaSkillsHeading = 530;
+constexpr int kCodeAreaSkills = 531;
+constexpr int kCodeAreaSkillCounter = 532;
+constexpr int kCodeAreaTraitsHeading = 533;
+constexpr int kCodeAreaTraits = 534;
+constexpr int kCodeFolderTabs = 535;
+constexpr int kCodeFirstTag = 536;
+constexpr int kCodeFirstTrait = 555;
+constexpr int kCodeFolderUp = 17000;
+constexpr int kCodeFolderDown = 17001;
+// Codes inside the age and sex popups.
+constexpr int kCodeAgeUp = 501;
+constexpr int kCodeAgeDown = 502;
+constexpr int kCodeAgeUpRelease = 503;
+constexpr int kCodeAgeDownRelease = 504;
+constexpr int kCodeMale = 501;
+constexpr int kCodeFemale = 502;
+// The folder tabs' hit mask (art table index) and place.
+constexpr int kArtTabsMask = 8;
+constexpr int kTabsX = 11;
+constexpr int kTabsY = 327;
+
+// One event of the editor's loop: 0 done, 1 cancel, -1 go on.
+int ce_handle_key(int key);
+// The Done checks of creation (their boxes shown): 0 accepted, -1 not.
+int ce_done_checks();
+// The line Tab goes to from `line`; *folder changes when Tab goes to or
+// through the folder rows.
+int ce_tab_line(int line, int mode, int* folder);
+// Tab, Up, Down, Left and Right on the selected line.
+void ce_key_step(int key);
+// The line a click at (x, y) in click area `code` selects, or -1.
+int ce_area_line(int code, int mode, int x, int y, int list_font_height);
 int CharEditSetup();
 void CharEditShutdown();
 int CharEditTextInput(int window, int accept_code, char* text, int max_length, int x, int y,
@@ -158,6 +222,8 @@ void CharEditNameWindow();
 void CharEditAgeWindow();
 void CharEditSexWindow();
 void CharEditAdjustStat(int code);
+// 521 / 523: the plus / minus button, repeated while held; the Right and
+// Left key codes: one step.
 void CharEditAdjustSkill(int code);
 void CharEditToggleTag(int skill);
 void CharEditToggleTrait(int trait);

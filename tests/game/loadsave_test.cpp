@@ -73,6 +73,7 @@ std::string names_of(const std::vector<std::pair<std::string, std::string>>& fil
 }
 
 int failing_row(XFile* /*stream*/) { return -1; }
+int empty_row(XFile* /*stream*/) { return 0; }
 
 class LoadSaveTest : public WorldTest {
  protected:
@@ -291,6 +292,22 @@ TEST_F(LoadSaveTest, AFailedLoadResetsTheGame) {
   EXPECT_EQ(LoadGameInProgress(), 0);
   EXPECT_NE(log.text().find("Error reading load function #24"), std::string::npos);
   EXPECT_EQ(LoadSlot(3), -1);  // nothing saved there
+}
+
+// A slot written while the character editor's row wrote nothing is five
+// bytes short of what the rows read: the load fails, never misreading the
+// rows after it into the game.
+TEST_F(LoadSaveTest, ASlotWithAnEmptyEditorRowIsRefused) {
+  loadsave_override_handler(18, empty_row, nullptr);
+  ASSERT_EQ(save_into(2), 0);
+  loadsave_override_handler(18, nullptr, nullptr);
+  testsupport::DebugCapture log;
+  EXPECT_EQ(LoadSlot(2), -1);
+  EXPECT_TRUE(log.text().find("Error reading load function") != std::string::npos ||
+              log.text().find("The rows end at") != std::string::npos)
+      << log.text();
+  ASSERT_EQ(save_into(2), 0);
+  EXPECT_EQ(LoadSlot(2), 0);
 }
 
 TEST_F(LoadSaveTest, AMissingMapCopyFailsTheSaveAndTheLoad) {

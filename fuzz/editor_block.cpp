@@ -1,0 +1,54 @@
+// Fuzz target: the character editor's block of a saved game. Whatever it
+// holds, the level that comes out lies in 1..99 and the free perk is 0 or
+// 1, and once loaded the block saves as 5 bytes that load and save again
+// byte for byte the same.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "files/db.h"
+#include "files/xfile.h"
+#include "scratch.h"
+#include "screens/charedit.h"
+#include "screens/charedit_internal.h"
+
+namespace {
+
+int load(const char* name) {
+  XFile* stream = db_fopen_trusted(fuzzscratch::file(name).c_str(), "rb");
+  if (stream == nullptr) return -2;
+  const int result = CharEditLoad(stream);
+  db_fclose(stream);
+  return result;
+}
+
+std::string save(const char* name) {
+  XFile* stream = db_fopen_trusted(fuzzscratch::file(name).c_str(), "wb");
+  if (stream == nullptr) return "";
+  const int result = CharEditSave(stream);
+  db_fclose(stream);
+  if (result != 0) __builtin_trap();
+  FILE* f = std::fopen(fuzzscratch::file(name).c_str(), "rb");
+  std::string bytes;
+  char block[64];
+  size_t n = 0;
+  while (f != nullptr && (n = std::fread(block, 1, sizeof(block), f)) > 0) bytes.append(block, n);
+  if (f != nullptr) std::fclose(f);
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!fuzzscratch::put("block.sav", data, size)) return 0;
+  const int result = load("block.sav");
+  if (result != 0) return 0;
+  const charedit_detail::EditorState& state = charedit_detail::ce_state();
+  if (state.last_level < 1 || state.last_level > 99) __builtin_trap();
+  if (state.free_perk != 0 && state.free_perk != 1) __builtin_trap();
+  const std::string first = save("first.sav");
+  if (first.size() != 5) __builtin_trap();
+  if (load("first.sav") != 0) __builtin_trap();
+  if (save("second.sav") != first) __builtin_trap();
+  return 0;
+}
