@@ -47,7 +47,6 @@ namespace charedit_detail {
 const int kStatRowY[kPrimaryStatCount] = {37, 70, 103, 136, 169, 202, 235};
 const int kDerivedPictures[kDerivedCount] = {18, 19, 20, 21, 22, 23, 83, 24, 25, 26};
 const int kDerivedStats[kDerivedCount] = {9, 8, 12, 11, 24, 32, 31, 13, 14, 15};
-int ce_folder_line_count = 0;
 
 }  // namespace charedit_detail
 
@@ -874,10 +873,10 @@ void ce_key_step(int key) {
           return;
         }
       } else {
-        if (row + 1 < ce_folder_line_count - top) {
+        if (row + 1 < CharEditFolderLineCount() - top) {
           s.line = line + 1;
         } else if (row == kFolderVisibleRows - 1 &&
-                   ce_folder_line_count >= top + kFolderVisibleRows) {
+                   CharEditFolderLineCount() >= top + kFolderVisibleRows) {
           CharEditScrollFolder(1);
           s.line = kLineFirstFolderRow + kFolderVisibleRows - 1;
         } else {

@@ -158,9 +158,6 @@ constexpr int kFolderVisibleRows = 9;
 extern const int kStatRowY[kPrimaryStatCount];
 extern const int kDerivedPictures[kDerivedCount];
 extern const int kDerivedStats[kDerivedCount];
-// The number of lines the folder's last filling counted (kept by the
-// folder filling; the Down key moves within it).
-extern int ce_folder_line_count;
 
 // Codes of the editor window's buttons and click areas.
 constexpr int kCodeDone = 500;

@@ -169,6 +169,8 @@ TEST_F(CharEditGame, KeyStepsAtTheEnds) {
     EXPECT_EQ(folder, t.folder_after) << t.line;
   }
 
+  // Two traits: the perks folder holds its heading and two lines.
+  trait_set(1, 2);
   open(kCharEditInGame);
   struct Step {
     int key;
@@ -194,8 +196,9 @@ TEST_F(CharEditGame, KeyStepsAtTheEnds) {
 
   // The folder rows: Down stops at the last line; Up on the first row does
   // nothing with the folder at its top.
-  ce_folder_line_count = 3;
-  ce_state().folder_top[ce_state().folder] = 0;
+  ce_state().folder = kFolderPerks;
+  CharEditDrawFolder();
+  ASSERT_EQ(CharEditFolderLineCount(), 3);
   ce_state().line = 11;
   ce_key_step(kKeyDown);
   EXPECT_EQ(ce_state().line, 12);
@@ -204,7 +207,6 @@ TEST_F(CharEditGame, KeyStepsAtTheEnds) {
   ce_state().line = 10;
   ce_key_step(kKeyUp);
   EXPECT_EQ(ce_state().line, 10);
-  ce_folder_line_count = 0;
 
   ce_state().line = 40;
   ce_state().folder = kFolderKills;

@@ -30,7 +30,7 @@ std::vector<sample::MsgRecord> editor_records() {
       {113, "", "Level:"},
       {114, "", "Exp:"},
       {115, "", "Next Level:"},
-      {116, "", "CHAR POINTS"},
+      {116, "", "POINTS"},
       {117, "", "SKILLS"},
       {175, "", "Next Lvl:"},
       // Refusals and cards.
@@ -58,7 +58,7 @@ std::vector<sample::MsgRecord> editor_records() {
       {135, "", "below where it started."},
       {136, "", "You have no skill points left."},
       {137, "", "Base:"},
-      {138, "", "TAG SKILLS"},
+      {138, "", "TAGS"},
       {139, "", "OPTIONAL TRAITS"},
       {140, "", "No more tags."},
       {141, "", "Untag a skill before you tag another."},
