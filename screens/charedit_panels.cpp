@@ -376,6 +376,14 @@ void delete_button(int* id) {
   *id = -1;
 }
 
+// Draws a button of the panels again in its present state.
+void redraw_button(int id, int up, int down) {
+  const EditorArt* u = art(up);
+  const EditorArt* d = art(down);
+  if (id == -1 || u == nullptr || d == nullptr || win_button_window(id) != st().window) return;
+  win_register_button_image(id, u->pixels, d->pixels, nullptr, 0);
+}
+
 int register_button(int x, int y, int up, int down, int press, int release) {
   const EditorArt* u = art(up);
   const EditorArt* d = art(down);
@@ -687,7 +695,13 @@ void CharEditDrawSkills(int how) {
 
   if (in_game()) {
     blit_art(kArtSlider, kSliderX, st().slider_y + kSliderDy, true);
-    if (how == 0) CharEditAddSkillButtons();
+    if (how == 0) {
+      CharEditAddSkillButtons();
+    } else {
+      // The list's rectangle took the buttons' pictures with it.
+      redraw_button(panels.skill_plus, kArtPlusUp, kArtPlusDown);
+      redraw_button(panels.skill_minus, kArtMinusUp, kArtMinusDown);
+    }
   }
 }
 
