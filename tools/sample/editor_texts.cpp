@@ -171,7 +171,7 @@ std::vector<sample::MsgRecord> editor_records() {
       {641, "", "Poison Res.:"},
       {642, "", "Name:"},
       {643, "", "Age:"},
-      {644, "", "Sex:"},
+      {644, "", "  Sex:"},
       {645, "", "Male"},
       {646, "", "Female"},
       {647, "", "Level:"},
