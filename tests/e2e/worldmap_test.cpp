@@ -140,6 +140,27 @@ TEST(WorldMap, AJumpAskedForWhileTheMapLoadsIsCarriedOut) {
   e2e::expect_screen("worldmap_jump_on_entry", screens[0]);
 }
 
+// The yard's south side: a click on the exit grid outside the south wall
+// walks the player there, out through the gate the yard's post has opened
+// meanwhile (14000 ms); stepping on the grid asks for the world map (its
+// map 0), which opens on the valley once the yard is kept.
+TEST(WorldMap, TheYardsSouthExitGridOpensTheWorldMap) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(
+      e2e::patch_temple_map_script(game, "  push \"vlyard.map\"\n  push 0\n  op 0x80E4\n"));
+  auto screens = e2e::new_game_screens(game,
+                                       {{8600, "move 480 305"},
+                                        {8700, "button 1 down"},
+                                        {8750, "button 1 up"},
+                                        {14000, "dump"},
+                                        {16000, "dump"}},
+                                       "DEBUGACTIVE=screen", 2 * e2e::kLaterForTheGameClockMs);
+  ASSERT_EQ(screens.size(), 2u) << game.output();
+  EXPECT_NE(game.output().find("VLYARD.SAV saved."), std::string::npos) << game.output();
+  e2e::expect_screen("yard_exit_gate", screens[0]);
+  e2e::expect_screen("yard_exit_world_map", screens[1]);
+}
+
 // The valley visited: the marker opens its town map with a marker for each
 // entrance that is on; the ninth, the yard's back gate, is off and has
 // none, yet '9' (scancode 38) still chooses it: the yard.
