@@ -45,50 +45,15 @@ constexpr int kCodeDone = 500;
 constexpr int kCodeDownPress = 504;
 constexpr int kCodeDownRelease = 503;
 
-// What the driver does at a pass.
-struct Step {
-  int pass;
-  std::function<void()> act;
-};
+using namespace uitest::passes;
 
+// The dialogs' clock: a pass moves it on by kPassMs.
 uint32_t g_now = 0;
-int g_pass = 0;
-bool g_overran = false;
-std::vector<Step> g_steps;
 
 // Where the pictures to look at go: the folder the test program ran in.
 fs::path g_look;
 
 uint32_t fake_clock() { return g_now; }
-
-void drive() {
-  ++g_pass;
-  g_now += kPassMs;
-  for (const Step& s : g_steps) {
-    if (s.pass == g_pass) s.act();
-  }
-  if (g_pass > kPassLimit) {
-    g_overran = true;
-    game_quit_state = 1;
-  }
-}
-
-void key_at(int pass, int key) {
-  g_steps.push_back({pass, [key] { enqueue_input(key); }});
-}
-
-// The pointer to a screen position at `pass`, pressed two passes later and
-// released two after that: the click's code comes at about pass + 5.
-void click_at(int pass, int x, int y) {
-  g_steps.push_back({pass, [x, y] {
-                       int cx = 0;
-                       int cy = 0;
-                       mouse_get_position(&cx, &cy);
-                       host_inject_mouse_motion(x - cx, y - cy);
-                     }});
-  g_steps.push_back({pass + 2, [] { host_inject_mouse_button(1, true); }});
-  g_steps.push_back({pass + 4, [] { host_inject_mouse_button(1, false); }});
-}
 
 class DialogTest : public uitest::SampleUiFixture {
  protected:
@@ -98,22 +63,14 @@ class DialogTest : public uitest::SampleUiFixture {
     g_look = old_cwd_;
     // The colour tables load once a process: show their palette again.
     color_set_system_palette(color_palette);
-    host_set_clock_virtual(true);
-    host_set_tick_func(fake_clock);
     g_now = 1000;
-    g_pass = 0;
-    g_overran = false;
-    g_steps.clear();
-    game_quit_state = 0;
-    add_bk_process(drive);
+    start(kPassLimit, fake_clock);
+    g_each_pass = [] { g_now += kPassMs; };
     mouse_show();
   }
 
   void TearDown() override {
-    remove_bk_process(drive);
-    host_set_tick_func(nullptr);
-    host_set_clock_virtual(false);
-    game_quit_state = 0;
+    stop();
     SampleUiFixture::TearDown();
     EXPECT_FALSE(g_overran) << "a dialog did not end by itself";
   }
@@ -130,12 +87,6 @@ class DialogTest : public uitest::SampleUiFixture {
                          *h = win_height(id);
                        }});
   }
-  // Starts the driver's count again for the next dialog.
-  static void again() {
-    g_pass = 0;
-    g_steps.clear();
-  }
-
   static int line_height() {
     int old = text_get_font();
     text_set_font(101);
@@ -250,7 +201,7 @@ TEST_F(DialogTest, BoxFramesAndAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     again();
-    for (size_t i = 0; i < c.keys.size(); ++i) key_at(3 + int(i), c.keys[i]);
+    for (size_t i = 0; i < c.keys.size(); ++i) code_at(3 + int(i), c.keys[i]);
     int w = 0;
     int h = 0;
     size_at(2, &w, &h);
@@ -280,7 +231,7 @@ TEST_F(DialogTest, BoxTextIsCentredUnlessAsked) {
     for (auto [title, px] : {std::pair{"Title", &with}, std::pair{"", &without}}) {
       again();
       shot_at(3, px);
-      key_at(3, kKeyEnter);
+      code_at(3, kKeyEnter);
       EXPECT_EQ(
           dialog_out(title, nullptr, 0, kBoxX, kBoxY, 250, nullptr, 250, flags | kDialogNoButtons),
           1);
@@ -314,7 +265,7 @@ TEST_F(DialogTest, LongLinesAreWrapped) {
   std::vector<uint8_t> without;
   for (auto [body, px] : {std::pair{lines, &with}, std::pair{blank, &without}}) {
     again();
-    key_at(3, 'n');
+    code_at(3, 'n');
     shot_at(3, px);
     EXPECT_EQ(dialog_out("Wrapped", body, 2, kBoxX, kBoxY, yellow, nullptr, green, kDialogYesNo),
               0);
@@ -328,7 +279,7 @@ TEST_F(DialogTest, LongLinesAreWrapped) {
   EXPECT_GE(ink.left, kBoxX + 13);
   EXPECT_LE(ink.right, kBoxX + 300 - 13);
   again();
-  key_at(3, kKeyEsc);
+  code_at(3, kKeyEsc);
   g_steps.push_back({2, [] { expect_screen("box_wrapped"); }});
   EXPECT_EQ(dialog_out("Wrapped", lines, 2, kBoxX, kBoxY, yellow, nullptr, green, kDialogYesNo), 0);
 }
@@ -340,14 +291,14 @@ TEST_F(DialogTest, BoxArtOfAnySize) {
   patch_art("lsbutup.frm", 15, 16, 0);
   std::vector<uint8_t> clear;
   shot_at(3, &clear);
-  key_at(3, kKeyEnter);
+  code_at(3, kKeyEnter);
   EXPECT_EQ(dialog_out("T", nullptr, 0, kBoxX, kBoxY, 250, nullptr, 250, 0), 1);
 
   again();
   patch_art("lsbutup.frm", 3, 3, 252);
   std::vector<uint8_t> tiny;
   shot_at(3, &tiny);
-  key_at(3, kKeyEnter);
+  code_at(3, kKeyEnter);
   EXPECT_EQ(dialog_out("T", nullptr, 0, kBoxX, kBoxY, 250, nullptr, 250, 0), 1);
   ASSERT_EQ(tiny.size(), clear.size());
   // The button: the plate centred in the small frame, at (plate + 13, 81 + 4).
@@ -365,7 +316,7 @@ TEST_F(DialogTest, BoxArtOfAnySize) {
 
   again();
   patch_art("dnsmall.frm", 40, 20, 253);
-  key_at(3, kKeyEsc);
+  code_at(3, kKeyEsc);
   int w = 0;
   int h = 0;
   size_at(2, &w, &h);
@@ -386,7 +337,7 @@ TEST_F(DialogTest, MissingArtFailsTheBox) {
   EXPECT_EQ(win_at_point(kBoxX + 1, kBoxY + 1), before);
   EXPECT_EQ(text_get_font(), 0);
   // Without buttons the plate is not needed.
-  key_at(3, kKeyEnter);
+  code_at(3, kKeyEnter);
   EXPECT_EQ(dialog_out("T", nullptr, 0, kBoxX, kBoxY, 250, nullptr, 250, kDialogNoButtons), 1);
 }
 
@@ -434,8 +385,8 @@ TEST_F(FileDialogTest, KeysMoveTheSelection) {
     SCOPED_TRACE(c.what);
     again();
     names(c.names);
-    for (size_t i = 0; i < c.keys.size(); ++i) key_at(3 + int(i), c.keys[i]);
-    key_at(3 + int(c.keys.size()), kCodeDone);
+    for (size_t i = 0; i < c.keys.size(); ++i) code_at(3 + int(i), c.keys[i]);
+    code_at(3 + int(c.keys.size()), kCodeDone);
     char chosen[kDialogNameSize] = "";
     EXPECT_EQ(dialog_file_list("Pick", names_.data(), chosen, c.names, kBoxX, kBoxY), 0);
     EXPECT_STREQ(chosen, c.chosen);
@@ -443,14 +394,14 @@ TEST_F(FileDialogTest, KeysMoveTheSelection) {
   }
   // Done on an empty list chooses nothing; Esc cancels.
   again();
-  key_at(3, kKeyEnd);
-  key_at(4, kCodeDone);
+  code_at(3, kKeyEnd);
+  code_at(4, kCodeDone);
   char chosen[kDialogNameSize] = "as it was";
   EXPECT_EQ(dialog_file_list(nullptr, nullptr, chosen, 0, kBoxX, kBoxY), 1);
   EXPECT_STREQ(chosen, "as it was");
   again();
   names(3);
-  key_at(3, kKeyEsc);
+  code_at(3, kKeyEsc);
   EXPECT_EQ(dialog_file_list(nullptr, names_.data(), chosen, 3, kBoxX, kBoxY), 1);
   EXPECT_STREQ(chosen, "as it was");
 }
@@ -458,9 +409,9 @@ TEST_F(FileDialogTest, KeysMoveTheSelection) {
 // The list after End on 13 names: the last one shown, in yellow.
 TEST_F(FileDialogTest, TheLastOfThirteenShowsSelected) {
   names(13);
-  key_at(3, kKeyEnd);
+  code_at(3, kKeyEnd);
   g_steps.push_back({5, [] { expect_screen("file_list_end"); }});
-  key_at(6, kKeyEsc);
+  code_at(6, kKeyEsc);
   char chosen[kDialogNameSize] = "";
   EXPECT_EQ(dialog_file_list("Pick a file", names_.data(), chosen, 13, kBoxX, kBoxY), 1);
 }
@@ -491,7 +442,7 @@ TEST_F(FileDialogTest, DoubleClicksWithinOnePeriod) {
     names(5);
     click_at(c.first_pass, kBoxX + 100, row_y(c.first_row));
     click_at(c.second_pass, kBoxX + 100, row_y(c.second_row));
-    key_at(c.second_pass + 10, kKeyEsc);
+    code_at(c.second_pass + 10, kKeyEsc);
     char chosen[kDialogNameSize] = "";
     EXPECT_EQ(dialog_file_list(nullptr, names_.data(), chosen, 5, kBoxX, kBoxY), c.result);
     EXPECT_STREQ(chosen, c.chosen);
@@ -500,7 +451,7 @@ TEST_F(FileDialogTest, DoubleClicksWithinOnePeriod) {
   again();
   names(5);
   click_at(3, kBoxX + 100, row_y(3));
-  key_at(14, kCodeDone);
+  code_at(14, kCodeDone);
   char chosen[kDialogNameSize] = "";
   EXPECT_EQ(dialog_file_list(nullptr, names_.data(), chosen, 5, kBoxX, kBoxY), 0);
   EXPECT_STREQ(chosen, "name103.gcd");
@@ -524,9 +475,9 @@ TEST_F(FileDialogTest, HeldArrowRepeats) {
     SCOPED_TRACE(c.held);
     again();
     names(40);
-    key_at(3, kCodeDownPress);
-    key_at(3 + c.held, kCodeDownRelease);
-    key_at(3 + c.held + 1, kCodeDone);
+    code_at(3, kCodeDownPress);
+    code_at(3 + c.held, kCodeDownRelease);
+    code_at(3 + c.held + 1, kCodeDone);
     char chosen[kDialogNameSize] = "";
     EXPECT_EQ(dialog_file_list(nullptr, names_.data(), chosen, 40, kBoxX, kBoxY), 0);
     EXPECT_STREQ(chosen, c.chosen);
@@ -535,9 +486,9 @@ TEST_F(FileDialogTest, HeldArrowRepeats) {
   // measured on the host's clock, which the waits move on.
   again();
   names(40);
-  key_at(3, kCodeDownPress);
-  key_at(3 + 20, kCodeDownRelease);
-  key_at(3 + 21, kCodeDone);
+  code_at(3, kCodeDownPress);
+  code_at(3 + 20, kCodeDownRelease);
+  code_at(3 + 21, kCodeDone);
   uint32_t before = 0;
   uint32_t after = 0;
   g_steps.push_back({3, [&before] {
@@ -561,7 +512,7 @@ TEST_F(FileDialogTest, HeldArrowRepeats) {
   again();
   names(40);
   click_at(3, kBoxX + 36 + 9, kBoxY + 44 + 24 + 12);
-  key_at(14, kCodeDone);
+  code_at(14, kCodeDone);
   EXPECT_EQ(dialog_file_list(nullptr, names_.data(), chosen, 40, kBoxX, kBoxY), 0);
   EXPECT_STREQ(chosen, "name101.gcd");
 }
@@ -574,7 +525,7 @@ TEST_F(FileDialogTest, LongNamesAreBounded) {
     SCOPED_TRACE(by == 0 ? "done" : "double click");
     again();
     if (by == 0) {
-      key_at(3, kCodeDone);
+      code_at(3, kCodeDone);
     } else {
       click_at(3, kBoxX + 100, row_y(0));
       click_at(12, kBoxX + 100, row_y(0));
@@ -614,8 +565,8 @@ TEST_F(FileDialogTest, TheNameLine) {
     SCOPED_TRACE(c.what);
     again();
     names(3);
-    for (size_t i = 0; i < c.keys.size(); ++i) key_at(3 + int(i), c.keys[i]);
-    key_at(3 + int(c.keys.size()), kKeyEnter);
+    for (size_t i = 0; i < c.keys.size(); ++i) code_at(3 + int(i), c.keys[i]);
+    code_at(3 + int(c.keys.size()), kKeyEnter);
     char name[kDialogNameSize + 8] = "";
     std::strncpy(name, c.start, sizeof(name) - 1);
     EXPECT_EQ(dialog_file_save("Save as", names_.data(), name, 3, kBoxX, kBoxY), c.result);
@@ -625,8 +576,8 @@ TEST_F(FileDialogTest, TheNameLine) {
   }
   // Esc cancels whatever was typed.
   again();
-  key_at(3, 'z');
-  key_at(4, kKeyEsc);
+  code_at(3, 'z');
+  code_at(4, kKeyEsc);
   char name[kDialogNameSize] = "old";
   EXPECT_EQ(dialog_file_save(nullptr, nullptr, name, 0, kBoxX, kBoxY), 1);
   EXPECT_STREQ(name, "old");
@@ -637,7 +588,7 @@ TEST_F(FileDialogTest, TheNameLine) {
 TEST_F(FileDialogTest, SaveClicksTakeNames) {
   names(3);
   click_at(3, kBoxX + 100, row_y(1));
-  key_at(10, kKeyEnter);
+  code_at(10, kKeyEnter);
   char name[kDialogNameSize] = "typed";
   EXPECT_EQ(dialog_file_save(nullptr, names_.data(), name, 3, kBoxX, kBoxY), 0);
   EXPECT_STREQ(name, "name101");
@@ -653,12 +604,12 @@ TEST_F(FileDialogTest, SaveClicksTakeNames) {
 // The save dialog with a typed name, the second row selected.
 TEST_F(FileDialogTest, TheSaveDialogAsShown) {
   names(4);
-  key_at(3, kKeyDown);
-  key_at(4, 'n');
-  key_at(5, 'e');
-  key_at(6, 'w');
+  code_at(3, kKeyDown);
+  code_at(4, 'n');
+  code_at(5, 'e');
+  code_at(6, 'w');
   g_steps.push_back({8, [] { expect_screen("file_save_typed"); }});
-  key_at(9, kKeyEsc);
+  code_at(9, kKeyEsc);
   char name[kDialogNameSize] = "";
   EXPECT_EQ(dialog_file_save("Save a character", names_.data(), name, 4, kBoxX, kBoxY), 1);
 }

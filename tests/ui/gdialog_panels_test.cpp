@@ -35,6 +35,7 @@
 #include "rules/item.h"
 #include "rules/perk.h"
 #include "rules/stat.h"
+#include "sample_ui_fixture.h"
 #include "tools/sample/art.h"
 #include "tools/sample/protos.h"
 #include "tools/sample/sample.h"
@@ -53,64 +54,12 @@ using rulestest::kFieldBotPid;
 
 constexpr int kPassLimit = 3000;  // then the quit state ends a loop left open
 
-struct Step {
-  int pass;
-  std::function<void()> act;
-};
-
-int g_pass = 0;
-bool g_overran = false;
-std::vector<Step> g_steps;
-std::function<void()> g_on_tick;
-
-uint32_t watched_clock();
-
-// The virtual clock's milliseconds, read past the replaced tick.
-uint32_t now() {
-  host_set_tick_func(nullptr);
-  const uint32_t ms = host_ticks();
-  host_set_tick_func(watched_clock);
-  return ms;
-}
-
-uint32_t watched_clock() {
-  if (g_on_tick) g_on_tick();
-  return now();
-}
-
-void drive() {
-  ++g_pass;
-  for (const Step& s : g_steps) {
-    if (s.pass == g_pass) s.act();
-  }
-  if (g_pass > kPassLimit) {
-    g_overran = true;
-    game_quit_state = 1;
-  }
-}
-
-void code_at(int pass, int code) {
-  g_steps.push_back({pass, [code] { enqueue_input(code); }});
-}
-
-// The pointer to a screen position at `pass`, pressed two passes later and
-// released two after that.
-void click_at(int pass, int x, int y) {
-  g_steps.push_back({pass, [x, y] {
-                       int cx = 0;
-                       int cy = 0;
-                       mouse_get_position(&cx, &cy);
-                       host_inject_mouse_motion(x - cx, y - cy);
-                     }});
-  g_steps.push_back({pass + 2, [] { host_inject_mouse_button(1, true); }});
-  g_steps.push_back({pass + 4, [] { host_inject_mouse_button(1, false); }});
-}
-
 }  // namespace
 
 namespace {
 
 using namespace gdialog;
+using namespace uitest::passes;
 
 class PanelsTest : public AiTest {
  protected:
@@ -134,15 +83,8 @@ class PanelsTest : public AiTest {
     // The colour tables load once a process: show their palette again.
     color_set_system_palette(color_palette);
 
-    host_set_clock_virtual(true);
-    host_set_tick_func(watched_clock);
+    start(kPassLimit, watched_clock);
     host_delay(1000);
-    g_pass = 0;
-    g_overran = false;
-    g_steps.clear();
-    g_on_tick = nullptr;
-    game_quit_state = 0;
-    add_bk_process(drive);
     mouse_show();
 
     State& st = state();
@@ -166,11 +108,7 @@ class PanelsTest : public AiTest {
     if (st.reply_window != -1) win_delete(st.reply_window);
     if (st.background_window != -1) win_delete(st.background_window);
     st = State{};
-    remove_bk_process(drive);
-    host_set_tick_func(nullptr);
-    host_set_clock_virtual(false);
-    g_on_tick = nullptr;
-    game_quit_state = 0;
+    stop();
     scr_remove_all_force();
     fontmgr_exit();
     win_exit();
@@ -814,8 +752,7 @@ TEST_F(PanelsTest, TheControlLoopsKeys) {
     critter->data.critter.combat.ai_packet = kWord;
     ASSERT_EQ(gdialogControlOpen(), 0);
     ASSERT_EQ(win_get_rect(state().panel_window, &panel), 0);
-    g_pass = 0;
-    g_steps.clear();
+    again();
     game_quit_state = 0;
     clear_reply();
     rulestest::draws.clear();
@@ -854,8 +791,7 @@ TEST_F(PanelsTest, BestWeaponAndArmourKeys) {
     Object* best = ai_best_inventory_weapon(critter, 0, nullptr);
     ASSERT_NE(best, nullptr);
     ASSERT_EQ(gdialogControlOpen(), 0);
-    g_pass = 0;
-    g_steps.clear();
+    again();
     clear_reply();
     code_at(3, 'w');
     code_at(6, 'a');
@@ -1019,8 +955,7 @@ TEST_F(CustomPanelTest, TheChoicePopup) {
     SCOPED_TRACE(c.what);
     packet().area_attack_mode = 1;
     ASSERT_EQ(gdialogCustomOpen(), 0);
-    g_pass = 0;
-    g_steps.clear();
+    again();
     for (const Click& k : c.clicks) click_at(k.pass, kScreenWidth / 2, row_y(k.row));
     for (const auto& [pass, code] : c.keys) code_at(pass, code);
     const int windows = win_count_windows();
@@ -1056,8 +991,7 @@ TEST_F(CustomPanelTest, APopupFontOfNoHeight) {
   release_art(art);
   packet().area_attack_mode = 1;
   ASSERT_EQ(gdialogCustomOpen(), 0);
-  g_pass = 0;
-  g_steps.clear();
+  again();
   click_at(3, kScreenWidth / 2, py + 42);
   click_at(6, kScreenWidth / 2, py + 42);
   code_at(40, kKeyEsc);
@@ -1073,8 +1007,7 @@ TEST_F(CustomPanelTest, TheCustomLoop) {
   partner(kFieldBotPid, true, true);
   for (int key : {kKeyEnter, kKeyEsc}) {
     ASSERT_EQ(gdialogCustomOpen(), 0);
-    g_pass = 0;
-    g_steps.clear();
+    again();
     code_at(3, 4);          // the attack-who popup
     code_at(8, kKeyEnter);  // closes it, storing what it showed
     code_at(14, key);

@@ -37,68 +37,19 @@ namespace fs = std::filesystem;
 
 constexpr int kPassLimit = 2000;  // then the quit state ends a panel left open
 
-struct Step {
-  int pass;
-  std::function<void()> act;
-};
-
-int g_pass = 0;
-bool g_overran = false;
-std::vector<Step> g_steps;
-std::function<void()> g_on_tick;
-
-uint32_t watched_clock();
-
-// The virtual clock's milliseconds, read past the replaced tick.
-uint32_t now() {
-  host_set_tick_func(nullptr);
-  const uint32_t ms = host_ticks();
-  host_set_tick_func(watched_clock);
-  return ms;
-}
-
-uint32_t watched_clock() {
-  if (g_on_tick) g_on_tick();
-  return now();
-}
-
-void drive() {
-  ++g_pass;
-  for (const Step& s : g_steps) {
-    if (s.pass == g_pass) s.act();
-  }
-  if (g_pass > kPassLimit) {
-    g_overran = true;
-    game_quit_state = 1;
-  }
-}
-
-void code_at(int pass, int code) {
-  g_steps.push_back({pass, [code] { enqueue_input(code); }});
-}
+using namespace uitest::passes;
 
 class PanelTest : public uitest::SampleUiFixture {
  protected:
   void SetUp() override {
     SampleUiFixture::SetUp();
     if (HasFatalFailure()) return;
-    host_set_clock_virtual(true);
-    host_set_tick_func(watched_clock);
+    start(kPassLimit, watched_clock);
     host_delay(1000);
-    g_pass = 0;
-    g_overran = false;
-    g_steps.clear();
-    g_on_tick = nullptr;
-    game_quit_state = 0;
-    add_bk_process(drive);
   }
 
   void TearDown() override {
-    remove_bk_process(drive);
-    host_set_tick_func(nullptr);
-    host_set_clock_virtual(false);
-    g_on_tick = nullptr;
-    game_quit_state = 0;
+    stop();
     SampleUiFixture::TearDown();
     EXPECT_FALSE(g_overran) << "a panel did not end by itself";
   }
@@ -131,14 +82,12 @@ TEST_F(PanelTest, SkilldexResults) {
   };
   const int windows = win_count_windows();
   for (const Case& c : cases) {
-    g_pass = 0;
-    g_steps.clear();
+    again();
     for (size_t i = 0; i < c.codes.size(); ++i) code_at(int(2 + i), c.codes[i]);
     EXPECT_EQ(skilldex_select(), c.result) << c.what;
     EXPECT_EQ(win_count_windows(), windows) << c.what << ": the panel stayed";
   }
-  g_pass = 0;
-  g_steps.clear();
+  again();
   g_steps.push_back({3, [] { game_quit_state = 2; }});
   EXPECT_EQ(skilldex_select(), 0) << "the quit state";
   EXPECT_EQ(skilldex_skill_of(1), 8);
@@ -164,8 +113,7 @@ TEST_F(PanelTest, SkilldexHoldsAChoiceAndRestoresTheWorld) {
   EXPECT_EQ(cycle_is_enabled(), 1);
   EXPECT_EQ(map_world_processing_disabled(), 1) << "the world was off before";
 
-  g_pass = 0;
-  g_steps.clear();
+  again();
   g_steps.push_back({2, [&] {
                        posted = now();
                        enqueue_input(27);
@@ -188,8 +136,7 @@ TEST_F(PanelTest, SkilldexArtOfAnySizeAndMissingArt) {
   const int windows = win_count_windows();
   break_art("skldxup.frm");
   testsupport::DebugCapture debug;
-  g_pass = 0;
-  g_steps.clear();
+  again();
   EXPECT_EQ(skilldex_select(), -1);
   EXPECT_NE(debug.text().find("Error loading skilldex dialog data!"), std::string::npos);
   EXPECT_EQ(win_count_windows(), windows);
@@ -329,8 +276,7 @@ TEST_F(PanelTest, ElevatorChoicesWithoutARide) {
   EXPECT_LT(now() - posted, 200u + 5u) << "a slide ran";
 
   // Kind 1 has two levels: 503 and Esc do nothing, 'g' is level 0.
-  g_pass = 0;
-  g_steps.clear();
+  again();
   code_at(2, 27);
   code_at(3, 503);
   code_at(4, 'g');
@@ -341,8 +287,7 @@ TEST_F(PanelTest, ElevatorChoicesWithoutARide) {
   EXPECT_GE(g_pass, 4);
 
   const int windows = win_count_windows();
-  g_pass = 0;
-  g_steps.clear();
+  again();
   g_steps.push_back({3, [] { game_quit_state = 1; }});
   map = 14, elevation = 1, tile = 77;
   EXPECT_EQ(elevator_choose_level(0, &map, &elevation, &tile), -1);
