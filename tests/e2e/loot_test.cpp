@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/golden.h"
 #include "support/screen.h"
@@ -41,29 +43,40 @@ void lay_out_the_map(const testsupport::GameRun& game) {
   ASSERT_NO_FATAL_FAILURE(e2e::patch_temple_map_script(game, body));
 }
 
+using Steps = std::vector<std::pair<int, std::string>>;
+
+// Command mode (a right click) and a click on the bodies: the player steps
+// over and the loot screen stands on the first body by 11000 ms; `then`
+// follows.
+Steps at_the_first_body(const Steps& then) {
+  Steps steps = {{8600, "button 2 down"},
+                 {8650, "button 2 up"},
+                 {8800, "move 275 192"},
+                 {9000, "button 1 down"},
+                 {9050, "button 1 up"}};
+  steps.insert(steps.end(), then.begin(), then.end());
+  return steps;
+}
+
 }  // namespace
 
-// Command mode (a right click), a click on the bodies: the player steps over and the loot
-// screen shows the first body's darts and spanner beside the player's empty list; PgDn shows
-// the second body's coat and tonics; 'A' moves them all to the player; Esc closes the screen.
+// At the first body the loot screen shows its darts and spanner beside the player's empty list;
+// PgDn shows the second body's coat and tonics; 'A' moves them all to the player; Esc closes the
+// screen.
 TEST(Loot, ABodyLootedTheNextBodyAndTakeAll) {
   testsupport::GameRun game;
   ASSERT_NO_FATAL_FAILURE(lay_out_the_map(game));
-  auto screens = e2e::new_game_screens(game, {{8600, "button 2 down"},
-                                              {8650, "button 2 up"},
-                                              {8800, "move 275 192"},
-                                              {9000, "button 1 down"},
-                                              {9050, "button 1 up"},
-                                              {11000, "dump"},
-                                              {11200, "PageDown"},
-                                              {11600, "dump"},
-                                              {11800, "key 225 down"},  // left shift
-                                              {11820, "key A down"},
-                                              {11840, "key A up"},
-                                              {11860, "key 225 up"},
-                                              {12200, "dump"},
-                                              {12400, "Escape"},
-                                              {13000, "dump"}});
+  auto screens =
+      e2e::new_game_screens(game, at_the_first_body({{11000, "dump"},
+                                                     {11200, "PageDown"},
+                                                     {11600, "dump"},
+                                                     {11800, "key 225 down"},  // left shift
+                                                     {11820, "key A down"},
+                                                     {11840, "key A up"},
+                                                     {11860, "key 225 up"},
+                                                     {12200, "dump"},
+                                                     {12400, "Escape"},
+                                                     {13000, "dump"}}));
   ASSERT_EQ(screens.size(), 4u);
   e2e::expect_screen("loot_first_body", screens[0]);
   e2e::expect_screen("loot_second_body", screens[1]);
@@ -106,19 +119,14 @@ TEST(Loot, ATheftThroughTheSkilldex) {
 TEST(Loot, TheItemMenuOnABodysItem) {
   testsupport::GameRun game;
   ASSERT_NO_FATAL_FAILURE(lay_out_the_map(game));
-  auto screens = e2e::new_game_screens(game, {{8600, "button 2 down"},
-                                              {8650, "button 2 up"},
-                                              {8800, "move 275 192"},
-                                              {9000, "button 1 down"},
-                                              {9050, "button 1 up"},
-                                              {11000, "button 2 down"},
-                                              {11050, "button 2 up"},
-                                              {11200, "move 409 61"},
-                                              {11300, "button 1 down"},
-                                              {11700, "dump"},
-                                              {11800, "button 1 up"},
-                                              {12200, "dump"},
-                                              {12400, "Escape"}});
+  auto screens = e2e::new_game_screens(game, at_the_first_body({{11000, "button 2 down"},
+                                                                {11050, "button 2 up"},
+                                                                {11200, "move 409 61"},
+                                                                {11300, "button 1 down"},
+                                                                {11700, "dump"},
+                                                                {11800, "button 1 up"},
+                                                                {12200, "dump"},
+                                                                {12400, "Escape"}}));
   ASSERT_EQ(screens.size(), 2u);
   e2e::expect_screen("loot_item_menu", screens[0]);
   e2e::expect_screen("loot_item_looked", screens[1]);

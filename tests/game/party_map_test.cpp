@@ -1,13 +1,8 @@
 // The party across map changes on the sample maps: a member's script with
 // its map-local variables and the scripts of the items it carries come
 // along, and a copy of the member that a map brings back is destroyed.
-#include "game/gamecore_fixture.h"
-#include "platform/color.h"
+#include "game/sample_maps_fixture.h"
 #include "rules/item.h"
-#include "rules/party_member.h"
-#include "tools/sample/palette.h"
-#include "world/map_file.h"
-#include "world/object_draw.h"
 #include "world/object_query.h"
 #include "world/tile.h"
 
@@ -17,29 +12,11 @@ namespace {
 constexpr int32_t kHandPid = 0x1000002;
 constexpr int32_t kCharmPid = 0x0000001;
 
-class PartyMapTest : public GameCoreTest {
+class PartyMapTest : public SampleMapsTest {
  protected:
-  void SetUp() override {
-    GameCoreTest::SetUp();
-    if (HasFatalFailure()) return;
-    fs::copy(fs::path(VL_SAMPLE_DIR) / "maps", data_ / "maps", fs::copy_options::recursive);
-    testsupport::use_file_layer_for_colors();
-    ASSERT_TRUE(sample::write_file(data_ / "color.pal",
-                                   sample::color_file_bytes(sample::sample_palette(), false)));
-    ASSERT_EQ(color_load_table("color.pal"), 1);
-    obj_draw_exit();
-    ASSERT_EQ(obj_draw_init(), 0);
-    map_make_folders();
-    ASSERT_EQ(partyMember_init(), 0);
-  }
   void TearDown() override {
     partyMemberRemoveAll();
-    map_reset();
-    map_free_global_vars();
-    map_free_local_vars();
-    color_exit();
-    partyMember_exit();
-    GameCoreTest::TearDown();
+    SampleMapsTest::TearDown();
   }
   static int local(Object* owner, int index) {
     int value = -1;

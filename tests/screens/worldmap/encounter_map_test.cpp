@@ -3,17 +3,12 @@
 // their scripts; any other map, or the same map with nothing rolled, stays
 // as its file has it.
 #include "game/anim.h"
-#include "game/gamecore_fixture.h"
-#include "platform/color.h"
+#include "game/sample_maps_fixture.h"
 #include "rules/combat.h"
 #include "rules/item.h"
-#include "rules/party_member.h"
 #include "screens/worldmap/worldmap_state.h"
 #include "screens/worldmap/worldmap_tables.h"
-#include "tools/sample/palette.h"
 #include "tools/sample/wild_maps.h"
-#include "world/map_file.h"
-#include "world/object_draw.h"
 #include "world/object_query.h"
 #include "world/tile.h"
 
@@ -22,20 +17,11 @@ namespace {
 
 constexpr int kWildOneIndex = 18;
 
-class EncounterMapTest : public GameCoreTest {
+class EncounterMapTest : public SampleMapsTest {
  protected:
   void SetUp() override {
-    GameCoreTest::SetUp();
+    SampleMapsTest::SetUp();
     if (HasFatalFailure()) return;
-    fs::copy(fs::path(VL_SAMPLE_DIR) / "maps", data_ / "maps", fs::copy_options::recursive);
-    testsupport::use_file_layer_for_colors();
-    ASSERT_TRUE(sample::write_file(data_ / "color.pal",
-                                   sample::color_file_bytes(sample::sample_palette(), false)));
-    ASSERT_EQ(color_load_table("color.pal"), 1);
-    obj_draw_exit();
-    ASSERT_EQ(obj_draw_init(), 0);
-    map_make_folders();
-    ASSERT_EQ(partyMember_init(), 0);
     ASSERT_EQ(item_init(), 0);
     wm_state() = WmState{};
     // Read again now that the script list is known: critter types name
@@ -46,14 +32,9 @@ class EncounterMapTest : public GameCoreTest {
   void TearDown() override {
     anim_stop_all();
     scripts_clear_requests();
-    map_reset();
-    map_free_global_vars();
-    map_free_local_vars();
     item_exit();
-    color_exit();
-    partyMember_exit();
     wm_state() = WmState{};
-    GameCoreTest::TearDown();
+    SampleMapsTest::TearDown();
   }
   static std::vector<Object*> critters() {
     std::vector<Object*> out;
