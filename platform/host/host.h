@@ -289,6 +289,10 @@ void host_timer_stop(int id);
 // A 22050 Hz buffer at full volume mixes unchanged.
 inline constexpr int kHostMixRate = 22050;
 inline constexpr int kHostMixChannels = 2;
+// The most of the mix a capture holds, far more than any recorded run
+// plays: past it the capture stops, saying so once on standard error, so
+// that a run that hangs cannot fill the disk.
+inline constexpr int kHostAudioCaptureMaxSeconds = 600;
 
 // True when an output device is open (without one the program is silent and
 // buffers cannot be made).

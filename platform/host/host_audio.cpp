@@ -173,8 +173,10 @@ void mix_locked(Audio& a, int16_t* out, size_t frames) {
 // --- The capture -------------------------------------------------------------
 
 constexpr uint32_t kWavHeaderBytes = 44;
-// The most a WAV file's 32-bit sizes can count.
-constexpr uint64_t kMaxCaptureBytes = 0xFFFFFFFFull - (kWavHeaderBytes - 8);
+constexpr uint64_t kMaxCaptureBytes =
+    uint64_t(kHostAudioCaptureMaxSeconds) * kHostMixRate * kHostMixChannels * 2;
+static_assert(kMaxCaptureBytes <= 0xFFFFFFFFull - (kWavHeaderBytes - 8),
+              "a WAV file's 32-bit sizes count the whole capture");
 
 void put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
@@ -219,12 +221,15 @@ void capture_open(Capture& c) {
 // Appends mixed frames (little-endian samples, as the file holds them).
 void capture_write(Capture& c, const int16_t* samples, size_t frames) {
   if (c.file == nullptr || c.full) return;
-  size_t bytes = frames * kHostMixChannels * 2;
-  if (c.data_bytes + bytes > kMaxCaptureBytes) {
+  constexpr size_t kFrameBytes = kHostMixChannels * 2;
+  const uint64_t room = (kMaxCaptureBytes - c.data_bytes) / kFrameBytes;
+  if (frames > room) {
+    // Filled up to the cap, then no more.
     std::fprintf(stderr, "host: the sound capture is full; the rest is not written\n");
     c.full = true;
-    return;
+    frames = size_t(room);
   }
+  const size_t bytes = frames * kFrameBytes;
   uint8_t block[2 * kHostMixChannels * kDeviceFrames];
   size_t done = 0;
   while (done < frames) {

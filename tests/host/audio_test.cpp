@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -494,6 +496,33 @@ TEST(HostAudioCapture, HoldsTheMixOfTheWholeRunFromTheOpening) {
   EXPECT_EQ(frame(440), 1);
   EXPECT_EQ(frame(441), 0);
   EXPECT_EQ(frame(frames - 1), 0);
+}
+
+// A run that goes on and on: the capture stops at its cap with a whole WAV
+// file, and says so once.
+TEST(HostAudioCapture, StopsAtItsCapAndSaysSoOnce) {
+  testsupport::TempDir dir;
+  std::string path = (dir.path() / "mix.wav").string();
+  ASSERT_EQ(setenv("VL_HOST_AUDIO_CAPTURE", path.c_str(), 1), 0);
+  host_set_clock_virtual(true);
+  ASSERT_TRUE(host_audio_init());
+  testing::internal::CaptureStderr();
+  for (int minute = 0; minute * 60 < kHostAudioCaptureMaxSeconds + 120; ++minute) {
+    host_delay(60 * 1000);
+  }
+  host_shutdown();
+  const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("VL_HOST_AUDIO_CAPTURE");
+  host_set_clock_virtual(false);
+
+  EXPECT_EQ(testsupport::count_of(err, "the sound capture is full"), 1u) << err;
+  const uint64_t cap = uint64_t(kHostAudioCaptureMaxSeconds) * kHostMixRate * 4;
+  char header[44] = {};
+  std::ifstream(path, std::ios::binary).read(header, sizeof header);
+  uint32_t data = 0;
+  for (int i = 3; i >= 0; --i) data = (data << 8) | uint8_t(header[40 + i]);
+  EXPECT_EQ(data, cap);
+  EXPECT_EQ(std::filesystem::file_size(path), 44 + cap);
 }
 
 TEST(HostAudioDevice, TheDeviceThreadPlaysOnTheWallClock) {
