@@ -62,7 +62,6 @@ constexpr uint32_t kDigitBlankMs = 123;
 constexpr int kBigNumMax = 99;
 
 // Stat rows.
-constexpr int kStatRows[kPrimaryStatCount] = {37, 70, 103, 136, 169, 202, 235};
 constexpr int kStatAll = 7;
 constexpr int kStatValueX = 58;
 constexpr int kStatWordX = 103;
@@ -91,20 +90,11 @@ constexpr int kMsgFirstConditionText = 400;
 constexpr int kConditionCount = 7;
 constexpr int kFirstConditionPicture = 11;
 
-struct DerivedRow {
-  int stat;
-  int label;
-  int picture;
-  bool percent;
-};
-constexpr int kDerivedRowCount = 10;
-constexpr DerivedRow kDerivedRows[kDerivedRowCount] = {
-    {kStatArmorClass, 302, 18, false},         {kStatMaxActionPoints, 301, 19, false},
-    {kStatCarryWeight, 311, 20, false},        {kStatMeleeDamage, 304, 21, false},
-    {kStatDamageResistance, 305, 22, true},    {kStatPoisonResistance, 306, 23, true},
-    {kStatRadiationResistance, 307, 83, true}, {kStatSequence, 308, 24, false},
-    {kStatHealingRate, 309, 25, false},        {kStatCriticalChance, 310, 26, true},
-};
+// The derived lines' labels (their StatIds and pictures are the editor's
+// table), and which show a percentage.
+constexpr int kDerivedLabels[kDerivedCount] = {302, 301, 311, 304, 305, 306, 307, 308, 309, 310};
+constexpr bool kDerivedPercent[kDerivedCount] = {false, false, false, false, true,
+                                                 true,  true,  false, false, true};
 
 // Skills.
 constexpr int kSkillsX = 370;
@@ -127,10 +117,6 @@ constexpr int kMinusDy = -8;
 constexpr int kMsgSkillsHeading = 117;
 constexpr int kMsgSkillPoints = 112;
 constexpr int kMsgTagSkills = 138;
-constexpr int kSkillPlusCode = 521;
-constexpr int kSkillPlusReleaseCode = 522;
-constexpr int kSkillMinusCode = 523;
-constexpr int kSkillMinusReleaseCode = 524;
 
 // Level lines.
 constexpr int kLevelX = 32;
@@ -188,10 +174,7 @@ constexpr int kFolderX = 34;
 constexpr int kFolderY = 360;
 constexpr int kFolderW = 280;
 constexpr int kFolderH = 120;
-constexpr int kTabsLeft = 11;
-constexpr int kTabsTop = 327;
 constexpr int kFolderFirstRowY = 364;
-constexpr int kFolderRows = 9;
 constexpr int kFolderRight = kFolderX + kFolderW;
 constexpr int kTabLabelX[kFolderCount] = {61, 159, 257};
 constexpr int kFrontTabRow = 5;
@@ -209,8 +192,6 @@ constexpr int kKillTypeCount = 19;
 constexpr int kScrollX = 317;
 constexpr int kScrollUpY = 364;
 constexpr int kScrollDownY = 365;
-constexpr int kScrollUpCode = 17000;
-constexpr int kScrollDownCode = 17001;
 
 // Default cards of the folders, and the cards of fixed lines.
 constexpr int kPerksPicture = 71;
@@ -227,7 +208,7 @@ constexpr int kMsgTraitsCardText = 147;
 struct FolderFill {
   int count = 0;  // lines counted (stops at top + 9)
   int y = kFolderFirstRowY;
-  int visible = kFolderRows;
+  int visible = kFolderVisibleRows;
   int row_height = 0;
   int selected = -1;  // visible row of the selected line, -1 for none
   int top = 0;
@@ -415,7 +396,7 @@ int big_value(int value) { return value < 0 || value > kBigNumMax ? kBigNumMax :
 
 void draw_stat_row(int stat, int how, int old_value) {
   Object* dude = obj_dude;
-  const int y = kStatRows[stat];
+  const int y = kStatRowY[stat];
   int value;
   const char* word;
   int flags = how == 1 ? kBigNumAnimate : 0;
@@ -502,8 +483,9 @@ void show_line_card(int line) {
     CharEditShowCard(kFirstConditionPicture + k, ce_text(kMsgFirstCondition + k), nullptr,
                      ce_text(kMsgFirstConditionText + k));
   } else if (line >= kLineFirstDerived && line <= kLineLastDerived) {
-    const DerivedRow& row = kDerivedRows[line - kLineFirstDerived];
-    CharEditShowCard(row.picture, stat_name(row.stat), nullptr, stat_description(row.stat));
+    const int k = line - kLineFirstDerived;
+    CharEditShowCard(kDerivedPictures[k], stat_name(kDerivedStats[k]), nullptr,
+                     stat_description(kDerivedStats[k]));
   } else if (line >= kLineFirstSkill && line <= kLineLastSkill) {
     const int skill = line - kLineFirstSkill;
     std::snprintf(subtitle, sizeof(subtitle), "%s %d%% %s", ce_text(kMsgSkillCardLabel),
@@ -634,15 +616,15 @@ void CharEditDrawDerived() {
   }
 
   y = kDerivedY;
-  for (int k = 0; k < kDerivedRowCount; ++k) {
-    const DerivedRow& row = kDerivedRows[k];
+  for (int k = 0; k < kDerivedCount; ++k) {
+    const int stat = kDerivedStats[k];
     const bool selected = st().line == kLineFirstDerived + k;
     color = colour_for(selected, false);
-    draw_text_current(ce_text(row.label), kPanelX, y, kDerivedValueX - kPanelX, color);
-    std::snprintf(value, sizeof(value), row.percent ? "%d%%" : "%d",
-                  stat_get_value(dude, row.stat));
+    draw_text_current(ce_text(kDerivedLabels[k]), kPanelX, y, kDerivedValueX - kPanelX, color);
+    std::snprintf(value, sizeof(value), kDerivedPercent[k] ? "%d%%" : "%d",
+                  stat_get_value(dude, stat));
     int value_color = color;
-    if (row.stat == kStatCarryWeight && !selected && critter_is_overloaded(dude)) {
+    if (stat == kStatCarryWeight && !selected && critter_is_overloaded(dude)) {
       value_color = ce_color(Colour::kOverloaded);
     }
     draw_text_current(value, kDerivedValueX, y, kPanelX + kDerivedW - kDerivedValueX, value_color);
@@ -711,10 +693,10 @@ void CharEditAddSkillButtons() {
   if (st().window == -1) return;
   const int y = st().slider_y;
   panels.skill_plus = register_button(kSkillButtonX, y + kPlusDy, kArtPlusUp, kArtPlusDown,
-                                      kSkillPlusCode, kSkillPlusReleaseCode);
+                                      kCodeSkillPlus, kCodeSkillPlusRelease);
   panels.skill_minus =
       register_button(kSkillButtonX, y + art_height(kArtMinusDown) + kMinusDy, kArtMinusUp,
-                      kArtMinusDown, kSkillMinusCode, kSkillMinusReleaseCode);
+                      kArtMinusDown, kCodeSkillMinus, kCodeSkillMinusRelease);
 }
 
 // Level lines ----------------------------------------------------------------
@@ -904,7 +886,7 @@ void CharEditDrawFolder() {
       debug_printf("\n ** Unknown folder type! **\n");
       return;
   }
-  blit_art(tabs, kTabsLeft, kTabsTop, false);
+  blit_art(tabs, kTabsX, kTabsY, false);
   switch (folder) {
     case kFolderPerks:
       CharEditListPerks();
@@ -922,7 +904,7 @@ void CharEditFolderBegin() {
   FolderFill& f = panels.fill;
   f.count = 0;
   f.y = kFolderFirstRowY;
-  f.visible = kFolderRows;
+  f.visible = kFolderVisibleRows;
   f.row_height = font_height(kFontList) + 1;
   const int line = st().line;
   f.selected =
@@ -1097,7 +1079,7 @@ void CharEditScrollFolder(int direction) {
     // The selection stays on its entry, one row further down.
     if (row_selected && s.line < kLineLastFolderRow) ++s.line;
   } else {
-    if (panels.fill.count < top + kFolderRows) return;
+    if (panels.fill.count < top + kFolderVisibleRows) return;
     ++top;
     if (row_selected && s.line > kLineFirstFolderRow) --s.line;
   }
@@ -1112,10 +1094,10 @@ int CharEditAddFolderScroll() {
   delete_button(&panels.scroll_up);
   delete_button(&panels.scroll_down);
   panels.scroll_up =
-      register_button(kScrollX, kScrollUpY, kArtScrollUpUp, kArtScrollUpDown, kScrollUpCode, -1);
+      register_button(kScrollX, kScrollUpY, kArtScrollUpUp, kArtScrollUpDown, kCodeFolderUp, -1);
   if (panels.scroll_up == -1) return -1;
   panels.scroll_down = register_button(kScrollX, kScrollDownY + art_height(kArtScrollUpDown),
-                                       kArtScrollDownUp, kArtScrollDownDown, kScrollDownCode, -1);
+                                       kArtScrollDownUp, kArtScrollDownDown, kCodeFolderDown, -1);
   if (panels.scroll_down == -1) {
     delete_button(&panels.scroll_up);
     return -1;
