@@ -13,11 +13,14 @@
 
 #include "game/game.h"
 #include "platform/text.h"
+#include "platform/win.h"
 #include "rules/critter.h"
 #include "rules/perk.h"
+#include "rules/stat.h"
 #include "rules/trait.h"
 #include "screens/charedit_internal.h"
 #include "support/started_game.h"
+#include "world/art.h"
 #include "world/object.h"
 
 using namespace charedit_detail;
@@ -250,4 +253,141 @@ TEST_F(CharEditPanels, CardSoundRule) {
   EXPECT_FALSE(CharEditCardSounds(3, "Alpha"));
   EXPECT_TRUE(CharEditCardSounds(3, "Beta")) << "only the title changed";
   EXPECT_TRUE(CharEditCardSounds(4, "Alpha")) << "only the picture changed";
+}
+
+namespace {
+
+// The panels drawn into a window of the editor's size over a plain
+// background, with the big digit strip of the editor's art.
+class CharEditDrawing : public CharEditPanels {
+ protected:
+  void SetUp() override {
+    CharEditPanels::SetUp();
+    EditorState& s = ce_state();
+    background_.assign(size_t(kEditorWidth) * kEditorHeight, kBackground);
+    s.background = background_.data();
+    s.window = win_add(0, 0, kEditorWidth, kEditorHeight, 0, 0);
+    ASSERT_NE(s.window, -1);
+    s.open = true;
+    EditorArt& strip = s.art[kArtBigDigits];
+    strip.pixels = art_lock_frame_data_size(art_id(kArtInterface, 170, 0, 0, 0), &strip.handle,
+                                            &strip.width, &strip.height);
+    ASSERT_NE(strip.pixels, nullptr);
+    ASSERT_NE(ce_window_buf(), nullptr);
+    std::memcpy(ce_window_buf(), background_.data(), background_.size());
+  }
+  void TearDown() override {
+    EditorState& s = ce_state();
+    art_unlock(s.art[kArtBigDigits].handle);
+    s.art[kArtBigDigits] = {};
+    win_delete(s.window);
+    s.window = -1;
+    s.open = false;
+    s.background = nullptr;
+    s.mode = kCharEditInGame;
+    CharEditPanels::TearDown();
+  }
+
+  // Whether the window at (x, y) shows the glyph of the strip (the red half
+  // when asked).
+  static bool shows_glyph(int x, int y, int glyph, bool red) {
+    const EditorArt& strip = ce_state().art[kArtBigDigits];
+    const uint8_t* window = ce_window_buf();
+    const int offset = (red ? strip.width / 2 : 0) + glyph * 14;
+    for (int row = 0; row < 24; ++row) {
+      if (std::memcmp(window + size_t(y + row) * kEditorWidth + size_t(x),
+                      strip.pixels + size_t(row) * size_t(strip.width) + size_t(offset), 14) != 0) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Pixels of the window inside [x0, x1) x [y0, y1) that are not `except`.
+  static int pixels_other_than(int x0, int y0, int x1, int y1, const std::vector<uint8_t>& except) {
+    const uint8_t* window = ce_window_buf();
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const size_t at = size_t(y) * kEditorWidth + size_t(x);
+        n += window[at] != except[at] ? 1 : 0;
+      }
+    }
+    return n;
+  }
+
+  static constexpr uint8_t kBackground = 40;
+  std::vector<uint8_t> background_;
+};
+
+}  // namespace
+
+// Two glyphs, tens then units 14 pixels on; values outside 0..99 show 99;
+// flag 2 takes the red half.
+TEST_F(CharEditDrawing, BigNumbers) {
+  struct Case {
+    int value;
+    int flags;
+    int tens;
+    int units;
+  };
+  const Case cases[] = {{100, 0, 9, 9}, {-1, 0, 9, 9}, {7, 0, 0, 7}, {42, 2, 4, 2}, {99, 2, 9, 9}};
+  for (const Case& c : cases) {
+    CharEditDrawBigNum(100, 50, c.flags, c.value, 0, ce_state().window);
+    const bool red = (c.flags & 2) != 0;
+    EXPECT_TRUE(shows_glyph(100, 50, c.tens, red)) << c.value;
+    EXPECT_TRUE(shows_glyph(114, 50, c.units, red)) << c.value;
+  }
+}
+
+// In creation a stat's value is base plus bonus, in the red set from 11.
+TEST_F(CharEditDrawing, CreationStatRedFromEleven) {
+  ce_state().mode = kCharEditCreation;
+  const int base = stat_get_base(obj_dude, kStatStrength);
+  const int bonus = stat_get_bonus(obj_dude, kStatStrength);
+  struct Case {
+    int base;
+    int bonus;
+    int tens;
+    int units;
+    bool red;
+  };
+  const Case cases[] = {{10, 0, 1, 0, false}, {10, 1, 1, 1, true}, {9, 3, 1, 2, true}};
+  for (const Case& c : cases) {
+    stat_set_base(obj_dude, kStatStrength, c.base);
+    stat_set_bonus(obj_dude, kStatStrength, c.bonus);
+    CharEditDrawStat(kStatStrength, 0, 0);
+    EXPECT_TRUE(shows_glyph(58, 37, c.tens, c.red)) << c.base << "+" << c.bonus;
+    EXPECT_TRUE(shows_glyph(72, 37, c.units, c.red)) << c.base << "+" << c.bonus;
+  }
+  stat_set_base(obj_dude, kStatStrength, base);
+  stat_set_bonus(obj_dude, kStatStrength, bonus);
+}
+
+// The description wraps at 136 pixels when the picture's ink starts at its
+// left edge, and runs on into the picture's blank strip (column + 128) when
+// its ink starts further in. A picture that cannot be loaded draws nothing
+// and leaves the card memory alone.
+TEST_F(CharEditDrawing, CardWrapWidthFollowsTheInk) {
+  const char* text =
+      "A long description of the card that runs over several lines so that every line is "
+      "filled up to the width it may take before the next one begins again and again";
+  struct Case {
+    int picture;
+    bool into_picture;
+  };
+  const Case cases[] = {{2, false}, {46, true}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(CharEditShowCard(c.picture, "Title", nullptr, ""), 0);
+    const std::vector<uint8_t> bare(ce_window_buf(), ce_window_buf() + background_.size());
+    ASSERT_EQ(CharEditShowCard(c.picture, "Title", nullptr, text), 0);
+    EXPECT_GT(pixels_other_than(348, 315, 484, 437, bare), 0) << c.picture;
+    EXPECT_EQ(pixels_other_than(484, 315, 520, 437, bare) > 0, c.into_picture) << c.picture;
+  }
+  const EditorState memory = ce_state();
+  const std::vector<uint8_t> shown(ce_window_buf(), ce_window_buf() + background_.size());
+  EXPECT_EQ(CharEditShowCard(9999, "Other", nullptr, text), -1);
+  EXPECT_EQ(pixels_other_than(0, 0, kEditorWidth, kEditorHeight, shown), 0);
+  EXPECT_EQ(ce_state().last_card_picture, memory.last_card_picture);
+  EXPECT_STREQ(ce_state().last_card_title, memory.last_card_title);
 }
