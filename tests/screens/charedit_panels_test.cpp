@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game.h"
@@ -269,17 +270,22 @@ class CharEditDrawing : public CharEditPanels {
     s.window = win_add(0, 0, kEditorWidth, kEditorHeight, 0, 0);
     ASSERT_NE(s.window, -1);
     s.open = true;
-    EditorArt& strip = s.art[kArtBigDigits];
-    strip.pixels = art_lock_frame_data_size(art_id(kArtInterface, 170, 0, 0, 0), &strip.handle,
-                                            &strip.width, &strip.height);
-    ASSERT_NE(strip.pixels, nullptr);
+    for (const auto& [index, number] : kArts) {
+      EditorArt& a = s.art[index];
+      a.pixels = art_lock_frame_data_size(art_id(kArtInterface, number, 0, 0, 0), &a.handle,
+                                          &a.width, &a.height);
+      ASSERT_NE(a.pixels, nullptr) << number;
+    }
     ASSERT_NE(ce_window_buf(), nullptr);
     std::memcpy(ce_window_buf(), background_.data(), background_.size());
   }
   void TearDown() override {
     EditorState& s = ce_state();
-    art_unlock(s.art[kArtBigDigits].handle);
-    s.art[kArtBigDigits] = {};
+    CharEditDeletePanelButtons();
+    for (const auto& [index, number] : kArts) {
+      art_unlock(s.art[index].handle);
+      s.art[index] = {};
+    }
     win_delete(s.window);
     s.window = -1;
     s.open = false;
@@ -316,6 +322,10 @@ class CharEditDrawing : public CharEditPanels {
     return n;
   }
 
+  // The table's entries the tests draw: the big digits, the skill slider
+  // and the skill minus and plus buttons.
+  static constexpr std::pair<int, int> kArts[] = {
+      {kArtBigDigits, 170}, {12, 190}, {13, 191}, {14, 192}, {15, 193}, {16, 194}};
   static constexpr uint8_t kBackground = 40;
   std::vector<uint8_t> background_;
 };
@@ -390,4 +400,15 @@ TEST_F(CharEditDrawing, CardWrapWidthFollowsTheInk) {
   EXPECT_EQ(pixels_other_than(0, 0, kEditorWidth, kEditorHeight, shown), 0);
   EXPECT_EQ(ce_state().last_card_picture, memory.last_card_picture);
   EXPECT_STREQ(ce_state().last_card_title, memory.last_card_title);
+}
+
+// A redraw after a skill point (how 1) puts the list's rectangle back over
+// the skill buttons beside the slider; they show again as they were.
+TEST_F(CharEditDrawing, SkillButtonsShowAfterAPointRedraw) {
+  ce_state().slider_y = 27 + 11 * 4;
+  CharEditDrawSkills(0);
+  const std::vector<uint8_t> drawn(ce_window_buf(), ce_window_buf() + background_.size());
+  ASSERT_GT(pixels_other_than(614, 60, 640, 100, background_), 0) << "the buttons stand there";
+  CharEditDrawSkills(1);
+  EXPECT_EQ(pixels_other_than(370, 0, 640, 252, drawn), 0);
 }
