@@ -17,8 +17,10 @@
 #include "files/xfile.h"
 #include "game/game.h"
 #include "game/loadsave.h"
+#include "platform/color.h"
 #include "platform/input.h"
 #include "platform/keys.h"
+#include "platform/win.h"
 #include "rules/item.h"
 #include "support/started_game.h"
 #include "support/support.h"
@@ -60,6 +62,8 @@ class AutomapGame : public ::testing::Test {
   static void TearDownTestSuite() { game_.stop(); }
   void SetUp() override {
     ASSERT_TRUE(game_.ok());
+    // An empty map (a load before may have brought one).
+    obj_remove_all();
     ASSERT_EQ(automap_reset(), 0);
     map_elevation = 0;
     map_data.map_index = 3;
@@ -424,4 +428,98 @@ TEST_F(AutomapGame, TheDatabaseComesBackFromASaveSlot) {
   EXPECT_EQ(entry(14, 1), entries[1]);
   EXPECT_EQ(entry(51, 2), entries[2]);
   EXPECT_EQ(AM_ReadEntry(4, 0), -1);
+}
+
+// The live view's colours: with the scanner, living critters in red whether
+// seen or not (not the hidden or dead ones); otherwise only what was seen:
+// walls green, the warm scenery in its colour, other scenery dark green in
+// high detail only and never over a wall's green, the unmapped scenery
+// never, the player as a red cross. Each hex is two pixels at
+// (449 - 2 * column, 8 + 2 * row).
+TEST_F(AutomapGame, TheLiveViewsColours) {
+  const uint8_t red = color_table[color_rgb555(31, 0, 0)];
+  const uint8_t green = color_table[color_rgb555(0, 31, 0)];
+  const uint8_t dark = color_table[color_rgb555(0, 15, 0)];
+  const uint8_t warm = color_table[color_rgb555(31, 18, 8)];
+  put(sample::kSampleWallEw, tile_of(10, 10));
+  put(sample::kSampleTree, tile_of(10, 10));  // under the wall's green
+  put(sample::kSampleTree, tile_of(12, 10));
+  put(kMarkedScenery, tile_of(14, 10));
+  put(kUnmappedScenery, tile_of(16, 10));
+  put(sample::kSampleWallEw, tile_of(18, 10), 0, false);
+  put(sample::kSampleBot, tile_of(20, 10), 0, false);
+  put(sample::kSampleBot, tile_of(22, 10))->flags |= kObjectHidden;
+  put(sample::kSampleBot, tile_of(24, 10))->data.critter.combat.results |= kCombatResultDead;
+  ASSERT_EQ(obj_move_to_tile(obj_dude, tile_of(30, 50), 0, nullptr), 0);
+  obj_dude->flags |= kObjectSeen;
+
+  const int window = win_add(75, 0, 519, 480, 0, 0);
+  ASSERT_NE(window, -1);
+  const uint8_t* buf = win_get_buf(window);
+  auto at = [&](int row, int column, int dx = 0, int dy = 0) {
+    return buf[size_t(8 + 2 * row + dy) * 519 + size_t(449 - 2 * column + dx)];
+  };
+  struct Case {
+    int flags;
+    uint8_t tree;  // the second tree's colour (0: none)
+    uint8_t bot;   // the unseen living bot's (0: none)
+  };
+  const Case cases[] = {{0x1, 0, 0}, {0x3, dark, 0}, {0x5, 0, red}, {0x7, dark, red}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    automap_draw(window, 0, nullptr, c.flags);
+    // Where nothing is drawn the window keeps its colour.
+    const uint8_t none = at(100, 100);
+    EXPECT_EQ(at(10, 10), green);
+    EXPECT_EQ(at(10, 10, 1), green);
+    EXPECT_EQ(at(12, 10), c.tree == 0 ? none : c.tree);
+    EXPECT_EQ(at(12, 10, 1), c.tree == 0 ? none : c.tree);
+    EXPECT_EQ(at(14, 10), warm);
+    EXPECT_EQ(at(16, 10), none);
+    EXPECT_EQ(at(18, 10), none);
+    EXPECT_EQ(at(20, 10), c.bot == 0 ? none : c.bot);
+    EXPECT_EQ(at(22, 10), none);
+    EXPECT_EQ(at(24, 10), none);
+    for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {-1, 0}, {0, -1}, {0, 1}}) {
+      EXPECT_EQ(at(30, 50, dx, dy), red) << dx << "," << dy;
+    }
+    EXPECT_EQ(at(30, 50, 2), none);
+  }
+  win_delete(window);
+}
+
+// The wrist computer's sketch of a stored level: one pixel a hex, column 199
+// at the left, row 0 at the top, inside the 200 x 200 square at
+// (kAutomapVexX, kAutomapVexY) and nowhere else, even for the hexes of the
+// last row and column.
+TEST_F(AutomapGame, TheWristComputersSketchStaysInItsSquare) {
+  put(sample::kSampleWallEw, tile_of(0, 199));
+  put(sample::kSampleWallEw, tile_of(199, 0));
+  put(sample::kSampleTree, tile_of(199, 199));
+  put(sample::kSampleWallNs, tile_of(100, 50));
+  ASSERT_EQ(store(3), 1);
+  const int window = win_add(0, 0, 640, 480, 0, 0);
+  ASSERT_NE(window, -1);
+  ASSERT_EQ(automap_draw_vex(window, 3, 0), 0);
+  const uint8_t* buf = win_get_buf(window);
+  const uint8_t green = color_table[color_rgb555(0, 31, 0)];
+  const uint8_t dark = color_table[color_rgb555(0, 15, 0)];
+  auto at = [&](int row, int column) {
+    return buf[size_t(kAutomapVexY + row) * 640 + size_t(kAutomapVexX + 199 - column)];
+  };
+  EXPECT_EQ(at(0, 199), green);
+  EXPECT_EQ(at(199, 0), green);
+  EXPECT_EQ(at(199, 199), dark);
+  EXPECT_EQ(at(100, 50), green);
+  int drawn = 0;
+  for (int i = 0; i < 640 * 480; ++i) drawn += buf[i] != 0 ? 1 : 0;
+  EXPECT_EQ(drawn, 4);
+  // The square lies inside the panel of 374 x 410 pixels at (254, 46).
+  EXPECT_GE(kAutomapVexX, 254);
+  EXPECT_LE(kAutomapVexX + kAutomapVexSize, 254 + 374);
+  EXPECT_GE(kAutomapVexY, 46);
+  EXPECT_LE(kAutomapVexY + kAutomapVexSize, 46 + 410);
+  // A level without an entry draws nothing.
+  EXPECT_EQ(automap_draw_vex(window, 4, 0), -1);
+  win_delete(window);
 }
