@@ -24,10 +24,26 @@ void give_the_sensor(const testsupport::GameRun& game) {
   ASSERT_NO_FATAL_FAILURE(e2e::patch_temple_map_script(game, body));
 }
 
+// The pixels of a screen rectangle in a dump.
+std::string part(const std::string& dump, int x, int y, int w, int h) {
+  const std::string_view pixels = testsupport::dump_pixels(dump);
+  std::string out;
+  for (int row = 0; row < h; ++row) {
+    out += pixels.substr(size_t(y + row) * testsupport::kScreenW + size_t(x), size_t(w));
+  }
+  return out;
+}
+
+// The sketch's screen and the detail switch on the screen.
+std::string sketch(const std::string& dump) { return part(dump, 119, 4, 411, 408); }
+std::string detail_switch(const std::string& dump) { return part(dump, 532, 340, 42, 74); }
+
 }  // namespace
 
 // Tab opens the automap over the map in low detail (walls and the player's
-// cross), 'h' adds the scenery, Tab closes it and the map stands as it was.
+// cross), 'h' adds the scenery and turns the switch up; a click on the
+// switch gives low detail back, Tab closes the window and the map stands as
+// it was.
 TEST(Automap, LowAndHighDetail) {
   testsupport::GameRun game;
   auto screens = e2e::new_game_screens(game, {{8500, "move 600 200"},
@@ -36,13 +52,21 @@ TEST(Automap, LowAndHighDetail) {
                                               {9200, "dump"},
                                               {9300, "H"},
                                               {9700, "dump"},
-                                              {9800, "Tab"},
-                                              {10300, "dump"}});
-  ASSERT_EQ(screens.size(), 4u);
-  EXPECT_NE(screens[2], screens[1]) << "'h' left the sketch as it was";
+                                              {9800, "move 553 377"},
+                                              {9900, "button 1 down"},
+                                              {9950, "button 1 up"},
+                                              {10400, "move 600 200"},
+                                              {10600, "dump"},
+                                              {10700, "Tab"},
+                                              {11200, "dump"}});
+  ASSERT_EQ(screens.size(), 5u);
+  EXPECT_NE(sketch(screens[2]), sketch(screens[1])) << "'h' left the sketch as it was";
   e2e::expect_screen("automap_low_detail", screens[1]);
   e2e::expect_screen("automap_high_detail", screens[2]);
-  EXPECT_TRUE(e2e::same_map_pixels(screens[3], screens[0]));
+  EXPECT_NE(detail_switch(screens[2]), detail_switch(screens[1])) << "the switch stayed down";
+  EXPECT_EQ(sketch(screens[3]), sketch(screens[1])) << "the switch left high detail on";
+  EXPECT_EQ(detail_switch(screens[3]), detail_switch(screens[1]));
+  EXPECT_TRUE(e2e::same_map_pixels(screens[4], screens[0]));
 }
 
 // The sensor in the hand, used from the bar's item slot, opens the automap
