@@ -361,6 +361,8 @@ const char* map_get_elevation_name(int map, int elevation) {
   return message_text(kElevationNameBase + 3 * map + elevation);
 }
 
+const char* map_get_message(int number) { return message_text(number); }
+
 const char* map_get_area_text(int area) { return message_text(kCityNameBase + area); }
 
 const char* map_get_city_name(int map) {

@@ -78,6 +78,8 @@ int map_get_index_number();
 // Message 200 + 3 x map + elevation of "map.msg", or null.
 const char* map_get_elevation_name(int map, int elevation);
 const char* map_get_city_name(int map);
+// Any message of "map.msg", or null.
+const char* map_get_message(int number);
 // Message 1500 + area of "map.msg" (the area's name), or null.
 const char* map_get_area_text(int area);
 const char* map_copy_city_name(int map);

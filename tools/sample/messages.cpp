@@ -63,6 +63,8 @@ const std::vector<MsgRecord>& misc_records() {
       {5000, "", "takes"},
       {5001, "", "is out of rounds for"},
       {5002, "", "reloads"},
+      // The wrist computer's hot key before it has been found.
+      {7000, "", "You have no wrist computer yet."},
       {8000, "", "You are carrying too much to run."},
       {8001, "", "%s is carrying too much to run."},
       // Seeing a random encounter on the world map before it sees the party.

@@ -5,7 +5,9 @@
 // - "intro.mve" (movie 1): a sun rising over a sky, with the subtitles
 //   "text\english\cuts\intro.SVE" and a fade in from black ("intro.cfg");
 // - "credits.mve" (movie 16): bands of colour moving up, 8-bit stereo sound;
-// - "vltimer1.mve" (movie 12): a bar running down over three seconds.
+// - "vltimer1.mve" (movie 12): a bar running down over three seconds;
+// - "vsuit.mve" (movie 3, which brings the wrist computer): a green screen
+//   lighting up in a grey frame, played by the tests that open it.
 // The three start-up movies run at 30 frames a second and, with their
 // palettes and the frame clock's pacing, take some 480 ms, so that the main
 // menu stands at about 2960 ms, before the recorded runs' first key at
@@ -66,6 +68,11 @@ uint16_t timer_bar(int x, int y, int f, int w, int h) {
   if (y >= h / 2 - 8 && y < h / 2 + 8 && x >= 16 && x < left) return cube(5, 1, 0);
   if (y == h / 2 - 10 || y == h / 2 + 9) return kWhite;
   return kBlack;
+}
+
+uint16_t screen_on(int x, int y, int f, int w, int h) {
+  if (x < 24 || x >= w - 24 || y < 16 || y >= h - 16) return cube(2, 2, 2);  // the frame
+  return f * 6 > (x - 24) * 15 / (w - 48) * 6 ? cube(0, 4, 1) : cube(0, 1, 0);
 }
 
 struct Movie {
@@ -135,6 +142,7 @@ const Movie kMovies[] = {
     {"intro.mve", 32, 24, 30, 4, sunrise, {false, true, true, kRate}, 330},
     {"credits.mve", 32, 20, 30, 2, bands, {true, false, false, kRate}, 550},
     {"vltimer1.mve", 24, 12, 15, 45, timer_bar, {false, true, true, kRate}, 220},
+    {"vsuit.mve", 24, 12, 15, 16, screen_on, {false, true, false, kRate}, 260},
 };
 
 // Shown from frame 1 and from frame 3 of the intro.
