@@ -3,6 +3,8 @@
 // panel; the alarm button up and down, the plate that places the greeting,
 // two spare plates, and the small drifting leaf of the idle animation. The
 // month strip (129) is the world map's.
+#include <string>
+
 #include "tools/sample/art_table.h"
 #include "tools/sample/canvas.h"
 
@@ -41,8 +43,15 @@ FrmImage casing() {
   sunken(cv, kWell, 83, 17, 119, 34);   // year
   sunken(cv, kWell, 155, 17, 191, 34);  // clock
   sunken(cv, kScreen, 254, 46, 628, 456);
-  // The page buttons' plates.
-  for (int y : {341, 395, 422, 449}) sunken(cv, kWell, 51, y - 2, 79, y + 20);
+  // The page buttons' plates and their labels.
+  static const char* const kLabels[4] = {"STATUS", "AUTOMAPS", "ARCHIVES", "CLOSE"};
+  const int plates[4] = {341, 395, 422, 449};
+  TypeLine line;
+  const bool words = type_line(Typeface::kSansBold, 12, line);
+  for (int i = 0; i < 4; ++i) {
+    sunken(cv, kWell, 51, plates[i] - 2, 79, plates[i] + 20);
+    if (words) paint(cv, line, 88, plates[i] + 13, kLabels[i], shade({0.95, 0.85, 0.5}, 1.0));
+  }
   // A ribbed grip under the date.
   for (int y = 60; y < 320; y += 8) cv.rect(30, y, 220, y + 3, shade(kCasing, 0.7));
   return single(cv);
