@@ -67,8 +67,8 @@ std::vector<MsgRecord> vexpad_records() {
       {313, "", "Rest until midnight (0:00)"},
       {314, "", "Rest until healed"},
       {315, "", "Rest until the party is healed"},
-      {600, "", "Pump station log"},
-      {601, "", "Weather notes"},
+      {kLongDiskName, "", "Pump station log"},
+      {kShortDiskName, "", "Weather notes"},
   };
   const char* const kMovieNames[] = {
       "The elder's word", "The suit",         "The failed bargain", "The fall",      "The car",
