@@ -108,6 +108,32 @@ TEST(Vex, EveryPage) {
   EXPECT_TRUE(testsupport::same_pixels(screens[13], screens[9])) << "not the alarm clock";
 }
 
+// A level stored on leaving a kept map shows on the automaps page: the new
+// game goes on from the temple to the lift's top floor, whose call post asks
+// for the elevator at once (as in the lift's own test); '4' rides to the
+// bottom map, storing the top floor. The wrist computer lists the lift's
+// place, and choosing it lists the stored level and draws its sketch.
+TEST(Vex, AStoredAutomapLevel) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(e2e::patch_temple_map_script(
+      game, enter_body() + "  push \"xlift1.map\"\n  push 0\n  op 0x80E4\n"));
+  ASSERT_NO_FATAL_FAILURE(
+      e2e::patch_script(game, "vllift", "map_enter_p_proc",
+                        "  push @away\n  op 0x8101\n  push 14\n  equal\n  if\n"
+                        "  push @away\n  op 0x80BC\n  op 0x80EC\n  push 0\n  equal\n  if\n"
+                        "  push 15\n  push -1\n  op 0x810B\n  pop\naway:\n"));
+  Steps steps = {{11500, "key 33 down"}, {11550, "key 33 up"}, {17000, "dump"}, {17100, "P"}};
+  click(steps, 17500, 58, 400);  // automaps
+  steps.push_back({18100, "dump"});
+  click(steps, 18200, 300, 70);  // the first place
+  steps.push_back({18900, "dump"});
+  steps.push_back({19000, "Escape"});
+  auto screens = e2e::new_game_screens(game, steps);
+  ASSERT_EQ(screens.size(), 3u);
+  e2e::expect_screen("vex_automap_places", screens[1]);
+  e2e::expect_screen("vex_automap_level", screens[2]);
+}
+
 // Before the movie that brings it, the hot key only tells that there is no
 // wrist computer yet.
 TEST(Vex, NotBeforeTheMovie) {
