@@ -348,6 +348,31 @@ struct Addiction {
 };
 extern const Addiction kAddictions[kAddictionCount];
 
+// A list dialog's view of its entries: `top` is the first visible entry and
+// `row` the selected row among the visible ones (the entry is top + row).
+constexpr int kListRows = 11;
+struct ListView {
+  int count;
+  int top;
+  int row;
+};
+// One keyboard step of a list dialog: Home, Up, PgUp, End, Down and PgDn
+// move the view; any other key leaves it as it is.
+void CharEditListKey(ListView& view, int key);
+// Runs a list dialog over its window until accept (1) or cancel (2); the
+// refresh redraws the list and the card after every change.
+int CharEditListDialogLoop(int count, void (*refresh)());
+// The skill points and free perk of the levels after `from` up to `to`
+// (the level-up's own grants, without the dialog).
+void CharEditGrantLevels(int from, int to);
+// The card of the list dialog's selected entry, drawn inside the dialog.
+// 0, or -1 when the picture cannot be loaded or no dialog is open.
+int CharEditShowDialogCard(int picture, const char* title, const char* subtitle,
+                           const char* description);
+// Builds the perk list of what the player may take now and draws it; the
+// number of entries.
+int CharEditDrawPerkList();
+
 // ----- charedit_file.cpp: file menu and character sheet -----
 int CharEditOptionsMenu();
 int CharEditPrintSheet(const char* file_name);
