@@ -390,9 +390,9 @@ TEST_F(CharEditPerks, TheSampleKarmaTables) {
   EXPECT_EQ(vars[0].picture, 47);
   EXPECT_EQ(vars[0].name, 1000);
   EXPECT_EQ(vars[0].description, 1100);
-  EXPECT_EQ(vars[1].global, 40);
+  EXPECT_EQ(vars[1].global, 60);
   EXPECT_EQ(vars[1].description, 1101);
-  EXPECT_EQ(vars[2].global, 41);
+  EXPECT_EQ(vars[2].global, 61);
   EXPECT_EQ(vars[2].description, 1102);
   EXPECT_NE(debug.text().find("9999"), std::string::npos) << debug.text();
 

@@ -103,6 +103,23 @@ constexpr int kTypeTimer = 2;
   "  push @kitted\n  push 1\n  op 0x80C3\n  push 0\n  equal\n  if\n" GIVE(2) \
       GIVE(4) "  push 1\n  push 1\n  op 0x80C4\nkitted:\n"
 
+// The lesson stone: the first time the player stands on its hex, the
+// player gains the experience and game global kLessonGlobal marks it given
+// (player_object, tile_num, global variables, give_exp_points).
+#define LESSON_TILE 19693
+#define LESSON_GLOBAL 62
+#define LESSON_EXPERIENCE 3000
+static_assert(LESSON_TILE == kLessonTile && LESSON_GLOBAL == kLessonGlobal &&
+              LESSON_EXPERIENCE == kLessonExperience);
+#define LESSON_STR2(x) #x
+#define LESSON_STR(x) LESSON_STR2(x)
+#define LESSON \
+  "  push @taught\n  op 0x80BF\n  op 0x80D4\n  push " LESSON_STR(LESSON_TILE) "\n" \
+  "  equal\n  if\n  push @taught\n  push " LESSON_STR(LESSON_GLOBAL) "\n"          \
+  "  op 0x80C5\n  push 0\n  equal\n  if\n  push " LESSON_STR(LESSON_GLOBAL) "\n"   \
+  "  push 1\n  op 0x80C6\n  push " LESSON_STR(LESSON_EXPERIENCE) "\n  op 0x80A1\n"  \
+  "taught:\n"
+
 // Adds 1 to local variable N (the procedure goes on).
 #define LOCAL_BUMP(n) "  push " #n "\n  push " #n "\n  op 0x80C1\n  push 1\n  add\n  op 0x80C2\n"
 
@@ -117,15 +134,17 @@ struct GameScript {
   const char* source;
 };
 
-// The map script counts its enter, update and exit procedures in globals
-// 0, 1 and 2; the guard counts its per-frame procedure (0), its start
+// The player's script counts its per-frame procedure in global 0 and keeps
+// the lesson stone; the map script counts its enter, update and exit
+// procedures in globals 0, 1 and 2; the guard counts its per-frame procedure (0), its start
 // procedure (1, which also runs for the procedures it lacks) and its timer
 // (2); the trigger counts its spatial procedure (0). What they do on the
 // map through the game's built-ins is told at their macros above.
 const GameScript kGameScripts[] = {
     {"obj_dude", 0,
      HEAD ".proc start body=noop\n"
-          ".proc critter_p_proc body=frame\n" BODY "frame:\n" BUMP(0)},
+          ".proc critter_p_proc body=frame\n" BODY "frame:\n  push_base\n" LESSON
+          "  push 0\n  fetch_global\n  push 1\n  add\n  push 0\n  store_global\n" RETURN},
     {"vlmap", 0,
      HEAD ".proc start body=noop\n"
           ".proc map_enter_p_proc body=enter\n"
@@ -205,6 +224,12 @@ constexpr const char* kKit = KIT;
 #undef VISIT
 #undef GIVE
 #undef KIT
+#undef LESSON
+#undef LESSON_STR
+#undef LESSON_STR2
+#undef LESSON_TILE
+#undef LESSON_GLOBAL
+#undef LESSON_EXPERIENCE
 #undef GREET
 #undef STEP
 #undef BLAST

@@ -48,6 +48,15 @@ std::vector<uint8_t> script_section(const std::vector<ScriptEntry> (&lists)[5]);
 // script's variants too.
 extern const char* const kStartingKitCode;
 
+// The temple's lesson stone, a hex of open grass east of where a new game
+// starts, off every path the map's people take: the player's own script
+// gives the player experience for the third level the first time the
+// player stands there (game global kLessonGlobal marks it given), so that
+// the character editor then grants two levels and offers a perk.
+constexpr int kLessonTile = 98 * 200 + 93;  // elevation 0
+constexpr int kLessonGlobal = 62;
+constexpr int kLessonExperience = 3000;
+
 // The names of "scripts.lst" in order, with their local-variable counts.
 struct ScriptsLstLine {
   const char* name;

@@ -58,10 +58,10 @@ constexpr char kKarmaVars[] =
     "\n"
     "   \t\n"
     "   # a comment after leading blanks\n"
-    "40\t55\t1001\t1101\n"
-    "41, 56, 1002, 1102, an ignored fifth field\n"
+    "60\t55\t1001\t1101\n"
+    "61, 56, 1002, 1102, an ignored fifth field\n"
     "9999, 57, 1003, 1103\n"
-    "42, 58\n";
+    "63, 58\n";
 
 // Titles of the karma, from the highest minimum down; one minimum below
 // zero, written with its sign.
