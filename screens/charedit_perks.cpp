@@ -258,11 +258,13 @@ void draw_perk_ranks() {
   text_set_font(old_font);
 }
 
-bool compare_names(const ListEntry& a, const ListEntry& b) {
+bool CharEditCompareListNames(const ListEntry& a, const ListEntry& b) {
   return std::strcmp(a.name != nullptr ? a.name : "", b.name != nullptr ? b.name : "") < 0;
 }
 
-void sort_list() { std::stable_sort(dialog.list.begin(), dialog.list.end(), compare_names); }
+void sort_list() {
+  std::stable_sort(dialog.list.begin(), dialog.list.end(), CharEditCompareListNames);
+}
 
 void reset_view() {
   dialog.view = {int(dialog.list.size()), 0, 0};
@@ -297,7 +299,7 @@ int near_black_column(const uint8_t* pixels, int w, int h, int from) {
   return column;
 }
 
-void refresh_perks() {
+void CharEditPerkDialogRefresh() {
   draw_list();
   draw_perk_ranks();
   restore(kCardX, 0, kCardW, kDialogH);
@@ -311,7 +313,7 @@ void refresh_perks() {
   win_draw(dialog.window);
 }
 
-void refresh_skills() {
+void CharEditTagDialogRefresh() {
   draw_list();
   restore(kCardX, 0, kCardW, kDialogH);
   if (const ListEntry* entry = selected_entry()) {
@@ -321,7 +323,7 @@ void refresh_skills() {
   win_draw(dialog.window);
 }
 
-void refresh_traits() {
+void CharEditTraitDialogRefresh() {
   draw_list();
   restore(kCardX, 0, kCardW, kDialogH);
   if (const ListEntry* entry = selected_entry()) {
@@ -749,11 +751,11 @@ int CharEditPerkDialog() {
   }
   const int count = CharEditDrawPerkList();
   dialog.view = {count, 0, 0};
-  refresh_perks();
+  CharEditPerkDialogRefresh();
   win_draw(dialog.window);
 
   int taken = 0;
-  if (CharEditListDialogLoop(count, refresh_perks) == 1) {
+  if (CharEditListDialogLoop(count, CharEditPerkDialogRefresh) == 1) {
     if (const ListEntry* entry = selected_entry()) {
       if (perk_add(player(), entry->id) == 0) {
         taken = 1;
@@ -803,7 +805,7 @@ int CharEditTagDialog() {
     dialog.list.push_back({int16_t(skill), text_or_empty(skill_name(skill))});
   }
   int chosen = -1;
-  const int result = run_list(kMsgTagTitle, refresh_skills, &chosen);
+  const int result = run_list(kMsgTagTitle, CharEditTagDialogRefresh, &chosen);
   if (result == 1) {
     st.tags[kTagSlots - 1] = chosen;
   } else {
@@ -828,7 +830,7 @@ int CharEditMutateDialog() {
       }
     }
     int dropped = -1;
-    ok = run_list(kMsgDropTraitTitle, refresh_traits, &dropped) == 1;
+    ok = run_list(kMsgDropTraitTitle, CharEditTraitDialogRefresh, &dropped) == 1;
     if (ok) {
       if (st.traits[0] == dropped) st.traits[0] = st.traits[1];
       st.traits[1] = -1;
@@ -841,7 +843,7 @@ int CharEditMutateDialog() {
       dialog.list.push_back({int16_t(trait), text_or_empty(trait_name(trait))});
     }
     int added = -1;
-    ok = run_list(kMsgNewTraitTitle, refresh_traits, &added) == 1;
+    ok = run_list(kMsgNewTraitTitle, CharEditTraitDialogRefresh, &added) == 1;
     if (ok) {
       if (st.traits[0] >= 0) {
         st.traits[1] = added;

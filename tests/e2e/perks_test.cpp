@@ -1,21 +1,42 @@
 // The level-up in the real program: the temple's lesson stone east of the
-// start gives the player experience for the third level.
+// start gives the player experience for the third level, and 'C' then
+// opens the character editor, which grants the two levels and offers a
+// perk in its list dialog; the perk of a fourth tag opens the tag dialog.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "e2e/golden.h"
 #include "support/screen.h"
 #include "support/support.h"
+#include "tools/sample/game_scripts.h"
+#include "tools/sample/messages.h"
 
-// A click on the stone's hex walks the player there; stepping on it gives
-// experience for two levels at once: the monitor tells of each and the bar
-// shows the new level's hit points and its notice.
+namespace {
+
+namespace fs = std::filesystem;
+
+// The walk to the stone: a click on its hex, the player there by 14500 ms.
+const std::vector<std::pair<int, std::string>> kToTheStone = {
+    {8500, "move 480 140"}, {8600, "button 1 down"}, {8650, "button 1 up"}};
+
+std::vector<std::pair<int, std::string>> with(
+    std::vector<std::pair<int, std::string>> steps,
+    const std::vector<std::pair<int, std::string>>& more) {
+  steps.insert(steps.end(), more.begin(), more.end());
+  return steps;
+}
+
+}  // namespace
+
+// Stepping on the stone gives experience for two levels at once: the
+// monitor tells of each and the bar shows the new level's hit points and
+// its notice.
 TEST(Perks, TheLessonStoneGivesTwoLevels) {
   testsupport::GameRun game;
-  auto screens = e2e::new_game_screens(
-      game,
-      {{8500, "move 480 140"}, {8600, "button 1 down"}, {8650, "button 1 up"}, {14500, "dump"}});
+  auto screens = e2e::new_game_screens(game, with(kToTheStone, {{14500, "dump"}}));
   ASSERT_EQ(screens.size(), 1u);
   e2e::expect_screen("lesson_stone_reached", screens[0]);
 }
