@@ -97,13 +97,13 @@ constexpr int kNearBlackSearchFrom = 150;
 constexpr int kNearBlackNarrowBelow = 8;
 
 // Button codes and art of the dialog.
-constexpr int kCodeDone = 500;
-constexpr int kCodeList = 501;
-constexpr int kCodeCancel = 502;
-constexpr int kCodeUpPress = 572;
-constexpr int kCodeDownPress = 573;
-constexpr int kCodeUpRelease = 574;
-constexpr int kCodeDownRelease = 575;
+constexpr int kDialogDone = 500;
+constexpr int kDialogList = 501;
+constexpr int kDialogCancel = 502;
+constexpr int kDialogUpPress = 572;
+constexpr int kDialogDownPress = 573;
+constexpr int kDialogUpRelease = 574;
+constexpr int kDialogDownRelease = 575;
 constexpr int kArtButtonUp = 8;
 constexpr int kArtButtonDown = 9;
 constexpr int kArtArrowUpUp = 199;
@@ -347,12 +347,12 @@ struct DialogButton {
 };
 
 constexpr DialogButton kDialogButtons[] = {
-    {kDoneX, kButtonsY, kArtButtonUp, kArtButtonDown, -1, kCodeDone, -1, true},
-    {kCancelX, kButtonsY, kArtButtonUp, kArtButtonDown, -1, kCodeCancel, -1, true},
-    {kArrowX, kArrowUpY, kArtArrowUpUp, kArtArrowUpDown, kCodeUpPress, kCodeUpRelease,
-     kCodeUpRelease, false},
-    {kArrowX, -1, kArtArrowDownUp, kArtArrowDownDown, kCodeDownPress, kCodeDownRelease,
-     kCodeDownRelease, false},
+    {kDoneX, kButtonsY, kArtButtonUp, kArtButtonDown, -1, kDialogDone, -1, true},
+    {kCancelX, kButtonsY, kArtButtonUp, kArtButtonDown, -1, kDialogCancel, -1, true},
+    {kArrowX, kArrowUpY, kArtArrowUpUp, kArtArrowUpDown, kDialogUpPress, kDialogUpRelease,
+     kDialogUpRelease, false},
+    {kArrowX, -1, kArtArrowDownUp, kArtArrowDownDown, kDialogDownPress, kDialogDownRelease,
+     kDialogDownRelease, false},
 };
 constexpr int kDialogButtonCount = int(sizeof(kDialogButtons) / sizeof(kDialogButtons[0]));
 
@@ -420,7 +420,7 @@ bool open_dialog() {
     win_register_button_sound_func(id, gsound_ib1_press,
                                    spec.release_sound ? gsound_ib1_release : nullptr);
   }
-  if (win_register_button(dialog.window, kListX, kListY, kListW, kListH, -1, -1, -1, kCodeList,
+  if (win_register_button(dialog.window, kListX, kListY, kListW, kListH, -1, -1, -1, kDialogList,
                           nullptr, nullptr, nullptr, 0) == -1) {
     close_dialog();
     return false;
@@ -602,14 +602,14 @@ int CharEditListDialogLoop(int count, void (*refresh)()) {
   while (true) {
     const uint32_t start = get_time();
     const int key = get_input();
-    if (game_quit_state != 0 || key == kKeyEsc || key == kCodeCancel) return 2;
+    if (game_quit_state != 0 || key == kKeyEsc || key == kDialogCancel) return 2;
     if (key == kKeyEnter) {
       if (empty) return 2;
       gsound_play_sfx_file(kAcceptSound);
       return 1;
     }
-    if (key == kCodeDone) return empty ? 2 : 1;
-    if (key == kCodeList) {
+    if (key == kDialogDone) return empty ? 2 : 1;
+    if (key == kDialogList) {
       if (empty) return 2;
       int x = 0;
       int y = 0;
@@ -633,9 +633,9 @@ int CharEditListDialogLoop(int count, void (*refresh)()) {
       CharEditListKey(v, key);
       dialog.last_click = kNoClick;
       refresh();
-    } else if (key == kCodeUpPress || key == kCodeDownPress) {
-      const int release = key == kCodeUpPress ? kCodeUpRelease : kCodeDownRelease;
-      const int step_key = key == kCodeUpPress ? kKeyUp : kKeyDown;
+    } else if (key == kDialogUpPress || key == kDialogDownPress) {
+      const int release = key == kDialogUpPress ? kDialogUpRelease : kDialogDownRelease;
+      const int step_key = key == kDialogUpPress ? kKeyUp : kKeyDown;
       dialog.last_click = kNoClick;
       Repeat repeat;
       while (true) {
