@@ -23,34 +23,13 @@ constexpr int kFirstNameY = 133;
 // menu. The dumps made, in order.
 std::vector<std::string> screens(const testsupport::GameRun& game,
                                  const std::vector<std::pair<int, std::string>>& steps) {
-  std::string events;
   int dumps = 0;
   int last = 0;
-  for (const auto& [at, step] : steps) {
-    if (step == "dump") {
-      events += std::to_string(at) + " dump " +
-                (game.dir() / ("editor" + std::to_string(dumps++))).string() + "\n";
-    } else if (step.find(' ') != std::string::npos) {
-      events += std::to_string(at) + " " + step + "\n";
-    } else {
-      events += testsupport::key_press(at, step);
-    }
-    last = at;
-  }
+  std::string events = e2e::step_events(game, steps, "editor", &dumps, &last);
   events += testsupport::key_press(last + 500, "Escape") + testsupport::key_press(last + 1500, "E");
   auto result = game.run("", events);
   EXPECT_EQ(result.code, 0) << result.err;
-  std::vector<std::string> out;
-  for (int i = 0; i < dumps; ++i) {
-    out.push_back(testsupport::read_file(game.dir() / ("editor" + std::to_string(i))));
-  }
-  return out;
-}
-
-void click(std::vector<std::pair<int, std::string>>& steps, int at, int x, int y) {
-  steps.push_back({at, "move " + std::to_string(x) + " " + std::to_string(y)});
-  steps.push_back({at + 100, "button 1 down"});
-  steps.push_back({at + 150, "button 1 up"});
+  return e2e::read_dumps(game, "editor", dumps);
 }
 
 }  // namespace
@@ -83,8 +62,8 @@ TEST(CharEditFile, SaveEraseAndLoadThroughTheMenu) {
                              {12000, "dump"},
                              {12100, "L"},
                              {12500, "dump"}});
-  click(steps, 12600, kFirstNameX, kFirstNameY);
-  click(steps, 12900, kFirstNameX, kFirstNameY);
+  e2e::add_click(steps, 12600, kFirstNameX, kFirstNameY);
+  e2e::add_click(steps, 12900, kFirstNameX, kFirstNameY);
   steps.push_back({13500, "dump"});
   steps.push_back({13600, "Escape"});
   auto dumps = screens(game, steps);

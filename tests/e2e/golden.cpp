@@ -181,30 +181,51 @@ std::string taking_first_premade(const std::string& events, int later_ms) {
                      testsupport::key_press(kKeyUpMs + 50, "T"));
 }
 
-std::vector<std::string> new_game_screens(const testsupport::GameRun& game,
-                                          const std::vector<std::pair<int, std::string>>& steps,
-                                          const std::string& env, int later_ms) {
-  std::string events = testsupport::key_press(kNewGameStartMs, "N");
-  int last = kNewGameStartMs;
-  std::vector<fs::path> dumps;
+std::string step_events(const testsupport::GameRun& game, const TimedSteps& steps,
+                        const std::string& prefix, int* dumps, int* last) {
+  std::string events;
+  *dumps = 0;
   for (const auto& [at, what] : steps) {
     if (what == "dump") {
-      dumps.push_back(game.dir() / ("map" + std::to_string(dumps.size())));
-      events += std::to_string(at) + " dump " + dumps.back().string() + "\n";
+      events += std::to_string(at) + " dump " +
+                (game.dir() / (prefix + std::to_string((*dumps)++))).string() + "\n";
     } else if (what.find(' ') != std::string::npos) {
       events += std::to_string(at) + " " + what + "\n";
     } else {
       events += testsupport::key_press(at, what);
     }
-    last = at;
+    *last = at;
   }
+  return events;
+}
+
+std::vector<std::string> read_dumps(const testsupport::GameRun& game, const std::string& prefix,
+                                    int dumps) {
+  std::vector<std::string> out;
+  for (int i = 0; i < dumps; ++i) {
+    out.push_back(testsupport::read_file(game.dir() / (prefix + std::to_string(i))));
+  }
+  return out;
+}
+
+void add_click(TimedSteps& steps, int at, int x, int y) {
+  steps.push_back({at, "move " + std::to_string(x) + " " + std::to_string(y)});
+  steps.push_back({at + 100, "button 1 down"});
+  steps.push_back({at + 150, "button 1 up"});
+}
+
+std::vector<std::string> new_game_screens(const testsupport::GameRun& game,
+                                          const std::vector<std::pair<int, std::string>>& steps,
+                                          const std::string& env, int later_ms) {
+  int dumps = 0;
+  int last = kNewGameStartMs;
+  std::string events =
+      testsupport::key_press(kNewGameStartMs, "N") + step_events(game, steps, "map", &dumps, &last);
   events += testsupport::key_press(last + 500, "F10") +
             testsupport::key_press(last + 700, "Return") + testsupport::key_press(last + 1200, "E");
   auto result = game.run("", taking_first_premade(events, later_ms), env);
   EXPECT_EQ(result.code, 0) << result.err;
-  std::vector<std::string> out;
-  for (const fs::path& p : dumps) out.push_back(testsupport::read_file(p));
-  return out;
+  return read_dumps(game, "map", dumps);
 }
 
 void patch_script(const testsupport::GameRun& game, const std::string& name,

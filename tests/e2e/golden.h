@@ -83,6 +83,20 @@ std::string taking_first_premade(const std::string& events, int later_ms = 0);
 // for a map jumped to on entering, which fades in from black again), and its
 // steps move by that much more.
 constexpr int kLaterForTheGameClockMs = 350;
+// Timed steps as new_game_screens takes them.
+using TimedSteps = std::vector<std::pair<int, std::string>>;
+// The steps as an event script: each "dump" dumps the screen to
+// game.dir() / (prefix + its number), counted from 0. `dumps` gets how many
+// there are and `last` the time of the last step.
+std::string step_events(const testsupport::GameRun& game, const TimedSteps& steps,
+                        const std::string& prefix, int* dumps, int* last);
+// The dumps step_events named, read back in order.
+std::vector<std::string> read_dumps(const testsupport::GameRun& game, const std::string& prefix,
+                                    int dumps);
+// A click at a point of the screen at `at` ms: the pointer moved there,
+// pressed 100 ms later (after the button under it has taken the pointer in)
+// and let go 50 ms after that.
+void add_click(TimedSteps& steps, int at, int x, int y);
 std::vector<std::string> new_game_screens(const testsupport::GameRun& game,
                                           const std::vector<std::pair<int, std::string>>& steps,
                                           const std::string& env = "", int later_ms = 0);

@@ -54,37 +54,13 @@ namespace {
 // e2e::new_game_screens does, then 'E' leaves the menu. The dumps made.
 std::vector<std::string> menu_screens(const testsupport::GameRun& game,
                                       const std::vector<std::pair<int, std::string>>& steps) {
-  std::string events;
   int dumps = 0;
   int last = 0;
-  for (const auto& [at, step] : steps) {
-    if (step == "dump") {
-      events += std::to_string(at) + " dump " +
-                (game.dir() / ("menu" + std::to_string(dumps++))).string() + "\n";
-    } else if (step.find(' ') != std::string::npos) {
-      events += std::to_string(at) + " " + step + "\n";
-    } else {
-      events += testsupport::key_press(at, step);
-    }
-    last = at;
-  }
+  std::string events = e2e::step_events(game, steps, "menu", &dumps, &last);
   events += testsupport::key_press(last + 500, "E");
   auto result = game.run("", e2e::shifted_after(events, 3050, 700));
   EXPECT_EQ(result.code, 0) << result.err;
-  std::vector<std::string> screens;
-  for (int i = 0; i < dumps; ++i) {
-    screens.push_back(testsupport::read_file(game.dir() / ("menu" + std::to_string(i))));
-  }
-  return screens;
-}
-
-// The pointer moved to a point of the screen at `at` ms, pressed there
-// 100 ms later (after the button under it has taken the pointer in) and let
-// go 50 ms after that.
-std::vector<std::pair<int, std::string>> click(int at, int x, int y) {
-  return {{at, "move " + std::to_string(x) + " " + std::to_string(y)},
-          {at + 100, "button 1 down"},
-          {at + 150, "button 1 up"}};
+  return e2e::read_dumps(game, "menu", dumps);
 }
 
 void add(std::vector<std::pair<int, std::string>>& steps,
@@ -105,20 +81,20 @@ TEST(Options, ThePreferencesFromTheMainMenu) {
   ASSERT_TRUE(game.change_config("combat_speed=0", "combat_speed=30"));
   std::vector<std::pair<int, std::string>> steps = {
       {3000, "O"}, {3200, "move 600 300"}, {3400, "dump"}};
-  add(steps, click(3500, 99, 92));    // the game difficulty's knob
-  add(steps, click(3750, 310, 153));  // the taunts' lever
+  e2e::add_click(steps, 3500, 99, 92);    // the game difficulty's knob
+  e2e::add_click(steps, 3750, 310, 153);  // the taunts' lever
   add(steps, {{4000, "move 540 200"},
               {4100, "button 1 down"},
               {4200, "move 500 200"},
               {4300, "move 450 200"},
               {4400, "button 1 up"},
               {4500, "dump"}});
-  add(steps, click(4600, 270, 457));  // Cancel
+  e2e::add_click(steps, 4600, 270, 457);  // Cancel
   // The pointer where it stood at first.
   add(steps, {{5200, "O"}, {5400, "move 600 300"}, {5600, "dump"}});
-  add(steps, click(5700, 30, 457));  // Default
+  e2e::add_click(steps, 5700, 30, 457);  // Default
   add(steps, {{6100, "dump"}});
-  add(steps, click(6200, 155, 457));  // Done
+  e2e::add_click(steps, 6200, 155, 457);  // Done
   auto screens = menu_screens(game, steps);
   ASSERT_EQ(screens.size(), 4u);
   e2e::expect_screen("preferences_menu_opened", screens[0]);
