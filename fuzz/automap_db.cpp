@@ -14,21 +14,6 @@
 #include "world/map.h"
 #include "world/map_file.h"
 
-namespace {
-
-std::string read_all(const std::string& path) {
-  std::string bytes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return bytes;
-  char block[4096];
-  size_t n = 0;
-  while ((n = std::fread(block, 1, sizeof(block), f)) > 0) bytes.append(block, n);
-  std::fclose(f);
-  return bytes;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     if (config_init(&game_config) != 1) return false;
@@ -37,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   if (!ready) return 0;
   if (!fuzzscratch::put("MAPS/AUTOMAP.DB", data, size)) return 0;
-  const std::string path = fuzzscratch::file("MAPS/AUTOMAP.DB");
 
   AutomapHeader* header = nullptr;
   if (ReadAMList(&header) == 0) {
@@ -50,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The ground level of map 3, with nothing on it.
   map_data.map_index = 3;
   map_elevation = 0;
-  const std::string before = read_all(path);
+  const std::string before = fuzzscratch::get("MAPS/AUTOMAP.DB");
   const int stored = automap_vex_save();
-  if (stored == -1 && read_all(path) != before) __builtin_trap();
+  if (stored == -1 && fuzzscratch::get("MAPS/AUTOMAP.DB") != before) __builtin_trap();
   if (stored == 1) {
     if (ReadAMList(&header) != 0 || AM_ReadEntry(3, 0) != 0) __builtin_trap();
     for (int i = 0; i < 10000; ++i) {

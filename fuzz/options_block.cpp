@@ -14,28 +14,9 @@
 
 namespace {
 
-int load(const char* name) {
-  XFile* stream = db_fopen_trusted(fuzzscratch::file(name).c_str(), "rb");
-  if (stream == nullptr) return -2;
-  const int result = options_load(stream);
-  db_fclose(stream);
-  return result;
-}
+int load(const char* name) { return fuzzscratch::load_row(name, options_load); }
 
-std::string save(const char* name) {
-  XFile* stream = db_fopen_trusted(fuzzscratch::file(name).c_str(), "wb");
-  if (stream == nullptr) return "";
-  const int result = options_save(stream);
-  db_fclose(stream);
-  if (result != 0) __builtin_trap();
-  FILE* f = std::fopen(fuzzscratch::file(name).c_str(), "rb");
-  std::string bytes;
-  char block[256];
-  size_t n = 0;
-  while (f != nullptr && (n = std::fread(block, 1, sizeof(block), f)) > 0) bytes.append(block, n);
-  if (f != nullptr) std::fclose(f);
-  return bytes;
-}
+std::string save(const char* name) { return fuzzscratch::save_row(name, options_save); }
 
 void check_ranges() {
   const Preferences& p = preferences;

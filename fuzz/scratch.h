@@ -53,6 +53,39 @@ inline bool put(const std::string& name, const uint8_t* data, size_t size) {
   return put(name, std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
+// A file under the scratch folder read whole ("" when it cannot be read).
+inline std::string get(const std::string& name) {
+  std::string bytes;
+  FILE* f = std::fopen(file(name).c_str(), "rb");
+  if (f == nullptr) return bytes;
+  char block[4096];
+  size_t n = 0;
+  while ((n = std::fread(block, 1, sizeof(block), f)) > 0) bytes.append(block, n);
+  std::fclose(f);
+  return bytes;
+}
+
+// A saved-game row's reader run over a scratch file: its result, or -2 when
+// the file does not open.
+inline int load_row(const std::string& name, int (*load)(XFile*)) {
+  XFile* stream = db_fopen_trusted(file(name).c_str(), "rb");
+  if (stream == nullptr) return -2;
+  const int result = load(stream);
+  db_fclose(stream);
+  return result;
+}
+
+// The bytes a saved-game row's writer writes into a scratch file; a writer
+// that fails stops the target.
+inline std::string save_row(const std::string& name, int (*save)(XFile*)) {
+  XFile* stream = db_fopen_trusted(file(name).c_str(), "wb");
+  if (stream == nullptr) return "";
+  const int result = save(stream);
+  db_fclose(stream);
+  if (result != 0) __builtin_trap();
+  return get(name);
+}
+
 // The file layer over the scratch folder, set up at the first call: true
 // when it stands.
 inline bool files_ready() {

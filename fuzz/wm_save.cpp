@@ -36,13 +36,7 @@ std::string save(const char* name) {
   db_fclose(stream);
   if (result != 0) __builtin_trap();
   xfile_forget_names();
-  FILE* f = std::fopen(fuzzscratch::file(name).c_str(), "rb");
-  std::string bytes;
-  char block[4096];
-  size_t n = 0;
-  while (f != nullptr && (n = std::fread(block, 1, sizeof(block), f)) > 0) bytes.append(block, n);
-  if (f != nullptr) std::fclose(f);
-  return bytes;
+  return fuzzscratch::get(name);
 }
 
 }  // namespace
