@@ -369,24 +369,10 @@ TEST_F(CharEditGame, TagsAndTraitsInTheirSlots) {
 
 namespace {
 
-std::string save_block(const fs::path& path) {
-  XFile* stream = db_fopen_trusted(path.c_str(), "wb");
-  if (stream == nullptr) return "";
-  const int rc = CharEditSave(stream);
-  db_fclose(stream);
-  return rc == 0 ? testsupport::read_file(path) : "";
-}
+std::string save_block(const fs::path& path) { return testsupport::save_row(path, CharEditSave); }
 
 int load_block(const fs::path& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return -2;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  XFile* stream = db_fopen_trusted(path.c_str(), "rb");
-  if (stream == nullptr) return -2;
-  const int rc = CharEditLoad(stream);
-  db_fclose(stream);
-  return rc;
+  return testsupport::load_row(path, bytes, CharEditLoad);
 }
 
 }  // namespace

@@ -117,6 +117,26 @@ std::string read_file(const std::filesystem::path& path) {
   return ss.str();
 }
 
+std::string save_row(const std::filesystem::path& path, int (*save)(XFile*)) {
+  XFile* stream = db_fopen_trusted(path.c_str(), "wb");
+  if (stream == nullptr) return "";
+  const int rc = save(stream);
+  db_fclose(stream);
+  return rc == 0 ? read_file(path) : "";
+}
+
+int load_row(const std::filesystem::path& path, const std::string& bytes, int (*load)(XFile*)) {
+  {
+    std::ofstream out(path, std::ios::binary);
+    if (!out.write(bytes.data(), std::streamsize(bytes.size()))) return -2;
+  }
+  XFile* stream = db_fopen_trusted(path.c_str(), "rb");
+  if (stream == nullptr) return -2;
+  const int rc = load(stream);
+  db_fclose(stream);
+  return rc;
+}
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+struct XFile;
+
 namespace testsupport {
 
 // A fresh, empty folder for one test, removed when the object goes.
@@ -45,6 +47,13 @@ class WriteLimit {
 
 // The whole of a file as bytes ("" when it cannot be read).
 std::string read_file(const std::filesystem::path& path);
+
+// A saved-game row's writer run into a file: the bytes it wrote, or "" when
+// the file does not open or the writer fails.
+std::string save_row(const std::filesystem::path& path, int (*save)(XFile*));
+// `bytes` put in a file and a saved-game row's reader run over them: its
+// result, or -2 when the file cannot be written or opened.
+int load_row(const std::filesystem::path& path, const std::string& bytes, int (*load)(XFile*));
 
 // The real program, run headless in a copy of the sample set with the
 // program beside it (it reads and writes its configuration there), on a
