@@ -511,6 +511,20 @@ bool open_popup(Popup& popup, int x, int panel_x, int panel_y, int title_x, int 
   return true;
 }
 
+// How a key closes a popup: Done and Enter (with the accept sound) keep its
+// value; Esc and the game's quit state give the value back.
+enum class PopupClose { kNone, kKeep, kUndo };
+
+PopupClose popup_close(int key) {
+  if (key == kCodeDone) return PopupClose::kKeep;
+  if (key == kKeyEnter) {
+    gsound_play_sfx_file(kAcceptSound);
+    return PopupClose::kKeep;
+  }
+  if (key == kKeyEsc || game_quit_state != 0) return PopupClose::kUndo;
+  return PopupClose::kNone;
+}
+
 void close_popup(Popup& popup) {
   if (popup.window != -1) win_delete(popup.window);
   popup.window = -1;
@@ -1348,12 +1362,9 @@ void CharEditAgeWindow() {
   for (;;) {
     const uint32_t start = get_time();
     const int key = get_input();
-    if (key == kCodeDone) break;
-    if (key == kKeyEnter) {
-      gsound_play_sfx_file(kAcceptSound);
-      break;
-    }
-    if (key == kKeyEsc || game_quit_state != 0) {
+    const PopupClose close = popup_close(key);
+    if (close == PopupClose::kKeep) break;
+    if (close == PopupClose::kUndo) {
       stat_set_base(dude(), kStatAge, age_at_open);
       CharEditDrawAgeButton();
       CharEditDrawStat(kPrimaryStatCount, 0, 0);
@@ -1403,12 +1414,9 @@ void CharEditSexWindow() {
   for (;;) {
     const uint32_t start = get_time();
     const int key = get_input();
-    if (key == kCodeDone) break;
-    if (key == kKeyEnter) {
-      gsound_play_sfx_file(kAcceptSound);
-      break;
-    }
-    if (key == kKeyEsc || game_quit_state != 0) {
+    const PopupClose close = popup_close(key);
+    if (close == PopupClose::kKeep) break;
+    if (close == PopupClose::kUndo) {
       set_gender(gender_at_open);
       break;
     }
