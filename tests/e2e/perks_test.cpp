@@ -40,3 +40,14 @@ TEST(Perks, TheLessonStoneGivesTwoLevels) {
   ASSERT_EQ(screens.size(), 1u);
   e2e::expect_screen("lesson_stone_reached", screens[0]);
 }
+
+// On the stone, 'C' opens the editor, which grants the two levels and
+// offers the third level's perk in its list dialog.
+TEST(Perks, TheEditorOffersAPerkAfterTheLevels) {
+  testsupport::GameRun game;
+  auto screens = e2e::new_game_screens(
+      game,
+      with(kToTheStone, {{14500, "C"}, {17000, "dump"}, {17500, "Escape"}, {18000, "Escape"}}));
+  ASSERT_EQ(screens.size(), 1u);
+  e2e::expect_screen("perk_dialog_offered", screens[0]);
+}
