@@ -223,20 +223,30 @@ Outcome load_character() {
   return outcome;
 }
 
-Outcome save_character() {
-  FileNames files(kCharacterExtension);
+// The name a file is written under: the files of its kind listed, the name
+// typed in the save box titled `title` (starting as `first_name`), its
+// extension put on, and a file already there confirmed. False when any step
+// is refused or cancelled (a failed listing is told).
+bool name_to_write(const char* extension, int title, int first_name, FileName* name) {
+  FileNames files(extension);
   if (files.count < 0) {
     error_box(ce_text(kMsgNoList));
-    return Outcome::kStay;
+    return false;
   }
-  FileName name;
-  start_name(&name, kMsgCharacterName);
-  if (dialog_file_save(ce_text(kMsgSave), files.names, name.text, files.count, kFileBoxX,
+  start_name(name, first_name);
+  if (dialog_file_save(ce_text(title), files.names, name->text, files.count, kFileBoxX,
                        kFileBoxY) != 0) {
+    return false;
+  }
+  finish_name(name, extension);
+  return may_write(name->text);
+}
+
+Outcome save_character() {
+  FileName name;
+  if (!name_to_write(kCharacterExtension, kMsgSave, kMsgCharacterName, &name)) {
     return Outcome::kStay;
   }
-  finish_name(&name, kCharacterExtension);
-  if (!may_write(name.text)) return Outcome::kStay;
 
   EditorState& s = ce_state();
   skill_set_tags(s.tags, kTagSlots);
@@ -254,19 +264,8 @@ Outcome save_character() {
 // In game the sheet is printed without the menu, and a written one is not
 // told about.
 Outcome print_sheet(bool tell_success) {
-  FileNames files(kSheetExtension);
-  if (files.count < 0) {
-    error_box(ce_text(kMsgNoList));
-    return Outcome::kStay;
-  }
   FileName name;
-  start_name(&name, kMsgSheetName);
-  if (dialog_file_save(ce_text(kMsgPrint), files.names, name.text, files.count, kFileBoxX,
-                       kFileBoxY) != 0) {
-    return Outcome::kStay;
-  }
-  finish_name(&name, kSheetExtension);
-  if (!may_write(name.text)) return Outcome::kStay;
+  if (!name_to_write(kSheetExtension, kMsgPrint, kMsgSheetName, &name)) return Outcome::kStay;
 
   const int normal = ce_color(Colour::kNormal);
   if (CharEditPrintSheet(name.text) != 0) {
