@@ -544,6 +544,15 @@ bool age_step(Popup& popup, int direction) {
   return true;
 }
 
+// The first line selected, the skill cursor on the first skill and the perks
+// folder in front.
+void select_first_line(EditorState& s) {
+  s.line = 0;
+  s.skill_cursor = 0;
+  s.slider_y = 27;
+  s.folder = kFolderPerks;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -551,10 +560,7 @@ bool age_step(Popup& popup, int direction) {
 
 int CharEditInit() {
   EditorState& s = ce_state();
-  s.line = 0;
-  s.skill_cursor = 0;
-  s.slider_y = 27;
-  s.folder = kFolderPerks;
+  select_first_line(s);
   s.free_perk = 0;
   s.traits[0] = s.traits[1] = -1;
   s.snapshot.traits[0] = s.snapshot.traits[1] = -1;
@@ -994,10 +1000,7 @@ void CharEditAreaClick(int code) {
 
 void CharEditRedrawAll() {
   EditorState& s = ce_state();
-  s.line = 0;
-  s.skill_cursor = 0;
-  s.slider_y = 27;
-  s.folder = kFolderPerks;
+  select_first_line(s);
   if (creation()) {
     CharEditDrawBigNum(kPointsX, kPointsY, 0, s.character_points, 0, s.window);
   } else {
