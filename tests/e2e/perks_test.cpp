@@ -51,3 +51,23 @@ TEST(Perks, TheEditorOffersAPerkAfterTheLevels) {
   ASSERT_EQ(screens.size(), 1u);
   e2e::expect_screen("perk_dialog_offered", screens[0]);
 }
+
+// With experience for the twelfth level (given on entering), the perk of a
+// fourth tag is offered; taking it opens the tag dialog.
+TEST(Perks, TheFourthTagPerkOpensTheTagDialog) {
+  testsupport::GameRun game;
+  ASSERT_NO_FATAL_FAILURE(e2e::patch_temple_map_script(game, "  push 66000\n  op 0x80A1\n"));
+  // The perk is the fifteenth entry of the list sorted by name.
+  e2e::TimedSteps steps = {{9000, "C"}, {11500, "dump"}};
+  for (int i = 0; i < 15; ++i) steps.push_back({11600 + 100 * i, "Down"});
+  steps.push_back({13200, "dump"});
+  steps.push_back({13300, "Return"});
+  steps.push_back({14000, "dump"});
+  steps.push_back({14500, "Escape"});
+  steps.push_back({15000, "Escape"});
+  auto screens = e2e::new_game_screens(game, steps);
+  ASSERT_EQ(screens.size(), 3u);
+  e2e::expect_screen("perk_dialog_twelfth_level", screens[0]);
+  e2e::expect_screen("perk_dialog_fourth_tag", screens[1]);
+  e2e::expect_screen("tag_dialog_opened", screens[2]);
+}
